@@ -50,7 +50,7 @@ struct WindowsFolder {
     std::optional<std::string> (*value)();
 };
 
-const std::array<WindowsFolder, 3> kWindowsFolders{{
+constexpr std::array<WindowsFolder, 3> kWindowsFolders{{
     {"APPDATA", ApplicationDataFolder},
     {"USERPROFILE", HomeFolder},
     {"ALLUSERSPROFILE", [] { return std::optional<std::string>("/var/lib"); }},
