@@ -8,6 +8,16 @@
 
 namespace Engine {
 
+LanguageText::LanguageText(const std::wstring& name)
+    : NamedObject(name)
+{
+}
+
+std::unique_ptr<Object> LanguageText::Clone() const
+{
+    return std::make_unique<LanguageText>(*this);
+}
+
 void LanguageText::SetCurrentText(std::wstring text)
 {
     m_currentText = std::move(text);
@@ -33,8 +43,8 @@ std::wstring LanguageText::FormatArguments(std::initializer_list<FormatArgument>
         return fmt::vformat(fmt::wstring_view(m_currentText), store);
     } catch (const fmt::format_error& e) {
         // A translator's typo must not take the screen down with it: show the text as written.
-        Platform::OutputDebugString(L"Engine::LanguageText::Format: cannot format \"" + m_currentText +
-                                    L"\": " + ToWideString(e.what()) + L"\n");
+        Platform::OutputDebugString(L"Engine::LanguageText::Format: \"" + GetName() + L"\" cannot format \"" +
+                                    m_currentText + L"\": " + ToWideString(e.what()) + L"\n");
         return m_currentText;
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
+#include "engine/engine/foundation/NamedObject.h"
 #include "engine/engine/text/FormatArgument.h"
 
 namespace Engine {
@@ -11,8 +13,13 @@ namespace Engine {
 // text, that text as it currently reads (variable references already replaced by their
 // values), and the fallback text used when it has none. Read without a lock; only the owner
 // that loads and refreshes texts changes it.
-class LanguageText {
+class LanguageText : public NamedObject {
 public:
+    LanguageText() = default;
+    explicit LanguageText(const std::wstring& name);
+
+    std::unique_ptr<Object> Clone() const override;
+
     bool HasCurrentText() const { return m_hasCurrentText; }
     const std::wstring& GetCurrentText() const { return m_currentText; }
     const std::wstring& GetFallbackText() const { return m_fallbackText; }

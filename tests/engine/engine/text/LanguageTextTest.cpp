@@ -11,7 +11,7 @@ namespace {
 
 Engine::LanguageText TextReading(std::wstring text)
 {
-    Engine::LanguageText languageText;
+    Engine::LanguageText languageText(L"TXT_TEST");
     languageText.SetCurrentText(std::move(text));
     return languageText;
 }
@@ -70,6 +70,15 @@ TEST(LanguageTextFormat, FormatsTheTextAsItCurrentlyReads)
     EXPECT_EQ(text.Format(2), L"Ebene 2");
 }
 
+TEST(LanguageTextFormat, AClonedTextIsALanguageTextWithTheSameTexts)
+{
+    const std::unique_ptr<Engine::Object> clone = TextReading(L"Level {}").Clone();
+    const auto* text = dynamic_cast<const Engine::LanguageText*>(clone.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetName(), L"TXT_TEST");
+    EXPECT_EQ(text->Format(3), L"Level 3");
+}
+
 TEST(LanguageTextFormat, AMalformedFormatTextIsReportedAndReturnedUnformatted)
 {
     struct {
@@ -88,7 +97,7 @@ TEST(LanguageTextFormat, AMalformedFormatTextIsReportedAndReturnedUnformatted)
         SCOPED_TRACE(testing::PrintToString(c.text));
         Platform::DebugOutputCapture capture;
         EXPECT_EQ(c.format(TextReading(c.text)), c.text);
-        EXPECT_EQ(capture.Text().rfind(L"Engine::LanguageText::Format: cannot format \"" + c.text + L"\": ", 0), 0u)
+        EXPECT_EQ(capture.Text().rfind(L"Engine::LanguageText::Format: \"TXT_TEST\" cannot format \"" + c.text + L"\": ", 0), 0u)
             << testing::PrintToString(capture.Text());
     }
 }
@@ -98,5 +107,6 @@ TEST(LanguageTextFormat, TheReportNamesTheFault)
     Platform::DebugOutputCapture capture;
     TextReading(L"Punkte: }").Format(1);
     EXPECT_EQ(capture.Text(),
-              L"Engine::LanguageText::Format: cannot format \"Punkte: }\": unmatched '}' in format string\n");
+              L"Engine::LanguageText::Format: \"TXT_TEST\" cannot format \"Punkte: }\": "
+              L"unmatched '}' in format string\n");
 }
