@@ -27,7 +27,8 @@ public:
     // Runs a line: a receiver that knows its name sets the flag and writes its answer into the
     // line's reply. The flag and the reply stay as the caller set them when no receiver knows it.
     SigSlot::signal2<TypedConsoleCommand&, bool&> SignalExecute;
-    // Collects completions for a line into the list, in no particular order across receivers.
+    // Collects completions for a line: each receiver appends its own, in the order of their
+    // lowered names, so a list from several receivers is not sorted.
     SigSlot::signal2<const TypedConsoleCommand&, std::vector<std::wstring>&> SignalSuggest;
 };
 

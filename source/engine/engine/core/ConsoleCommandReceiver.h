@@ -46,7 +46,8 @@ protected:
     virtual void onConsoleCommand(ConsoleCommand& command, TypedConsoleCommand& line);
     // Completions for the arguments of a line that names one of this receiver's commands; each
     // is shown after the command's name and a blank.
-    virtual void onConsoleCommandSuggestions(const TypedConsoleCommand& line, std::vector<std::wstring>& suggestions);
+    virtual void onConsoleCommandSuggestions(const TypedConsoleCommand& line,
+                                             std::vector<std::wstring>& suggestions);
 
 private:
     // Both slots return 0, so every receiver sees every line.
