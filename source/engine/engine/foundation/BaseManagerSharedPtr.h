@@ -29,7 +29,6 @@ template <class T>
 class BaseManagerSharedPtr : public SigSlot::has_slots {
 public:
     using ItemPtr = std::shared_ptr<T>;
-    using ItemMap = std::map<std::wstring, ItemPtr, Utf16Less>;
 
     BaseManagerSharedPtr() = default;
     // Copying would leave two registries connected to the same items under one set of keys.
@@ -56,6 +55,8 @@ protected:
     ItemPtr GetItemAfter(const std::wstring* name) const;
 
 private:
+    using ItemMap = std::map<std::wstring, ItemPtr, Utf16Less>;
+
     // Connected to every held item's rename signal. Always 0, so later listeners still run.
     int onItemRenamed(Object& item, const std::wstring& oldName, std::wstring& storedName);
     void DisconnectFrom(T& item) { item.GetNameComponent()->SignalRename.disconnect(this); }
