@@ -156,12 +156,12 @@ template Matrix33<int> Rotation2D(int);
 template Vector2<float> TransformPoint(const Matrix33<float>&, const Vector2<float>&);
 template Vector2<int> TransformPoint(const Matrix33<int>&, const Vector2<int>&);
 
-#define VERDALUNE_INSTANTIATE_FOR(T)                                                                               \
+#define INSTANTIATE_FOR_ELEMENT(T)                                                                               \
     template bool SameSide(const Vector2<T>&, const Vector2<T>&, const Vector2<T>&, const Vector2<T>&);            \
     template T DistancePointSegment(const Vector2<T>&, const Vector2<T>&, const Vector2<T>&, bool, T&);
-VERDALUNE_INSTANTIATE_FOR(float)
-VERDALUNE_INSTANTIATE_FOR(std::int32_t)
-VERDALUNE_INSTANTIATE_FOR(std::uint32_t)
-#undef VERDALUNE_INSTANTIATE_FOR
+INSTANTIATE_FOR_ELEMENT(float)
+INSTANTIATE_FOR_ELEMENT(std::int32_t)
+INSTANTIATE_FOR_ELEMENT(std::uint32_t)
+#undef INSTANTIATE_FOR_ELEMENT
 
 } // namespace Engine::MyMath
