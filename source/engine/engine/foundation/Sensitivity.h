@@ -39,7 +39,7 @@ public:
     Sensitivity(const Sensitivity& other) = default;
     Sensitivity& operator=(const Sensitivity& other) = default;
 
-    // Clone stays the object's own: it copies the object part only.
+    // Clone is Object's and copies the object part only; copy-construct to copy a whole curve.
 
     // Saves the object part, then the control points (never the extrapolated ones).
     void Save(XML::Node& node) const override;

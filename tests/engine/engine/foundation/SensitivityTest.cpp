@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -157,7 +158,7 @@ TEST(Sensitivity, LoadSaveRoundTripKeepsThePointsInOrder)
     Node saved(L"SENSITIVITY");
     curve.Save(saved);
     EXPECT_EQ(saved.FindAttribute(L"NAME")->GetText(), L"AXIS");
-    const std::vector<const Node*> points = saved.GetChildren(L"");
+    const std::vector<const Node*> points = std::as_const(saved).GetChildren(L"");
     struct {
         const wchar_t* param;
         const wchar_t* value;
