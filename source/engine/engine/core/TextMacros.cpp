@@ -42,7 +42,7 @@ struct TextMacro {
     std::wstring (*value)();
 };
 
-const std::array<TextMacro, 19> kTextMacros{{
+constexpr std::array<TextMacro, 19> kTextMacros{{
     {L"$(VERSION_MAJOR)", [] { return ToText(Params().GetProductVersion().major); }},
     {L"$(VERSION_MINOR)", [] { return ToText(Params().GetProductVersion().minor); }},
     {L"$(VERSION_BUILD)", [] { return ToText(Params().GetProductVersion().build); }},
