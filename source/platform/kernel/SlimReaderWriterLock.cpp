@@ -1,0 +1,31 @@
+#include "platform/kernel/SlimReaderWriterLock.h"
+
+#include <atomic>
+
+namespace Platform {
+namespace {
+
+std::atomic<bool> s_available{true};
+
+} // namespace
+
+bool IsSlimReaderWriterLockAvailable()
+{
+    return s_available.load();
+}
+
+void SetSlimReaderWriterLockAvailable(bool available)
+{
+    s_available.store(available);
+}
+
+void YieldProcessor()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+} // namespace Platform

@@ -1,0 +1,288 @@
+#include "engine/engine/foundation/Object.h"
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/foundation/Name.h"
+#include "engine/engine/foundation/NamedObject.h"
+#include "engine/engine/foundation/SharedThisPtrComponent.h"
+#include "engine/engine/foundation/TagComponentShared.h"
+#include "engine/engine/foundation/error.h"
+
+namespace Fake {
+struct Profile {};
+template <class T>
+struct HighscoreList {};
+struct Target : Engine::Object {};
+} // namespace Fake
+
+template <>
+struct Engine::ReadableTypeName<Fake::Profile> {
+    static std::wstring Get() { return L"class Fake::Profile"; }
+};
+template <class T>
+struct Engine::ReadableTypeName<Fake::HighscoreList<T>> {
+    static std::wstring Get()
+    {
+        return Engine::ComposeReadableTemplateName(L"class Fake::HighscoreList", ReadableTypeName<T>::Get());
+    }
+};
+template <>
+struct Engine::ReadableTypeName<Fake::Target> {
+    static std::wstring Get() { return L"class Fake::Target"; }
+};
+
+namespace {
+
+using ProfileTag = Engine::TagComponentShared<Fake::Profile>;
+using SelfPointer = Engine::SharedThisPtrComponent<Fake::Target>;
+
+std::wstring ErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Engine::error& e) {
+        return e.message;
+    }
+    return L"(no error)";
+}
+
+class RenameListener : public SigSlot::has_slots {
+public:
+    enum class Answer { Accept, WriteOldBack, WriteOther };
+
+    explicit RenameListener(Answer answer = Answer::Accept) : m_answer(answer) {}
+
+    int OnRenamed(Engine::Object& owner, const std::wstring& oldName, std::wstring& stored)
+    {
+        calls.push_back({&owner, oldName, stored});
+        if (m_answer == Answer::WriteOldBack)
+            stored = oldName;
+        else if (m_answer == Answer::WriteOther)
+            stored = L"other";
+        return 0;
+    }
+
+    struct Call {
+        Engine::Object* owner;
+        std::wstring oldName;
+        std::wstring newName;
+    };
+    std::vector<Call> calls;
+
+private:
+    Answer m_answer;
+};
+
+TEST(ObjectIds, FirstObjectOfAProcessHasIdZero)
+{
+    // A fresh process: the test binary runs again with only this test.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Engine::Object first;
+            Engine::Object second;
+            std::exit(first.GetID() == 0 && second.GetID() == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(ObjectIds, EveryConstructionTakesTheNextIdAndAssignmentKeepsIt)
+{
+    Engine::Object first;
+    Engine::NamedObject named(L"n");
+    Engine::Object copy(first);
+    Engine::Object moved(std::move(named));
+    EXPECT_EQ(named.GetID(), first.GetID() + 1);
+    EXPECT_EQ(copy.GetID(), first.GetID() + 2);
+    EXPECT_EQ(moved.GetID(), first.GetID() + 3);
+
+    copy = moved;
+    moved = std::move(first);
+    EXPECT_EQ(copy.GetID(), first.GetID() + 2);
+    EXPECT_EQ(moved.GetID(), first.GetID() + 3);
+}
+
+TEST(ObjectIds, ObjectsMadeOnSeveralThreadsGetDistinctIds)
+{
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 2000;
+    std::vector<std::vector<std::int32_t>> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (auto& list : ids)
+        threads.emplace_back([&list] {
+            for (int i = 0; i < kPerThread; ++i)
+                list.push_back(Engine::Object().GetID());
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    std::set<std::int32_t> distinct;
+    for (const auto& list : ids)
+        distinct.insert(list.begin(), list.end());
+    EXPECT_EQ(distinct.size(), std::size_t{kThreads * kPerThread});
+}
+
+TEST(ObjectComponents, MissingAndSecondComponentsThrowWithTheReadableTypeName)
+{
+    Engine::Object unnamed;
+    Engine::Object named(L"first");
+    struct {
+        const wchar_t* expected;
+        std::function<void()> action;
+    } cases[] = {
+        {LR"(Component "class Engine::Name" not found!)", [&] { unnamed.GetComponent<Engine::Name>(); }},
+        {LR"(Component "class Engine::Name" not found!)", [&] { unnamed.GetName(); }},
+        {LR"(Component "class Engine::Name" not found!)", [&] { unnamed.SetName(L"x"); }},
+        {LR"(Component "class Engine::Name" already exists!)",
+         [&] { named.AddComponent(std::make_unique<Engine::Name>(L"second", named)); }},
+        {LR"(Component "class Engine::TagComponentShared<class Fake::Profile>" not found!)",
+         [&] { unnamed.GetComponent<ProfileTag>(); }},
+        {LR"(Component "class Engine::TagComponentShared<class Fake::HighscoreList<class Fake::Profile> >" not found!)",
+         [&] { unnamed.GetComponent<Engine::TagComponentShared<Fake::HighscoreList<Fake::Profile>>>(); }},
+        {LR"(Component "class Engine::SharedThisPtrComponent<class Fake::Target>" not found!)",
+         [&] { unnamed.GetComponent<SelfPointer>(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.expected)));
+        EXPECT_EQ(ErrorOf(c.action), c.expected);
+    }
+    EXPECT_FALSE(unnamed.HasComponent<Engine::Name>());
+    EXPECT_EQ(named.GetName(), L"first");
+}
+
+TEST(Name, ListenersSeeOldAndStoredNameAndMayReplaceIt)
+{
+    using Answer = RenameListener::Answer;
+    struct {
+        const char* name;
+        Answer answer;
+        bool result;
+        const wchar_t* stored;
+    } cases[] = {
+        {"accept", Answer::Accept, true, L"new"},
+        {"refuse by writing the old name back", Answer::WriteOldBack, false, L"old"},
+        {"write another name", Answer::WriteOther, false, L"other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::NamedObject object(L"old");
+        RenameListener listener(c.answer);
+        RenameListener later;
+        object.GetNameComponent()->SignalRename.connect(&listener, &RenameListener::OnRenamed);
+        object.GetNameComponent()->SignalRename.connect(&later, &RenameListener::OnRenamed);
+
+        EXPECT_EQ(object.SetName(L"new"), c.result);
+        EXPECT_EQ(object.GetName(), c.stored);
+        ASSERT_EQ(listener.calls.size(), 1u);
+        EXPECT_EQ(listener.calls[0].owner, &object);
+        EXPECT_EQ(listener.calls[0].oldName, L"old");
+        EXPECT_EQ(listener.calls[0].newName, L"new");
+        ASSERT_EQ(later.calls.size(), 1u);
+        EXPECT_EQ(later.calls[0].newName, c.stored);
+    }
+}
+
+TEST(Name, SettingTheCurrentNameEmitsNothing)
+{
+    Engine::NamedObject object(L"same");
+    RenameListener listener(RenameListener::Answer::WriteOther);
+    object.GetNameComponent()->SignalRename.connect(&listener, &RenameListener::OnRenamed);
+
+    EXPECT_TRUE(object.SetName(L"same"));
+    EXPECT_TRUE(object.GetNameComponent()->SetName(object.GetName()));
+    EXPECT_TRUE(listener.calls.empty());
+}
+
+TEST(NamedObject, WithoutAGivenNameItIsNamedAfterItsId)
+{
+    Engine::NamedObject unnamed;
+    EXPECT_EQ(unnamed.GetName(), std::to_wstring(unnamed.GetID()));
+
+    Engine::Object plain;
+    EXPECT_FALSE(plain.HasComponent<Engine::Name>());
+    plain.EnsureName();
+    EXPECT_EQ(plain.GetName(), std::to_wstring(plain.GetID()));
+
+    Engine::NamedObject named(L"kept");
+    named.EnsureName();
+    EXPECT_EQ(named.GetName(), L"kept");
+}
+
+TEST(ObjectCopy, ClonesEveryComponentForTheCopy)
+{
+    auto original = std::make_shared<Fake::Target>();
+    original->AddComponent(std::make_unique<Engine::Name>(L"item", *original));
+    auto profile = std::make_shared<Fake::Profile>();
+    original->AddComponent(std::make_unique<ProfileTag>(*original, profile));
+    original->AddComponent(std::make_unique<SelfPointer>(original, *original));
+    RenameListener registry;
+    original->GetNameComponent()->SignalRename.connect(&registry, &RenameListener::OnRenamed);
+
+    const std::unique_ptr<Engine::Object> copy = original->Clone();
+
+    EXPECT_NE(copy->GetID(), original->GetID());
+    EXPECT_EQ(copy->GetName(), L"item");
+    EXPECT_EQ(&copy->GetNameComponent()->GetOwner(), copy.get());
+    EXPECT_EQ(copy->GetComponent<ProfileTag>()->GetTag(), profile);
+    EXPECT_EQ(&copy->GetComponent<ProfileTag>()->GetOwner(), copy.get());
+    EXPECT_EQ(original->GetComponent<SelfPointer>()->Lock(), original);
+    EXPECT_EQ(copy->GetComponent<SelfPointer>()->Lock(), nullptr);
+
+    EXPECT_TRUE(copy->SetName(L"renamed copy"));
+    EXPECT_TRUE(registry.calls.empty());
+}
+
+TEST(ObjectCopy, SelfPointerToAnotherObjectStaysEmpty)
+{
+    auto self = std::make_shared<Fake::Target>();
+    auto other = std::make_shared<Fake::Target>();
+    self->AddComponent(std::make_unique<SelfPointer>(other, *self));
+    EXPECT_EQ(self->GetComponent<SelfPointer>()->Lock(), nullptr);
+}
+
+TEST(ObjectCopy, CopyAssignmentReplacesTheComponentsAndSelfAssignmentKeepsThem)
+{
+    Engine::Object source(L"source");
+    Engine::Object target;
+    target.AddComponent(std::make_unique<ProfileTag>(target, nullptr));
+
+    target = source;
+    EXPECT_EQ(target.GetName(), L"source");
+    EXPECT_EQ(&target.GetNameComponent()->GetOwner(), &target);
+    EXPECT_FALSE(target.HasComponent<ProfileTag>());
+
+    RenameListener listener;
+    target.GetNameComponent()->SignalRename.connect(&listener, &RenameListener::OnRenamed);
+    Engine::Object& alias = target;
+    target = alias;
+    target.SetName(L"renamed");
+    EXPECT_EQ(listener.calls.size(), 1u);
+}
+
+TEST(ObjectMove, MovedComponentsNameTheDestinationAsOwner)
+{
+    Engine::Object source(L"moving");
+    source.AddComponent(std::make_unique<ProfileTag>(source, std::make_shared<Fake::Profile>()));
+    Engine::Object target(L"replaced");
+
+    target = std::move(source);
+
+    EXPECT_FALSE(source.HasComponent<Engine::Name>());
+    EXPECT_FALSE(source.HasComponent<ProfileTag>());
+    EXPECT_EQ(target.GetName(), L"moving");
+    EXPECT_EQ(&target.GetNameComponent()->GetOwner(), &target);
+    EXPECT_EQ(&target.GetComponent<ProfileTag>()->GetOwner(), &target);
+
+    Engine::Object constructed(std::move(target));
+    EXPECT_EQ(&constructed.GetNameComponent()->GetOwner(), &constructed);
+    EXPECT_FALSE(target.HasComponent<Engine::Name>());
+}
+
+} // namespace
