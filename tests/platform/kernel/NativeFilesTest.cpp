@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
-#include "platform/kernel/PathConversion.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -15,30 +13,15 @@ std::string Narrow(std::wstring_view text)
     return std::string(text.begin(), text.end());
 }
 
-// A fresh folder under the system's temporary folder, removed afterwards, with its Windows form.
 class NativeFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nativefiles-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        m_windowsRoot = Platform::PosixToWindowsPath(m_root.string()) + L"\\";
-    }
+    void SetUp() override { ASSERT_TRUE(m_folder.IsMade()); }
 
-    void TearDown() override { std::filesystem::remove_all(m_root); }
+    void MakeFile(const std::string& relative, const std::string& contents = "x") { m_folder.Write(relative, contents); }
+    std::wstring Windows(const std::wstring& relative) const { return m_folder.Windows(relative); }
 
-    void MakeFile(const std::string& relative, const std::string& contents = "x")
-    {
-        const auto path = m_root / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << contents;
-    }
-
-    std::wstring Windows(const std::wstring& relative) const { return m_windowsRoot + relative; }
-
-    std::filesystem::path m_root;
-    std::wstring m_windowsRoot;
+    TestSupport::TempFolder m_folder;
+    const std::filesystem::path& m_root = m_folder.Path();
 };
 
 std::vector<std::wstring> Names(const std::vector<Platform::FoundFile>& found)

@@ -24,10 +24,10 @@ std::wstring NormalisePath(std::wstring_view path)
         text.erase(text.find_last_not_of(L'\\') + 1);
         isFolder = true;
     } else {
+        // A search pattern ("Data\\b*") names files even without a dot.
         const std::size_t lastSeparator = text.rfind(L'\\');
-        const std::size_t lastDot = text.rfind(L'.');
-        isFolder = lastDot == std::wstring::npos
-                || (lastSeparator != std::wstring::npos && lastDot < lastSeparator);
+        const std::size_t componentStart = lastSeparator == std::wstring::npos ? 0 : lastSeparator + 1;
+        isFolder = text.find_first_of(L".*?", componentStart) == std::wstring::npos;
     }
     if (isFolder)
         text += L'\\';

@@ -3,7 +3,8 @@
 //
 // A normalised path uses '\' only, has no doubled or leading separators, and ends with '\'
 // exactly when it names a folder. Whether a name is a file or a folder is decided by its text
-// alone: a last component with a '.' names a file, anything else a folder.
+// alone: a last component with a '.' names a file, and so does a search pattern (a last
+// component with '*' or '?'); anything else names a folder.
 
 #include <string>
 #include <string_view>

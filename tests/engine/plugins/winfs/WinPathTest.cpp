@@ -33,6 +33,9 @@ TEST(WinPath, Normalise)
         {L"Z:\\home\\user\\Init.ini", L"Z:\\home\\user\\Init.ini"},
         {L"Logs\\", L"Logs\\"},
         {L".hidden", L".hidden"},
+        {L"Data\\b*", L"Data\\b*"},
+        {L"Data/?", L"Data\\?"},
+        {L"Data*\\", L"Data*\\"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.path));
