@@ -12,4 +12,10 @@ NamedObject::NamedObject(const std::wstring& name)
 {
 }
 
+NamedObject::NamedObject(const XML::Node& node)
+    : Object(node)
+{
+    EnsureName();
+}
+
 } // namespace Engine

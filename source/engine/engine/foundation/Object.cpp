@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/engine/foundation/Name.h"
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/error.h"
 
 namespace Engine {
@@ -30,6 +31,13 @@ Object::Object(const std::wstring& name)
     : m_id(TakeNextId())
 {
     AddComponent(std::make_unique<Name>(name, *this));
+}
+
+Object::Object(const XML::Node& node)
+    : m_id(TakeNextId())
+{
+    if (const XML::Attribute* name = node.FindAttribute(L"NAME"))
+        AddComponent(std::make_unique<Name>(name->GetText(), *this));
 }
 
 Object::Object(const Object& other)
@@ -70,6 +78,23 @@ Object::~Object() = default;
 std::unique_ptr<Object> Object::Clone() const
 {
     return std::make_unique<Object>(*this);
+}
+
+void Object::Save(XML::Node& node) const
+{
+    if (HasComponent<Name>())
+        node.AddAttribute(XML::Attribute(L"NAME", GetName()));
+}
+
+bool Object::Load(const XML::Node& node)
+{
+    const XML::Attribute* name = node.FindAttribute(L"NAME");
+    if (name == nullptr)
+        return false;
+    if (HasComponent<Name>())
+        return SetName(name->GetText());
+    AddComponent(std::make_unique<Name>(name->GetText(), *this));
+    return true;
 }
 
 Name* Object::GetNameComponent()

@@ -13,6 +13,9 @@
 namespace Engine {
 
 class Name;
+namespace XML {
+class Node;
+}
 
 // Base of the engine's objects: a process-wide running id and at most one component per type.
 // Ids come from one counter that starts at 0; every construction, copies included, takes the
@@ -22,6 +25,8 @@ class Object {
 public:
     Object();
     explicit Object(const std::wstring& name);
+    // Named by the node's attribute "NAME" when it has one, else unnamed.
+    explicit Object(const XML::Node& node);
     // A copy gets a new id and a clone of every component.
     Object(const Object& other);
     // A new id; the components move over and name this object as their owner.
@@ -31,6 +36,11 @@ public:
     virtual ~Object();
 
     virtual std::unique_ptr<Object> Clone() const;
+    // Appends the attribute "NAME" when the object is named; derived classes add their own keys.
+    virtual void Save(XML::Node& node) const;
+    // Takes the node's attribute "NAME" as the name; false without one, or when a listener
+    // refused the name.
+    virtual bool Load(const XML::Node& node);
 
     // Throws Engine::error `Component "<type>" not found!` when there is none.
     template <class T>
