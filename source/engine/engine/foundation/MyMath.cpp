@@ -1,0 +1,167 @@
+#include "engine/engine/foundation/MyMath.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/engine/foundation/internal/GeometryArithmetic.h"
+
+namespace Engine::MyMath {
+
+template <typename T>
+Matrix33<T> Translation2D(const Vector2<T>& offset)
+{
+    Matrix33<T> result = Matrix33<T>::identity();
+    result(2, 0) = offset[0];
+    result(2, 1) = offset[1];
+    return result;
+}
+
+template <typename T>
+Matrix33<T> Scaling2D(const Vector2<T>& factors)
+{
+    Matrix33<T> result = Matrix33<T>::identity();
+    result(0, 0) = factors[0];
+    result(1, 1) = factors[1];
+    return result;
+}
+
+template <typename T>
+Matrix33<T> Rotation2D(T angle)
+{
+    const T cosine = static_cast<T>(std::cos(static_cast<double>(angle)));
+    const T sine = static_cast<T>(std::sin(static_cast<double>(angle)));
+    Matrix33<T> result;
+    result(0, 0) = cosine;
+    result(0, 1) = sine;
+    result(1, 0) = -sine;
+    result(1, 1) = cosine;
+    result(2, 2) = T(1);
+    return result;
+}
+
+namespace {
+
+template <typename T>
+Matrix33<T> BuildTransform(const Vector2<T>* scaleCenter, const Vector2<T>* scale,
+                           const Vector2<T>* rotationCenter, T angle, const Vector2<T>* translation)
+{
+    // Each step multiplies on the right, so a point passes the steps in this order.
+    Matrix33<T> result = Matrix33<T>::identity();
+    if (scale) {
+        if (scaleCenter)
+            result = result * Translation2D<T>(-*scaleCenter);
+        result = result * Scaling2D(*scale);
+        if (scaleCenter)
+            result = result * Translation2D(*scaleCenter);
+    }
+    if (angle != T(0)) {
+        if (rotationCenter)
+            result = result * Translation2D<T>(-*rotationCenter);
+        result = result * Rotation2D(angle);
+        if (rotationCenter)
+            result = result * Translation2D(*rotationCenter);
+    }
+    if (translation)
+        result = result * Translation2D(*translation);
+    return result;
+}
+
+} // namespace
+
+cml::matrix33f BuildTransform2D(const cml::vector2f* scale, float angle, const cml::vector2f* rotationCenter,
+                                const cml::vector2f* translation)
+{
+    return BuildTransform<float>(nullptr, scale, rotationCenter, angle, translation);
+}
+
+cml::matrix33i BuildTransform2D(const cml::vector2i* scale, int angle, const cml::vector2i* rotationCenter,
+                                const cml::vector2i* translation)
+{
+    return BuildTransform<int>(nullptr, scale, rotationCenter, angle, translation);
+}
+
+cml::matrix33f BuildTransform2D(const cml::vector2f* scaleCenter, const cml::vector2f* scale,
+                                const cml::vector2f* rotationCenter, float angle, const cml::vector2f* translation)
+{
+    return BuildTransform<float>(scaleCenter, scale, rotationCenter, angle, translation);
+}
+
+cml::matrix33i BuildTransform2D(const cml::vector2i* scaleCenter, const cml::vector2i* scale,
+                                const cml::vector2i* rotationCenter, int angle, const cml::vector2i* translation)
+{
+    return BuildTransform<int>(scaleCenter, scale, rotationCenter, angle, translation);
+}
+
+template <typename T>
+Vector2<T> TransformPoint(const Matrix33<T>& transform, const Vector2<T>& point)
+{
+    const Vector3<T> image = Vector3<T>(point[0], point[1], T(1)) * transform;
+    return {image[0], image[1]};
+}
+
+template <typename T>
+bool SameSide(const Vector2<T>& p, const Vector2<T>& q, const Vector2<T>& a, const Vector2<T>& b)
+{
+    using internal::CrossZ;
+    using internal::Difference;
+    const auto direction = Difference(b, a);
+    const auto crossP = CrossZ(direction, Difference(p, a));
+    const auto crossQ = CrossZ(direction, Difference(q, a));
+    // Compare signs rather than multiplying: the product of two integer cross products
+    // overflows for screen-sized coordinates.
+    using W = internal::Wide<T>;
+    return (crossP >= W(0) && crossQ >= W(0)) || (crossP <= W(0) && crossQ <= W(0));
+}
+
+template <typename T>
+T DistancePointSegment(const Vector2<T>& p, const Vector2<T>& a, const Vector2<T>& b, bool clamp, T& t)
+{
+    using W = internal::Wide<T>;
+    const auto direction = internal::Difference(b, a);
+    const auto fromA = internal::Difference(p, a);
+    const W along = cml::dot(fromA, direction);
+    if (along <= W(0) && clamp) {
+        t = T(0);
+        return internal::Distance(p, a);
+    }
+    const W lengthSquared = cml::dot(direction, direction);
+    if (clamp ? lengthSquared <= W(0) : lengthSquared == W(0)) {
+        t = T(1);
+        return internal::Distance(p, b);
+    }
+    W parameter = along / lengthSquared;
+    if (parameter < W(0)) {
+        if (clamp)
+            parameter = W(0);
+        t = static_cast<T>(parameter);
+        return internal::Distance(p, a);
+    }
+    if (parameter > W(1)) {
+        if (clamp)
+            parameter = W(1);
+        t = static_cast<T>(parameter);
+        return internal::Distance(p, b);
+    }
+    t = static_cast<T>(parameter);
+    const auto projection = internal::Widen(a) + direction * parameter;
+    return static_cast<T>(internal::LengthOf(internal::Widen(p) - projection));
+}
+
+template Matrix33<float> Translation2D(const Vector2<float>&);
+template Matrix33<int> Translation2D(const Vector2<int>&);
+template Matrix33<float> Scaling2D(const Vector2<float>&);
+template Matrix33<int> Scaling2D(const Vector2<int>&);
+template Matrix33<float> Rotation2D(float);
+template Matrix33<int> Rotation2D(int);
+template Vector2<float> TransformPoint(const Matrix33<float>&, const Vector2<float>&);
+template Vector2<int> TransformPoint(const Matrix33<int>&, const Vector2<int>&);
+
+#define INSTANTIATE_FOR_ELEMENT(T)                                                                               \
+    template bool SameSide(const Vector2<T>&, const Vector2<T>&, const Vector2<T>&, const Vector2<T>&);            \
+    template T DistancePointSegment(const Vector2<T>&, const Vector2<T>&, const Vector2<T>&, bool, T&);
+INSTANTIATE_FOR_ELEMENT(float)
+INSTANTIATE_FOR_ELEMENT(std::int32_t)
+INSTANTIATE_FOR_ELEMENT(std::uint32_t)
+#undef INSTANTIATE_FOR_ELEMENT
+
+} // namespace Engine::MyMath

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/engine/foundation/Cml.h"
+
+namespace Engine {
+
+// Axis-aligned rectangle for Coord = float, std::int32_t and std::uint32_t. Nothing keeps
+// L <= R or T <= B; only Intersects and Intersection order each pair of edges first.
+// Relative coordinates (u, v) name the point (L + (R - L) u, T + (B - T) v); they are
+// integers for int rectangles and floats otherwise.
+template <typename Coord>
+class RECTANGLE {
+public:
+    using Point = cml::vector<Coord, cml::fixed<2>>;
+    using RelCoord = std::conditional_t<std::is_same_v<Coord, std::int32_t>, std::int32_t, float>;
+    using RelPoint = cml::vector<RelCoord, cml::fixed<2>>;
+
+    RECTANGLE() = default;
+    RECTANGLE(const RECTANGLE&) = default;
+    RECTANGLE(Coord left, Coord top, Coord right, Coord bottom)
+        : L(left)
+        , R(right)
+        , T(top)
+        , B(bottom)
+    {
+    }
+    RECTANGLE(const Point& position, const Point& size)
+        : L(position[0])
+        , R(position[0] + size[0])
+        , T(position[1])
+        , B(position[1] + size[1])
+    {
+    }
+    RECTANGLE(const RECTANGLE<std::uint32_t>& pixels) requires std::floating_point<Coord>
+        : L(static_cast<Coord>(pixels.L))
+        , R(static_cast<Coord>(pixels.R))
+        , T(static_cast<Coord>(pixels.T))
+        , B(static_cast<Coord>(pixels.B))
+    {
+    }
+    RECTANGLE& operator=(const RECTANGLE&) = default;
+
+    virtual Coord GetArea() const;
+    virtual Coord GetPerimeter() const;
+    // The hit code of the quad (L, T), (R, T), (R, B), (L, B): corners left-top, right-top,
+    // right-bottom, left-bottom; edges top, right, bottom, left.
+    virtual int HitTest(const Point& point, Coord tolerance, Coord secondTolerance) const;
+    // Edges included.
+    virtual bool Contains(const Point& point) const;
+
+    Coord GetWidth() const { return R - L; }
+    Coord GetHeight() const { return B - T; }
+    Point GetSize() const { return {R - L, B - T}; }
+    void SetWidth(Coord width) { R = L + width; }
+    void SetHeight(Coord height) { B = T + height; }
+    // New size, keeping the point at the relative anchor where it is.
+    void SetSizeAround(const Point& size, const Point& anchor) requires std::floating_point<Coord>;
+
+    Point GetRelPoint(const RelPoint& relative) const;
+    // A zero width or height divides by 1.
+    RelPoint GetRelCoords(const Point& point) const;
+
+    void Unite(const RECTANGLE& other);
+    // Overlap with a positive area; rectangles that only touch do not intersect.
+    bool Intersects(const RECTANGLE& other) const;
+    // Touching rectangles intersect here, with a zero width or height. On false the output is
+    // left unchanged.
+    static bool Intersection(const RECTANGLE& a, const RECTANGLE& b, RECTANGLE& overlap);
+    // Appends the parts of a that b does not cover, in the order bottom band, top band, right
+    // piece, left piece. False, appending nothing, when they do not intersect.
+    static bool Subtract(std::vector<RECTANGLE>& pieces, const RECTANGLE& a, const RECTANGLE& b);
+
+    // Bounding rectangle of the transformed corners (see QUAD::Transform).
+    void Transform(const Point* scale, Coord angle, const Point* rotationCenter, const Point* translation)
+        requires(!std::unsigned_integral<Coord>);
+    void Transform(const Point* scale, const Point* scaleCenter, const Point* rotationCenter, Coord angle,
+                   const Point* translation)
+        requires(!std::unsigned_integral<Coord>);
+
+    RECTANGLE& operator+=(const Point& offset)
+    {
+        L += offset[0];
+        R += offset[0];
+        T += offset[1];
+        B += offset[1];
+        return *this;
+    }
+    RECTANGLE operator+(const Point& offset) const { return RECTANGLE(*this) += offset; }
+
+    // "L: 1 T: 2 R: 3 B: 4"
+    std::wstring ToString() const;
+
+    Coord L{};
+    Coord R{};
+    Coord T{};
+    Coord B{};
+};
+
+extern template class RECTANGLE<float>;
+extern template class RECTANGLE<std::int32_t>;
+extern template class RECTANGLE<std::uint32_t>;
+
+} // namespace Engine
