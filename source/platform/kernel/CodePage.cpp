@@ -1,5 +1,7 @@
 #include "platform/kernel/CodePage.h"
 
+#include "platform/kernel/internal/Utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -108,27 +110,6 @@ std::optional<SingleByteCodePage> FindSingleByte(std::uint32_t codePage)
     }
 }
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        c = kReplacementCharacter;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Decodes with the Unicode recommendation for ill-formed input: each maximal subpart of an
 // ill-formed sequence becomes one U+FFFD, and the byte that broke it is read again.
 std::wstring DecodeUtf8(std::string_view bytes)
@@ -194,13 +175,9 @@ bool IsValidCodePage(std::uint32_t codePage)
 std::optional<std::string> WideCharToMultiByte(std::uint32_t codePage, std::wstring_view text,
                                                char defaultChar)
 {
+    if (codePage == CP_UTF8)
+        return Internal::EncodeUtf8(text, Internal::Utf8Escapes::Replace);
     std::string out;
-    if (codePage == CP_UTF8) {
-        out.reserve(text.size());
-        for (wchar_t wide : text)
-            AppendUtf8(out, static_cast<char32_t>(wide));
-        return out;
-    }
     const auto page = FindSingleByte(codePage);
     if (!page)
         return std::nullopt;

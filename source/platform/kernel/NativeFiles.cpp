@@ -87,6 +87,7 @@ std::vector<DirectoryEntry> ReadDirectory(const std::string& folder)
 }
 
 // The on-disk spelling of one component within an existing folder, or the component as given.
+// Among several names that differ only in case the one first in listing order wins.
 std::string ResolveComponent(const std::string& folder, std::string_view component, bool& exists)
 {
     const std::string exact = JoinPath(folder, component);
@@ -94,15 +95,23 @@ std::string ResolveComponent(const std::string& folder, std::string_view compone
         exists = Exists(exact);
         return exact;
     }
+    exists = false;
+    DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
+    if (!directory)
+        return exact;
     const std::wstring wanted = FoldedName(Internal::DecodeUtf8(component));
-    for (const DirectoryEntry& entry : ReadDirectory(folder)) {
-        if (entry.folded == wanted) {
+    std::wstring bestName;
+    std::string bestNativeName;
+    while (const dirent* entry = readdir(directory)) {
+        std::wstring name = Internal::DecodeUtf8(entry->d_name);
+        if (FoldedName(name) == wanted && (!exists || name < bestName)) {
             exists = true;
-            return JoinPath(folder, entry.nativeName);
+            bestName = std::move(name);
+            bestNativeName = entry->d_name;
         }
     }
-    exists = false;
-    return exact;
+    closedir(directory);
+    return exists ? JoinPath(folder, bestNativeName) : exact;
 }
 
 } // namespace

@@ -85,6 +85,15 @@ TEST_F(NativeFilesTest, ResolvesEachComponentWithoutRegardToCase)
     EXPECT_EQ(Platform::ResolveNativePath(L"C:\\Windows"), std::nullopt);
 }
 
+TEST_F(NativeFilesTest, NamesThatDifferOnlyInCaseAreOneName)
+{
+    MakeFile("Dup/readme.txt");
+    MakeFile("Dup/README.TXT");
+    EXPECT_EQ(Platform::ResolveNativePath(Windows(L"dup\\Readme.Txt")), (m_root / "Dup/README.TXT").string());
+    EXPECT_EQ(Names(Platform::FindFiles(Windows(L"dup\\Readme.Txt"))), std::vector<std::wstring>{L"README.TXT"});
+    EXPECT_EQ(Names(Platform::FindFiles(Windows(L"dup\\r*"))), (std::vector<std::wstring>{L"README.TXT", L"readme.txt"}));
+}
+
 TEST_F(NativeFilesTest, FindsFilesAndFoldersByPattern)
 {
     MakeFile("Data/Foo.txt");

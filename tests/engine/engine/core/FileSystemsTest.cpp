@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "MemoryFileSystem.h"
+#include "engine/engine/foundation/Node.h"
 #include "platform/kernel/DebugOutput.h"
 
 using namespace CoreTest;
@@ -226,4 +227,34 @@ TEST_F(FactoryTableTest, AddFromInfoAddsEveryFileSystemOfTheList)
     info.TYPE = Engine::FileSystemType::GOB; // no factory in these tests
     registry.AddFromInfo(info);
     EXPECT_EQ(registry.GetFileSystems().size(), 4u);
+}
+
+TEST(FileSystemInfo, LoadsTheAttributesThatArePresent)
+{
+    struct {
+        const char* what;
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes;
+        Engine::FileSystemType::Enumeration type;
+        std::int32_t priority;
+        const wchar_t* folderFile;
+        bool readOnly;
+    } cases[] = {
+        {"defaults", {}, Engine::FileSystemType::NATIVE, 0, L"", false},
+        {"archives", {{L"TYPE", L"GOB"}, {L"PRIORITY", L"-3"}, {L"FOLDER_FILE", L"mahjong*.gob"}},
+         Engine::FileSystemType::GOB, -3, L"mahjong*.gob", false},
+        {"read-only folder", {{L"FOLDER_FILE", L"Content\\"}, {L"READONLY", L"1"}, {L"PRIORITY", L"10"}},
+         Engine::FileSystemType::NATIVE, 10, L"Content\\", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::XML::Node node(L"FILESYSTEM");
+        for (const auto& [key, value] : c.attributes)
+            node.AddAttribute(Engine::XML::Attribute(key, std::wstring(value)));
+        Engine::FileSystemInfo info;
+        info.Load(node);
+        EXPECT_EQ(info.TYPE, c.type);
+        EXPECT_EQ(info.PRIORITY, c.priority);
+        EXPECT_EQ(info.FOLDER_FILE, c.folderFile);
+        EXPECT_EQ(info.READONLY, c.readOnly);
+    }
 }

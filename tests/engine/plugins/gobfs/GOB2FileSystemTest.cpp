@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ArchiveBuilder.h"
+#include "engine/engine/core/File.h"
 #include "engine/engine/core/FileBuffer.h"
 #include "engine/engine/core/ZlibStream.h"
 #include "engine/plugins/winfs/WinFileSystem.h"
@@ -253,4 +254,14 @@ TEST_F(GOB2FileSystemTest, RegistryFindsArchiveEntriesBeforeTheFolderBehind)
     ASSERT_EQ(entries.size(), 2u); // the two spellings differ, so both stay
     EXPECT_EQ(entries[0].name, L"data\\FOO.TXT");
     EXPECT_EQ(entries[1].name, L"data\\foo.txt");
+}
+
+TEST_F(GOB2FileSystemTest, SaveAsPassesTheArchiveOverForAWritableFolder)
+{
+    WriteArchive("mahjong.gob", BuildChainArchive(kContent));
+    const auto archive = Open(L"mahjong.gob");
+    Engine::File file;
+    ASSERT_TRUE(file.Open(Engine::FileSystems::FileEntry{L"level\\categories_easy.cat", archive}));
+    EXPECT_TRUE(file.SaveAs(L"Copies\\easy.cat", 0, archive));
+    EXPECT_EQ(m_folder.Read("Copies/easy.cat"), "easy categories, deflated");
 }

@@ -1,0 +1,109 @@
+#include "engine/engine/foundation/Timer.h"
+
+#include <algorithm>
+
+#include "engine/engine/foundation/TimerSlot.h"
+
+namespace Engine {
+
+Timer::Timer(const std::wstring& name, bool highPrecisionWanted)
+    : TimeMeasure(name)
+    , m_counter(name)
+{
+    m_counter.Init(highPrecisionWanted);
+    m_counter.Sample();
+}
+
+Timer::~Timer() = default;
+
+const double& Timer::Update(bool updateSlots)
+{
+    m_counter.Sample();
+    const double realStep = m_counter.GetRealStep();
+    return Step(realStep, realStep, updateSlots);
+}
+
+const double& Timer::UpdateByStep(double step, bool updateSlots)
+{
+    m_counter.Sample();
+    return Step(step, step, updateSlots);
+}
+
+const double& Timer::Step(double inputStep, double realStep, bool updateSlots)
+{
+    m_accumulatedEffectiveStep += Advance(inputStep);
+    m_accumulatedRealStep += realStep;
+    if (m_recordHistory && m_keepHistory && !m_history.empty()) {
+        m_historyPosition = (m_historyPosition + 1) % m_history.size();
+        m_history[m_historyPosition] = GetScaledTotal();
+    }
+    if (updateSlots)
+        UpdateSlots();
+    return GetEffectiveStep();
+}
+
+void Timer::UpdateSlots()
+{
+    m_nextEvent = 0;
+    if (m_accumulatedEffectiveStep == 0.0 && m_accumulatedRealStep == 0.0)
+        return;
+    // Taken out first, so a handler that updates this timer again gathers anew.
+    const double effectiveStep = m_accumulatedEffectiveStep;
+    const double realStep = m_accumulatedRealStep;
+    m_accumulatedEffectiveStep = 0.0;
+    m_accumulatedRealStep = 0.0;
+
+    const std::uint32_t start = HasChildren() && m_oneShotSlots.empty() ? kNoEvent : 0;
+    std::uint32_t next = UpdateChildren(effectiveStep, realStep, start);
+    // By index against the current size: handlers may add one-shot slots meanwhile.
+    for (std::size_t i = 0; i < m_oneShotSlots.size();) {
+        const std::shared_ptr<TimerSlot> slot = m_oneShotSlots[i];
+        next = std::min(next, slot->Update(effectiveStep, realStep));
+        if (!slot->IsArmed() || slot->GetAccumulated() >= slot->GetInterval())
+            m_oneShotSlots.erase(m_oneShotSlots.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+    m_nextEvent = next;
+}
+
+std::shared_ptr<TimerSlot> Timer::AddOneShotSlot(double interval)
+{
+    auto slot = std::make_shared<TimerSlot>();
+    m_oneShotSlots.push_back(slot);
+    slot->Start(interval);
+    return slot;
+}
+
+void Timer::SetFrameHistory(bool keep, bool record, std::uint32_t size)
+{
+    m_recordHistory = record;
+    m_keepHistory = keep;
+    if (!keep) {
+        m_history = {};
+        return;
+    }
+    m_history.assign(size, 0.0);
+    // The position stays, unless the new ring is too small to hold it.
+    if (m_historyPosition >= size)
+        m_historyPosition = 0;
+}
+
+float Timer::GetFPS() const
+{
+    if (!m_keepHistory || m_history.empty())
+        return -1.0f;
+    const std::size_t size = m_history.size();
+    const double newest = m_history[m_historyPosition];
+    std::size_t oldest = (m_historyPosition + 1) % size;
+    double span = newest - m_history[oldest];
+    std::size_t count = 1;
+    while (span > 1.0) {
+        oldest = (oldest + 1) % size;
+        span = newest - m_history[oldest];
+        ++count;
+    }
+    return static_cast<float>(size - count) / static_cast<float>(GetInverseTimeFactor() * span);
+}
+
+} // namespace Engine
