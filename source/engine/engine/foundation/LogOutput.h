@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+namespace Engine {
+
+// A destination of finished log lines. The log writes one line at a time, under its own lock.
+class LogOutput {
+public:
+    virtual ~LogOutput() = default;
+
+    // One finished line, its line end included.
+    virtual void Output(std::wstring_view line) = 0;
+};
+
+} // namespace Engine
