@@ -1,12 +1,14 @@
 #include "engine/engine/core/NodeFile.h"
 
-#include <functional>
 #include <memory>
+#include <set>
 #include <utility>
 
+#include "engine/engine/core/File.h"
+#include "engine/engine/core/FileBuffer.h"
 #include "engine/engine/core/NodeTokenizer.h"
-#include "engine/engine/core/TextEncoding.h"
-#include "engine/engine/core/ZlibStream.h"
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
@@ -15,41 +17,67 @@
 namespace Engine::XML {
 namespace {
 
-constexpr wchar_t kRemoveReadableAttributeName[] = L"XML_REMOVE_READABLE";
-constexpr wchar_t kIncludeNodeName[] = L"XML_INCLUDE";
+// Looked up once per element read; made once.
+const std::wstring s_readableNodeName = kReadableNodeName;
+const std::wstring s_includeNodeName = L"XML_INCLUDE";
+constexpr std::wstring_view kRemoveReadableAttributeName = L"XML_REMOVE_READABLE";
 constexpr std::wstring_view kHeaderStart = L"<?xml";
 constexpr std::wstring_view kHeaderEnd = L"?>";
 
+constexpr wchar_t kLoadMethod[] = L"Engine::XML::Node::Load";
+constexpr wchar_t kLoadFromFileMethod[] = L"Engine::XML::Node::LoadFromFile";
 constexpr wchar_t kDeserializeMethod[] = L"Engine::XML::Node::Deserialize";
 constexpr wchar_t kLoadElementMethod[] = L"Engine::XML::Node::load";
 
-// The log of node files, "Logs\XMLNode.log" with category "XML".
-enum Severity { ERR = 0, WAR = 1, INF = 2, DBG = 3 };
-enum Detail { L0 = 1, L1 = 2, L2 = 3, L3 = 4, L4 = 5 };
+constinit LogSource s_log(L"XMLNode", L"XML");
 
-bool LogEnabled(Severity, Detail)
+void LogLine(std::int32_t severity, std::int32_t detail, const wchar_t* method, std::wstring_view message)
 {
-    return false;
+    if (s_log.IsEnabled(severity, detail))
+        Log(s_log, severity, detail).Get() << method << message;
 }
 
-void LogLine(Severity, Detail, std::wstring_view, std::wstring_view)
-{
-}
-
-// Raises the log's indentation while it lives.
-class LogIndent {
+// The files being read on this thread, each by its file system and the name it opens under.
+// An include chain that comes back to one of them would never end.
+class ReadingFiles {
 public:
-    LogIndent() {}
-    ~LogIndent() {}
-    LogIndent(const LogIndent&) = delete;
-    LogIndent& operator=(const LogIndent&) = delete;
+    explicit ReadingFiles(const File& file)
+        : m_key(file.GetFilePtr().GetFileSystem().get(), file.GetFilePtr().GetOpenName())
+    {
+        m_entered = !m_key.first || t_reading.insert(m_key).second;
+    }
+    ~ReadingFiles()
+    {
+        if (m_entered && m_key.first)
+            t_reading.erase(m_key);
+    }
+    ReadingFiles(const ReadingFiles&) = delete;
+    ReadingFiles& operator=(const ReadingFiles&) = delete;
+
+    // False when the file was being read already.
+    bool Entered() const { return m_entered; }
+
+private:
+    using Key = std::pair<const IFileSystem*, std::wstring>;
+    static thread_local std::set<Key> t_reading;
+
+    Key m_key;
+    bool m_entered;
 };
+
+thread_local std::set<ReadingFiles::Key> ReadingFiles::t_reading;
 
 // The root of the file that an "XML_INCLUDE" child describes, read by the same rules; none when
 // it cannot be found or read.
-std::optional<Node> ReadIncludedFile(const Node&, bool)
+std::optional<Node> ReadIncludedFile(const Node& description, bool applyConditions)
 {
-    return std::nullopt;
+    File file(description);
+    if (!file.GetFilePtr().IsSet())
+        return std::nullopt;
+    Node root;
+    if (!NodeFile::LoadFromFile(root, file, applyConditions))
+        return std::nullopt;
+    return root;
 }
 
 bool IsTag(const NodeToken& token)
@@ -57,7 +85,8 @@ bool IsTag(const NodeToken& token)
     return token.kind == NodeTokenKind::Tag || token.kind == NodeTokenKind::SelfClosingTag;
 }
 
-// Reads elements from a token list, each from its tag through its closing tag.
+// Reads elements from a token list, each from its tag through its closing tag. Every node is
+// made with its name, so reading announces no renames.
 class ElementReader {
 public:
     explicit ElementReader(const std::vector<NodeToken>& tokens)
@@ -65,46 +94,43 @@ public:
     {
     }
 
-    // False when the first token is not a tag.
-    bool ReadRoot(Node& node, bool applyConditions)
+    // The element of the first token; none when that is not a tag.
+    std::optional<Node> ReadRoot(bool applyConditions)
     {
+        if (m_tokens.empty() || !IsTag(m_tokens.front()))
+            return std::nullopt;
         m_position = 0;
-        m_success = true;
-        Read(node, applyConditions);
-        return m_success;
+        Node root(m_tokens.front().text);
+        Read(root, applyConditions);
+        return root;
     }
 
 private:
-    // Leaves the position on the element's last token.
+    // From the element's tag, whose text the node carries as its name; leaves the position on
+    // the element's last token.
     void Read(Node& node, bool applyConditions);
     void ReadContent(Node& node, bool selfClosing, bool& applyConditions);
 
     const std::vector<NodeToken>& m_tokens;
     std::size_t m_position = 0;
-    bool m_success = true;
 };
 
 void ElementReader::Read(Node& node, const bool applyConditions)
 {
     const NodeToken& opening = m_tokens[m_position];
-    if (!IsTag(opening)) {
-        m_success = false;
-        return;
-    }
-    node.SetName(opening.text);
-    LogIndent indent;
+    LogIndentScope indent;
     ++m_position;
     // "XML_REMOVE_READABLE" switches it for this element only; includes keep the given one.
     bool applyHere = applyConditions;
     ReadContent(node, opening.kind == NodeTokenKind::SelfClosingTag, applyHere);
 
-    if (const Node* readable = node.GetChild(kReadableNodeName, true)) {
+    if (const Node* readable = node.GetChild(s_readableNodeName, true)) {
         auto condition = std::make_shared<ReadAble>();
         condition->Load(*readable);
         node.SetCondition(std::move(condition));
-        node.RemoveChildren(kReadableNodeName, true);
+        node.RemoveChildren(s_readableNodeName, true);
     }
-    while (const Node* include = node.GetChild(kIncludeNodeName, true)) {
+    while (const Node* include = node.GetChild(s_includeNodeName, true)) {
         const Node description = *include;
         node.RemoveChild(include);
         if (std::optional<Node> root = ReadIncludedFile(description, applyConditions))
@@ -117,8 +143,8 @@ void ElementReader::ReadContent(Node& node, bool selfClosing, bool& applyConditi
     const std::wstring closing = L"/" + node.GetName();
     for (;; ++m_position) {
         if (m_position >= m_tokens.size()) {
-            if (!selfClosing && LogEnabled(ERR, L3))
-                LogLine(ERR, L3, kLoadElementMethod, L" Node: " + node.GetName() + L" not closed");
+            if (!selfClosing)
+                LogLine(LogSeverity::ERR, LogLevel::L3, kLoadElementMethod, L" Node: " + node.GetName() + L" not closed");
             return;
         }
         const NodeToken& token = m_tokens[m_position];
@@ -138,7 +164,7 @@ void ElementReader::ReadContent(Node& node, bool selfClosing, bool& applyConditi
             // Empty tags and closing tags of other elements carry nothing.
             if (token.text.empty() || token.text.front() == L'/')
                 break;
-            Node child;
+            Node child(token.text);
             Read(child, applyConditions);
             if (!applyConditions || child.IsReadable())
                 node.AddChild(std::move(child));
@@ -157,8 +183,8 @@ void ElementReader::ReadContent(Node& node, bool selfClosing, bool& applyConditi
         }
         }
     }
-    if (LogEnabled(DBG, L4)) {
-        LogLine(DBG, L4, kLoadElementMethod,
+    if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L4)) {
+        LogLine(LogSeverity::DBG, LogLevel::L4, kLoadElementMethod,
                 L" Node: " + node.GetName() + L" Items found N,P,A: " + std::to_wstring(node.GetChildNodes().size())
                     + L" " + std::to_wstring(node.GetProperties().size()) + L" "
                     + std::to_wstring(node.GetAttributes().size()));
@@ -178,60 +204,119 @@ bool DeserializeHeader(Node& node, std::wstring_view text, bool applyConditions)
     return NodeFile::Deserialize(node, header, false, applyConditions);
 }
 
-// Reads a file's text, decoding it again when its header names a code page.
-bool ReadFileText(Node& node, const std::function<std::optional<std::wstring>(std::uint32_t)>& decode,
-                  bool applyConditions)
+bool LoadOpened(Node& node, File& file, bool opened, const std::wstring& name, bool applyConditions)
 {
-    LogIndent indent;
-    std::optional<std::wstring> text = decode(Platform::CP_ACP);
-    if (!text)
+    if (!opened) {
+        LogLine(LogSeverity::ERR, LogLevel::L1, kLoadMethod, L" " + name + L" not found!");
         return false;
-    Node header;
-    if (NodeFile::Deserialize(header, *text, true, applyConditions)) {
-        if (const Attribute* encoding = header.FindAttribute(L"encoding")) {
-            if (const auto codePage = NodeFile::CodePageOfEncoding(encoding->GetText())) {
-                text = decode(*codePage);
-                if (!text)
-                    return false;
-            }
-        }
     }
-    return NodeFile::Deserialize(node, *text, false, applyConditions);
+    if (!NodeFile::LoadFromFile(node, file, applyConditions)) {
+        LogLine(LogSeverity::ERR, LogLevel::L1, kLoadMethod, L" " + name + L" not loaded!");
+        return false;
+    }
+    LogLine(LogSeverity::INFO, LogLevel::L1, kLoadMethod, L" " + name + L" loaded!");
+    return true;
 }
 
 } // namespace
 
 const std::wstring_view NodeFile::kHeaderLine = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n";
 
+bool NodeFile::Load(Node& node, const std::wstring& name, bool applyConditions)
+{
+    LogLine(LogSeverity::INFO, LogLevel::L1, kLoadMethod, L" Try loading " + name);
+    File file;
+    const bool opened = file.Open(name, 0);
+    return LoadOpened(node, file, opened, name, applyConditions);
+}
+
+bool NodeFile::Load(Node& node, const FileSystems::FileEntry& entry, bool applyConditions)
+{
+    LogLine(LogSeverity::INFO, LogLevel::L1, kLoadMethod, L" Try loading " + entry.name);
+    File file;
+    const bool opened = file.Open(entry);
+    return LoadOpened(node, file, opened, entry.name, applyConditions);
+}
+
+bool NodeFile::LoadDescribed(Node& node, const Node& fileDescription, bool applyConditions)
+{
+    std::wstring name;
+    for (const wchar_t* key : {L"FILE_NAME", L"FILENAME", L"NAME", L"FILE"}) {
+        if (fileDescription.GetAttribute(name, key))
+            break;
+    }
+    LogLine(LogSeverity::INFO, LogLevel::L1, kLoadMethod, L" Try loading " + name);
+    File file;
+    const bool opened = file.Load(fileDescription);
+    return LoadOpened(node, file, opened, name, applyConditions);
+}
+
+bool NodeFile::LoadFromFile(Node& node, File& file, bool applyConditions)
+{
+    if (!file.GetFilePtr().IsSet())
+        return false;
+    LogIndentScope indent;
+    const ReadingFiles reading(file);
+    if (!reading.Entered()) {
+        LogLine(LogSeverity::ERR, LogLevel::L0, kLoadFromFileMethod,
+                L" " + file.GetFileName() + L" is being read already, include skipped!");
+        return false;
+    }
+    std::wstring text;
+    if (!file.ReadText(text))
+        return false;
+    Node header;
+    if (Deserialize(header, text, true, applyConditions)) {
+        const Attribute* encoding = header.FindAttribute(L"encoding");
+        if (const auto codePage = encoding ? CodePageOfEncoding(encoding->GetText()) : std::nullopt) {
+            file.SetCodePage(*codePage);
+            if (!file.ReadText(text))
+                return false;
+        }
+    }
+    return Deserialize(node, text, false, applyConditions);
+}
+
+bool NodeFile::Save(const Node& root, const std::wstring& name, int mode, bool applyConditions,
+                    const std::shared_ptr<IFileSystem>& fileSystem)
+{
+    File file;
+    file.SetText(ToText(root, applyConditions));
+    return file.SaveAs(name, mode, fileSystem);
+}
+
 bool NodeFile::Deserialize(Node& node, std::wstring_view text, bool headerOnly, bool applyConditions)
 {
     if (headerOnly)
         return DeserializeHeader(node, text, applyConditions);
 
-    if (LogEnabled(DBG, L3))
-        LogLine(DBG, L3, kDeserializeMethod, L" Try parsing XML STRING: ");
+    LogLine(LogSeverity::DBG, LogLevel::L3, kDeserializeMethod, L" Try parsing XML STRING: ");
     NodeTokenizer::RemovalReport reportHeader;
     NodeTokenizer::RemovalReport reportComment;
-    if (LogEnabled(INF, L4)) {
+    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L4)) {
         reportHeader = [](std::wstring_view removed) {
-            LogLine(INF, L4, kDeserializeMethod, L" Header removed: " + std::wstring(removed));
+            LogLine(LogSeverity::INFO, LogLevel::L4, kDeserializeMethod, L" Header removed: " + std::wstring(removed));
         };
         reportComment = [](std::wstring_view removed) {
-            LogLine(INF, L4, kDeserializeMethod, L" Comment removed: " + std::wstring(removed));
+            LogLine(LogSeverity::INFO, LogLevel::L4, kDeserializeMethod, L" Comment removed: " + std::wstring(removed));
         };
     }
     const std::wstring content =
         NodeTokenizer::RemoveComments(NodeTokenizer::RemoveHeaders(text, reportHeader), reportComment);
     const std::vector<NodeToken> tokens = NodeTokenizer::CutTokens(content);
     if (tokens.empty()) {
-        if (LogEnabled(ERR, L3))
-            LogLine(ERR, L3, kDeserializeMethod, L" no Tokens found!");
+        LogLine(LogSeverity::ERR, LogLevel::L3, kDeserializeMethod, L" no Tokens found!");
         return false;
     }
-    if (LogEnabled(DBG, L3))
-        LogLine(DBG, L3, kDeserializeMethod, L" Tokens found: " + std::to_wstring(tokens.size()));
-    node.Clear();
-    return ElementReader(tokens).ReadRoot(node, applyConditions);
+    if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L3))
+        LogLine(LogSeverity::DBG, LogLevel::L3, kDeserializeMethod, L" Tokens found: " + std::to_wstring(tokens.size()));
+    std::optional<Node> root = ElementReader(tokens).ReadRoot(applyConditions);
+    if (!root) {
+        node.Clear();
+        return false;
+    }
+    node = std::move(*root);
+    return true;
 }
 
 void NodeFile::Serialize(const Node& node, std::wstring& out, std::uint32_t depth, bool applyConditions)
@@ -289,24 +374,19 @@ std::wstring NodeFile::ToText(const Node& root, bool applyConditions)
 
 std::vector<std::uint8_t> NodeFile::ToBytes(const Node& root, bool compress, bool applyConditions)
 {
-    std::vector<std::uint8_t> bytes = EncodeUtf16LE(ToText(root, applyConditions));
-    if (compress) {
-        if (std::optional<std::vector<std::uint8_t>> deflated = ZlibStream::Deflate(bytes))
-            return std::move(*deflated);
-    }
-    return bytes;
+    File file;
+    file.SetText(ToText(root, applyConditions));
+    if (compress)
+        file.GetFilePtr().Compress();
+    const auto bytes = file.GetFilePtr().GetBuffer()->GetBytes();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 bool NodeFile::FromBytes(Node& node, std::span<const std::uint8_t> bytes, bool applyConditions)
 {
-    std::optional<std::vector<std::uint8_t>> inflated;
-    if (ZlibStream::HasZlibHeader(bytes))
-        inflated = ZlibStream::Inflate(bytes);
-    // Bytes that only look like a zlib stream are read as they are.
-    if (inflated)
-        bytes = *inflated;
-    return ReadFileText(node, [bytes](std::uint32_t codePage) { return DecodeText(bytes, codePage); },
-                        applyConditions);
+    File file;
+    file.SetBuffer(std::make_shared<FileBuffer>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    return LoadFromFile(node, file, applyConditions);
 }
 
 std::optional<std::uint32_t> NodeFile::CodePageOfEncoding(std::wstring_view encoding)

@@ -14,23 +14,50 @@
 // page the header's "encoding" names (the ANSI code page by default), and may be zlib streams.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/engine/core/FileSystems.h"
+
+namespace Engine {
+class File;
+class IFileSystem;
+} // namespace Engine
+
 namespace Engine::XML {
 
 class Node;
 
+// The reading and writing operations of node trees. They stand apart from Node so that the
+// foundation's tree needs no files.
 class NodeFile {
 public:
     // The header line every written file starts with, line break included.
     static const std::wstring_view kHeaderLine;
 
-    // Reads a tree into node. Children whose read condition fails are dropped when
-    // applyConditions is set. True when the text held a root element; otherwise the node is
+    // Reads the file of that name, the first match by priority in the process-wide registry.
+    // Children whose read condition fails are dropped when applyConditions is set.
+    static bool Load(Node& node, const std::wstring& name, bool applyConditions = true);
+    // Through the entry's own file system.
+    static bool Load(Node& node, const FileSystems::FileEntry& entry, bool applyConditions = true);
+    // The file a node describes as a File loads it ("FILE_NAME", "FILENAME", "NAME" or "FILE", and
+    // "COMPRESS").
+    static bool LoadDescribed(Node& node, const Node& fileDescription, bool applyConditions = true);
+    // Reads an open file: inflated when it is a zlib stream, decoded by its byte-order mark or
+    // else in its code page, which a header's "encoding" may change (the file keeps the new one).
+    // False for a file with nothing to read, and for a file that is being read already on this
+    // thread, which only an include chain can ask for.
+    static bool LoadFromFile(Node& node, File& file, bool applyConditions = true);
+    // Writes the tree as a file under the name (mode 1 deflates it) to the file system, or where
+    // File::SaveAs puts it. False when it could not be written.
+    static bool Save(const Node& root, const std::wstring& name, int mode = 0, bool applyConditions = true,
+                     const std::shared_ptr<IFileSystem>& fileSystem = nullptr);
+
+    // Reads a tree into node. True when the text held a root element; otherwise the node is
     // left cleared, or untouched when the text held no token at all. An element that is never
     // closed takes every following token and is logged; what was read stays in the tree.
     // With headerOnly, only the text's first header is read, as a node named after its first
@@ -45,11 +72,10 @@ public:
 
     // The text of a whole file: the header line, then the root element.
     static std::wstring ToText(const Node& root, bool applyConditions = true);
-    // The bytes of a whole file: FF FE and the text in UTF-16LE, deflated into a zlib stream
-    // when compress is set.
+    // The bytes of a whole file as Save writes them: FF FE and the text in UTF-16LE, deflated
+    // into a zlib stream when compress is set.
     static std::vector<std::uint8_t> ToBytes(const Node& root, bool compress, bool applyConditions = true);
-    // Reads a whole file's bytes: inflated when they are a zlib stream, decoded by their mark or
-    // else in the code page, decoded once more when the header names another code page.
+    // Reads a whole file's bytes as LoadFromFile reads a file.
     static bool FromBytes(Node& node, std::span<const std::uint8_t> bytes, bool applyConditions = true);
 
     // The code page that a header's "encoding" switches to: "ibm850", "iso-8859-1", "utf-8" and
