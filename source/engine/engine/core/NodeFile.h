@@ -57,7 +57,8 @@ public:
     static bool Save(const Node& root, const std::wstring& name, int mode = 0, bool applyConditions = true,
                      const std::shared_ptr<IFileSystem>& fileSystem = nullptr);
 
-    // Reads a tree into node. True when the text held a root element; otherwise the node is
+    // Reads a tree into node. True when the text held a root element; the node then takes the
+    // read tree whole, name component included, so no rename is announced. Otherwise the node is
     // left cleared, or untouched when the text held no token at all. An element that is never
     // closed takes every following token and is logged; what was read stays in the tree.
     // With headerOnly, only the text's first header is read, as a node named after its first
