@@ -8,8 +8,10 @@
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/LogOutput.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/Output2FILEStream.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/ValueList.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/Console.h"
 #include "platform/kernel/DebugOutput.h"
@@ -274,6 +276,31 @@ LogCategoryMap Log::OutputCategories()
 {
     std::lock_guard lock(s_categoriesMutex);
     return OutputMap();
+}
+
+void Log::LoadParams(const XML::Node& node)
+{
+    bool enabled = false;
+    if (node.GetAttribute(enabled, L"LOG_TO_OUTPUT"))
+        s_toOutput = enabled;
+    if (node.GetAttribute(enabled, L"LOG_TO_CONSOLE"))
+        s_toConsole = enabled;
+
+    std::wstring text;
+    for (const LevelKey& level : kReportingLevelKeys) {
+        if (node.GetAttribute(text, level.key))
+            ReportingLevel(level.severity) = LogLevel::FromString(text);
+    }
+    for (const LevelKey& level : kConsoleLevelKeys) {
+        if (node.GetAttribute(text, level.key))
+            ConsoleLevel(level.severity) = LogLevel::FromString(text);
+    }
+    for (const CategoryListKey& list : kCategoryListKeys) {
+        if (!node.GetAttribute(text, list.key))
+            continue;
+        for (const std::wstring& category : XML::ValueList(text, L' ').ToStrings())
+            list.set(category, list.enabled);
+    }
 }
 
 void Log::ApplyParams(const LogOptions& options)

@@ -4,7 +4,8 @@
 
 namespace Engine {
 
-// A destination of finished log lines. The log writes one line at a time, under its own lock.
+// A destination of finished log lines. The log writes one line at a time, under its own lock,
+// so an output needs no lock of its own and must not log itself.
 class LogOutput {
 public:
     virtual ~LogOutput() = default;

@@ -14,6 +14,7 @@
 
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/Output2FILEStream.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/LogTestSupport.h"
@@ -390,6 +391,76 @@ TEST(LogSettings, CategoryListsFromTheCommandLine)
     // Keys apply in their sort order, so ENABLE, which sorts after DISABLE, wins.
     Log::ApplyParams({{L"LOG_TO_CONSOLE_CAT_ENABLE", L"CLI_BOTH"}, {L"LOG_TO_CONSOLE_CAT_DISABLE", L"CLI_BOTH"}});
     EXPECT_TRUE(Log::IsConsoleEnabled(L"CLI_BOTH"));
+}
+
+Engine::XML::Node LogParamsNode(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> attributes)
+{
+    Engine::XML::Node node(L"LOG_PARAMS");
+    for (const auto& [name, text] : attributes)
+        node.AddAttribute(Engine::XML::Attribute(name, std::wstring(text)));
+    return node;
+}
+
+TEST(LogSettings, TheInitFileNodeSetsSwitchesAndLevels)
+{
+    LogTest::SettingsGuard guard;
+    Log::ReportingLevel(LogSeverity::INFO) = LogLevel::L3;
+    Log::ConsoleLevel(LogSeverity::INFO) = LogLevel::L2;
+    Log::LoadParams(LogParamsNode({
+        {L"LOG_TO_OUTPUT", L"0"},
+        {L"LOG_TO_CONSOLE", L"1"},
+        {L"LOG_ERROR", L"L1"},
+        {L"LOG_DEBUG", L"4"},
+        {L"LOG_WARNING", L"L9"},
+        {L"LOG_CON_ERROR", L"OFF"},
+        {L"LOG_CON_DEBUG", L"L4"},
+        {L"LOG_CON_WARNING", L"L2"},
+    }));
+    EXPECT_FALSE(Log::IsOutputEnabled(L""));
+    EXPECT_TRUE(Log::IsConsoleEnabled(L""));
+
+    struct {
+        std::int32_t severity;
+        std::int32_t reporting;
+        std::int32_t console;
+    } expected[] = {
+        {LogSeverity::ERR, LogLevel::L1, LogLevel::OFF},
+        {LogSeverity::WARN, LogLevel::OFF, LogLevel::L2},
+        {LogSeverity::INFO, LogLevel::L3, LogLevel::L2}, // absent: unchanged
+        {LogSeverity::DBG, LogLevel::L3, LogLevel::L4},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.severity);
+        EXPECT_EQ(Log::ReportingLevel(e.severity), e.reporting);
+        EXPECT_EQ(Log::ConsoleLevel(e.severity), e.console);
+    }
+}
+
+TEST(LogSettings, TheInitFileNodeListsCategoriesWithDisableLast)
+{
+    LogTest::SettingsGuard guard;
+    Log::SetOutputCategory(L"", false);
+    Log::LoadParams(LogParamsNode({
+        {L"LOG_TO_OUTPUT_CAT_DISABLE", L"NODE_BOTH"},
+        {L"LOG_TO_CONSOLE_CAT_DISABLE", L" NODE_OFF"},
+        {L"LOG_TO_OUTPUT_CAT_ENABLE", L"NODE_FILE  NODE_BOTH "},
+        {L"LOG_TO_CONSOLE_CAT_ENABLE", L"NODE_ON"},
+    }));
+    struct {
+        const wchar_t* category;
+        bool console;
+        bool output;
+    } cases[] = {
+        {L"NODE_BOTH", true, false}, {L"NODE_OFF", false, false}, {L"NODE_FILE", true, true}, {L"NODE_ON", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Engine::ToNarrowString(c.category));
+        EXPECT_EQ(Log::IsConsoleEnabled(c.category), c.console);
+        EXPECT_EQ(Log::IsOutputEnabled(c.category), c.output);
+    }
+    EXPECT_EQ(Log::ConsoleCategories().count(L""), 0u);
+    EXPECT_EQ(Log::OutputCategories().count(L""), 0u);
+    EXPECT_FALSE(Log::IsOutputEnabled(L""));
 }
 
 // A folder of its own as the working folder, so "Logs\..." paths land in it.
