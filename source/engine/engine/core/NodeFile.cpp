@@ -12,15 +12,15 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/XMLKeys.h"
 #include "platform/kernel/CodePage.h"
 
 namespace Engine::XML {
 namespace {
 
 // Looked up once per element read; made once.
-const std::wstring s_readableNodeName = kReadableNodeName;
-const std::wstring s_includeNodeName = L"XML_INCLUDE";
-constexpr std::wstring_view kRemoveReadableAttributeName = L"XML_REMOVE_READABLE";
+const std::wstring s_readableNodeName = ReadableKey;
+const std::wstring s_includeNodeName = IncludeKey;
 constexpr std::wstring_view kHeaderStart = L"<?xml";
 constexpr std::wstring_view kHeaderEnd = L"?>";
 
@@ -175,7 +175,7 @@ void ElementReader::ReadContent(Node& node, bool selfClosing, bool& applyConditi
             break;
         case NodeTokenKind::Attribute: {
             Attribute attribute = Attribute::FromToken(token.text);
-            if (attribute.GetName() == kRemoveReadableAttributeName)
+            if (attribute.GetName() == RemoveReadableKey)
                 applyConditions = attribute.GetValue<bool>();
             else
                 node.AddAttribute(std::move(attribute));
@@ -331,7 +331,7 @@ void NodeFile::Serialize(const Node& node, std::wstring& out, std::uint32_t dept
     const std::vector<Property>& properties = node.GetProperties();
     const std::vector<Attribute>& attributes = node.GetAttributes();
     const bool hasChildren = !children.empty() || readable.has_value();
-    const std::wstring name = ReplaceAll(node.GetName(), L" ", L"%&");
+    const std::wstring name = ReplaceAll(node.GetName(), L" ", EscapeMarker);
 
     out.append(depth, L'\t').append(1, L'<').append(name);
     for (const Attribute& attribute : attributes) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/XMLKeys.h"
 
 namespace Engine::XML::NodeTokenizer {
 namespace {
@@ -71,7 +72,7 @@ void FinishTag(std::wstring_view tag, std::vector<NodeToken>& tokens)
         if (blank == npos)
             name.erase(last, 1);
     }
-    tokens.push_back({kind, ReplaceAll(name, L"%&", L" ")});
+    tokens.push_back({kind, ReplaceAll(name, EscapeMarker, L" ")});
 
     if (blank == npos)
         return;
