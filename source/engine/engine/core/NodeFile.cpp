@@ -113,6 +113,7 @@ private:
 
     const std::vector<NodeToken>& m_tokens;
     std::size_t m_position = 0;
+    std::size_t m_depth = 0;
 };
 
 void ElementReader::Read(Node& node, const bool applyConditions)
@@ -164,8 +165,17 @@ void ElementReader::ReadContent(Node& node, bool selfClosing, bool& applyConditi
             // Empty tags and closing tags of other elements carry nothing.
             if (token.text.empty() || token.text.front() == L'/')
                 break;
+            // Reading recurses per level: a damaged or hostile file must not exhaust the stack.
+            if (m_depth >= NodeFile::kMaxNestingDepth) {
+                LogLine(LogSeverity::ERR, LogLevel::L0, kLoadElementMethod,
+                        L" Node: " + token.text + L" nested too deeply, rest of the file skipped");
+                m_position = m_tokens.size();
+                return;
+            }
             Node child(token.text);
+            ++m_depth;
             Read(child, applyConditions);
+            --m_depth;
             if (!applyConditions || child.IsReadable())
                 node.AddChild(std::move(child));
             break;

@@ -38,6 +38,9 @@ class NodeFile {
 public:
     // The header line every written file starts with, line break included.
     static const std::wstring_view kHeaderLine;
+    // Elements nested deeper than this are not read: the reader stops there and logs an error.
+    // Real content stays far below it.
+    static constexpr std::size_t kMaxNestingDepth = 256;
 
     // Reads the file of that name, the first match by priority in the process-wide registry.
     // Children whose read condition fails are dropped when applyConditions is set.

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/engine/core/ZlibStream.h"
 #include "engine/engine/foundation/FakeEnvironment.h"
+#include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
@@ -164,6 +166,26 @@ TEST(NodeFile, TextWithoutTokensLeavesTheNode)
         EXPECT_FALSE(NodeFile::Deserialize(node, text));
         EXPECT_EQ(node.GetName(), L"OLD");
     }
+}
+
+TEST(NodeFile, StopsAtElementsNestedTooDeeply)
+{
+    std::wstring text;
+    for (int level = 0; level < 100000; ++level)
+        text += L"<A>";
+    Node node;
+    Engine::LogCapture capture;
+    EXPECT_TRUE(NodeFile::Deserialize(node, text));
+
+    std::size_t depth = 0;
+    for (const Node* level = &node; (level = level->GetChild(L"A", true)) != nullptr;)
+        ++depth;
+    EXPECT_EQ(depth, NodeFile::kMaxNestingDepth);
+    const std::vector<std::wstring> lines = capture.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::wstring& line) {
+        return line.find(L"Engine::XML::Node::load Node: A nested too deeply, rest of the file skipped")
+            != std::wstring::npos;
+    }));
 }
 
 TEST(NodeFile, ReadsTheHeaderAlone)
