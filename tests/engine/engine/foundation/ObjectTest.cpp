@@ -331,8 +331,9 @@ TEST(ObjectComponents, ComponentsAreReleasedInKeyOrder)
         std::vector<std::string> log;
         auto object = std::make_unique<Engine::Object>();
         // Added against key order, so insertion order cannot pass for key order.
-        object->AddComponent(std::make_unique<Fake::LoggedB>(*object, log, "B"));
-        object->AddComponent(std::make_unique<Fake::LoggedA>(*object, log, "A"));
+        const auto addA = [&] { object->AddComponent(std::make_unique<Fake::LoggedA>(*object, log, "A")); };
+        const auto addB = [&] { object->AddComponent(std::make_unique<Fake::LoggedB>(*object, log, "B")); };
+        aFirst ? (addB(), addA()) : (addA(), addB());
 
         Engine::Object other(L"other");
         switch (c.release) {
