@@ -10,6 +10,7 @@
 #include "engine/engine/core/ApplicationParams.h"
 #include "engine/engine/core/Environment.h"
 #include "engine/engine/core/TextMacros.h"
+#include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/error.h"
@@ -85,6 +86,45 @@ TEST(MyEngineDeathTest, GettersThrowOnceReleased)
 {
     EXPECT_EXIT(ReleaseAndReport(), testing::ExitedWithCode(0),
                 "^No ApplicationParams created!;No Environment created!;No ApplicationParams created!;$");
+}
+
+// Stops the process's engine twice and writes its state, exit value and Stop's log lines.
+[[noreturn]] void StopTwiceAndReport()
+{
+    MyEngine& engine = MyEngine::Instance();
+    Engine::LogCapture capture;
+    engine.Stop(3);
+    engine.Stop(5);
+    std::wstring report = std::to_wstring(engine.GetEngineState()) + L' ' + std::to_wstring(engine.GetExitValue());
+    for (const std::wstring& line : capture.Lines()) {
+        const auto at = line.find(L"Engine::MyEngine::Stop");
+        if (at != std::wstring::npos)
+            report += L';' + line.substr(at, line.find_last_not_of(L"\r\n") + 1 - at);
+    }
+    // The console also shows the log line on stderr; the markers set the report apart.
+    std::fputs(("report[" + Engine::ToNarrowString(report) + "]").c_str(), stderr);
+    std::exit(0);
+}
+
+// A stopped engine never runs again, so this runs in a child process.
+TEST(MyEngineDeathTest, StopKeepsTheFirstExitValue)
+{
+    EXPECT_EXIT(StopTwiceAndReport(), testing::ExitedWithCode(0), "report\\[-1 3;Engine::MyEngine::Stop Return Value3\\]");
+}
+
+TEST(MyEngine, LocksNothingWhileNoWorkersRun)
+{
+    MyEngine& engine = MyEngine::Instance();
+    ASSERT_FALSE(engine.AreWorkersInUse());
+    // The steps share this thread then: taking a lock twice must not wait for itself.
+    engine.LockRender(true);
+    engine.LockRender(true);
+    engine.LockUpdate(true);
+    engine.LockUpdate(false);
+    engine.UnlockUpdate(false);
+    engine.UnlockUpdate(true);
+    engine.UnlockRender(true);
+    engine.UnlockRender(true);
 }
 
 } // namespace
