@@ -1,5 +1,7 @@
 #include "engine/engine/foundation/Name.h"
 
+#include "engine/engine/foundation/Log.h"
+
 namespace Engine {
 
 Name::Name(std::wstring name, Object& owner)
@@ -23,8 +25,12 @@ bool Name::SetName(std::wstring newName)
     return m_name == newName;
 }
 
-void Name::WriteRenameDebugLine(const std::wstring&) const
+void Name::WriteRenameDebugLine(const std::wstring& oldName) const
 {
+    // Renaming has no log file; the "NAME" console switch alone decides whether the line is made.
+    if (Log::IsReported(LogSeverity::DBG, LogLevel::L3) && Log::IsConsoleEnabled(L"NAME"))
+        Log(LogSeverity::DBG, LogLevel::L3).Get(nullptr)
+            << "Engine::Name::SetName" << " " << oldName << " renamed to " << m_name;
 }
 
 } // namespace Engine

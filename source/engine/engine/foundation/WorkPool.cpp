@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/engine/foundation/IThread.h"
+#include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/error.h"
-#include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/ThreadPool.h"
 
 namespace Engine {
@@ -13,12 +13,13 @@ namespace {
 
 std::atomic<bool> s_threadPoolLoaded{false};
 
+// An exception must not leave a pool thread (that would end the process): the worker stops and
+// the failure is logged as an error, which also reaches the debugger output.
 void ReportWorkerException(std::wstring_view what)
 {
-    std::wstring text = L"Engine::WorkPool::WorkCallback worker ended by an exception: ";
-    text += what;
-    text += L'\n';
-    Platform::OutputDebugString(text);
+    if (Log::IsReported(LogSeverity::ERR, LogLevel::L0))
+        Log(LogSeverity::ERR, LogLevel::L0).Get(nullptr)
+            << "Engine::WorkPool::WorkCallback" << " worker ended by an exception: " << what;
 }
 
 } // namespace

@@ -3,10 +3,16 @@
 #include <fmt/args.h>
 #include <fmt/xchar.h>
 
+#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/StringUtils.h"
-#include "platform/kernel/DebugOutput.h"
 
 namespace Engine {
+namespace {
+
+// Texts log with the text manager, which loads them.
+constinit LogSource s_log(L"TextManager", L"TEXTE");
+
+} // namespace
 
 LanguageText::LanguageText(const std::wstring& name)
     : NamedObject(name)
@@ -43,8 +49,10 @@ std::wstring LanguageText::FormatArguments(std::initializer_list<FormatArgument>
         return fmt::vformat(fmt::wstring_view(m_currentText), store);
     } catch (const fmt::format_error& e) {
         // A translator's typo must not take the screen down with it: show the text as written.
-        Platform::OutputDebugString(L"Engine::LanguageText::Format: \"" + GetName() + L"\" cannot format \"" +
-                                    m_currentText + L"\": " + ToWideString(e.what()) + L"\n");
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
+                << "Engine::LanguageText::Format" << " \"" << GetName() << "\" cannot format \"" << m_currentText
+                << "\": " << ToWideString(e.what());
         return m_currentText;
     }
 }

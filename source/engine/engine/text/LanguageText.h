@@ -29,8 +29,8 @@ public:
 
     // Formats the arguments into the current text ("{}" the next argument, "{1}" by index,
     // "{:.2f}" with a specification, "{{" for a brace). Without a current text, the fallback
-    // text. A format text that does not fit the arguments is written to the debug output and
-    // returned unformatted.
+    // text. A format text that does not fit the arguments is logged as an error (category
+    // "TEXTE") and returned unformatted.
     template <class... Args>
     std::wstring Format(const Args&... args) const
     {

@@ -7,7 +7,8 @@
 
 namespace Fake {
 
-// Variables and macros that read conditions see while it lives; counts the lookups.
+// Variables and macros that read conditions and value scripts see while it lives; counts the
+// lookups.
 class Environment : public Engine::IEnvironmentLookup {
 public:
     Environment() { Engine::SetEnvironmentLookup(this); }
@@ -37,6 +38,14 @@ public:
             return false;
         flag = !(variable->second.empty() || variable->second == L"0");
         return true;
+    }
+
+    void SetVariable(const std::wstring& key, const std::wstring& value) override { variables[key] = value; }
+
+    std::wstring ExpandTextMacros(const std::wstring& text) const override
+    {
+        const auto macro = macros.find(text);
+        return macro != macros.end() ? macro->second : text;
     }
 
     std::map<std::wstring, std::wstring> variables;

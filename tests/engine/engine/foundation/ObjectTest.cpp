@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -9,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/LogTestSupport.h"
 #include "engine/engine/foundation/Name.h"
 #include "engine/engine/foundation/NamedObject.h"
 #include "engine/engine/foundation/SharedThisPtrComponent.h"
 #include "engine/engine/foundation/TagComponentShared.h"
 #include "engine/engine/foundation/error.h"
+#include "platform/kernel/Clock.h"
+#include "platform/kernel/ThreadId.h"
 
 namespace Fake {
 struct Profile {};
@@ -198,6 +203,55 @@ TEST(Name, SettingTheCurrentNameEmitsNothing)
     EXPECT_TRUE(object.SetName(L"same"));
     EXPECT_TRUE(object.GetNameComponent()->SetName(object.GetName()));
     EXPECT_TRUE(listener.calls.empty());
+}
+
+TEST(Name, ARenameWritesADebugLineWhenTheNameCategoryIsOnForTheConsole)
+{
+    using Answer = RenameListener::Answer;
+    const std::wstring head = L"          T:5     00:00.000 DBG 3  Engine::Name::SetName ";
+    struct {
+        const char* what;
+        std::int32_t debugLevel;
+        bool nameConsole;
+        bool globalConsole;
+        Answer answer;
+        const wchar_t* newName;
+        std::optional<std::wstring> line;
+    } cases[] = {
+        {"renamed", Engine::LogLevel::L3, true, true, Answer::Accept, L"new", head + L"old renamed to new\n"},
+        {"the stored name as the listeners left it", Engine::LogLevel::L4, true, true, Answer::WriteOldBack, L"new",
+         head + L"old renamed to old\n"},
+        {"also when the name stays", Engine::LogLevel::L3, true, true, Answer::Accept, L"old",
+         head + L"old renamed to old\n"},
+        {"debug level below L3", Engine::LogLevel::L2, true, true, Answer::Accept, L"new", std::nullopt},
+        {"NAME off for the console", Engine::LogLevel::L3, false, true, Answer::Accept, L"new", std::nullopt},
+        {"NAME listed on beats the global switch", Engine::LogLevel::L3, true, false, Answer::Accept, L"new",
+         head + L"old renamed to new\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogTest::SettingsGuard guard({L"NAME"});
+        Engine::Log::ReportingLevel(Engine::LogSeverity::DBG) = c.debugLevel;
+        // The output switches play no part: the line goes to the main log anyway.
+        Engine::Log::SetOutputCategory(L"", false);
+        Engine::Log::SetOutputCategory(L"NAME", false);
+        Engine::Log::SetConsoleCategory(L"", c.globalConsole);
+        Engine::Log::SetConsoleCategory(L"NAME", c.nameConsole);
+        Platform::FakeClock clock;
+        Platform::FakeThreadId thread(5);
+        Engine::NamedObject object(L"old");
+        RenameListener listener(c.answer);
+        object.GetNameComponent()->SignalRename.connect(&listener, &RenameListener::OnRenamed);
+
+        Engine::LogCapture capture;
+        object.SetName(c.newName);
+        if (c.line) {
+            ASSERT_EQ(capture.Lines().size(), 1u);
+            EXPECT_EQ(capture.Lines()[0], *c.line);
+        } else {
+            EXPECT_TRUE(capture.Lines().empty());
+        }
+    }
 }
 
 TEST(NamedObject, WithoutAGivenNameItIsNamedAfterItsId)

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/kernel/DebugOutput.h"
+#include "engine/engine/foundation/LogCapture.h"
+#include "platform/kernel/Clock.h"
+#include "platform/kernel/ThreadId.h"
 
 namespace {
 
@@ -53,13 +55,13 @@ TEST(LanguageTextFormat, FormatsTheArgumentListsInUse)
 
 TEST(LanguageTextFormat, ATextMissingInTheCurrentLanguageGivesTheEmptyFallback)
 {
-    Platform::DebugOutputCapture capture;
+    Engine::LogCapture capture;
     Engine::LanguageText text;
     EXPECT_EQ(text.Format(2.5), L"");
     text.SetCurrentText(L"{}");
     text.ClearCurrentText();
     EXPECT_EQ(text.Format(), L""); // no text, so no complaint about the missing argument
-    EXPECT_EQ(capture.Text(), L"");
+    EXPECT_TRUE(capture.Lines().empty());
 }
 
 TEST(LanguageTextFormat, FormatsTheTextAsItCurrentlyReads)
@@ -95,18 +97,22 @@ TEST(LanguageTextFormat, AMalformedFormatTextIsReportedAndReturnedUnformatted)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
-        Platform::DebugOutputCapture capture;
+        Engine::LogCapture capture;
         EXPECT_EQ(c.format(TextReading(c.text)), c.text);
-        EXPECT_EQ(capture.Text().rfind(L"Engine::LanguageText::Format: \"TXT_TEST\" cannot format \"" + c.text + L"\": ", 0), 0u)
-            << testing::PrintToString(capture.Text());
+        ASSERT_EQ(capture.Lines().size(), 1u);
+        const std::wstring line = capture.Lines()[0];
+        const std::wstring message = L"Engine::LanguageText::Format \"TXT_TEST\" cannot format \"" + c.text + L"\": ";
+        EXPECT_NE(line.find(message), std::wstring::npos) << testing::PrintToString(line);
     }
 }
 
-TEST(LanguageTextFormat, TheReportNamesTheFault)
+TEST(LanguageTextFormat, TheReportIsAnErrorLineNamingTheFault)
 {
-    Platform::DebugOutputCapture capture;
+    Platform::FakeClock clock;
+    Platform::FakeThreadId thread(0x2a);
+    Engine::LogCapture capture;
     TextReading(L"Punkte: }").Format(1);
-    EXPECT_EQ(capture.Text(),
-              L"Engine::LanguageText::Format: \"TXT_TEST\" cannot format \"Punkte: }\": "
-              L"unmatched '}' in format string\n");
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0], L"TEXTE     T:2a    00:00.000 ERR 0  Engine::LanguageText::Format \"TXT_TEST\" "
+                                  L"cannot format \"Punkte: }\": unmatched '}' in format string\n");
 }
