@@ -3,6 +3,7 @@
 #include "engine/engine/foundation/MyMath.h"
 #include "engine/engine/foundation/TRIANGLE.h"
 #include "engine/engine/foundation/internal/GeometryArithmetic.h"
+#include "engine/engine/foundation/internal/ShapeDescription.h"
 
 namespace Engine {
 
@@ -210,6 +211,23 @@ int QUAD<T>::ClassifyRelPoint(const Point& relative, T cornerMargin, T edgeMargi
     if (v > 1 - edgeMargin)
         return kHitEdge + 2;
     return kHitInside;
+}
+
+template <typename T>
+void QUAD<T>::Load(const XML::Node& node, bool /*withTransforms*/) requires std::floating_point<T>
+{
+    RECTANGLE<T> bounds = GetBoundingRect();
+    bounds.Load(node, false);
+    *this = QUAD(bounds);
+
+    const auto denominators = internal::ReadDenominators<T>(node);
+    const wchar_t* const keys[] = {L"V0", L"V1", L"V2", L"V3"};
+    Point* const corners[] = {&c0, &c1, &c2, &c3};
+    for (int i = 0; i < 4; ++i) {
+        if (internal::ReadPair<T>(node, keys[i], true, *corners[i]))
+            *corners[i] = internal::DivideBy(*corners[i], denominators);
+    }
+    internal::ApplyTransforms(*this, node);
 }
 
 template class QUAD<float>;

@@ -59,6 +59,12 @@ public:
 
     // The rest serves float quads only.
 
+    // Refines the quad by a shape description: its bounding rectangle loaded with the
+    // rectangle keys (RECTANGLE::Load, without transforms) gives the corners, "V0" to "V3"
+    // replace them (divided by the denominators; a missing y is 0), then the "TRANSFORM"
+    // children map them, relative centres being bilinear points. The flag is not read.
+    void Load(const XML::Node& node, bool withTransforms) requires std::floating_point<T>;
+
     // Length of edge 1, 2 or 3; any other index gives edge 0.
     float GetEdgeLength(int edge) const requires std::floating_point<T>;
     // A quad given in this quad's relative coordinates, in absolute corners.

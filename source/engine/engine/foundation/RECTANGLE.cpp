@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "engine/engine/foundation/Attribute.h"
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/QUAD.h"
+#include "engine/engine/foundation/internal/ShapeDescription.h"
 
 namespace Engine {
 
@@ -156,6 +159,178 @@ std::wstring RECTANGLE<Coord>::ToString() const
     std::wostringstream text;
     text << L"L: " << L << L" T: " << T << L" R: " << R << L" B: " << B;
     return text.str();
+}
+
+namespace {
+
+// Where an anchor lies along one axis: left or top, centre, right or bottom.
+enum class Place { Low = 0, Middle = 1, High = 2 };
+
+struct AnchorKey {
+    const wchar_t* horizontalFirst;
+    const wchar_t* verticalFirst; // null where both orders spell the same
+    Place x;
+    Place y;
+};
+
+// The order in which anchors are probed; the first two found count, whatever their order
+// in the node.
+constexpr AnchorKey kAnchorKeys[] = {
+    {L"LT", L"TL", Place::Low, Place::Low},       {L"CT", L"TC", Place::Middle, Place::Low},
+    {L"RT", L"TR", Place::High, Place::Low},      {L"LC", L"CL", Place::Low, Place::Middle},
+    {L"CC", nullptr, Place::Middle, Place::Middle}, {L"RC", L"CR", Place::High, Place::Middle},
+    {L"LB", L"BL", Place::Low, Place::High},      {L"CB", L"BC", Place::Middle, Place::High},
+    {L"RB", L"BR", Place::High, Place::High},
+};
+
+// A named point of the rectangle, or a size ("SIZE", or the incoming size beside a single
+// anchor).
+template <typename Number>
+struct Anchor {
+    internal::Point2<Number> value;
+    bool isSize = false;
+    Place x = Place::Low;
+    Place y = Place::Low;
+    // Three or four numbers divide by their own divisors instead of the denominators.
+    bool ownDivisors = false;
+};
+
+template <typename Coord>
+bool ReadAnchor(const XML::Node& node, const wchar_t* key, Anchor<internal::Wide<Coord>>& anchor)
+{
+    using Number = internal::Wide<Coord>;
+    const XML::Attribute* attribute = node.FindAttribute(key);
+    if (attribute == nullptr)
+        return false;
+    const XML::ValueList numbers(attribute->GetText(), L' ');
+    anchor.value = internal::Widen(internal::PairOf<Coord>(numbers, false));
+    anchor.ownDivisors = numbers.Size() >= 3;
+    if (anchor.ownDivisors) {
+        const Number divisorX = numbers.At(2)->GetValue<Coord>();
+        const Number divisorY = numbers.Size() >= 4 ? Number(numbers.At(3)->GetValue<Coord>()) : divisorX;
+        anchor.value = internal::DivideBy(anchor.value, internal::Point2<Number>(divisorX, divisorY));
+    }
+    return true;
+}
+
+template <typename Number>
+struct Extent {
+    Number start;
+    Number size;
+};
+
+// One axis of the rectangle from the first anchor and the second (a point or a size). Two
+// points on one line leave the incoming extent. Halving an integer truncates toward zero.
+template <typename Number>
+Extent<Number> ResolveAxis(Place first, Number firstValue, const Place* second, Number secondValue,
+                           Number incomingSize)
+{
+    Number size = secondValue;
+    if (second != nullptr) {
+        if (*second == first) {
+            size = incomingSize;
+        } else {
+            const Number span = *second > first ? secondValue - firstValue : firstValue - secondValue;
+            const bool neighbours = *second == Place::Middle || first == Place::Middle;
+            size = neighbours ? Number(2) * span : span;
+        }
+    }
+    switch (first) {
+    case Place::Low:
+        return {firstValue, size};
+    case Place::Middle:
+        return {firstValue - size / Number(2), size};
+    case Place::High:
+        break;
+    }
+    return {firstValue - size, size};
+}
+
+} // namespace
+
+template <typename Coord>
+void RECTANGLE<Coord>::Load(const XML::Node& node, bool withTransforms) requires(!std::unsigned_integral<Coord>)
+{
+    using Number = internal::Wide<Coord>;
+    using internal::ReadNumber;
+    const internal::Point2<Number> incomingSize(Number(R) - Number(L), Number(B) - Number(T));
+
+    Number left = L, top = T, right = R, bottom = B;
+    const bool setsLeft = ReadNumber<Coord>(node, L"L", left);
+    const bool setsTop = ReadNumber<Coord>(node, L"T", top);
+    const bool setsRight = ReadNumber<Coord>(node, L"R", right);
+    const bool setsBottom = ReadNumber<Coord>(node, L"B", bottom);
+    Number extent = 0;
+    if (ReadNumber<Coord>(node, L"W", extent)) {
+        if (setsLeft)
+            right = left + extent;
+        else if (setsRight)
+            left = right - extent;
+    }
+    if (ReadNumber<Coord>(node, L"H", extent)) {
+        if (setsTop)
+            bottom = top + extent;
+        else if (setsBottom)
+            top = bottom - extent;
+    }
+
+    Anchor<Number> anchors[2];
+    int found = 0;
+    for (const AnchorKey& key : kAnchorKeys) {
+        if (found == 2)
+            break;
+        Anchor<Number>& anchor = anchors[found];
+        if (ReadAnchor<Coord>(node, key.horizontalFirst, anchor) ||
+            (key.verticalFirst != nullptr && ReadAnchor<Coord>(node, key.verticalFirst, anchor))) {
+            anchor.x = key.x;
+            anchor.y = key.y;
+            ++found;
+        }
+    }
+    if (found < 2 && ReadAnchor<Coord>(node, L"SIZE", anchors[found])) {
+        anchors[found].isSize = true;
+        ++found;
+    }
+
+    const auto denominators = internal::ReadDenominators<Coord>(node);
+    for (int i = 0; i < found; ++i) {
+        if (!anchors[i].ownDivisors)
+            anchors[i].value = internal::DivideBy(anchors[i].value, denominators);
+    }
+    left = internal::DivideBy(left, denominators[0]);
+    right = internal::DivideBy(right, denominators[0]);
+    top = internal::DivideBy(top, denominators[1]);
+    bottom = internal::DivideBy(bottom, denominators[1]);
+
+    // "SIZE" alone places nothing.
+    if (found > 0 && !anchors[0].isSize) {
+        const Anchor<Number>& first = anchors[0];
+        const Anchor<Number> second = found == 2 ? anchors[1] : Anchor<Number>{incomingSize, true};
+        const Extent<Number> x = ResolveAxis(first.x, first.value[0], second.isSize ? nullptr : &second.x,
+                                             second.value[0], incomingSize[0]);
+        const Extent<Number> y = ResolveAxis(first.y, first.value[1], second.isSize ? nullptr : &second.y,
+                                             second.value[1], incomingSize[1]);
+        left = x.start;
+        right = x.start + x.size;
+        top = y.start;
+        bottom = y.start + y.size;
+    }
+    L = static_cast<Coord>(left);
+    T = static_cast<Coord>(top);
+    R = static_cast<Coord>(right);
+    B = static_cast<Coord>(bottom);
+
+    if (withTransforms || std::integral<Coord>)
+        internal::ApplyTransforms(*this, node);
+}
+
+template <typename Coord>
+void RECTANGLE<Coord>::Save(XML::Node& node) const requires std::same_as<Coord, std::int32_t>
+{
+    node.AddAttribute(XML::Attribute(L"L", L));
+    node.AddAttribute(XML::Attribute(L"T", T));
+    node.AddAttribute(XML::Attribute(L"R", R));
+    node.AddAttribute(XML::Attribute(L"B", B));
 }
 
 template class RECTANGLE<float>;

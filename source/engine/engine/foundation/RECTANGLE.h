@@ -8,6 +8,10 @@
 
 #include "engine/engine/foundation/Cml.h"
 
+namespace Engine::XML {
+class Node;
+}
+
 namespace Engine {
 
 // Axis-aligned rectangle for Coord = float, std::int32_t and std::uint32_t. Nothing keeps
@@ -95,6 +99,16 @@ public:
 
     // "L: 1 T: 2 R: 3 B: 4"
     std::wstring ToString() const;
+
+    // Refines the rectangle by a shape description: edges "L", "T", "R", "B", extents "W",
+    // "H", up to two anchors ("LT" or "TL" ... "RB" or "BR"; one anchor keeps the incoming
+    // size) or an anchor and "SIZE", denominators "DENOM", "DENOM_X", "DENOM_Y", which divide
+    // every edge, and, when withTransforms is set, the "TRANSFORM" children in order. Keys the
+    // node lacks keep what the rectangle had. Integer rectangles read integers, divide with
+    // truncation toward zero and always apply the transforms, which never turn them.
+    void Load(const XML::Node& node, bool withTransforms) requires(!std::unsigned_integral<Coord>);
+    // Appends the attributes "L", "T", "R", "B", in this order.
+    void Save(XML::Node& node) const requires std::same_as<Coord, std::int32_t>;
 
     Coord L{};
     Coord R{};
