@@ -7,7 +7,7 @@
 
 #include "engine/engine/core/IFileSystem.h"
 #include "engine/engine/foundation/StringUtils.h"
-#include "platform/kernel/DebugOutput.h"
+#include "engine/engine/foundation/Log.h"
 
 namespace Engine {
 
@@ -91,11 +91,12 @@ FileSystems& MakeProcessRegistry()
     return registry;
 }
 
-// Without a category of its own: made only while the console shows "FILEIO", and written to
-// the main log alone. Stand-in until the engine's logging lands: the debug output.
+// Without a log file of its own: made only while the console shows "FILEIO", and written to
+// the main log.
 void WriteNotFound(const std::wstring& name)
 {
-    Platform::OutputDebugString(L"Engine::FileSystems::GetFile " + name + L" not found!\n");
+    if (Log::IsReported(LogSeverity::ERR, LogLevel::L0) && Log::IsConsoleEnabled(L"FILEIO"))
+        Log(LogSeverity::ERR, LogLevel::L0).Get(nullptr) << "Engine::FileSystems::GetFile" << " " << name << " not found!";
 }
 
 } // namespace
