@@ -15,19 +15,16 @@
 namespace Platform {
 namespace {
 
-std::string_view TrimBlanks(std::string_view text)
+std::string_view TrimLeadingBlanks(std::string_view text)
 {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
+    text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+    return text;
 }
 
 // Cuts the next blank-separated word off the front of text.
 std::string_view NextWord(std::string_view& text)
 {
-    text = TrimBlanks(text);
+    text = TrimLeadingBlanks(text);
     const auto end = std::min(text.find_first_of(" \t"), text.size());
     const std::string_view word = text.substr(0, end);
     text.remove_prefix(end);
@@ -70,7 +67,10 @@ public:
     void ReadLine(std::size_t lineNumber, std::string_view line)
     {
         m_lineNumber = lineNumber;
-        line = TrimBlanks(line);
+        // Only the line end is cut off at the back: a CHAR text may end in blanks.
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        line = TrimLeadingBlanks(line);
         if (line.empty() || line.front() == '#')
             return;
         const std::optional<std::int64_t> time = ReadNumber(NextWord(line));

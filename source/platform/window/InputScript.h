@@ -13,8 +13,8 @@
 //     KEYDOWN <vk>            WM_KEYDOWN; a key that the script holds down already repeats
 //                             (lParam bit 30 set), as a held key does
 //     KEYUP <vk>              WM_KEYUP
-//     CHAR <text>             one WM_CHAR per character of the UTF-8 text after one blank
-//                             (blanks inside the text count)
+//     CHAR <text>             one WM_CHAR per character of the UTF-8 text after one blank,
+//                             to the end of the line (blanks and tabs count)
 //     MOUSEMOVE <x> <y>       WM_MOUSEMOVE at client coordinates
 //     LBUTTONDOWN <x> <y>     likewise LBUTTONUP, RBUTTONDOWN, RBUTTONUP, MBUTTONDOWN, MBUTTONUP
 //     ACTIVATE <0|1>          WM_ACTIVATE, inactive or active
