@@ -57,8 +57,9 @@ Object::Object(Object&& other) noexcept
 Object& Object::operator=(const Object& other)
 {
     if (this != &other) {
-        ComponentMap clones = other.CloneComponentsFor(*this);
-        m_components.swap(clones);
+        ComponentMap previous = other.CloneComponentsFor(*this);
+        m_components.swap(previous);
+        Release(previous);
     }
     return *this;
 }
@@ -69,11 +70,15 @@ Object& Object::operator=(Object&& other) noexcept
         ComponentMap previous;
         previous.swap(m_components);
         Adopt(other.m_components);
+        Release(previous);
     }
     return *this;
 }
 
-Object::~Object() = default;
+Object::~Object()
+{
+    Release(m_components);
+}
 
 std::unique_ptr<Object> Object::Clone() const
 {
@@ -134,6 +139,13 @@ Object::ComponentMap Object::CloneComponentsFor(Object& newOwner) const
     for (const auto& [key, component] : m_components)
         clones.emplace(key, component->Clone(newOwner));
     return clones;
+}
+
+void Object::Release(ComponentMap& components)
+{
+    for (auto& entry : components)
+        entry.second.reset();
+    components.clear();
 }
 
 void Object::Adopt(ComponentMap& components)

@@ -42,7 +42,8 @@ public:
     // refused the name.
     virtual bool Load(const XML::Node& node);
 
-    // Throws Engine::error `Component "<type>" not found!` when there is none.
+    // Throws Engine::error `Component "<type>" not found!` when there is none. Null when the
+    // entry under T's key is not a T, as a clone that does not override Clone leaves behind.
     template <class T>
     T* GetComponent();
     template <class T>
@@ -74,6 +75,8 @@ private:
 
     ComponentMap CloneComponentsFor(Object& newOwner) const;
     void Adopt(ComponentMap& components);
+    // Releases the components one by one in key order, the order in which they were cloned.
+    static void Release(ComponentMap& components);
 
     std::int32_t m_id;
     ComponentMap m_components;
@@ -85,8 +88,7 @@ T* Object::GetComponent()
     const auto found = m_components.find(std::type_index(typeid(T)));
     if (found == m_components.end())
         ThrowComponentError(ReadableTypeName<T>::Get(), kNotFound);
-    // Stored under T's key only by AddComponent<T>, so the entry is a T.
-    return static_cast<T*>(found->second.get());
+    return dynamic_cast<T*>(found->second.get());
 }
 
 template <class T>

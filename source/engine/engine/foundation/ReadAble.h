@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine/foundation/XMLKeys.h"
+
 namespace Engine::XML {
 
 class Node;
 
 // The child through which a node file gives its parent a read condition.
-inline constexpr wchar_t kReadableNodeName[] = L"XML_READABLE";
+inline constexpr const auto& kReadableNodeName = ReadableKey;
 // A sub-condition inside a condition node.
 inline constexpr wchar_t kSubReadableNodeName[] = L"READABLE";
 

@@ -13,6 +13,58 @@ using Engine::ConfigSection;
 using Engine::EngineThreads;
 using Engine::FileSystemType;
 
+namespace {
+
+std::vector<std::int32_t> Values(const Engine::EnumValueToName& table)
+{
+    std::vector<std::int32_t> values;
+    for (const auto& entry : table)
+        values.push_back(entry.first);
+    return values;
+}
+
+} // namespace
+
+// Init files, the command line and the configuration name these members; the name string is
+// the member list exactly as declared, spelling included (INIT_SUCCEDDED).
+TEST(CoreEnumerations, NameStringsAndValuesAreTheDeclaredMemberLists)
+{
+    struct {
+        const char* scope;
+        std::string_view nameString;
+        const Engine::EnumValueToName& valueToName;
+        std::string_view expectedNameString;
+        std::vector<std::int32_t> expectedValues;
+    } cases[] = {
+        {"FileSystemType", FileSystemType::NameString, FileSystemType::ValueToName(),
+         "NATIVE,GOB,ZIP,OTHER,END = 0xff", {0, 1, 2, 3, 255}},
+        {"FileCompression", Engine::FileCompression::NameString, Engine::FileCompression::ValueToName(),
+         "UNCOMPRESSED,COMPRESSED,UNKNOWN", {0, 1, 2}},
+        {"FileSortFlags", Engine::FileSortFlags::NameString, Engine::FileSortFlags::ValueToName(),
+         "SORT_BY_NAME = 1, SORT_BY_NAME_REV = 2, SORT_BY_PRIORITY = 4, SORT_BY_PRIORITY_REV = 8, "
+         "REMOVE_DUPLICATE_NAME = 16, DEFAULT = 21",
+         {1, 2, 4, 8, 16, 21}},
+        {"APP_SAVE_PATH", Engine::APP_SAVE_PATH::NameString, Engine::APP_SAVE_PATH::ValueToName(),
+         "USER,APPDATA,ALLUSER,EXE,WORKINGDIR", {0, 1, 2, 3, 4}},
+        {"ConsoleMode", Engine::ConsoleMode::NameString, Engine::ConsoleMode::ValueToName(),
+         "NORMAL = 0,INPUT = 1", {0, 1}},
+        {"ConfigSection", ConfigSection::NameString, ConfigSection::ValueToName(),
+         "DISPLAY = 1, INPUT = 2, SOUND = 4, LANGUAGE = 8, ALL = 0xff", {1, 2, 4, 8, 255}},
+        {"EngineThreads", EngineThreads::NameString, EngineThreads::ValueToName(),
+         "RENDER = 1, UPDATE = 2, INPUT = 4", {1, 2, 4}},
+        {"MyEngineInitProgress", Engine::MyEngineInitProgress::NameString,
+         Engine::MyEngineInitProgress::ValueToName(),
+         "FIRST_FILESYSTEMS_ADDED, APP_ENVIRONMENT_LOADED, CONFIG_LOADED, COMMANDLINE_PARSED, "
+         "ALL_PLUGINS_REGISTERED, INIT_SUCCEDDED, INIT_FAILED",
+         {0, 1, 2, 3, 4, 5, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scope);
+        EXPECT_EQ(c.nameString, c.expectedNameString);
+        EXPECT_EQ(Values(c.valueToName), c.expectedValues);
+    }
+}
+
 TEST(CoreEnumerations, FromStringFallsBackToTheNameThatSortsLast)
 {
     struct {

@@ -95,6 +95,13 @@ TEST(EnumNames, FromStringTakesNamesThenMemberNumbersThenTheLastName)
         {"TextAlign", &From<TextAlign>, L" 48", 48},         // leading white space, a member number
         {"TextAlign", &From<TextAlign>, L"+64x", 64},        // digits up to the first other character
         {"MouseButton", &From<MouseButton>, L" END", 0},     // names are not trimmed; no number is 0
+        // TriState tells 0 (T_NONE) from the fallback 1 (T_TRUE, the name that sorts last).
+        {"TriState", &From<Engine::TriState>, L"\v\f-1", -1},      // all stream white space
+        {"TriState", &From<Engine::TriState>, L"2147483648", 0},  // out of range reads 0
+        {"TriState", &From<Engine::TriState>, L"-99999999999", 0},
+        {"TriState", &From<Engine::TriState>, L"- 1", 0},         // a sign alone is no number
+        {"TriState", &From<Engine::TriState>, L"0x1", 0},         // decimal only
+        {"TriState", &From<Engine::TriState>, L"2", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.scope << " " << testing::PrintToString(std::wstring(c.text)));
@@ -118,7 +125,7 @@ TEST(EnumNames, ToStringNamesTheLastMemberDeclaredWithTheValue)
         {MouseButton::ToString(9), L""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.actual, c.expected);
+        EXPECT_EQ(c.actual, c.expected) << "for " << testing::PrintToString(c.expected);
 }
 
 TEST(EnumNames, ALookupOfAValueWithoutMemberAddsNothing)
@@ -180,6 +187,7 @@ TEST(EnumNames, ParseEnumItemReadsTheValueText)
         {L"A = 1F", 0, L"A", 1},           // hexadecimal digits without an x read as decimal
         {L"A = FF", 0, L"A", 0},
         {L"A = x10", 0, L"A", 0},          // hexadecimal, but only 0x is a prefix
+        {L"A = 12x", 0, L"A", 18},         // an x anywhere makes the digits hexadecimal
         {L"A = -1", 0, L"A", -1},
         {L"A = -0x10", 0, L"A", -16},
         {L"A = +5", 0, L"A", 5},

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <typeindex>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,31 @@ struct Profile {};
 template <class T>
 struct HighscoreList {};
 struct Target : Engine::Object {};
+
+// Records its destruction under its label.
+struct Logged : Engine::IComponent {
+    Logged(Engine::Object& owner, std::vector<std::string>& log, std::string label)
+        : IComponent(owner), log(&log), label(std::move(label))
+    {
+    }
+    ~Logged() override { log->push_back(label); }
+    std::unique_ptr<Engine::IComponent> Clone(Engine::Object& newOwner) const override
+    {
+        return std::make_unique<Logged>(newOwner, *log, label + " clone");
+    }
+    std::vector<std::string>* log;
+    std::string label;
+};
+struct LoggedA : Logged {
+    using Logged::Logged;
+};
+struct LoggedB : Logged {
+    using Logged::Logged;
+};
+// Inherits Clone, so its clone is a plain Logged.
+struct LoggedWithoutClone : Logged {
+    using Logged::Logged;
+};
 } // namespace Fake
 
 template <>
@@ -37,6 +63,18 @@ struct Engine::ReadableTypeName<Fake::HighscoreList<T>> {
     {
         return Engine::ComposeReadableTemplateName(L"class Fake::HighscoreList", ReadableTypeName<T>::Get());
     }
+};
+template <>
+struct Engine::ReadableTypeName<Fake::LoggedA> {
+    static std::wstring Get() { return L"class Fake::LoggedA"; }
+};
+template <>
+struct Engine::ReadableTypeName<Fake::LoggedB> {
+    static std::wstring Get() { return L"class Fake::LoggedB"; }
+};
+template <>
+struct Engine::ReadableTypeName<Fake::LoggedWithoutClone> {
+    static std::wstring Get() { return L"class Fake::LoggedWithoutClone"; }
 };
 template <>
 struct Engine::ReadableTypeName<Fake::Target> {
@@ -318,6 +356,47 @@ TEST(ObjectCopy, CopyAssignmentReplacesTheComponentsAndSelfAssignmentKeepsThem)
     target = alias;
     target.SetName(L"renamed");
     EXPECT_EQ(listener.calls.size(), 1u);
+}
+
+TEST(ObjectComponents, LookupOfAnEntryOfAnotherTypeGivesNull)
+{
+    std::vector<std::string> log;
+    Engine::Object original;
+    original.AddComponent(std::make_unique<Fake::LoggedWithoutClone>(original, log, "tag"));
+
+    const Engine::Object copy(original);
+
+    EXPECT_NE(original.GetComponent<Fake::LoggedWithoutClone>(), nullptr);
+    EXPECT_TRUE(copy.HasComponent<Fake::LoggedWithoutClone>());
+    EXPECT_EQ(copy.GetComponent<Fake::LoggedWithoutClone>(), nullptr);
+}
+
+TEST(ObjectComponents, ComponentsAreReleasedInKeyOrder)
+{
+    const bool aFirst = std::type_index(typeid(Fake::LoggedA)) < std::type_index(typeid(Fake::LoggedB));
+    const std::vector<std::string> keyOrder = aFirst ? std::vector<std::string>{"A", "B"} : std::vector<std::string>{"B", "A"};
+    enum class Release { Destroy, CopyAssign, MoveAssign };
+    struct {
+        const char* name;
+        Release release;
+    } cases[] = {{"destruction", Release::Destroy}, {"copy assignment", Release::CopyAssign}, {"move assignment", Release::MoveAssign}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        auto object = std::make_unique<Engine::Object>();
+        // Added against key order, so insertion order cannot pass for key order.
+        const auto addA = [&] { object->AddComponent(std::make_unique<Fake::LoggedA>(*object, log, "A")); };
+        const auto addB = [&] { object->AddComponent(std::make_unique<Fake::LoggedB>(*object, log, "B")); };
+        aFirst ? (addB(), addA()) : (addA(), addB());
+
+        Engine::Object other(L"other");
+        switch (c.release) {
+        case Release::Destroy: object.reset(); break;
+        case Release::CopyAssign: *object = other; break;
+        case Release::MoveAssign: *object = std::move(other); break;
+        }
+        EXPECT_EQ(log, keyOrder);
+    }
 }
 
 TEST(ObjectMove, MovedComponentsNameTheDestinationAsOwner)

@@ -1,0 +1,54 @@
+#pragma once
+// Stand-ins for the Windows file functions behind the native file system: FindFirstFileExW /
+// FindNextFileW, _wfopen_s, CreateDirectoryW and DeleteFileW, on paths in the engine's Windows
+// form ("Data\Foo.txt" relative to the working folder, "Z:\..." absolute).
+//
+// Names match as on Windows, without regard to letter case: each component of a path is looked
+// up in its folder, where a name spelled exactly as on disk is taken as it is and otherwise the
+// first name that differs only in case. A component that does not exist keeps the spelling
+// given, so a new file lands in the folder that an existing name of other case stands for.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+// One name against a Windows wildcard: '*' any run of characters, '?' exactly one, letters
+// without regard to case. "*.*" matches every name, dot or not, as on Windows.
+bool MatchesWildcard(std::wstring_view pattern, std::wstring_view name);
+
+// The POSIX path of a Windows-form path, each existing component spelled as on disk. Empty when
+// the path has no POSIX form (another drive, a network path).
+std::optional<std::string> ResolveNativePath(std::wstring_view windowsPath);
+
+struct FoundFile {
+    std::wstring name; // as on disk, without the folder
+    bool isFolder = false;
+};
+
+// The entries of a folder whose names match the pattern's last component, "." and ".."
+// included, in order of their case-folded names. Nothing when the folder does not exist or the
+// pattern ends with a separator (Windows finds nothing for "Folder\").
+std::vector<FoundFile> FindFiles(std::wstring_view windowsPattern);
+
+struct OpenedFile {
+    std::FILE* file = nullptr; // owned by the caller
+    int errorNumber = 0;       // errno when file is null
+};
+
+// Opens with a C mode ("rb", "wb+"). A folder never opens as a file.
+OpenedFile OpenFile(std::wstring_view windowsPath, const char* mode);
+
+// False when the folder exists already or cannot be made.
+bool CreateDirectory(std::wstring_view windowsPath);
+
+// Deletes a file (never a folder).
+bool DeleteFile(std::wstring_view windowsPath);
+
+// The C runtime's text for an error number.
+std::wstring ErrorText(int errorNumber);
+
+} // namespace Platform
