@@ -93,8 +93,15 @@ void SoundManager::UninstallSound(const std::shared_ptr<ISound>& sound)
     std::shared_ptr<ISound> removed, removedStandIn;
     {
         std::lock_guard guard(m_lock);
-        if (!sound || sound != m_sound)
+        if (!sound)
             return;
+        if (sound != m_sound) {
+            if (s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
+                Log(s_log, LogSeverity::WARN, LogLevel::L0).Get()
+                    << "Engine::SoundManager::UninstallSound" << " \"" << sound->GetName()
+                    << "\" is not the installed sound";
+            return;
+        }
         removed = std::exchange(m_sound, nullptr);
         removedStandIn = std::exchange(m_standIn, nullptr);
         m_initialised = false;

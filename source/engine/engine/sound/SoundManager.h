@@ -39,7 +39,7 @@ public:
     // Replaces whatever back-end was installed.
     void InstallSound(const std::shared_ptr<ISound>& sound);
     // Removes the back-end only when it is the installed one, so that dropping an old
-    // registration cannot remove its successor.
+    // registration cannot remove its successor; another one is logged as a warning.
     void UninstallSound(const std::shared_ptr<ISound>& sound);
 
     SoundBaseParams& GetBaseParams() { return m_baseParams; }

@@ -1,5 +1,6 @@
 #include "engine/engine/text/TextManager.h"
 
+#include "engine/engine/core/ApplicationParams.h"
 #include "engine/engine/foundation/StringUtils.h"
 
 namespace Engine {
@@ -23,6 +24,21 @@ bool TextManager::GetVariable(const std::wstring& name, std::wstring& value) con
     return true;
 }
 
+void TextManager::ListenTo(ApplicationParams& params)
+{
+    params.SignalProductNameChanged.connect(this, &TextManager::onProductNameChanged);
+    params.SignalSavePathChanged.connect(this, &TextManager::onSavePathChanged);
+    params.SignalVersionChanged.connect(this, &TextManager::onVersionChanged);
+
+    onProductNameChanged(params.GetProductName());
+    onSavePathChanged(params.GetSaveMode(), params.GetSavePath());
+    const VersionNumbers& version = params.GetProductVersion();
+    onVersionChanged(version.major, version.minor, version.build, version.revision);
+    // The folders never change, so they have no signal.
+    SetVariable(L"$(WORKING_DIRECTORY)", params.GetWorkingDirectory());
+    SetVariable(L"$(APP_DIRECTORY)", params.GetAppDirectory());
+}
+
 int TextManager::onProductNameChanged(const std::wstring& productName)
 {
     SetVariable(L"$(PRODUCT_NAME)", productName);
@@ -43,12 +59,6 @@ int TextManager::onVersionChanged(const int& major, const int& minor, const int&
     SetVariable(L"$(VERSION_BUILD)", std::to_wstring(build));
     SetVariable(L"$(VERSION_REVISION)", std::to_wstring(revision));
     return 0;
-}
-
-void TextManager::SetDirectories(const std::wstring& workingDirectory, const std::wstring& appDirectory)
-{
-    SetVariable(L"$(WORKING_DIRECTORY)", workingDirectory);
-    SetVariable(L"$(APP_DIRECTORY)", appDirectory);
 }
 
 } // namespace Engine

@@ -10,10 +10,11 @@
 
 namespace Engine {
 
+class ApplicationParams;
+
 // The localised texts by name and the text variables they may reference. The variables named
 // like the text macros ("$(PRODUCT_NAME)", "$(VERSION_MAJOR)" ...) follow the application
-// parameters: the three slots below are connected to the parameters' product-name, save-path
-// and version signals, and SetDirectories is given their two folders.
+// parameters once ListenTo has connected the slots below to the parameters' signals.
 class TextManager : public BaseManagerSharedPtr<LanguageText> {
 public:
     TextManager();
@@ -24,14 +25,16 @@ public:
     // False, leaving the value alone, when no variable has that name.
     bool GetVariable(const std::wstring& name, std::wstring& value) const;
 
+    // Takes the parameters' current values and follows their product-name, save-path and
+    // version signals from now on.
+    void ListenTo(ApplicationParams& params);
+
     // "$(PRODUCT_NAME)" and "$(PRODUCT_NAME_UPPER)".
     int onProductNameChanged(const std::wstring& productName);
     // "$(APPSAVE_PATH)".
     int onSavePathChanged(const APP_SAVE_PATH::Enumeration& mode, const std::wstring& savePath);
     // "$(VERSION_MAJOR)", "$(VERSION_MINOR)", "$(VERSION_BUILD)", "$(VERSION_REVISION)".
     int onVersionChanged(const int& major, const int& minor, const int& build, const int& revision);
-    // "$(WORKING_DIRECTORY)" and "$(APP_DIRECTORY)", both without a trailing backslash.
-    void SetDirectories(const std::wstring& workingDirectory, const std::wstring& appDirectory);
 
 private:
     mutable std::mutex m_variablesLock;

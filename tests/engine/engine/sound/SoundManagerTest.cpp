@@ -107,7 +107,8 @@ TEST(SoundManager, UninstallingABackEndThatIsNotInstalledKeepsTheInstalledOne)
     manager.UninstallSound(nullptr);
 
     EXPECT_EQ(manager.GetSound(), current.get());
-    EXPECT_TRUE(capture.Lines().empty());
+    EXPECT_EQ(Messages(capture), std::vector<std::wstring>{
+                                     L"Engine::SoundManager::UninstallSound \"Old\" is not the installed sound\n"});
 }
 
 TEST(SoundManager, InitStartsTheInstalledBackEnd)

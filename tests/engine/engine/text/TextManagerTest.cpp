@@ -4,16 +4,10 @@
 
 #include <string>
 
-#include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/core/ApplicationParams.h"
+#include "engine/engine/foundation/Node.h"
 
 namespace {
-
-// The three signals of the application parameters, as the text manager is connected to them.
-struct ParameterSignals {
-    SigSlot::signal1<const std::wstring&> productName;
-    SigSlot::signal2<const Engine::APP_SAVE_PATH::Enumeration&, const std::wstring&> savePath;
-    SigSlot::signal4<const int&, const int&, const int&, const int&> version;
-};
 
 std::wstring Variable(const Engine::TextManager& manager, const std::wstring& name)
 {
@@ -22,49 +16,69 @@ std::wstring Variable(const Engine::TextManager& manager, const std::wstring& na
     return value;
 }
 
-} // namespace
+struct Expected {
+    std::wstring name;
+    std::wstring value;
+};
 
-TEST(TextManager, KeepsTheMacroVariablesOfTheApplicationParameters)
+void ExpectVariables(const Engine::TextManager& manager, std::initializer_list<Expected> cases)
 {
-    ParameterSignals signals;
-    Engine::TextManager manager;
-    signals.productName.connect(&manager, &Engine::TextManager::onProductNameChanged);
-    signals.savePath.connect(&manager, &Engine::TextManager::onSavePathChanged);
-    signals.version.connect(&manager, &Engine::TextManager::onVersionChanged);
-
-    signals.productName.emit(L"Verdalune Mahjong");
-    signals.savePath.emit(Engine::APP_SAVE_PATH::APPDATA, L"Z:\\home\\ann\\.local\\share\\Verdalune Mahjong\\");
-    signals.version.emit(1, 2, 30, 4);
-    manager.SetDirectories(L"Z:\\games\\verdalune", L"Z:\\opt\\verdalune");
-
-    struct {
-        std::wstring name;
-        std::wstring value;
-    } cases[] = {
-        {L"$(PRODUCT_NAME)", L"Verdalune Mahjong"},
-        {L"$(PRODUCT_NAME_UPPER)", L"VERDALUNE MAHJONG"},
-        {L"$(APPSAVE_PATH)", L"Z:\\home\\ann\\.local\\share\\Verdalune Mahjong\\"},
-        {L"$(VERSION_MAJOR)", L"1"},
-        {L"$(VERSION_MINOR)", L"2"},
-        {L"$(VERSION_BUILD)", L"30"},
-        {L"$(VERSION_REVISION)", L"4"},
-        {L"$(WORKING_DIRECTORY)", L"Z:\\games\\verdalune"},
-        {L"$(APP_DIRECTORY)", L"Z:\\opt\\verdalune"},
-        {L"$(SCREEN_SIZE)", L"(unset)"},
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.name));
         EXPECT_EQ(Variable(manager, c.name), c.value);
     }
 }
 
-TEST(TextManager, ANewValueReplacesTheOldAndTheSlotsLetTheEmissionGoOn)
+} // namespace
+
+TEST(TextManager, TakesTheApplicationParametersAsTheyAreWhenItStartsListening)
+{
+    Engine::ApplicationParams params(L"Z:\\opt\\verdalune\\Verdalune.exe", L"Z:\\games", nullptr);
+    Engine::TextManager manager;
+
+    manager.ListenTo(params);
+
+    ExpectVariables(manager, {
+                                 {L"$(PRODUCT_NAME)", L"Verdalune"},
+                                 {L"$(PRODUCT_NAME_UPPER)", L"VERDALUNE"},
+                                 {L"$(APPSAVE_PATH)", L"Z:\\opt\\verdalune\\"},
+                                 {L"$(VERSION_MAJOR)", L"0"},
+                                 {L"$(VERSION_MINOR)", L"0"},
+                                 {L"$(VERSION_BUILD)", L"0"},
+                                 {L"$(VERSION_REVISION)", L"0"},
+                                 {L"$(WORKING_DIRECTORY)", L"Z:\\games"},
+                                 {L"$(APP_DIRECTORY)", L"Z:\\opt\\verdalune"},
+                                 {L"$(SCREEN_SIZE)", L"(unset)"},
+                             });
+}
+
+TEST(TextManager, FollowsTheApplicationParametersSignals)
+{
+    Engine::ApplicationParams params(L"Z:\\opt\\verdalune\\Verdalune.exe", L"Z:\\games", nullptr);
+    Engine::TextManager manager;
+    manager.ListenTo(params);
+
+    Engine::XML::Node appParams(L"APP_PARAMS");
+    appParams.AddAttribute(Engine::XML::Attribute(L"VERSION", std::wstring(L"1.2.30.4")));
+    appParams.AddAttribute(Engine::XML::Attribute(L"PRODUCT_NAME", std::wstring(L"Mahjong Größe")));
+    params.Load(appParams);
+    params.SetSaveMode(Engine::APP_SAVE_PATH::WORKINGDIR);
+
+    ExpectVariables(manager, {
+                                 {L"$(PRODUCT_NAME)", L"Mahjong Größe"},
+                                 {L"$(PRODUCT_NAME_UPPER)", L"MAHJONG GRößE"}, // ASCII letters only
+                                 {L"$(APPSAVE_PATH)", L"Z:\\games\\"},
+                                 {L"$(VERSION_MAJOR)", L"1"},
+                                 {L"$(VERSION_MINOR)", L"2"},
+                                 {L"$(VERSION_BUILD)", L"30"},
+                                 {L"$(VERSION_REVISION)", L"4"},
+                             });
+}
+
+TEST(TextManager, AVariableSetAgainTakesTheNewValue)
 {
     Engine::TextManager manager;
-    EXPECT_EQ(manager.onProductNameChanged(L"Alt"), 0);
-    EXPECT_EQ(manager.onProductNameChanged(L"Neu"), 0);
-    EXPECT_EQ(manager.onSavePathChanged(Engine::APP_SAVE_PATH::EXE, L"C:\\"), 0);
-    EXPECT_EQ(manager.onVersionChanged(1, 0, 0, 0), 0);
-    EXPECT_EQ(Variable(manager, L"$(PRODUCT_NAME)"), L"Neu");
-    EXPECT_EQ(Variable(manager, L"$(PRODUCT_NAME_UPPER)"), L"NEU");
+    manager.SetVariable(L"$(PLAYER)", L"Ann");
+    manager.SetVariable(L"$(PLAYER)", L"Ben");
+    EXPECT_EQ(Variable(manager, L"$(PLAYER)"), L"Ben");
 }
