@@ -6,9 +6,11 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "engine/engine/core/ConsoleCommandManager.h"
 #include "engine/engine/core/ConsoleCommandReceiver.h"
+#include "engine/engine/core/MyEngineInitParams.h"
 #include "engine/engine/core/MyEngineInitProgress.h"
 #include "engine/engine/foundation/Cml.h"
 #include "engine/engine/foundation/RWLock.h"
@@ -17,9 +19,30 @@
 
 namespace Engine {
 
+class AnimationManager;
 class ApplicationParams;
+class Cursor;
+class Display;
 class Environment;
+class FontManager;
+class GUISystem;
+class IJoyInput;
+class IKeyInput;
+class IMouseInput;
+class InputControllerManager;
+class InputManager;
+class IRenderer;
+class ISound;
+class KeyState;
+class LanguageManager;
+class MouseState;
+class SoundManager;
+class TextManager;
+class TextureManager;
 class TypedConsoleCommand;
+namespace AnimatedMesh2D {
+class AnimatedMeshManager;
+}
 
 // Width and height of a display mode in pixels.
 struct DisplayModeSize {
@@ -44,9 +67,42 @@ public:
     MyEngine(const MyEngine&) = delete;
     MyEngine& operator=(const MyEngine&) = delete;
 
+    // The getters throw Engine::error "No ... created!" when the engine does not hold the
+    // manager; one that forwards to a manager's back-end passes on the manager's own error.
+    InputManager* GetInputManager() const;
+    IKeyInput* GetKeyInput() const;
+    IMouseInput* GetMouseInput() const;
+    IJoyInput* GetJoyInput() const;
+    KeyState* GetKeyState() const;
+    MouseState* GetMouseState() const;
+    InputControllerManager* GetInputControllerManager() const;
+    Cursor* GetCursor() const;
     ApplicationParams* GetApplicationParams() const;
     // Also the process-wide environment lookup while the engine holds it.
     Environment* GetEnvironment() const;
+    FontManager* GetFontManager() const;
+    TextManager* GetTextManager() const;
+    LanguageManager* GetLanguageManager() const;
+    AnimationManager* GetAnimationManager() const;
+    AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManager() const;
+    GUISystem* GetGUISystem() const;
+    SoundManager* GetSoundManager() const;
+    ISound* GetSound() const;
+    Display* GetDisplay() const;
+    IRenderer* GetRenderer() const;
+    TextureManager* GetTextureManager() const;
+
+    // The default GUI system first, then the additional ones in creation order.
+    std::vector<GUISystem*> GetGUISystems() const;
+
+    // Additional managers: the engine holds each until it is removed or the engine is released.
+    std::weak_ptr<GUISystem> CreateGUISystem();
+    std::weak_ptr<AnimationManager> CreateAnimationManager();
+    std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager> CreateAnimatedMeshManager();
+    // Removes every entry holding the object; an expired reference removes nothing.
+    void RemoveGUISystem(const std::weak_ptr<GUISystem>& system);
+    void RemoveAnimationManager(const std::weak_ptr<AnimationManager>& manager);
+    void RemoveAnimatedMeshManager(const std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager>& manager);
 
     Timer& GetRenderTimer() { return m_renderTimer; }
     Timer& GetUpdateTimer() { return m_updateTimer; }
@@ -54,11 +110,14 @@ public:
 
     ConsoleCommandManager& GetConsoleCommandManager() { return m_consoleCommandManager; }
 
-    // Until the engine owns a cursor and a display, the text macros read the cursor position
-    // (pixels) and the current display mode from here: the cursor stands at 0 0 and there is
-    // no display mode (0 by 0).
-    cml::vector2f GetCursorPosition() const { return {0.0f, 0.0f}; }
-    DisplayModeSize GetDisplayModeSize() const { return {}; }
+    // The cursor's position in pixels and the display's current mode, for the text macros.
+    // Throw like GetCursor and GetDisplay.
+    cml::vector2f GetCursorPosition() const;
+    DisplayModeSize GetDisplayModeSize() const;
+
+    // The engine's own start parameters: the defaults until Init copies the caller's.
+    MyEngineInitParams& GetInitParams() { return m_initParams; }
+    const MyEngineInitParams& GetInitParams() const { return m_initParams; }
 
 
     // 0 created, 1 while the main loop runs, -1 once it has ended or been stopped.
@@ -93,6 +152,13 @@ public:
     // Engine::EngineThreads flags: the loops that run on workers of their own.
     int GetLoopThreads() const { return m_loopThreads; }
     void SetLoopThreads(int flags) { m_loopThreads = flags; }
+
+    // The window's focus signal: stores the state, announces it and tells the sound back-end,
+    // unless focus changes are disabled. Returns 0, so the emission goes on.
+    int onFocusChanged(const bool& focus);
+    // The application parameters' product-name signal: a window title that names the product
+    // is shown again with the new name. Returns 0.
+    int onProductNameChanged(const std::wstring& productName);
 
     // Drops what the engine holds, in the order that lets each manager still reach the ones it
     // depends on; the getters throw afterwards. A second call finds nothing.
@@ -129,6 +195,12 @@ private:
     // manager's destructor may call back into the engine.
     template <class T>
     std::shared_ptr<T> Take(std::shared_ptr<T>& held);
+    template <class T>
+    std::vector<std::shared_ptr<T>> TakeAll(std::vector<std::shared_ptr<T>>& held);
+    template <class T>
+    std::weak_ptr<T> CreateAdditional(std::vector<std::shared_ptr<T>>& list);
+    template <class T>
+    void RemoveAdditional(std::vector<std::shared_ptr<T>>& list, const std::weak_ptr<T>& item);
 
     std::atomic<int> m_engineState{0};
     std::atomic<int> m_exitValue{0};
@@ -137,6 +209,9 @@ private:
 
     // Guards every manager pointer and list below against a getter on a loop thread.
     mutable std::shared_mutex m_managersLock;
+    std::shared_ptr<InputManager> m_inputManager;
+    std::shared_ptr<InputControllerManager> m_inputControllerManager;
+    std::shared_ptr<FontManager> m_fontManager;
     std::shared_ptr<ApplicationParams> m_applicationParams;
     std::shared_ptr<Environment> m_environment;
 
@@ -144,6 +219,18 @@ private:
     Timer m_renderTimer;
     Timer m_updateTimer;
     Timer m_inputTimer;
+
+    std::shared_ptr<LanguageManager> m_languageManager;
+    std::shared_ptr<TextManager> m_textManager;
+    std::shared_ptr<GUISystem> m_guiSystem;
+    std::vector<std::shared_ptr<GUISystem>> m_additionalGUISystems;
+    std::shared_ptr<AnimationManager> m_animationManager;
+    std::vector<std::shared_ptr<AnimationManager>> m_additionalAnimationManagers;
+    std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> m_animatedMeshManager;
+    std::vector<std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager>> m_additionalAnimatedMeshManagers;
+    std::shared_ptr<Display> m_display;
+    std::shared_ptr<SoundManager> m_soundManager;
+    std::shared_ptr<Cursor> m_cursor;
 
     double m_renderPeriod = 1.0 / 6000.0;
     double m_updatePeriod = 1.0 / 6000.0;
@@ -165,6 +252,7 @@ private:
 
     int m_saveFolderFileSystemType = 0;
     int m_saveFolderFileSystemPriority = INT32_MIN;
+    MyEngineInitParams m_initParams;
     std::atomic<bool> m_workersInUse{false};
     int m_statisticsPage = 0;
     std::atomic<bool> m_focusChangesDisabled{false};

@@ -42,7 +42,7 @@ TEST(MyEngine, ReadConditionsSeeItsEnvironmentAndMacros)
         {L"ENGINE_TEST_LANGUAGE", L"de", true},
         {L"ENGINE_TEST_LANGUAGE", L"en", false},
         {L"$(PRODUCT_NAME)", engine.GetApplicationParams()->GetProductName(), true},
-        {L"$(SCREEN_SIZE)", L"800 600", false},
+        {L"$(SCREEN_SIZE)", L"800 600", true}, // the display's resolution until it starts
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Engine::ToNarrowString(c.key));
@@ -125,6 +125,27 @@ TEST(MyEngine, LocksNothingWhileNoWorkersRun)
     engine.UnlockUpdate(true);
     engine.UnlockRender(true);
     engine.UnlockRender(true);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MyEngineInitParams, TheEngineStartsFromTheDefaults)
+{
+    const Engine::MyEngineInitParams& params = MyEngine::Instance().GetInitParams();
+    EXPECT_EQ(params.saveFolderFileSystemType, Engine::FileSystemType::END); // no save-folder file system
+    EXPECT_EQ(params.saveFolderFileSystemPriority, INT32_MIN);
+    EXPECT_TRUE(params.fileSystems.empty());
+    EXPECT_TRUE(params.plugins.empty());
+    EXPECT_TRUE(params.fallbackPlugins.empty());
+    EXPECT_EQ(params.commandLine, L"");
+    EXPECT_EQ(params.configFile, L"config.cfg");
+    EXPECT_EQ(params.configSections, 0xff);
+    EXPECT_EQ(params.initFile, L"Init.ini");
+    EXPECT_EQ(params.soundParamsFile, L"sounds.tload");
+    EXPECT_EQ(params.savePathMode, Engine::APP_SAVE_PATH::APPDATA);
+    EXPECT_EQ(params.effectRootFolder, L"Effects\\");
 }
 
 } // namespace
