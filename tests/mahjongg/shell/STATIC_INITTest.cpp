@@ -1,5 +1,7 @@
 #include "mahjongg/shell/STATIC_INIT.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +71,26 @@ TEST(STATIC_INIT, InstallsEveryBackEndAndDropsItOnRelease)
     EXPECT_EQ(ErrorOf([&] { engine.GetSound(); }), L"No Sound assigned");
     EXPECT_EQ(engine.GetFontManager()->GetDefaultFontFactory(), nullptr);
     EXPECT_TRUE(fontFactory.expired());
+}
+
+// The engine drops its managers while a registration still holds back-ends it no longer hears
+// about; ending the registration afterwards must not end the process.
+[[noreturn]] void ReleaseEngineBeforeRegistration()
+{
+    MyEngine& engine = MyEngine::Instance();
+    {
+        STATIC_INIT registration(engine);
+        engine.SignalRegisterPlugins.emit();
+        registration.disconnect_all();
+        engine.Release();
+    }
+    std::fputs("report[ended]", stderr);
+    std::exit(0);
+}
+
+TEST(STATIC_INITDeathTest, OutlivesTheEnginesManagers)
+{
+    EXPECT_EXIT(ReleaseEngineBeforeRegistration(), testing::ExitedWithCode(0), "report\\[ended\\]");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/engine/core/MyEngine.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 
@@ -18,7 +19,11 @@ StaticInitClass::StaticInitClass(Engine::MyEngine& engine)
 
 StaticInitClass::~StaticInitClass()
 {
-    m_engine.GetDisplay()->UninstallRenderer(m_renderer);
+    // A manager the engine has already dropped took the back-end with it.
+    try {
+        m_engine.GetDisplay()->UninstallRenderer(m_renderer);
+    } catch (const Engine::error&) {
+    }
 }
 
 } // namespace D3D9

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/engine/core/MyEngine.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/text/FontManager.h"
 #include "engine/plugins/fontplugin/FreetypeFontFactory.h"
 
@@ -17,7 +18,11 @@ StaticInitClass::StaticInitClass(Engine::MyEngine& engine)
 
 StaticInitClass::~StaticInitClass()
 {
-    m_engine.GetFontManager()->RemoveFontFactory(m_factory);
+    // A manager the engine has already dropped took the back-end with it.
+    try {
+        m_engine.GetFontManager()->RemoveFontFactory(m_factory);
+    } catch (const Engine::error&) {
+    }
 }
 
 } // namespace Font

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/engine/core/MyEngine.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/sound/SoundManager.h"
 #include "engine/plugins/openal/OALSound.h"
 
@@ -18,7 +19,11 @@ StaticInitClass::StaticInitClass(Engine::MyEngine& engine)
 
 StaticInitClass::~StaticInitClass()
 {
-    m_engine.GetSoundManager()->UninstallSound(m_sound);
+    // A manager the engine has already dropped took the back-end with it.
+    try {
+        m_engine.GetSoundManager()->UninstallSound(m_sound);
+    } catch (const Engine::error&) {
+    }
 }
 
 } // namespace OpenAL

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/engine/core/MyEngine.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/core/TextMacros.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/plugins/windesktop/WinDesktopWindow.h"
@@ -21,7 +22,11 @@ StaticInitClass::StaticInitClass(Engine::MyEngine& engine)
 
 StaticInitClass::~StaticInitClass()
 {
-    m_engine.GetDisplay()->UninstallWindow(m_window);
+    // A manager the engine has already dropped took the back-end with it.
+    try {
+        m_engine.GetDisplay()->UninstallWindow(m_window);
+    } catch (const Engine::error&) {
+    }
 }
 
 } // namespace WinDesktop

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/engine/core/MyEngine.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/input/InputManager.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/plugins/wininput/WinKeyInput.h"
@@ -25,9 +26,13 @@ StaticInitClass::StaticInitClass(Engine::MyEngine& engine)
 
 StaticInitClass::~StaticInitClass()
 {
-    Engine::InputManager& input = *m_engine.GetInputManager();
-    input.RemoveMouseInput(m_mouseInput);
-    input.RemoveKeyInput(m_keyInput);
+    // A manager the engine has already dropped took the back-end with it.
+    try {
+        Engine::InputManager& input = *m_engine.GetInputManager();
+        input.RemoveMouseInput(m_mouseInput);
+        input.RemoveKeyInput(m_keyInput);
+    } catch (const Engine::error&) {
+    }
 }
 
 } // namespace Input
