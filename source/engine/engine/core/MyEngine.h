@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine/core/AppSavePath.h"
 #include "engine/engine/core/ConsoleCommandManager.h"
 #include "engine/engine/core/ConsoleCommandReceiver.h"
+#include "engine/engine/core/EngineThreads.h"
 #include "engine/engine/core/MyEngineInitParams.h"
 #include "engine/engine/core/MyEngineInitProgress.h"
 #include "engine/engine/foundation/Cml.h"
+#include "engine/engine/foundation/IThread.h"
 #include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/Timer.h"
@@ -39,7 +42,11 @@ class MouseState;
 class SoundManager;
 class TextManager;
 class TextureManager;
+class TimerSlot;
 class TypedConsoleCommand;
+namespace XML {
+class Node;
+}
 namespace AnimatedMesh2D {
 class AnimatedMeshManager;
 }
@@ -119,6 +126,50 @@ public:
     MyEngineInitParams& GetInitParams() { return m_initParams; }
     const MyEngineInitParams& GetInitParams() const { return m_initParams; }
 
+    // Start-up: file systems, application parameters and environment, the init file, the
+    // configuration file and the command line, then the back-ends. True once every back-end
+    // started; a second call after that returns false and does nothing. Progress is announced
+    // on SignalInitProgress.
+    bool Init(const MyEngineInitParams& params);
+    // Reads every "app_params*.app", then every "auto_environment_*.env" the file systems find.
+    void loadAppParamsEnvironment();
+    // Makes a file system of that type on the save folder and puts it in place of the one the
+    // application parameters hold; it follows later changes of the save folder.
+    void AddSaveFolderFileSystem(int fileSystemType, std::int32_t priority);
+    // Returns 0.
+    int onSavePathChanged(const APP_SAVE_PATH::Enumeration& mode, const std::wstring& saveFolder);
+    // Hands the children "DISPLAY", "INPUT", "SOUND" and "LANGUAGE" of a configuration node to
+    // their owners, each only when its ConfigSection flag is set.
+    void LoadConfig(const XML::Node& config, int sections);
+    // Applies the command line's options (loop rates, threads, debug mode, file systems, ...).
+    bool ParseCommandLine(const std::wstring& commandLine);
+    // Writes the configuration file into the save folder.
+    bool SaveConfig();
+    // Lets the compiled-in back-ends create and install themselves.
+    void registerAllLoadedPlugins();
+
+    // Runs the render, update and input loops until the window closes or Stop is called;
+    // returns the exit value. Each loop runs on the main thread, or on a worker of its own
+    // when its EngineThreads bit is set and the system offers the thread pool and the locks.
+    int Start();
+    // The loop steps on the main thread; each returns 0, so the emission goes on.
+    int onRenderTimer(TimerSlot& slot, double overshoot);
+    int onUpdateTimer(TimerSlot& slot, double overshoot);
+    int onInputTimer(TimerSlot& slot, double overshoot);
+
+    // Milliseconds a loop sleeps when its timer's next slot is due in nextEvent milliseconds:
+    // 0.8 of the wait, at most 100, none for a wait of 0.
+    static std::uint32_t LoopSleepMilliseconds(std::uint32_t nextEvent);
+
+    // The debug pause is this bit of the update timer's pause value.
+    static constexpr std::int32_t kDebugPauseBit = 0x40000000;
+    // While the debug pause is on: run the update loop as if it were off.
+    void SetDebugRun(bool run) { m_debugRun.store(run, std::memory_order_release); }
+    // While the debug pause is on: the next update step advances by the debug step length.
+    void RequestDebugStep() { m_debugSingleStep.store(true, std::memory_order_release); }
+    double GetDebugStepLength() const { return m_debugStepLength; }
+    void SetDebugStepLength(double seconds) { m_debugStepLength = seconds; }
+
 
     // 0 created, 1 while the main loop runs, -1 once it has ended or been stopped.
     int GetEngineState() const { return m_engineState.load(std::memory_order_acquire); }
@@ -185,7 +236,19 @@ public:
     SigSlot::signal3<const std::wstring&, const std::wstring&, const void*> SignalEvent;
 
 private:
+    class WThread;
+    class RenderThread;
+    class UpdateThread;
+    class InputThread;
+
     MyEngine();
+
+    // One step of each loop, on whichever thread runs it.
+    void RenderStep(TimerSlot& slot, double overshoot);
+    void UpdateStep(TimerSlot& slot, double overshoot);
+    void InputStep(TimerSlot& slot, double overshoot);
+    void ApplyInitFile(const XML::Node& root);
+    void ApplyInitNode(const XML::Node& init);
 
     // The shutdown; at process exit the registry of file systems and the back-end registration
     // may already be gone, so only the engine's own references are dropped then.
@@ -245,8 +308,12 @@ private:
     RWLock m_renderLock;
     int m_loopThreads = 0;
 
-    bool m_debugRun = false;
-    bool m_debugSingleStep = false;
+    std::unique_ptr<IThread> m_renderWorker;
+    std::unique_ptr<IThread> m_updateWorker;
+    std::unique_ptr<IThread> m_inputWorker;
+
+    std::atomic<bool> m_debugRun{false};
+    std::atomic<bool> m_debugSingleStep{false};
     // The single-precision 1/30 widened, as the update step advances by it.
     double m_debugStepLength = static_cast<double>(1.0f / 30.0f);
 

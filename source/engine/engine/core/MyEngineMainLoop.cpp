@@ -1,0 +1,293 @@
+// The engine's main loop and its loop workers.
+#include "engine/engine/core/MyEngine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/TimerSlot.h"
+#include "engine/engine/foundation/WorkPool.h"
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/input/Cursor.h"
+#include "engine/engine/input/InputControllerManager.h"
+#include "engine/engine/input/InputManager.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/rendering/IWindow.h"
+#include "platform/kernel/Clock.h"
+
+namespace Engine {
+namespace {
+
+constinit LogSource s_log(L"MyEngine", L"ENGINE");
+
+using LoopStep = void (MyEngine::*)(TimerSlot&, double);
+
+void LogEnd(int exitValue)
+{
+    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L0))
+        Log(s_log, LogSeverity::INFO, LogLevel::L0).Get() << L"Engine::MyEngine::Start" << L" MainLoop ended with:"
+                                                        << exitValue;
+}
+
+// Keeps the mean step rate at the period: a step that came more than half a period late takes
+// the real time, any other exactly one period; the next one comes at least half a period later.
+void AdvanceLoopTimer(Timer& timer, double period, double overshoot)
+{
+    if (overshoot > period / 2)
+        timer.Update(true);
+    else
+        timer.UpdateByStep(period, true);
+}
+
+void RestartSlot(TimerSlot& slot, double period, double overshoot)
+{
+    slot.Start(std::max(period - overshoot, period / 2));
+}
+
+void SleepUntilNearlyDue(const Timer& timer)
+{
+    if (const std::uint32_t milliseconds = MyEngine::LoopSleepMilliseconds(timer.GetNextEvent()))
+        Platform::Sleep(milliseconds);
+}
+
+// Holds a loop lock shared for one step, also when the step throws.
+class SharedStepLock {
+public:
+    SharedStepLock(MyEngine& engine, void (MyEngine::*lock)(bool), void (MyEngine::*unlock)(bool))
+        : m_engine(engine)
+        , m_unlock(unlock)
+    {
+        (m_engine.*lock)(false);
+    }
+    ~SharedStepLock() { (m_engine.*m_unlock)(false); }
+    SharedStepLock(const SharedStepLock&) = delete;
+    SharedStepLock& operator=(const SharedStepLock&) = delete;
+
+private:
+    MyEngine& m_engine;
+    void (MyEngine::*m_unlock)(bool);
+};
+
+} // namespace
+
+// A loop on a pool thread of its own, paced by its own timer.
+class MyEngine::WThread : public IThread, public SigSlot::has_slots {
+public:
+    WThread(MyEngine& engine, const wchar_t* slotName, double period, LoopStep step)
+        : m_engine(engine)
+        , m_timer(L"INTERNAL_TIMER", true)
+        , m_slotName(slotName)
+        , m_period(period)
+        , m_step(step)
+    {
+    }
+
+    void Run() override
+    {
+        const std::shared_ptr<TimerSlot> slot = m_timer.AddTimerSlot(m_slotName);
+        slot->SignalElapsed.connect(this, &WThread::onTimer, SigSlot::kDefaultPriority);
+        slot->Start(m_period);
+        // An error here would end the process from a pool thread: it ends the run instead.
+        try {
+            while (m_engine.GetEngineState() == 1) {
+                m_timer.Update(true);
+                SleepUntilNearlyDue(m_timer);
+            }
+        } catch (const error& failure) {
+            Fail(failure.message);
+        } catch (const std::exception& failure) {
+            Fail(std::wstring(failure.what(), failure.what() + std::char_traits<char>::length(failure.what())));
+        }
+        slot->SignalElapsed.disconnect(this);
+        m_timer.Remove(slot);
+    }
+
+    int onTimer(TimerSlot& slot, double overshoot)
+    {
+        (m_engine.*m_step)(slot, overshoot);
+        return 0;
+    }
+
+private:
+    void Fail(const std::wstring& message)
+    {
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << L"Engine::MyEngine::WThread::Run " << m_slotName << L" "
+                                                           << message;
+        m_engine.Stop(-1);
+    }
+
+    MyEngine& m_engine;
+    Timer m_timer;
+    const wchar_t* m_slotName;
+    double m_period;
+    LoopStep m_step;
+};
+
+class MyEngine::RenderThread final : public WThread {
+public:
+    explicit RenderThread(MyEngine& engine)
+        : WThread(engine, L"TIMER_RENDER", engine.GetRenderPeriod(), &MyEngine::RenderStep)
+    {
+    }
+};
+
+class MyEngine::UpdateThread final : public WThread {
+public:
+    explicit UpdateThread(MyEngine& engine)
+        : WThread(engine, L"TIMER_UPDATE", engine.GetUpdatePeriod(), &MyEngine::UpdateStep)
+    {
+    }
+};
+
+class MyEngine::InputThread final : public WThread {
+public:
+    explicit InputThread(MyEngine& engine)
+        : WThread(engine, L"TIMER_INPUT", engine.GetInputPeriod(), &MyEngine::InputStep)
+    {
+    }
+};
+
+std::uint32_t MyEngine::LoopSleepMilliseconds(std::uint32_t nextEvent)
+{
+    const auto milliseconds = static_cast<std::uint32_t>(nextEvent * 0.8);
+    return std::min<std::uint32_t>(milliseconds, 100);
+}
+
+int MyEngine::Start()
+{
+    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L0))
+        Log(s_log, LogSeverity::INFO, LogLevel::L0).Get() << L"Engine::MyEngine::Start";
+    if (GetEngineState() == -1) {
+        LogEnd(GetExitValue());
+        return GetExitValue();
+    }
+    IWindow* window = GetDisplay()->GetWindow();
+    window->Show(true);
+    m_engineState.store(1, std::memory_order_release);
+
+    const bool workersPossible = RWLock::InitApi() && WorkPool::LoadApi();
+    Timer timer(L"INTERNAL_TIMER", true);
+    WorkPool pool;
+    std::vector<std::shared_ptr<TimerSlot>> slots;
+
+    struct Loop {
+        int bit;
+        const wchar_t* slotName;
+        double period;
+        int (MyEngine::*mainThreadStep)(TimerSlot&, double);
+        std::unique_ptr<IThread>& worker;
+        std::unique_ptr<IThread> (*makeWorker)(MyEngine&);
+    };
+    const Loop loops[] = {
+        {EngineThreads::RENDER, L"TIMER_RENDER", m_renderPeriod, &MyEngine::onRenderTimer, m_renderWorker,
+         [](MyEngine& engine) -> std::unique_ptr<IThread> { return std::make_unique<RenderThread>(engine); }},
+        {EngineThreads::UPDATE, L"TIMER_UPDATE", m_updatePeriod, &MyEngine::onUpdateTimer, m_updateWorker,
+         [](MyEngine& engine) -> std::unique_ptr<IThread> { return std::make_unique<UpdateThread>(engine); }},
+        {EngineThreads::INPUT, L"TIMER_INPUT", m_inputPeriod, &MyEngine::onInputTimer, m_inputWorker,
+         [](MyEngine& engine) -> std::unique_ptr<IThread> { return std::make_unique<InputThread>(engine); }},
+    };
+    for (const Loop& loop : loops) {
+        if (workersPossible && (m_loopThreads & loop.bit) != 0) {
+            loop.worker = loop.makeWorker(*this);
+            pool.Items().push_back(loop.worker.get());
+        } else {
+            std::shared_ptr<TimerSlot> slot = timer.AddTimerSlot(loop.slotName);
+            slot->SignalElapsed.connect(this, loop.mainThreadStep, SigSlot::kDefaultPriority);
+            slot->Start(loop.period);
+            slots.push_back(std::move(slot));
+        }
+    }
+    const bool withWorkers = !pool.Items().empty();
+    m_workersInUse.store(withWorkers, std::memory_order_release);
+    if (withWorkers)
+        pool.RunItems();
+
+    try {
+        while (GetEngineState() == 1) {
+            std::int32_t quitCode = GetExitValue();
+            if (!window->ProcessMessages(&quitCode))
+                Stop(quitCode);
+            timer.Update(true);
+            SleepUntilNearlyDue(timer);
+        }
+    } catch (...) {
+        // Workers would never see the loop end and the pool would wait for them for ever.
+        if (withWorkers)
+            Stop(-1);
+        throw;
+    }
+
+    if (withWorkers)
+        pool.WaitForItems();
+    LogEnd(GetExitValue());
+    for (const auto& slot : slots)
+        slot->SignalElapsed.disconnect(this);
+    return GetExitValue();
+}
+
+int MyEngine::onRenderTimer(TimerSlot& slot, double overshoot)
+{
+    RenderStep(slot, overshoot);
+    return 0;
+}
+
+int MyEngine::onUpdateTimer(TimerSlot& slot, double overshoot)
+{
+    UpdateStep(slot, overshoot);
+    return 0;
+}
+
+int MyEngine::onInputTimer(TimerSlot& slot, double overshoot)
+{
+    InputStep(slot, overshoot);
+    return 0;
+}
+
+void MyEngine::RenderStep(TimerSlot& slot, double overshoot)
+{
+    SharedStepLock lock(*this, &MyEngine::LockRender, &MyEngine::UnlockRender);
+    AdvanceLoopTimer(m_renderTimer, m_renderPeriod, overshoot);
+    RestartSlot(slot, m_renderPeriod, overshoot);
+    const float step = static_cast<float>(m_renderTimer.GetEffectiveStep());
+    GetDisplay()->Update(step);
+    SignalRender.emit(m_renderTimer);
+}
+
+void MyEngine::UpdateStep(TimerSlot& slot, double overshoot)
+{
+    SharedStepLock lock(*this, &MyEngine::LockUpdate, &MyEngine::UnlockUpdate);
+    const std::int32_t paused = m_updateTimer.GetPaused();
+    if ((paused & kDebugPauseBit) == 0) {
+        AdvanceLoopTimer(m_updateTimer, m_updatePeriod, overshoot);
+    } else if (m_debugRun.load(std::memory_order_acquire)) {
+        m_updateTimer.SetPaused(0);
+        AdvanceLoopTimer(m_updateTimer, m_updatePeriod, overshoot);
+        m_updateTimer.SetPaused(paused);
+    } else if (m_debugSingleStep.exchange(false, std::memory_order_acq_rel)) {
+        m_updateTimer.SetPaused(0);
+        if (m_debugStepLength > 0.0)
+            m_updateTimer.UpdateByStep(m_debugStepLength, true);
+        else
+            AdvanceLoopTimer(m_updateTimer, m_updatePeriod, overshoot);
+        // Also for a step length of 0: a single step never ends the pause.
+        m_updateTimer.SetPaused(paused);
+    } else {
+        AdvanceLoopTimer(m_updateTimer, m_updatePeriod, overshoot);
+    }
+    RestartSlot(slot, m_updatePeriod, overshoot);
+    SignalUpdate.emit(m_updateTimer);
+}
+
+void MyEngine::InputStep(TimerSlot& slot, double overshoot)
+{
+    AdvanceLoopTimer(m_inputTimer, m_inputPeriod, overshoot);
+    RestartSlot(slot, m_inputPeriod, overshoot);
+    const float step = static_cast<float>(m_inputTimer.GetEffectiveStep());
+    GetInputManager()->Update(step);
+    GetInputControllerManager()->Update(step);
+    GetCursor()->SetTimeStep(step);
+}
+
+} // namespace Engine
