@@ -1,0 +1,188 @@
+// Start-up from a temporary install folder: the init file, the application parameter and
+// environment files (one inside a game archive) and the save folder. Each test runs in a child
+// process of its own, because the engine and the file-system registry live once per process
+// and the registry takes the working folder when it is first used.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../../engine/plugins/gobfs/ArchiveBuilder.h"
+#include "engine/engine/core/ApplicationParams.h"
+#include "engine/engine/core/Environment.h"
+#include "engine/engine/core/FileSystems.h"
+#include "engine/engine/core/IFileSystem.h"
+#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/core/MyEngineInitProgress.h"
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/rendering/EffectManager.h"
+#include "engine/engine/rendering/FFD.h"
+#include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/sound/SoundManager.h"
+#include "mahjongg/shell/STATIC_INIT.h"
+#include "platform/kernel/MessageBox.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using Engine::MyEngine;
+using Engine::MyEngineInitProgress;
+
+class ProgressRecorder : public SigSlot::has_slots {
+public:
+    int onProgress(const MyEngineInitProgress::Enumeration& progress)
+    {
+        stages.push_back(progress);
+        return 0;
+    }
+    std::vector<int> stages;
+};
+
+// Runs the checks in a child process with the temporary folder as working folder and its
+// "data" folder as the users' data folder.
+template <class Checks>
+void InInstallFolder(const TestSupport::TempFolder& folder, Checks checks)
+{
+    EXPECT_EXIT(
+        {
+            if (chdir(folder.Path().c_str()) != 0)
+                std::_Exit(2);
+            setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
+            checks();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+std::string Text(const std::vector<std::uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(Startup, ReadsTheInitFileAndBothPassesOfParameterFiles)
+{
+    TestSupport::TempFolder folder;
+    const std::string extra = (folder.Path() / "extra").string();
+    folder.Write("extra/keep.txt", "x");
+    folder.Write("Init.ini",
+                 "<ROOT>"
+                 "<INIT CONFIG_FILE=\"settings.cfg\" CONFIG_FILE_PARTS=\"DISPLAY SOUND\""
+                 " COMMAND_LINE_OVERRIDE=\"-A 1\" COMMAND_LINE_EX=\" -B 2\" SOUND_PARAMS_FILE=\"snd.tload\""
+                 " EFFECT_ROOT_FOLDER=\"Fx\\\">"
+                 "<PLUGINS> \"|P1|\" \"|P2|\" </PLUGINS>"
+                 "<FILE_SYSTEM TYPE=\"NATIVE\" PRIORITY=\"5\" FOLDER_FILE=\"extra\"/>"
+                 "</INIT>"
+                 "<ENVIRONMENT><VARIABLE KEY=\"FROM_INIT\" VALUE=\"init\"/></ENVIRONMENT>"
+                 "<TEXTURE_PARAMS SUSPEND_ON_TEX_CREATE=\"1\" DEFAULT_AUTO_SUSPEND_TIME=\"42\"/>"
+                 "<FFD_PARAMS MAX_ACCELAERATION=\"2.5\" USE_FFD=\"0\"/>"
+                 "</ROOT>");
+    folder.Write("auto_environment_main.env",
+                 "<ENV><VARIABLE KEY=\"FROM_FOLDER\" VALUE=\"folder\"/></ENV>");
+    const GOBFSTest::Bytes archive = GOBFSTest::BuildTableArchive(
+        {{"app_params_game.app", GOBFSTest::ToBytes("<APP PRODUCT_NAME=\"Archived Mahjong\"/>")},
+         {"auto_environment_game.env",
+          GOBFSTest::ToBytes("<ENV><VARIABLE KEY=\"FROM_ARCHIVE\" VALUE=\"archive\"/></ENV>")}});
+    folder.Write("mahjong_test.gob", Text(archive));
+
+    InInstallFolder(folder, [&] {
+        MyEngine& engine = MyEngine::Instance();
+        STATIC_INIT registration(engine);
+        ProgressRecorder recorder;
+        engine.SignalInitProgress.connect(&recorder, &ProgressRecorder::onProgress);
+
+        Engine::MyEngineInitParams params;
+        params.saveFolderFileSystemType = Engine::FileSystemType::NATIVE;
+        params.commandLine = L"-IGNORED";
+        params.fileSystems.push_back({Engine::FileSystemType::GOB, 0, L"mahjong*.gob", false});
+        ASSERT_TRUE(engine.Init(params));
+
+        EXPECT_EQ(recorder.stages, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        const Engine::MyEngineInitParams& applied = engine.GetInitParams();
+        EXPECT_EQ(applied.configFile, L"settings.cfg");
+        EXPECT_EQ(applied.configSections, Engine::ConfigSection::DISPLAY | Engine::ConfigSection::SOUND);
+        EXPECT_EQ(applied.commandLine, L"-A 1 -B 2");
+        EXPECT_EQ(applied.soundParamsFile, L"snd.tload");
+        EXPECT_EQ(applied.plugins, (std::vector<std::wstring>{L"P1", L"P2"}));
+        EXPECT_EQ(Engine::EffectManager::GetRootFolder(), L"Fx\\");
+
+        std::wstring value;
+        for (const auto& [key, expected] : {std::pair{L"FROM_INIT", L"init"}, std::pair{L"FROM_FOLDER", L"folder"},
+                                            std::pair{L"FROM_ARCHIVE", L"archive"}}) {
+            SCOPED_TRACE(Engine::ToNarrowString(key));
+            EXPECT_TRUE(engine.GetEnvironment()->GetText(key, value));
+            EXPECT_EQ(value, expected);
+        }
+        EXPECT_EQ(engine.GetApplicationParams()->GetProductName(), L"Archived Mahjong");
+        EXPECT_TRUE(Engine::TextureManager::GetSettings().suspendOnCreate);
+        EXPECT_EQ(Engine::TextureManager::GetSettings().defaultAutoSuspendTime, 42u);
+        EXPECT_FLOAT_EQ(Engine::FFD::GetParams().maxAcceleration, 2.5f);
+        EXPECT_FALSE(Engine::FFD::GetParams().useFFD);
+
+        // The init file's file system and the save folder's take part in the search.
+        EXPECT_EQ(Engine::FileSystems::Instance().FindFiles(L"keep.txt", 0).size(), 1u);
+        EXPECT_NE(engine.GetApplicationParams()->GetSaveFolderFileSystem(), nullptr);
+
+        recorder.stages.clear();
+        EXPECT_FALSE(engine.Init(params));
+        EXPECT_TRUE(recorder.stages.empty());
+        engine.Release();
+    });
+}
+
+TEST(Startup, TheSaveFolderFileSystemFollowsTheSaveFolder)
+{
+    TestSupport::TempFolder folder;
+    InInstallFolder(folder, [&] {
+        MyEngine& engine = MyEngine::Instance();
+        STATIC_INIT registration(engine);
+        Engine::MyEngineInitParams params;
+        params.saveFolderFileSystemType = Engine::FileSystemType::NATIVE;
+        ASSERT_TRUE(engine.Init(params));
+
+        Engine::ApplicationParams& applicationParams = *engine.GetApplicationParams();
+        const std::shared_ptr<Engine::IFileSystem> first = applicationParams.GetSaveFolderFileSystem();
+        ASSERT_NE(first, nullptr);
+        applicationParams.SetSaveMode(Engine::APP_SAVE_PATH::WORKINGDIR);
+
+        const std::shared_ptr<Engine::IFileSystem> second = applicationParams.GetSaveFolderFileSystem();
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(second, first);
+        const auto& registered = Engine::FileSystems::Instance().GetFileSystems();
+        EXPECT_EQ(std::count(registered.begin(), registered.end(), first), 0);
+        EXPECT_EQ(std::count(registered.begin(), registered.end(), second), 1);
+        engine.Release();
+    });
+}
+
+TEST(Startup, TheConfigurationFileOverridesTheDefaultsOnlyInItsParts)
+{
+    struct {
+        const char* parts;
+        const wchar_t* volume;
+    } cases[] = {{"DISPLAY", L"0.25"}, {"DISPLAY SOUND", L"0.75"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parts);
+        TestSupport::TempFolder folder;
+        folder.Write("Init.ini", std::string("<ROOT><INIT CONFIG_FILE_PARTS=\"") + c.parts +
+                                     "\"/><DEFAULT_CONFIG><SOUND MASTER=\"0.25\"/></DEFAULT_CONFIG></ROOT>");
+        folder.Write("config.cfg", "<CONFIG><SOUND MASTER=\"0.75\"/></CONFIG>");
+        InInstallFolder(folder, [&] {
+            MyEngine& engine = MyEngine::Instance();
+            STATIC_INIT registration(engine);
+            ASSERT_TRUE(engine.Init({}));
+            Engine::XML::Node sound(L"SOUND");
+            engine.GetSoundManager()->Save(sound);
+            const Engine::XML::Attribute* master = sound.FindAttribute(L"MASTER");
+            ASSERT_NE(master, nullptr);
+            EXPECT_EQ(master->GetText(), c.volume);
+            engine.Release();
+        });
+    }
+}
+
+} // namespace
