@@ -20,12 +20,16 @@
 #include "engine/engine/core/MyEngineInitProgress.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/EffectManager.h"
+#include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/sound/SoundManager.h"
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "platform/kernel/MessageBox.h"
+#include "support/LogLines.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -180,6 +184,74 @@ TEST(Startup, TheConfigurationFileOverridesTheDefaultsOnlyInItsParts)
             const Engine::XML::Attribute* master = sound.FindAttribute(L"MASTER");
             ASSERT_NE(master, nullptr);
             EXPECT_EQ(master->GetText(), c.volume);
+            engine.Release();
+        });
+    }
+}
+
+// Stands in for the desktop window once the back-ends are registered, and cannot be opened.
+class UnopenableWindow final : public Engine::IWindow, public SigSlot::has_slots {
+public:
+    UnopenableWindow()
+        : IWindow(L"UnopenableWindow")
+    {
+    }
+    bool Init(const Engine::DisplayMode&) override { return false; }
+    bool IsInitialised() const override { return false; }
+    bool Show(bool) override { return false; }
+    void SetTitle(const std::wstring&) override {}
+    bool ProcessMessages(std::int32_t*) override { return true; }
+    Engine::DisplayMode GetWindowSize() const override { return {}; }
+};
+
+class WindowReplacer : public SigSlot::has_slots {
+public:
+    int onRegisterPlugins()
+    {
+        MyEngine::Instance().GetDisplay()->InstallWindow(std::make_shared<UnopenableWindow>());
+        return 0;
+    }
+};
+
+bool Contains(const std::vector<std::wstring>& lines, const std::wstring& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(Startup, AFailingBackEndFailsTheStartUp)
+{
+    struct {
+        const char* name;
+        bool registerBackEnds;
+        std::vector<Platform::MessageBoxCapture::Box> boxes;
+        bool failedLine;
+    } cases[] = {
+        {"no back-ends: the error is shown", false, {{L"Error!", L"No Window assigned"}}, false},
+        {"the window cannot be opened", true, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        InInstallFolder(folder, [&] {
+            MyEngine& engine = MyEngine::Instance();
+            std::unique_ptr<STATIC_INIT> registration;
+            WindowReplacer replacer;
+            if (c.registerBackEnds) {
+                registration = std::make_unique<STATIC_INIT>(engine);
+                engine.SignalRegisterPlugins.connect(&replacer, &WindowReplacer::onRegisterPlugins);
+            }
+            ProgressRecorder recorder;
+            engine.SignalInitProgress.connect(&recorder, &ProgressRecorder::onProgress);
+            Platform::MessageBoxCapture boxes;
+            Engine::LogCapture log;
+
+            EXPECT_FALSE(engine.Init({}));
+            EXPECT_FALSE(engine.IsInitialised());
+            EXPECT_EQ(recorder.stages.back(), MyEngineInitProgress::INIT_FAILED);
+            EXPECT_EQ(boxes.Boxes(), c.boxes);
+            const auto messages = TestSupport::LogMessages(log);
+            EXPECT_EQ(Contains(messages, L"Engine::MyEngine::Init Failed!"), c.failedLine);
+            EXPECT_EQ(Contains(messages, L"Engine::MyEngine::Init No Window assigned"), !c.failedLine);
             engine.Release();
         });
     }
