@@ -46,23 +46,25 @@ int RunProgram(const TestSupport::TempFolder& folder, const std::string& script,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
 }
 
-TEST(Program, EndsWithZeroWhenTheWindowIsClosed)
+TEST(Program, EndsWithTheMainLoopsExitValue)
 {
     struct {
         const char* name;
         const char* script;
         const char* launcher;
+        int exitValue;
     } cases[] = {
-        {"closed by the script", "200 CLOSE\n", ""},
-        {"quit by the script", "200 QUIT 0\n", ""},
-        {"terminated", "", "timeout --preserve-status -s TERM 1"},
+        {"closed by the script", "200 CLOSE\n", "", 0},
+        {"quit by the script", "200 QUIT 5\n", "", 5},
+        {"terminated", "", "timeout --preserve-status -s TERM 1", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestSupport::TempFolder folder;
         folder.Write("Logs/.keep", "");
-        EXPECT_EQ(RunProgram(folder, c.script, c.launcher), 0) << folder.Read("program.out");
-        EXPECT_NE(folder.Read("Logs/MyEngine.log").find("MainLoop ended with:0"), std::string::npos)
+        EXPECT_EQ(RunProgram(folder, c.script, c.launcher), c.exitValue) << folder.Read("program.out");
+        const std::string endLine = "MainLoop ended with:" + std::to_string(c.exitValue) + "\n";
+        EXPECT_NE(folder.Read("Logs/MyEngine.log").find(endLine), std::string::npos)
             << folder.Read("program.out");
     }
 }

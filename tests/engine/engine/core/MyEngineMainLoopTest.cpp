@@ -253,6 +253,29 @@ TEST(MainLoop, AnErrorOnAWorkerStopsTheRunWithMinusOne)
     });
 }
 
+TEST(MainLoop, AnErrorOnTheMainThreadLeavesStartAndEndsTheWorkers)
+{
+    InChild([] {
+        MyEngine& engine = MyEngine::Instance();
+        engine.SetRenderPeriod(0.001);
+        engine.SetUpdatePeriod(0.001);
+        engine.SetLoopThreads(Engine::EngineThreads::RENDER);
+        struct Thrower : SigSlot::has_slots {
+            int onUpdate(Engine::Timer&) { throw Engine::error(L"update failed"); }
+        } thrower;
+        engine.SignalUpdate.connect(&thrower, &decltype(thrower)::onUpdate);
+        InstallWindow(engine, nullptr, -1);
+        std::wstring message;
+        try {
+            engine.Start();
+        } catch (const Engine::error& failure) {
+            message = failure.message;
+        }
+        EXPECT_EQ(message, L"update failed");
+        EXPECT_EQ(engine.GetEngineState(), -1);
+    });
+}
+
 // One update step on the main thread, with its slot firing `overshoot` seconds late after
 // `elapsed` seconds of real time.
 struct UpdateStepResult {
