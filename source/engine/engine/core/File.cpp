@@ -4,6 +4,7 @@
 #include "engine/engine/core/IFileSystem.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/Utf16.h"
 #include "engine/engine/foundation/error.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/DebugOutput.h"
@@ -33,12 +34,6 @@ std::wstring DecodeUtf16(const std::uint8_t* bytes, std::size_t size, bool bigEn
         }
     }
     return text;
-}
-
-void AppendUtf16LittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t unit)
-{
-    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
 }
 
 const std::wstring* FirstFileNameAttribute(const XML::Node& node)
@@ -271,15 +266,7 @@ void File::SetText(const std::wstring& text)
     bytes.reserve(2 + 2 * text.size());
     bytes.push_back(0xFF);
     bytes.push_back(0xFE);
-    for (const wchar_t c : text) {
-        const auto code = static_cast<std::uint32_t>(c);
-        if (code >= 0x10000) {
-            AppendUtf16LittleEndian(bytes, 0xD800 + ((code - 0x10000) >> 10));
-            AppendUtf16LittleEndian(bytes, 0xDC00 + ((code - 0x10000) & 0x3FF));
-        } else {
-            AppendUtf16LittleEndian(bytes, code);
-        }
-    }
+    AppendUtf16LE(bytes, text);
     m_fileptr.SetBuffer(std::make_shared<FileBuffer>(std::move(bytes)));
 }
 

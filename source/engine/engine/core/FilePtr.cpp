@@ -6,9 +6,15 @@
 #include "engine/engine/core/IFileSystem.h"
 #include "engine/engine/core/LockedFilePtr.h"
 #include "engine/engine/core/ZlibStream.h"
-#include "engine/engine/core/internal/FileLog.h"
+#include "engine/engine/foundation/LogSource.h"
 
 namespace Engine {
+
+namespace {
+
+constinit LogSource s_log(L"LockedFilePtr", L"FILEIO");
+
+} // namespace
 
 void FilePtr::Set(const std::wstring& fileName, const std::wstring& folder, std::int64_t start, std::int64_t end,
                   bool dropBuffer, const std::wstring& openName, std::shared_ptr<IFileSystem> fileSystem,
@@ -69,16 +75,16 @@ bool FilePtr::ReadRange()
 {
     const std::int64_t size = m_end - m_start;
     if (m_start < 0 || size < 0 || size > std::numeric_limits<std::uint32_t>::max()) {
-        if (FileLog::IsEnabled(FileLog::ERR, FileLog::L0))
-            FileLog::Write(FileLog::ERR, FileLog::L0,
-                           L"Engine::FilePtr::ReadIn " + m_openName + L" has no valid byte range!");
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
+                << "Engine::FilePtr::ReadIn" << " " << m_openName << " has no valid byte range!";
         return false;
     }
     auto buffer = std::make_shared<FileBuffer>(static_cast<std::uint32_t>(size));
     if (!m_handle->ReadAt(m_start, buffer->GetData(), buffer->GetSize())) {
-        if (FileLog::IsEnabled(FileLog::ERR, FileLog::L0))
-            FileLog::Write(FileLog::ERR, FileLog::L0,
-                           L"Engine::FilePtr::ReadIn " + m_openName + L" could not be read completely!");
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
+                << "Engine::FilePtr::ReadIn" << " " << m_openName << " could not be read completely!";
         return false;
     }
     m_buffer = std::move(buffer);

@@ -7,7 +7,8 @@
 
 #include "engine/engine/core/IFileSystem.h"
 #include "engine/engine/foundation/StringUtils.h"
-#include "platform/kernel/DebugOutput.h"
+#include "engine/engine/foundation/Utf16.h"
+#include "engine/engine/foundation/Log.h"
 
 namespace Engine {
 
@@ -19,32 +20,6 @@ FactoryTable& Factories()
 {
     static FactoryTable factories;
     return factories;
-}
-
-// The first UTF-16 code unit of a character: a character beyond U+FFFF sorts by its high
-// surrogate, below U+E000..U+FFFF, as the names sort on Windows.
-std::uint32_t FirstUtf16Unit(wchar_t c)
-{
-    const auto code = static_cast<std::uint32_t>(c);
-    return code < 0x10000 ? code : 0xD800 + ((code - 0x10000) >> 10);
-}
-
-// Ordering of names by UTF-16 code units.
-int CompareUtf16(const std::wstring& a, const std::wstring& b)
-{
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        if (a[i] == b[i])
-            continue;
-        const std::uint32_t unitA = FirstUtf16Unit(a[i]);
-        const std::uint32_t unitB = FirstUtf16Unit(b[i]);
-        if (unitA != unitB)
-            return unitA < unitB ? -1 : 1;
-        return a[i] < b[i] ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
 }
 
 // The sort keys of FindFiles, with the flags carried by the comparison itself so that searches
@@ -91,11 +66,12 @@ FileSystems& MakeProcessRegistry()
     return registry;
 }
 
-// Without a category of its own: made only while the console shows "FILEIO", and written to
-// the main log alone. Stand-in until the engine's logging lands: the debug output.
+// Without a log file of its own: made only while the console shows "FILEIO", and written to
+// the main log.
 void WriteNotFound(const std::wstring& name)
 {
-    Platform::OutputDebugString(L"Engine::FileSystems::GetFile " + name + L" not found!\n");
+    if (Log::IsReported(LogSeverity::ERR, LogLevel::L0) && Log::IsConsoleEnabled(L"FILEIO"))
+        Log(LogSeverity::ERR, LogLevel::L0).Get(nullptr) << "Engine::FileSystems::GetFile" << " " << name << " not found!";
 }
 
 } // namespace

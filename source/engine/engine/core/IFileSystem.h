@@ -41,13 +41,6 @@ public:
     // The shared pointer that owns this file system; empty while none does.
     std::shared_ptr<IFileSystem> GetSelf() { return weak_from_this().lock(); }
 
-protected:
-    // Lines of the file systems' log, "Logs\IFileSystem.log", category "FILEIO".
-    enum LogSeverity { ERR = 0, WAR = 1, INF = 2, DBG = 3 };
-    enum LogDetail { L0 = 1, L1 = 2, L2 = 3, L3 = 4, L4 = 5 };
-    static bool IsLogEnabled(LogSeverity severity, LogDetail detail);
-    static void WriteLog(LogSeverity severity, LogDetail detail, const std::wstring& line);
-
 private:
     FileSystemInfo m_info;
     bool m_writeProtect = false;

@@ -1,25 +1,14 @@
 #include "engine/engine/core/LockedFilePtr.h"
 
-#include <string>
-
-#include "engine/engine/core/internal/FileLog.h"
-
-#include "platform/kernel/DebugOutput.h"
+#include "engine/engine/foundation/LogSource.h"
 
 namespace Engine {
 
-// Stand-in until the engine's logging lands: errors and warnings reach the debug output, as
-// they will through the log; the other lines are dropped.
-bool FileLog::IsEnabled(Severity severity, Detail detail)
-{
-    return severity <= WAR && detail == L0;
-}
+namespace {
 
-void FileLog::Write(Severity severity, Detail detail, const std::wstring& line)
-{
-    if (IsEnabled(severity, detail))
-        Platform::OutputDebugString(line + L"\n");
-}
+constinit LogSource s_log(L"LockedFilePtr", L"FILEIO");
+
+} // namespace
 
 LockedFilePtr::LockedFilePtr(std::FILE* handle) : m_handle(handle)
 {
@@ -34,8 +23,8 @@ LockedFilePtr::~LockedFilePtr()
 std::FILE* LockedFilePtr::Lock()
 {
     m_lock.lock();
-    if (FileLog::IsEnabled(FileLog::DBG, FileLog::L4))
-        FileLog::Write(FileLog::DBG, FileLog::L4, L"Engine::LockedFilePtr::Lock ID:" + std::to_wstring(GetID()));
+    if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L4))
+        Log(s_log, LogSeverity::DBG, LogLevel::L4).Get() << "Engine::LockedFilePtr::Lock" << " ID:" << GetID();
     return m_handle;
 }
 
@@ -44,8 +33,8 @@ void LockedFilePtr::Unlock(std::FILE*& handle)
     if (handle != m_handle)
         return;
     handle = nullptr;
-    if (FileLog::IsEnabled(FileLog::DBG, FileLog::L4))
-        FileLog::Write(FileLog::DBG, FileLog::L4, L"Engine::LockedFilePtr::Unlock ID:" + std::to_wstring(GetID()));
+    if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L4))
+        Log(s_log, LogSeverity::DBG, LogLevel::L4).Get() << "Engine::LockedFilePtr::Unlock" << " ID:" << GetID();
     m_lock.unlock();
 }
 

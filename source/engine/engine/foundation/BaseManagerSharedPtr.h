@@ -20,7 +20,7 @@
 #include "engine/engine/foundation/Name.h"
 #include "engine/engine/foundation/Object.h"
 #include "engine/engine/foundation/SigSlot.h"
-#include "engine/engine/foundation/Utf16Order.h"
+#include "engine/engine/foundation/Utf16.h"
 
 namespace Engine {
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/engine/foundation/Utf16.h"
+
 namespace Engine {
 
 namespace {
@@ -146,12 +148,6 @@ void AppendHex(std::wstring& text, std::uint32_t value)
         text.push_back(digits[--count]);
 }
 
-void AppendUtf16LE(std::vector<unsigned char>& bytes, std::uint32_t unit)
-{
-    bytes.push_back(static_cast<unsigned char>(unit & 0xFFu));
-    bytes.push_back(static_cast<unsigned char>(unit >> 8));
-}
-
 } // namespace
 
 TigerDigest TigerHash(const void* data, std::size_t length)
@@ -201,21 +197,8 @@ std::wstring TigerDigestToString(const TigerDigest& digest)
 
 std::wstring TigerHashString(std::wstring_view text)
 {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(text.size() * 2);
-    for (const wchar_t character : text) {
-        const auto codePoint = static_cast<std::uint32_t>(character);
-        if (codePoint <= 0xFFFF) {
-            AppendUtf16LE(bytes, codePoint);
-        } else if (codePoint <= 0x10FFFF) {
-            const std::uint32_t offsetCodePoint = codePoint - 0x10000;
-            AppendUtf16LE(bytes, 0xD800 | (offsetCodePoint >> 10));
-            AppendUtf16LE(bytes, 0xDC00 | (offsetCodePoint & 0x3FF));
-        } else {
-            // Not a character at all; UTF-16 cannot carry it, so it stands as U+FFFD.
-            AppendUtf16LE(bytes, 0xFFFD);
-        }
-    }
+    std::vector<std::uint8_t> bytes;
+    AppendUtf16LE(bytes, text);
     return TigerDigestToString(TigerHash(bytes.data(), bytes.size()));
 }
 

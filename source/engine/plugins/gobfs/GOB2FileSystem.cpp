@@ -1,6 +1,7 @@
 #include "engine/plugins/gobfs/GOB2FileSystem.h"
 
 #include "engine/engine/core/LockedFilePtr.h"
+#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/plugins/gobfs/GOBDirectory.h"
 #include "engine/plugins/gobfs/GOBPattern.h"
@@ -8,6 +9,12 @@
 namespace GOBFS {
 
 namespace {
+
+using Engine::Log;
+using Engine::LogLevel;
+using Engine::LogSeverity;
+
+constinit Engine::LogSource s_log(L"IFileSystem", L"FILEIO");
 
 // The archive's bytes within the file (or the enclosing archive) it was opened from.
 class HandleReader final : public ArchiveReader {
@@ -60,9 +67,9 @@ void GOB2FileSystem::ReadDirectory()
         m_entries.push_back(
             {entry.dataOffset, entry.dataSize, entry.compressed != 0, Engine::ToWideString(entry.name)});
     }
-    if (!directory.problem.empty() && IsLogEnabled(ERR, L0)) {
-        WriteLog(ERR, L0, L"GOBFS::GOB2FileSystem::GOB2FileSystem " + GetInfo().FOLDER_FILE + L" " +
-                              directory.problem + L"! The rest of the directory is skipped.");
+    if (!directory.problem.empty() && s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0)) {
+        Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << "GOBFS::GOB2FileSystem::GOB2FileSystem" << " "
+            << GetInfo().FOLDER_FILE << " " << directory.problem << "! The rest of the directory is skipped.";
     }
 }
 
@@ -99,8 +106,8 @@ bool GOB2FileSystem::GetFile(Engine::FilePtr& file, const std::wstring& name)
 {
     const Entry* entry = FindFirst(name);
     if (!entry) {
-        if (IsLogEnabled(ERR, L4))
-            WriteLog(ERR, L4, L"GOBFS::GOB2FileSystem::GetFile " + name + L" not found!");
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L4))
+            Log(s_log, LogSeverity::ERR, LogLevel::L4).Get() << "GOBFS::GOB2FileSystem::GetFile" << " " << name << " not found!";
         return false;
     }
     // The name may live in the FilePtr about to be reset.
@@ -110,8 +117,8 @@ bool GOB2FileSystem::GetFile(Engine::FilePtr& file, const std::wstring& name)
     file.Set(requested, L"", start, start + entry->dataSize, true, requested, GetSelf(), m_archive.GetHandle());
     if (entry->compressed)
         file.Uncompress();
-    if (IsLogEnabled(DBG, L4))
-        WriteLog(DBG, L4, L"GOBFS::GOB2FileSystem::GetFile " + requested + L" succeded!");
+    if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L4))
+        Log(s_log, LogSeverity::DBG, LogLevel::L4).Get() << "GOBFS::GOB2FileSystem::GetFile" << " " << requested << " succeded!";
     return true;
 }
 

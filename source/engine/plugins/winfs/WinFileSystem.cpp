@@ -6,6 +6,7 @@
 #include "engine/engine/core/FileBuffer.h"
 #include "engine/engine/core/FilePtr.h"
 #include "engine/engine/core/LockedFilePtr.h"
+#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/plugins/winfs/WinPath.h"
 #include "platform/kernel/NativeFiles.h"
@@ -13,6 +14,12 @@
 namespace WinFS {
 
 namespace {
+
+using Engine::Log;
+using Engine::LogLevel;
+using Engine::LogSeverity;
+
+constinit Engine::LogSource s_log(L"IFileSystem", L"FILEIO");
 
 constexpr std::size_t kMaxErrorTextLength = 255;
 
@@ -69,22 +76,25 @@ bool WinFileSystem::GetFile(Engine::FilePtr& file, const std::wstring& name)
 {
     const std::wstring path = PathOf(name);
     if (Platform::FindFiles(path).empty()) {
-        if (IsLogEnabled(ERR, L4))
-            WriteLog(ERR, L4, L"WinFS::WinFileSystem::GetFile " + m_root + name + L" not found!");
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L4))
+            Log(s_log, LogSeverity::ERR, LogLevel::L4).Get()
+                << "WinFS::WinFileSystem::GetFile" << " " << m_root << name << " not found!";
         return false;
     }
     const Platform::OpenedFile opened = Platform::OpenFile(path, "rb");
     if (!opened.file) {
-        if (IsLogEnabled(ERR, L1))
-            WriteLog(ERR, L1, L"WinFS::WinFileSystem::GetFile FOPEN_S " + path + L" Failed!");
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
+            Log(s_log, LogSeverity::ERR, LogLevel::L1).Get()
+                << "WinFS::WinFileSystem::GetFile" << " FOPEN_S " << path << " Failed!";
         return false;
     }
     const std::int64_t size = SizeOf(opened.file);
     const std::wstring relative = NormalisePath(name);
     file.Set(FileNamePart(path), FolderPart(relative), 0, size, true, relative, GetSelf(),
              std::make_shared<Engine::LockedFilePtr>(opened.file));
-    if (IsLogEnabled(DBG, L4))
-        WriteLog(DBG, L4, L"WinFS::WinFileSystem::GetFile " + m_root + name + L" succeded!");
+    if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L4))
+        Log(s_log, LogSeverity::DBG, LogLevel::L4).Get()
+            << "WinFS::WinFileSystem::GetFile" << " " << m_root << name << " succeded!";
     return true;
 }
 
@@ -92,8 +102,9 @@ void WinFileSystem::FailWrite(const std::wstring& what, const std::wstring& path
                               const wchar_t* logSeparator) const
 {
     const std::wstring text = ErrorText(errorNumber);
-    if (IsLogEnabled(ERR, L1))
-        WriteLog(ERR, L1, L"WinFS::WinFileSystem::SetFile " + what + L" " + path + L" Failed!" + logSeparator + text);
+    if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
+        Log(s_log, LogSeverity::ERR, LogLevel::L1).Get()
+            << "WinFS::WinFileSystem::SetFile" << " " << what << " " << path << " Failed!" << logSeparator << text;
     throw Engine::error(what + L" " + path + L" Failed! " + text);
 }
 

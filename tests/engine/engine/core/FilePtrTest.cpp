@@ -4,7 +4,11 @@
 
 #include "MemoryFileSystem.h"
 #include "engine/engine/core/FileBuffer.h"
+#include "engine/engine/core/LockedFilePtr.h"
 #include "engine/engine/core/ZlibStream.h"
+#include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/LogTestSupport.h"
+#include "support/LogLines.h"
 
 using namespace CoreTest;
 
@@ -45,10 +49,11 @@ TEST(FilePtr, ShortOrInvalidReadsFail)
         const char* what;
         std::int64_t start;
         std::int64_t end;
+        const wchar_t* message;
     } cases[] = {
-        {"range beyond the end of the file", 4, 20},
-        {"range ending before it starts", 6, 2},
-        {"negative start", -1, 3},
+        {"range beyond the end of the file", 4, 20, L"Engine::FilePtr::ReadIn digits.txt could not be read completely!"},
+        {"range ending before it starts", 6, 2, L"Engine::FilePtr::ReadIn digits.txt has no valid byte range!"},
+        {"negative start", -1, 3, L"Engine::FilePtr::ReadIn digits.txt has no valid byte range!"},
     };
     auto fileSystem = MemoryFileSystem::Make(0, {{L"digits.txt", ToBytes("0123456789")}});
     for (const auto& c : cases) {
@@ -56,9 +61,25 @@ TEST(FilePtr, ShortOrInvalidReadsFail)
         Engine::FilePtr file;
         ASSERT_TRUE(fileSystem->GetFile(file, L"digits.txt"));
         file.Set(L"digits.txt", L"", c.start, c.end, true, L"digits.txt", fileSystem, file.GetHandle());
+        Engine::LogCapture capture;
         EXPECT_FALSE(file.ReadIn(true));
         EXPECT_EQ(file.GetBuffer(), nullptr);
+        EXPECT_EQ(TestSupport::LogMessages(capture), std::vector<std::wstring>{c.message});
     }
+}
+
+TEST(FilePtr, EveryReadOfTheHandleIsLocked)
+{
+    auto fileSystem = MemoryFileSystem::Make(0, {{L"a.txt", ToBytes("alpha")}});
+    Engine::FilePtr file;
+    ASSERT_TRUE(fileSystem->GetFile(file, L"a.txt"));
+    LogTest::SettingsGuard settings;
+    Engine::Log::ReportingLevel(Engine::LogSeverity::DBG) = Engine::LogLevel::L4;
+    Engine::LogCapture capture;
+    ASSERT_TRUE(file.ReadIn(false));
+    const std::wstring id = std::to_wstring(file.GetHandle()->GetID());
+    EXPECT_EQ(TestSupport::LogMessages(capture), (std::vector<std::wstring>{L"Engine::LockedFilePtr::Lock ID:" + id,
+                                                                             L"Engine::LockedFilePtr::Unlock ID:" + id}));
 }
 
 TEST(FilePtr, ReopensThroughItsFileSystemAndClosesAgain)

@@ -6,7 +6,9 @@
 
 #include "MemoryFileSystem.h"
 #include "engine/engine/foundation/Node.h"
-#include "platform/kernel/DebugOutput.h"
+#include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/LogTestSupport.h"
+#include "support/LogLines.h"
 
 using namespace CoreTest;
 
@@ -99,11 +101,26 @@ TEST(FileSystems, GetFileOfAMissingNameFailsWithItsMessage)
 {
     Engine::FileSystems registry;
     registry.Add(MemoryFileSystem::Make(0, {{L"a.txt", ToBytes("a")}}));
-    Platform::DebugOutputCapture capture;
-    Engine::FilePtr file;
-    EXPECT_FALSE(registry.GetFile(file, L"missing.txt", 0));
-    EXPECT_FALSE(file.IsSet());
-    EXPECT_NE(capture.Text().find(L"Engine::FileSystems::GetFile missing.txt not found!"), std::wstring::npos);
+    LogTest::SettingsGuard settings({L"FILEIO"});
+    // The line has no log file of its own; the console switch of "FILEIO" decides alone.
+    struct {
+        bool console;
+        bool output;
+        std::vector<std::wstring> messages;
+    } cases[] = {
+        {true, false, {L"Engine::FileSystems::GetFile missing.txt not found!"}},
+        {false, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.console);
+        Engine::Log::SetConsoleCategory(L"FILEIO", c.console);
+        Engine::Log::SetOutputCategory(L"FILEIO", c.output);
+        Engine::LogCapture capture;
+        Engine::FilePtr file;
+        EXPECT_FALSE(registry.GetFile(file, L"missing.txt", 0));
+        EXPECT_FALSE(file.IsSet());
+        EXPECT_EQ(TestSupport::LogMessages(capture), c.messages);
+    }
 }
 
 TEST(FileSystems, FindFilesOrdersAndThinsOutByFlags)

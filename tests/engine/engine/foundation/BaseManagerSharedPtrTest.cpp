@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine/foundation/NamedObject.h"
-#include "engine/engine/foundation/Utf16Order.h"
+#include "engine/engine/foundation/Utf16.h"
 #include "engine/engine/foundation/error.h"
 
 namespace {

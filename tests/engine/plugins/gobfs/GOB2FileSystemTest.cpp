@@ -9,7 +9,9 @@
 #include "engine/engine/core/FileBuffer.h"
 #include "engine/engine/core/ZlibStream.h"
 #include "engine/plugins/winfs/WinFileSystem.h"
-#include "platform/kernel/DebugOutput.h"
+#include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/LogTestSupport.h"
+#include "support/LogLines.h"
 #include "support/TempFolder.h"
 
 using namespace GOBFSTest;
@@ -111,6 +113,29 @@ TEST_F(GOB2FileSystemTest, CompressedEntriesComeInflated)
     EXPECT_EQ(Contents(file), "texte");
 }
 
+TEST_F(GOB2FileSystemTest, GetFileSaysWhatItFound)
+{
+    WriteArchive("mahjong.gob", BuildChainArchive(kContent));
+    const auto archive = Open(L"mahjong.gob");
+    LogTest::SettingsGuard settings;
+    Engine::Log::ReportingLevel(Engine::LogSeverity::ERR) = Engine::LogLevel::L4;
+    Engine::Log::ReportingLevel(Engine::LogSeverity::DBG) = Engine::LogLevel::L4;
+    struct {
+        const wchar_t* name;
+        std::wstring message;
+    } cases[] = {
+        {L"DATA/foo.txt", L"GOBFS::GOB2FileSystem::GetFile DATA/foo.txt succeded!"},
+        {L"Data\\Missing.txt", L"GOBFS::GOB2FileSystem::GetFile Data\\Missing.txt not found!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.name));
+        Engine::LogCapture capture;
+        Engine::FilePtr file;
+        archive->GetFile(file, c.name);
+        EXPECT_EQ(TestSupport::LogMessages(capture), std::vector<std::wstring>{c.message});
+    }
+}
+
 TEST_F(GOB2FileSystemTest, PatternsFollowArchiveOrder)
 {
     WriteArchive("mahjong.gob", BuildChainArchive(kContent));
@@ -164,12 +189,12 @@ TEST_F(GOB2FileSystemTest, DamagedDirectoryKeepsTheGoodEntriesAndSaysWhy)
     PutU32(bytes, records[2] + 8, 0x7FFFFFFF);
     WriteArchive("damaged.gob", bytes);
 
-    Platform::DebugOutputCapture capture;
+    Engine::LogCapture capture;
     const auto archive = Open(L"damaged.gob");
     EXPECT_EQ(archive->GetEntryNames(), (std::vector<std::wstring>{L"data\\foo.txt", L"level\\categories_easy.cat"}));
-    EXPECT_NE(capture.Text().find(L"GOBFS::GOB2FileSystem::GOB2FileSystem damaged.gob entry 2: the data lies "
-                                  L"outside the archive! The rest of the directory is skipped."),
-              std::wstring::npos);
+    EXPECT_EQ(TestSupport::LogMessages(capture),
+              std::vector<std::wstring>{L"GOBFS::GOB2FileSystem::GOB2FileSystem damaged.gob entry 2: the data lies "
+                                        L"outside the archive! The rest of the directory is skipped."});
 }
 
 TEST_F(GOB2FileSystemTest, NeverWritable)

@@ -7,6 +7,9 @@
 #include "engine/engine/core/LockedFilePtr.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/plugins/winfs/WinPath.h"
+#include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/LogTestSupport.h"
+#include "support/LogLines.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -103,6 +106,32 @@ TEST_F(WinFileSystemTest, GetFileFailsForWhatIsNoFile)
     }
 }
 
+TEST_F(WinFileSystemTest, GetFileSaysWhatItFound)
+{
+    m_folder.Write("Data/Foo.txt", "x");
+    m_folder.Write("Data/Archive.d/inner.txt", "x");
+    const auto fileSystem = MakeRootedHere();
+    const std::wstring root = fileSystem->GetRoot();
+    LogTest::SettingsGuard settings;
+    Engine::Log::ReportingLevel(Engine::LogSeverity::ERR) = Engine::LogLevel::L4;
+    Engine::Log::ReportingLevel(Engine::LogSeverity::DBG) = Engine::LogLevel::L4;
+    struct {
+        const wchar_t* name;
+        std::wstring message;
+    } cases[] = {
+        {L"data/foo.TXT", L"WinFS::WinFileSystem::GetFile " + root + L"data/foo.TXT succeded!"},
+        {L"Data\\Missing.txt", L"WinFS::WinFileSystem::GetFile " + root + L"Data\\Missing.txt not found!"},
+        {L"Data\\Archive.d", L"WinFS::WinFileSystem::GetFile FOPEN_S " + root + L"Data\\Archive.d Failed!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.name));
+        Engine::LogCapture capture;
+        Engine::FilePtr file;
+        fileSystem->GetFile(file, c.name);
+        EXPECT_EQ(TestSupport::LogMessages(capture), std::vector<std::wstring>{c.message});
+    }
+}
+
 TEST_F(WinFileSystemTest, FindFilesKeepsTheFolderPartOfThePattern)
 {
     m_folder.Write("Data/Foo.txt", "x");
@@ -170,6 +199,8 @@ TEST_F(WinFileSystemTest, SetFileThrowsWhenTheFileCannotBeSaved)
     std::filesystem::create_symlink("/dev/full", m_folder.Path() / "disk.full");
     const auto fileSystem = MakeRootedHere();
     const std::wstring root = fileSystem->GetRoot();
+    LogTest::SettingsGuard settings;
+    Engine::Log::ReportingLevel(Engine::LogSeverity::ERR) = Engine::LogLevel::L1;
     struct {
         const char* what;
         const wchar_t* folder;
@@ -187,12 +218,15 @@ TEST_F(WinFileSystemTest, SetFileThrowsWhenTheFileCannotBeSaved)
         Engine::FilePtr file;
         file.Set(c.fileName, c.folder, 0, 0, true, L"", nullptr, nullptr);
         file.SetBuffer(std::make_shared<Engine::FileBuffer>(static_cast<std::uint32_t>(c.size)));
+        Engine::LogCapture capture;
         try {
             fileSystem->SetFile(file);
             ADD_FAILURE() << "no error thrown";
         } catch (const Engine::error& e) {
             EXPECT_EQ(e.message, c.message);
         }
+        EXPECT_EQ(TestSupport::LogMessages(capture),
+                  std::vector<std::wstring>{L"WinFS::WinFileSystem::SetFile " + c.message});
     }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/engine/foundation/Utf16Order.h"
+#include "engine/engine/foundation/Utf16.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +58,27 @@ int CompareUtf16(std::wstring_view a, std::wstring_view b)
     if (left.AtEnd() == right.AtEnd())
         return 0;
     return left.AtEnd() ? -1 : 1;
+}
+
+void AppendUtf16LE(std::vector<std::uint8_t>& bytes, std::wstring_view text)
+{
+    const auto appendUnit = [&bytes](std::uint32_t unit) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    };
+    bytes.reserve(bytes.size() + 2 * text.size());
+    for (const wchar_t character : text) {
+        const auto codePoint = static_cast<std::uint32_t>(character);
+        if (codePoint <= 0xFFFF) {
+            appendUnit(codePoint);
+        } else if (codePoint <= 0x10FFFF) {
+            const std::uint32_t offset = codePoint - 0x10000;
+            appendUnit(0xD800 | (offset >> 10));
+            appendUnit(0xDC00 | (offset & 0x3FF));
+        } else {
+            appendUnit(0xFFFD);
+        }
+    }
 }
 
 } // namespace Engine

@@ -1,0 +1,10 @@
+#include "engine/engine/input/NullJoyInput.h"
+
+namespace Engine {
+
+NullJoyInput::NullJoyInput()
+    : IJoyInput(L"NullJoyInput")
+{
+}
+
+} // namespace Engine

@@ -1,0 +1,35 @@
+#include "engine/engine/rendering/IRenderer.h"
+
+#include "engine/engine/foundation/error.h"
+
+namespace Engine {
+
+IRenderer::IRenderer(const std::wstring& name)
+    : NamedObject(name)
+{
+}
+
+IRenderer::~IRenderer() = default;
+
+void IRenderer::Update(float) {}
+
+std::vector<DisplayMode> IRenderer::GetDisplayModes() const
+{
+    return {};
+}
+
+TextureManager* IRenderer::GetTextureManager() const
+{
+    if (!m_textureManager)
+        throw error(L"No Texturemanager assigned");
+    return m_textureManager.get();
+}
+
+ISprite* IRenderer::GetSprite() const
+{
+    if (!m_sprite)
+        throw error(L"No Sprite assigned");
+    return m_sprite.get();
+}
+
+} // namespace Engine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine/foundation/NamedObject.h"
+#include "engine/engine/rendering/DisplayMode.h"
+
+namespace Engine {
+
+class ISprite;
+class IWindow;
+class TextureManager;
+
+// The renderer back-end behind the display. Its name is the back-end's name.
+class IRenderer : public NamedObject {
+public:
+    explicit IRenderer(const std::wstring& name);
+    ~IRenderer() override;
+
+    // Starts the renderer on the opened window; false when it cannot.
+    virtual bool Init(IWindow& window, const DisplayMode& mode) = 0;
+    virtual bool IsInitialised() const = 0;
+    // The display's per-frame step.
+    virtual void Update(float step);
+    // The modes the renderer can show; empty when any size will do.
+    virtual std::vector<DisplayMode> GetDisplayModes() const;
+
+    // Throws Engine::error "No Texturemanager assigned" while there is none.
+    TextureManager* GetTextureManager() const;
+    // Throws Engine::error "No Sprite assigned" while there is none.
+    ISprite* GetSprite() const;
+
+protected:
+    std::shared_ptr<TextureManager> m_textureManager;
+    std::shared_ptr<ISprite> m_sprite;
+};
+
+} // namespace Engine

@@ -1,0 +1,115 @@
+#include "engine/engine/sound/SoundManager.h"
+
+#include <utility>
+
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/sound/ISound.h"
+#include "engine/engine/sound/NullSound.h"
+
+namespace Engine {
+
+namespace {
+constinit LogSource s_log(L"SoundManager", L"SOUND");
+}
+
+SoundManager::SoundManager() = default;
+SoundManager::~SoundManager() = default;
+
+bool SoundManager::Load(const XML::Node& node)
+{
+    std::lock_guard guard(m_lock);
+    m_baseParams.Load(node);
+    return true;
+}
+
+void SoundManager::Save(XML::Node& node) const
+{
+    std::lock_guard guard(m_lock);
+    m_baseParams.Save(node);
+}
+
+bool SoundManager::Init()
+{
+    std::shared_ptr<ISound> sound;
+    {
+        std::lock_guard guard(m_lock);
+        sound = m_sound;
+    }
+    if (!sound)
+        throw error(L"No Sound Plugin attached!");
+
+    std::shared_ptr<ISound> standIn;
+    bool started = sound->Init();
+    if (!started) {
+        standIn = std::make_shared<NullS::NullSound>();
+        started = standIn->Init();
+        if (s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
+            Log(s_log, LogSeverity::WARN, LogLevel::L0).Get()
+                << "Engine::SoundManager::Init" << " " << sound->GetName() << " failed to start; "
+                << standIn->GetName() << " stands in, the game runs silent";
+    }
+
+    std::lock_guard guard(m_lock);
+    if (m_sound == sound)
+        m_standIn = std::move(standIn);
+    m_initialised = started;
+    return started;
+}
+
+bool SoundManager::IsInitialised() const
+{
+    std::lock_guard guard(m_lock);
+    return m_initialised;
+}
+
+ISound* SoundManager::GetSound() const
+{
+    std::lock_guard guard(m_lock);
+    if (!m_sound)
+        throw error(L"No Sound assigned");
+    return m_standIn ? m_standIn.get() : m_sound.get();
+}
+
+void SoundManager::InstallSound(const std::shared_ptr<ISound>& sound)
+{
+    if (!sound)
+        return;
+    std::shared_ptr<ISound> previous, previousStandIn;
+    {
+        std::lock_guard guard(m_lock);
+        previous = std::exchange(m_sound, sound);
+        previousStandIn = std::exchange(m_standIn, nullptr);
+        m_initialised = false;
+    }
+    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L0))
+        Log(s_log, LogSeverity::INFO, LogLevel::L0).Get()
+            << "Engine::SoundManager::InstallSound" << " " << sound->GetName() << " installed!";
+}
+
+void SoundManager::UninstallSound(const std::shared_ptr<ISound>& sound)
+{
+    std::shared_ptr<ISound> removed, removedStandIn;
+    {
+        std::lock_guard guard(m_lock);
+        if (!sound)
+            return;
+        if (sound != m_sound) {
+            if (s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
+                Log(s_log, LogSeverity::WARN, LogLevel::L0).Get()
+                    << "Engine::SoundManager::UninstallSound" << " \"" << sound->GetName()
+                    << "\" is not the installed sound";
+            return;
+        }
+        removed = std::exchange(m_sound, nullptr);
+        removedStandIn = std::exchange(m_standIn, nullptr);
+        m_initialised = false;
+    }
+    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L0))
+        Log(s_log, LogSeverity::INFO, LogLevel::L0).Get()
+            << "Engine::SoundManager::UninstallSound" << " " << removed->GetName()
+            << " uninstalled! -> No Sound assigned";
+}
+
+} // namespace Engine

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "engine/engine/rendering/GraphicsDebugProfiler.h"
+
+namespace D3D9 {
+
+// Labels for a graphics debugger. The performance markers have no counterpart here yet, so
+// the labels go nowhere.
+class D3D9GraphicsDebugProfiler final : public Engine::GraphicsDebugProfiler {
+public:
+    void BeginEvent(const std::wstring& name) override;
+    void EndEvent() override;
+    void SetLabel(const std::wstring& name) override;
+};
+
+} // namespace D3D9

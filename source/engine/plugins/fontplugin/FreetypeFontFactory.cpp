@@ -1,0 +1,10 @@
+#include "engine/plugins/fontplugin/FreetypeFontFactory.h"
+
+namespace Font {
+
+FreetypeFontFactory::FreetypeFontFactory()
+    : Engine::IFontFactory(L"FreetypeFontFactory")
+{
+}
+
+} // namespace Font

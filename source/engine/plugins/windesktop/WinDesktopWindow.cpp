@@ -1,0 +1,140 @@
+#include "engine/plugins/windesktop/WinDesktopWindow.h"
+
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/rendering/DisplayBaseParams.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowMessages.h"
+
+namespace WinDesktop {
+namespace {
+
+using Engine::Log;
+using Engine::LogLevel;
+using Engine::LogSeverity;
+
+constinit Engine::LogSource s_log(L"WinDesktopWindow", L"DISPLAY");
+
+} // namespace
+
+WinDesktopWindow::WinDesktopWindow(Engine::MyEngine* engine, Engine::DisplayBaseParams& params)
+    : IWindow(L"WinDesktopWindow")
+    , m_engine(engine)
+    , m_params(params)
+{
+}
+
+WinDesktopWindow::~WinDesktopWindow() = default;
+
+bool WinDesktopWindow::Init(const Engine::DisplayMode&)
+{
+    std::lock_guard guard(m_lock);
+    if (m_window)
+        return true;
+    Platform::WindowDescription description;
+    description.title = ExpandTitle(m_title);
+    description.width = m_params.dimensions.width;
+    description.height = m_params.dimensions.height;
+    m_window = Platform::CreateWindow(description);
+    if (!m_window) {
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << "WinDesktop::WinDesktopWindow::Init"
+                                                             << " the window cannot be made";
+        return false;
+    }
+    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L0))
+        Log(s_log, LogSeverity::INFO, LogLevel::L0).Get() << "WinDesktop::WinDesktopWindow::Init" << " "
+                                                          << description.width << "x" << description.height;
+    return true;
+}
+
+bool WinDesktopWindow::IsInitialised() const
+{
+    std::lock_guard guard(m_lock);
+    return m_window != nullptr;
+}
+
+bool WinDesktopWindow::Show(bool visible)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_window)
+        return false;
+    m_window->Show(visible);
+    return true;
+}
+
+void WinDesktopWindow::SetTitle(const std::wstring& title)
+{
+    // Expanded before taking the lock: the expansion reads engine state.
+    const std::wstring shown = ExpandTitle(title);
+    std::lock_guard guard(m_lock);
+    m_title = title;
+    if (m_window)
+        m_window->SetTitle(shown);
+}
+
+std::wstring WinDesktopWindow::GetTitle() const
+{
+    std::lock_guard guard(m_lock);
+    return m_title;
+}
+
+Platform::Window* WinDesktopWindow::GetNativeWindow() const
+{
+    std::lock_guard guard(m_lock);
+    return m_window.get();
+}
+
+bool WinDesktopWindow::ProcessMessages(std::int32_t* exitValue)
+{
+    Platform::Window* window = GetNativeWindow();
+    if (window == nullptr)
+        return true;
+    Platform::WindowMessage message;
+    while (window->PeekMessage(message)) {
+        if (message.message == Platform::WM_QUIT) {
+            const auto exitCode = static_cast<std::int32_t>(message.wParam);
+            if (exitValue != nullptr)
+                *exitValue = exitCode;
+            if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L0))
+                Log(s_log, LogSeverity::INFO, LogLevel::L0).Get() << "WinDesktop::WinDesktopWindow::ProcessMessages"
+                                                                  << " quit " << exitCode;
+            NotifyQuit(exitCode);
+            return false;
+        }
+        HandleMessage(message);
+    }
+    return true;
+}
+
+void WinDesktopWindow::HandleMessage(const Platform::WindowMessage& message)
+{
+    Platform::Window* window = GetNativeWindow();
+    const Handle handle = window;
+    SignalMessage.emit(handle, message.message, message.wParam, message.lParam);
+
+    switch (message.message) {
+    case Platform::WM_ACTIVATE: {
+        const bool active = Platform::LOWORD(message.wParam) != Platform::WA_INACTIVE;
+        SignalFocusChanged.emit(active);
+        break;
+    }
+    case Platform::WM_CLOSE:
+        // Closing destroys the window, and a destroyed game window ends the program.
+        window->PostQuitMessage(0);
+        break;
+    default:
+        break;
+    }
+}
+
+Engine::DisplayMode WinDesktopWindow::GetWindowSize() const
+{
+    std::lock_guard guard(m_lock);
+    if (!m_window)
+        return m_params.dimensions;
+    const Platform::ClientSize size = m_window->GetClientSize();
+    return Engine::DisplayMode{size.width, size.height};
+}
+
+} // namespace WinDesktop

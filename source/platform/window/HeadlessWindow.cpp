@@ -1,0 +1,80 @@
+#include "platform/window/HeadlessWindow.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/kernel/Clock.h"
+
+namespace Platform {
+
+HeadlessWindow::HeadlessWindow(const WindowDescription& description, std::vector<ScriptedMessage> script)
+    : m_title(description.title)
+    , m_size{description.width, description.height}
+    , m_createdAt(GetTickCount())
+    , m_script(std::move(script))
+{
+    std::stable_sort(m_script.begin(), m_script.end(),
+                     [](const ScriptedMessage& a, const ScriptedMessage& b) { return a.atMilliseconds < b.atMilliseconds; });
+}
+
+void HeadlessWindow::Show(bool visible)
+{
+    std::lock_guard guard(m_lock);
+    m_visible = visible;
+}
+
+bool HeadlessWindow::IsVisible() const
+{
+    std::lock_guard guard(m_lock);
+    return m_visible;
+}
+
+void HeadlessWindow::SetTitle(const std::wstring& title)
+{
+    std::lock_guard guard(m_lock);
+    m_title = title;
+}
+
+std::wstring HeadlessWindow::GetTitle() const
+{
+    std::lock_guard guard(m_lock);
+    return m_title;
+}
+
+ClientSize HeadlessWindow::GetClientSize() const
+{
+    std::lock_guard guard(m_lock);
+    return m_size;
+}
+
+bool HeadlessWindow::PeekMessage(WindowMessage& message)
+{
+    std::lock_guard guard(m_lock);
+    QueueDueScriptMessages();
+    if (m_queue.empty())
+        return false;
+    message = m_queue.front();
+    m_queue.pop_front();
+    return true;
+}
+
+void HeadlessWindow::PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam)
+{
+    std::lock_guard guard(m_lock);
+    // Scripted messages that are due were sent before this one.
+    QueueDueScriptMessages();
+    m_queue.push_back(WindowMessage{message, wParam, lParam, GetTickCount()});
+}
+
+void HeadlessWindow::QueueDueScriptMessages()
+{
+    // Unsigned difference: the tick count may wrap while the window lives.
+    const std::uint32_t elapsed = GetTickCount() - m_createdAt;
+    while (m_nextScripted < m_script.size() && m_script[m_nextScripted].atMilliseconds <= elapsed) {
+        WindowMessage message = m_script[m_nextScripted++].message;
+        message.time = m_createdAt + message.time;
+        m_queue.push_back(message);
+    }
+}
+
+} // namespace Platform

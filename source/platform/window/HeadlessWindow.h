@@ -1,0 +1,43 @@
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/window/InputScript.h"
+#include "platform/window/Window.h"
+
+namespace Platform {
+
+// A window that shows nothing. Its messages are the ones posted to it (tests inject them with
+// PostMessage) and the scripted ones, each delivered once the tick count has passed its time,
+// counted from the window's creation.
+class HeadlessWindow final : public Window {
+public:
+    explicit HeadlessWindow(const WindowDescription& description, std::vector<ScriptedMessage> script = {});
+
+    void Show(bool visible) override;
+    bool IsVisible() const override;
+    void SetTitle(const std::wstring& title) override;
+    std::wstring GetTitle() const override;
+    ClientSize GetClientSize() const override;
+
+    bool PeekMessage(WindowMessage& message) override;
+    void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override;
+
+private:
+    void QueueDueScriptMessages();
+
+    mutable std::mutex m_lock;
+    std::wstring m_title;
+    ClientSize m_size;
+    bool m_visible = false;
+    std::uint32_t m_createdAt;
+    // Ordered by time; m_nextScripted is the first one not yet queued.
+    std::vector<ScriptedMessage> m_script;
+    std::size_t m_nextScripted = 0;
+    std::deque<WindowMessage> m_queue;
+};
+
+} // namespace Platform

@@ -1,0 +1,79 @@
+#pragma once
+// Windows-shaped window messages: our own constants with the Windows numeric values, so the
+// engine's window and input code reads as it would on Windows. wParam is unsigned and lParam
+// signed, both 32-bit; LOWORD and HIWORD read through 16-bit types.
+
+#include <cstdint>
+
+namespace Platform {
+
+// Identifies the window a message came from; the Platform::Window object itself.
+using WindowHandle = const void*;
+
+struct WindowMessage {
+    std::uint32_t message = 0;
+    std::uint32_t wParam = 0;
+    std::int32_t lParam = 0;
+    // Tick count (GetTickCount) when the message was queued.
+    std::uint32_t time = 0;
+};
+
+inline constexpr std::uint32_t WM_ACTIVATE = 0x0006;
+inline constexpr std::uint32_t WM_SETFOCUS = 0x0007;
+inline constexpr std::uint32_t WM_KILLFOCUS = 0x0008;
+inline constexpr std::uint32_t WM_CLOSE = 0x0010;
+inline constexpr std::uint32_t WM_QUIT = 0x0012;
+inline constexpr std::uint32_t WM_KEYDOWN = 0x0100;
+inline constexpr std::uint32_t WM_KEYUP = 0x0101;
+inline constexpr std::uint32_t WM_CHAR = 0x0102;
+inline constexpr std::uint32_t WM_SYSKEYDOWN = 0x0104;
+inline constexpr std::uint32_t WM_SYSKEYUP = 0x0105;
+inline constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
+inline constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
+inline constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
+inline constexpr std::uint32_t WM_RBUTTONDOWN = 0x0204;
+inline constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
+inline constexpr std::uint32_t WM_MBUTTONDOWN = 0x0207;
+inline constexpr std::uint32_t WM_MBUTTONUP = 0x0208;
+inline constexpr std::uint32_t WM_XBUTTONDOWN = 0x020B;
+inline constexpr std::uint32_t WM_XBUTTONUP = 0x020C;
+
+// LOWORD(wParam) of WM_ACTIVATE.
+inline constexpr std::uint32_t WA_INACTIVE = 0;
+inline constexpr std::uint32_t WA_ACTIVE = 1;
+
+// HIWORD(wParam) of WM_XBUTTONDOWN / WM_XBUTTONUP.
+inline constexpr std::uint16_t XBUTTON1 = 0x0001;
+inline constexpr std::uint16_t XBUTTON2 = 0x0002;
+
+// Bit 30 of a key message's lParam: the key was already down (an auto-repeat).
+inline constexpr std::int32_t kKeyPreviouslyDown = 0x40000000;
+
+inline constexpr std::uint32_t VK_BACK = 0x08;
+inline constexpr std::uint32_t VK_TAB = 0x09;
+inline constexpr std::uint32_t VK_RETURN = 0x0D;
+inline constexpr std::uint32_t VK_SHIFT = 0x10;
+inline constexpr std::uint32_t VK_CONTROL = 0x11;
+inline constexpr std::uint32_t VK_MENU = 0x12;
+inline constexpr std::uint32_t VK_ESCAPE = 0x1B;
+inline constexpr std::uint32_t VK_SPACE = 0x20;
+inline constexpr std::uint32_t VK_LEFT = 0x25;
+inline constexpr std::uint32_t VK_UP = 0x26;
+inline constexpr std::uint32_t VK_RIGHT = 0x27;
+inline constexpr std::uint32_t VK_DOWN = 0x28;
+inline constexpr std::uint32_t VK_DELETE = 0x2E;
+inline constexpr std::uint32_t VK_F1 = 0x70;
+inline constexpr std::uint32_t VK_OEM_5 = 0xDC;
+
+constexpr std::uint16_t LOWORD(std::uint32_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
+constexpr std::uint16_t HIWORD(std::uint32_t value) { return static_cast<std::uint16_t>((value >> 16) & 0xFFFF); }
+// Signed client coordinates packed in an lParam.
+constexpr std::int16_t GET_X_LPARAM(std::int32_t lParam) { return static_cast<std::int16_t>(LOWORD(static_cast<std::uint32_t>(lParam))); }
+constexpr std::int16_t GET_Y_LPARAM(std::int32_t lParam) { return static_cast<std::int16_t>(HIWORD(static_cast<std::uint32_t>(lParam))); }
+constexpr std::int32_t MAKELPARAM(std::int32_t low, std::int32_t high)
+{
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFF) |
+                                     ((static_cast<std::uint32_t>(high) & 0xFFFF) << 16));
+}
+
+} // namespace Platform

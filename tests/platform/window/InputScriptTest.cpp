@@ -1,0 +1,107 @@
+#include "platform/window/InputScript.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Platform::ScriptedMessage;
+
+struct Expected {
+    std::uint32_t at;
+    std::uint32_t message;
+    std::uint32_t wParam;
+    std::int32_t lParam;
+};
+
+void ExpectMessages(const std::vector<ScriptedMessage>& actual, const std::vector<Expected>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(actual[i].atMilliseconds, expected[i].at);
+        EXPECT_EQ(actual[i].message.message, expected[i].message);
+        EXPECT_EQ(actual[i].message.wParam, expected[i].wParam);
+        EXPECT_EQ(actual[i].message.lParam, expected[i].lParam);
+    }
+}
+
+TEST(InputScript, EachCommandBecomesItsWindowsMessage)
+{
+    const auto script = Platform::ParseInputScript("# a comment\n"
+                                                   "\n"
+                                                   "10 KEYDOWN 0x41\n"
+                                                   "20 KEYDOWN 65\n"
+                                                   "30 KEYUP 0x41\n"
+                                                   "40 KEYDOWN 0x41\r\n"
+                                                   "50 CHAR a b \n"
+                                                   "60 MOUSEMOVE 10 -2\n"
+                                                   "70 RBUTTONUP 3 4\n"
+                                                   "80 ACTIVATE 0\n"
+                                                   "90 CLOSE\n"
+                                                   "100 QUIT -3\n");
+    EXPECT_TRUE(script.errors.empty());
+    ExpectMessages(script.messages,
+                   {
+                       {10, Platform::WM_KEYDOWN, 0x41, 1},
+                       // The script holds the key: a second press is a repeat.
+                       {20, Platform::WM_KEYDOWN, 0x41, 1 | Platform::kKeyPreviouslyDown},
+                       {30, Platform::WM_KEYUP, 0x41, static_cast<std::int32_t>(0xC0000001u)},
+                       {40, Platform::WM_KEYDOWN, 0x41, 1},
+                       {50, Platform::WM_CHAR, L'a', 1},
+                       {50, Platform::WM_CHAR, L' ', 1},
+                       {50, Platform::WM_CHAR, L'b', 1},
+                       {50, Platform::WM_CHAR, L' ', 1},
+                       {60, Platform::WM_MOUSEMOVE, 0, Platform::MAKELPARAM(10, -2)},
+                       {70, Platform::WM_RBUTTONUP, 0, Platform::MAKELPARAM(3, 4)},
+                       {80, Platform::WM_ACTIVATE, Platform::WA_INACTIVE, 0},
+                       {90, Platform::WM_CLOSE, 0, 0},
+                       {100, Platform::WM_QUIT, static_cast<std::uint32_t>(-3), 0},
+                   });
+}
+
+TEST(InputScript, LinesComeInTimeOrderAndEqualTimesKeepFileOrder)
+{
+    const auto script = Platform::ParseInputScript("30 CLOSE\n10 CHAR x\n10 CHAR y\n");
+    ExpectMessages(script.messages, {
+                                        {10, Platform::WM_CHAR, L'x', 1},
+                                        {10, Platform::WM_CHAR, L'y', 1},
+                                        {30, Platform::WM_CLOSE, 0, 0},
+                                    });
+}
+
+TEST(InputScript, UnreadableLinesAreSkippedAndNamed)
+{
+    const struct {
+        const char* line;
+        const wchar_t* error;
+    } cases[] = {
+        {"KEYDOWN 5", L"line 1: the line does not begin with a time in milliseconds"},
+        {"-5 CLOSE", L"line 1: the line does not begin with a time in milliseconds"},
+        {"5 JUMP", L"line 1: unknown command"},
+        {"5 KEYDOWN", L"line 1: a key message needs one virtual key from 0 to 255"},
+        {"5 KEYDOWN 256", L"line 1: a key message needs one virtual key from 0 to 255"},
+        {"5 KEYUP x", L"line 1: an argument is no number"},
+        {"5 LBUTTONDOWN 1", L"line 1: a mouse message needs x and y"},
+        {"5 CHAR", L"line 1: CHAR needs a text"},
+        {"5 QUIT", L"line 1: QUIT needs an exit code"},
+        {"5 CLOSE 1", L"line 1: CLOSE takes no argument"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto script = Platform::ParseInputScript(std::string(c.line) + "\n7 CLOSE\n");
+        ASSERT_EQ(script.errors.size(), 1u);
+        EXPECT_EQ(script.errors[0], c.error);
+        ExpectMessages(script.messages, {{7, Platform::WM_CLOSE, 0, 0}});
+    }
+}
+
+TEST(InputScript, CharacterTextIsUtf8)
+{
+    const auto script = Platform::ParseInputScript("0 CHAR \xC3\xA4\xE2\x82\xAC");
+    ExpectMessages(script.messages, {{0, Platform::WM_CHAR, 0xE4, 1}, {0, Platform::WM_CHAR, 0x20AC, 1}});
+}
+
+} // namespace
