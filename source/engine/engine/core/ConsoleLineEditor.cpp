@@ -10,7 +10,10 @@
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogLevel.h"
 #include "engine/engine/foundation/LogSeverity.h"
-#include "engine/engine/foundation/Utf16Order.h"
+#include "engine/engine/foundation/Utf16.h"
+#include "engine/engine/input/IKeyInput.h"
+#include "engine/engine/input/InputManager.h"
+#include "engine/engine/input/KeyState.h"
 
 namespace Engine {
 namespace {
@@ -35,6 +38,42 @@ ConsoleLineEditor::ConsoleLineEditor(const ConsoleSignals& signals, ConsoleComma
 }
 
 ConsoleLineEditor::~ConsoleLineEditor() = default;
+
+void ConsoleLineEditor::ConnectToKeyInput(IKeyInput& keys, std::function<bool()> debugMode)
+{
+    m_debugMode = std::move(debugMode);
+    keys.GetBank(0).SignalKeyDown.connect(this, &ConsoleLineEditor::onKeyDown);
+    KeySignalBank& console = keys.GetBank(1);
+    console.SignalKeyDown.connect(this, &ConsoleLineEditor::onKeyDown);
+    console.SignalKeyHold.connect(this, &ConsoleLineEditor::onKeyHold);
+    console.SignalKeyTyped.connect(this, &ConsoleLineEditor::onKeyTyped);
+}
+
+int ConsoleLineEditor::onKeyDown(KeyState& /*state*/, VirtualKeyCode::Enumeration key, ProcessedList& /*processed*/)
+{
+    if (key == kSwitchKey)
+        SwitchInput(m_debugMode && m_debugMode());
+    return 0;
+}
+
+int ConsoleLineEditor::onKeyHold(KeyState& state, VirtualKeyCode::Enumeration key, ProcessedList& /*processed*/)
+{
+    HoldKey(key, state.GetKeyDownTime(VirtualKeyCode::VKC_CONTROL) != 0);
+    return 0;
+}
+
+int ConsoleLineEditor::onKeyTyped(KeyState& /*state*/, const wchar_t& character, ProcessedList& /*processed*/)
+{
+    TypeCharacter(character);
+    return 0;
+}
+
+void ConsoleLineEditor::SelectBanks(InputManager& inputs, int bank)
+{
+    inputs.GetMouseInput()->SelectBank(bank);
+    inputs.GetKeyInput()->SelectBank(bank);
+    inputs.GetJoyInput()->SelectBank(bank);
+}
 
 void ConsoleLineEditor::SwitchInput(bool debugMode)
 {

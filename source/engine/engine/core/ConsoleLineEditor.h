@@ -10,13 +10,19 @@
 #include <memory>
 
 #include "engine/engine/core/ConsoleSignals.h"
+#include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/input/VirtualKeyCode.h"
 
 namespace Engine {
 
 class ConsoleCommandManager;
+class IKeyInput;
+class InputManager;
+class KeyState;
+class ProcessedList;
 class TypedConsoleCommand;
 
-class ConsoleLineEditor {
+class ConsoleLineEditor : public SigSlot::has_slots {
 public:
     // Routes the mouse, key and joystick plug-ins to a bank of signals: 1 while the console takes
     // the input, so the game sees none of it, 0 otherwise.
@@ -35,7 +41,7 @@ public:
 
     ConsoleLineEditor(const ConsoleSignals& signals, ConsoleCommandManager& commands, SelectInputBank selectBank);
     // Deletes the history without announcing it.
-    ~ConsoleLineEditor();
+    ~ConsoleLineEditor() override;
     ConsoleLineEditor(const ConsoleLineEditor&) = delete;
     ConsoleLineEditor& operator=(const ConsoleLineEditor&) = delete;
 
@@ -50,6 +56,19 @@ public:
     // A key press or repeat while the input is on: the editing keys, history browsing, TAB
     // completion and RETURN. control: CTRL is held. Every key ends with maintaining the history.
     void HoldKey(std::uint32_t virtualKey, bool control);
+
+    // Connects the switch key on both banks, and typing and the editing keys on the console's
+    // bank 1 only, so they reach the console only while it takes the input. debugMode is asked
+    // each time the switch key goes down.
+    void ConnectToKeyInput(IKeyInput& keys, std::function<bool()> debugMode);
+    // The key plug-in's slots: the switch key (key down), the editing keys with CTRL as the key
+    // state has it (key hold), typed characters.
+    int onKeyDown(KeyState& state, VirtualKeyCode::Enumeration key, ProcessedList& processed);
+    int onKeyHold(KeyState& state, VirtualKeyCode::Enumeration key, ProcessedList& processed);
+    int onKeyTyped(KeyState& state, const wchar_t& character, ProcessedList& processed);
+
+    // Routes the selected mouse, key and joystick plug-ins of the input manager to the bank.
+    static void SelectBanks(InputManager& inputs, int bank);
 
     // Appends a new empty line to the history (announced with the position), then maintains it.
     void AddConsoleLine(int position);
@@ -78,6 +97,7 @@ private:
     ConsoleSignals m_signals;
     ConsoleCommandManager& m_commands;
     SelectInputBank m_selectBank;
+    std::function<bool()> m_debugMode;
 
     std::list<std::unique_ptr<TypedConsoleCommand>> m_history;
     TypedConsoleCommand* m_currentLine = nullptr;

@@ -14,6 +14,9 @@
 #include "engine/engine/core/DebugConsoleWindow.h"
 #include "engine/engine/core/TypedConsoleCommand.h"
 #include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/input/IKeyInput.h"
+#include "engine/engine/input/IMouseInput.h"
+#include "engine/engine/input/InputManager.h"
 #include "platform/kernel/ConsoleWindow.h"
 #include "ConsoleGrid.h"
 
@@ -290,6 +293,101 @@ TEST_F(ConsoleLineEditorTest, CompletionsAreDrawnAboveTheLine)
     EXPECT_EQ(ConsoleGrid::Rows(6), (Rows{L"-    E_SetMaxFPS", L"     E_SetMaxFPSInput", L"     E_SetMaxFPSRender",
                                           L"     E_SetMaxFPSUpdate", L">    E_SetMaxFPS", L""}));
     EXPECT_EQ(ConsoleGrid::Cell(16, 4), (Platform::ConsoleCell{0, 0x40}));
+}
+
+} // namespace
+
+namespace {
+
+class TestKeyInput : public Engine::IKeyInput {
+public:
+    TestKeyInput() : IKeyInput(L"TestKeyInput") {}
+    bool Init() override { return true; }
+    using IKeyInput::CharacterTyped;
+    using IKeyInput::KeyPressed;
+    using IKeyInput::KeyReleased;
+};
+
+class TestMouseInput : public Engine::IMouseInput {
+public:
+    TestMouseInput() : IMouseInput(L"TestMouseInput") {}
+    bool Init() override { return true; }
+};
+
+// The key plug-in as the engine connects it, with the editor switching the input manager's banks.
+class ConsoleKeyRoutingTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ConsoleGrid::Clear();
+        m_inputs.AddKeyInput(m_keys);
+        m_inputs.AddMouseInput(m_mouse);
+        m_input.ConnectToEngine(m_signals);
+        m_editor.ConnectToKeyInput(*m_keys, [this] { return m_debugMode; });
+    }
+    void TearDown() override { Engine::DebugConsoleWindow::Instance().SetInputMode(false); }
+
+    void Press(std::uint32_t key)
+    {
+        m_keys->KeyPressed(key);
+        m_keys->KeyReleased(key);
+    }
+    std::vector<int> Banks() const
+    {
+        return {m_inputs.GetKeyInput()->GetSelectedBank(), m_inputs.GetMouseInput()->GetSelectedBank(),
+                m_inputs.GetJoyInput()->GetSelectedBank()};
+    }
+
+    bool m_debugMode = false;
+    SigSlot::signal1<const bool&> m_inputMode;
+    SigSlot::signal1<TypedConsoleCommand*> m_lineChanged;
+    SigSlot::signal1<TypedConsoleCommand*> m_lineRemoved;
+    SigSlot::signal2<TypedConsoleCommand*, const int&> m_lineAdded;
+    Engine::ConsoleSignals m_signals{m_inputMode, m_lineChanged, m_lineRemoved, m_lineAdded};
+    Engine::ConsoleCommandManager m_manager;
+    Engine::InputManager m_inputs;
+    std::shared_ptr<TestKeyInput> m_keys = std::make_shared<TestKeyInput>();
+    std::shared_ptr<TestMouseInput> m_mouse = std::make_shared<TestMouseInput>();
+    Engine::ConsoleInput m_input{Engine::DebugConsoleWindow::Instance()};
+    Editor m_editor{m_signals, m_manager, [this](int bank) { Editor::SelectBanks(m_inputs, bank); }};
+};
+
+TEST_F(ConsoleKeyRoutingTest, SwitchKeyRoutesEveryPlugInToTheConsoleBankAndBack)
+{
+    Press(Editor::kSwitchKey);
+    EXPECT_FALSE(m_editor.IsInputActive()) << "not in debug mode";
+    EXPECT_EQ(Banks(), (std::vector<int>{0, 0, 0}));
+
+    m_debugMode = true;
+    Press(Editor::kSwitchKey);
+    ASSERT_TRUE(m_editor.IsInputActive());
+    EXPECT_EQ(Banks(), (std::vector<int>{1, 1, 1}));
+
+    m_debugMode = false;
+    Press(Editor::kSwitchKey);
+    EXPECT_FALSE(m_editor.IsInputActive());
+    EXPECT_EQ(Banks(), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(ConsoleKeyRoutingTest, TypingAndEditingReachTheConsoleOnlyWhileItTakesTheInput)
+{
+    m_keys->CharacterTyped(L'x');
+    m_debugMode = true;
+    Press(Editor::kSwitchKey);
+    for (const wchar_t character : std::wstring(L"abc def"))
+        m_keys->CharacterTyped(character);
+    // CTRL held through the key state.
+    m_keys->KeyPressed(0x11);
+    Press(Editor::kBack);
+    m_keys->KeyReleased(0x11);
+    Press(Editor::kBack);
+    EXPECT_EQ(m_editor.GetCurrentLine()->GetText(), L"ab");
+    EXPECT_EQ(ConsoleGrid::Row(0), L">    ab");
+
+    Press(Editor::kSwitchKey);
+    m_keys->CharacterTyped(L'z');
+    Press(Editor::kBack);
+    EXPECT_EQ(m_editor.GetCurrentLine()->GetText(), L"ab");
 }
 
 } // namespace
