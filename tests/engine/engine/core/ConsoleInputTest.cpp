@@ -6,7 +6,6 @@
 
 #include "engine/engine/core/DebugConsoleWindow.h"
 #include "engine/engine/core/TypedConsoleCommand.h"
-#include "platform/kernel/Console.h"
 #include "platform/kernel/ConsoleWindow.h"
 #include "ConsoleGrid.h"
 
