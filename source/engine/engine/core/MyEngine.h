@@ -1,16 +1,48 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <vector>
 
+#include "engine/engine/core/ConsoleCommandManager.h"
 #include "engine/engine/core/ConsoleCommandReceiver.h"
+#include "engine/engine/core/MyEngineInitParams.h"
+#include "engine/engine/core/MyEngineInitProgress.h"
 #include "engine/engine/foundation/Cml.h"
+#include "engine/engine/foundation/RWLock.h"
+#include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/Timer.h"
 
 namespace Engine {
 
+class AnimationManager;
 class ApplicationParams;
+class Cursor;
+class Display;
 class Environment;
+class FontManager;
+class GUISystem;
+class IJoyInput;
+class IKeyInput;
+class IMouseInput;
+class InputControllerManager;
+class InputManager;
+class IRenderer;
+class ISound;
+class KeyState;
+class LanguageManager;
+class MouseState;
+class SoundManager;
+class TextManager;
+class TextureManager;
+class TypedConsoleCommand;
+namespace AnimatedMesh2D {
+class AnimatedMeshManager;
+}
 
 // Width and height of a display mode in pixels.
 struct DisplayModeSize {
@@ -21,6 +53,11 @@ struct DisplayModeSize {
 // The one engine object of the process. It owns the engine's managers and its loop timers and
 // hands them out through getters that never return an absent one: a missing object is thrown
 // as Engine::error "No ... created!".
+//
+// Loop steps may run on worker threads while the main thread pumps messages, so the managers
+// the engine holds are guarded by a lock of their own: a getter never sees a manager half
+// dropped. A getter returns a plain pointer, valid while the engine holds the manager, which is
+// until Release on the main thread after every loop has ended.
 class MyEngine : public ConsoleCommandReceiver {
 public:
     // Built on first call, destroyed at process exit.
@@ -30,31 +67,198 @@ public:
     MyEngine(const MyEngine&) = delete;
     MyEngine& operator=(const MyEngine&) = delete;
 
+    // The getters throw Engine::error "No ... created!" when the engine does not hold the
+    // manager; one that forwards to a manager's back-end passes on the manager's own error.
+    InputManager* GetInputManager() const;
+    IKeyInput* GetKeyInput() const;
+    IMouseInput* GetMouseInput() const;
+    IJoyInput* GetJoyInput() const;
+    KeyState* GetKeyState() const;
+    MouseState* GetMouseState() const;
+    InputControllerManager* GetInputControllerManager() const;
+    Cursor* GetCursor() const;
     ApplicationParams* GetApplicationParams() const;
     // Also the process-wide environment lookup while the engine holds it.
     Environment* GetEnvironment() const;
+    FontManager* GetFontManager() const;
+    TextManager* GetTextManager() const;
+    LanguageManager* GetLanguageManager() const;
+    AnimationManager* GetAnimationManager() const;
+    AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManager() const;
+    GUISystem* GetGUISystem() const;
+    SoundManager* GetSoundManager() const;
+    ISound* GetSound() const;
+    Display* GetDisplay() const;
+    IRenderer* GetRenderer() const;
+    TextureManager* GetTextureManager() const;
+
+    // The default GUI system first, then the additional ones in creation order.
+    std::vector<GUISystem*> GetGUISystems() const;
+
+    // Additional managers: the engine holds each until it is removed or the engine is released.
+    std::weak_ptr<GUISystem> CreateGUISystem();
+    std::weak_ptr<AnimationManager> CreateAnimationManager();
+    std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager> CreateAnimatedMeshManager();
+    // Removes every entry holding the object; an expired reference removes nothing.
+    void RemoveGUISystem(const std::weak_ptr<GUISystem>& system);
+    void RemoveAnimationManager(const std::weak_ptr<AnimationManager>& manager);
+    void RemoveAnimatedMeshManager(const std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager>& manager);
 
     Timer& GetRenderTimer() { return m_renderTimer; }
     Timer& GetUpdateTimer() { return m_updateTimer; }
     Timer& GetInputTimer() { return m_inputTimer; }
 
-    // Until the engine owns a cursor and a display, the text macros read the cursor position
-    // (pixels) and the current display mode from here: the cursor stands at 0 0 and there is
-    // no display mode (0 by 0).
-    cml::vector2f GetCursorPosition() const { return {0.0f, 0.0f}; }
-    DisplayModeSize GetDisplayModeSize() const { return {}; }
+    ConsoleCommandManager& GetConsoleCommandManager() { return m_consoleCommandManager; }
 
-    // Drops what the engine holds; the getters throw afterwards. A second call finds nothing.
+    // The cursor's position in pixels and the display's current mode, for the text macros.
+    // Throw like GetCursor and GetDisplay.
+    cml::vector2f GetCursorPosition() const;
+    DisplayModeSize GetDisplayModeSize() const;
+
+    // The engine's own start parameters: the defaults until Init copies the caller's.
+    MyEngineInitParams& GetInitParams() { return m_initParams; }
+    const MyEngineInitParams& GetInitParams() const { return m_initParams; }
+
+
+    // 0 created, 1 while the main loop runs, -1 once it has ended or been stopped.
+    int GetEngineState() const { return m_engineState.load(std::memory_order_acquire); }
+    int GetExitValue() const { return m_exitValue.load(std::memory_order_acquire); }
+    bool IsInitialised() const { return m_initialised; }
+
+    // Ends every loop at its next test of the state. Only the first call after the loops ended
+    // sets the exit value; later ones change nothing.
+    void Stop(int exitValue);
+
+    // Keep a render or update step out (exclusive) or run as one (shared). Only while loop
+    // workers are in use; otherwise the steps share the caller's thread and nothing is locked.
+    void LockRender(bool exclusive);
+    void UnlockRender(bool exclusive);
+    void LockUpdate(bool exclusive);
+    void UnlockUpdate(bool exclusive);
+    bool AreWorkersInUse() const { return m_workersInUse.load(std::memory_order_acquire); }
+
+    bool HasFocus() const { return m_focus.load(std::memory_order_acquire); }
+    bool AreFocusChangesDisabled() const { return m_focusChangesDisabled.load(std::memory_order_acquire); }
+    void SetFocusChangesDisabled(bool disabled) { m_focusChangesDisabled.store(disabled, std::memory_order_release); }
+
+    // Seconds between two steps of each loop.
+    double GetRenderPeriod() const { return m_renderPeriod; }
+    double GetUpdatePeriod() const { return m_updatePeriod; }
+    double GetInputPeriod() const { return m_inputPeriod; }
+    void SetRenderPeriod(double seconds) { m_renderPeriod = seconds; }
+    void SetUpdatePeriod(double seconds) { m_updatePeriod = seconds; }
+    void SetInputPeriod(double seconds) { m_inputPeriod = seconds; }
+
+    // Engine::EngineThreads flags: the loops that run on workers of their own.
+    int GetLoopThreads() const { return m_loopThreads; }
+    void SetLoopThreads(int flags) { m_loopThreads = flags; }
+
+    // The window's focus signal: stores the state, announces it and tells the sound back-end,
+    // unless focus changes are disabled. Returns 0, so the emission goes on.
+    int onFocusChanged(const bool& focus);
+    // The application parameters' product-name signal: a window title that names the product
+    // is shown again with the new name. Returns 0.
+    int onProductNameChanged(const std::wstring& productName);
+
+    // Drops what the engine holds, in the order that lets each manager still reach the ones it
+    // depends on; the getters throw afterwards. A second call finds nothing.
     void Release();
+
+    // Emitted once by the start-up after the configuration and the command line are read; the
+    // back-ends are created and installed on it.
+    SigSlot::signal0 SignalRegisterPlugins;
+    // Emitted by the start-up before the start parameters' file systems are added; file-system
+    // factories are registered on it.
+    SigSlot::signal0 SignalRegisterFileSystems;
+    // Emitted by Release; the back-ends are dropped on it.
+    SigSlot::signal0 SignalReleasePlugins;
+    SigSlot::signal1<const MyEngineInitProgress::Enumeration&> SignalInitProgress;
+    // Each step of the render and the update loop, with that loop's timer.
+    SigSlot::signal1<Timer&> SignalRender;
+    SigSlot::signal1<Timer&> SignalUpdate;
+    SigSlot::signal1<const bool&> SignalConsoleInputMode;
+    SigSlot::signal1<TypedConsoleCommand*> SignalConsoleLineChanged;
+    SigSlot::signal1<TypedConsoleCommand*> SignalConsoleLineRemoved;
+    SigSlot::signal2<TypedConsoleCommand*, const int&> SignalConsoleLineAdded;
+    SigSlot::signal1<const bool&> SignalFocusChanged;
+    // (source, event name, data).
+    SigSlot::signal3<const std::wstring&, const std::wstring&, const void*> SignalEvent;
 
 private:
     MyEngine();
 
+    // The shutdown; at process exit the registry of file systems and the back-end registration
+    // may already be gone, so only the engine's own references are dropped then.
+    void ReleaseHeld(bool processExit);
+
+    // Moves a held object out under the lock; the caller lets it go outside, because a
+    // manager's destructor may call back into the engine.
+    template <class T>
+    std::shared_ptr<T> Take(std::shared_ptr<T>& held);
+    template <class T>
+    std::vector<std::shared_ptr<T>> TakeAll(std::vector<std::shared_ptr<T>>& held);
+    template <class T>
+    std::weak_ptr<T> CreateAdditional(std::vector<std::shared_ptr<T>>& list);
+    template <class T>
+    void RemoveAdditional(std::vector<std::shared_ptr<T>>& list, const std::weak_ptr<T>& item);
+
+    std::atomic<int> m_engineState{0};
+    std::atomic<int> m_exitValue{0};
+    bool m_initialised = false;
+    std::atomic<bool> m_focus{true};
+
+    // Guards every manager pointer and list below against a getter on a loop thread.
+    mutable std::shared_mutex m_managersLock;
+    std::shared_ptr<InputManager> m_inputManager;
+    std::shared_ptr<InputControllerManager> m_inputControllerManager;
+    std::shared_ptr<FontManager> m_fontManager;
     std::shared_ptr<ApplicationParams> m_applicationParams;
     std::shared_ptr<Environment> m_environment;
+
+    ConsoleCommandManager m_consoleCommandManager;
     Timer m_renderTimer;
     Timer m_updateTimer;
     Timer m_inputTimer;
+
+    std::shared_ptr<LanguageManager> m_languageManager;
+    std::shared_ptr<TextManager> m_textManager;
+    std::shared_ptr<GUISystem> m_guiSystem;
+    std::vector<std::shared_ptr<GUISystem>> m_additionalGUISystems;
+    std::shared_ptr<AnimationManager> m_animationManager;
+    std::vector<std::shared_ptr<AnimationManager>> m_additionalAnimationManagers;
+    std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> m_animatedMeshManager;
+    std::vector<std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager>> m_additionalAnimatedMeshManagers;
+    std::shared_ptr<Display> m_display;
+    std::shared_ptr<SoundManager> m_soundManager;
+    std::shared_ptr<Cursor> m_cursor;
+
+    double m_renderPeriod = 1.0 / 6000.0;
+    double m_updatePeriod = 1.0 / 6000.0;
+    double m_inputPeriod = 1.0 / 6000.0;
+
+    bool m_debugMode = false;
+    bool m_screenshotPending = false;
+    std::wstring m_screenshotFileName;
+    int m_screenshotKind = 0;
+
+    RWLock m_updateLock;
+    RWLock m_renderLock;
+    int m_loopThreads = 0;
+
+    bool m_debugRun = false;
+    bool m_debugSingleStep = false;
+    // The single-precision 1/30 widened, as the update step advances by it.
+    double m_debugStepLength = static_cast<double>(1.0f / 30.0f);
+
+    int m_saveFolderFileSystemType = 0;
+    int m_saveFolderFileSystemPriority = INT32_MIN;
+    MyEngineInitParams m_initParams;
+    std::atomic<bool> m_workersInUse{false};
+    int m_statisticsPage = 0;
+    std::atomic<bool> m_focusChangesDisabled{false};
+
+    // Serialises Stop: the console's thread and the window's may both stop the engine.
+    std::mutex m_stopLock;
 };
 
 } // namespace Engine

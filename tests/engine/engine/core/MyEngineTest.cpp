@@ -10,6 +10,7 @@
 #include "engine/engine/core/ApplicationParams.h"
 #include "engine/engine/core/Environment.h"
 #include "engine/engine/core/TextMacros.h"
+#include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/error.h"
@@ -41,7 +42,7 @@ TEST(MyEngine, ReadConditionsSeeItsEnvironmentAndMacros)
         {L"ENGINE_TEST_LANGUAGE", L"de", true},
         {L"ENGINE_TEST_LANGUAGE", L"en", false},
         {L"$(PRODUCT_NAME)", engine.GetApplicationParams()->GetProductName(), true},
-        {L"$(SCREEN_SIZE)", L"800 600", false},
+        {L"$(SCREEN_SIZE)", L"800 600", true}, // the display's resolution until it starts
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Engine::ToNarrowString(c.key));
@@ -85,6 +86,66 @@ TEST(MyEngineDeathTest, GettersThrowOnceReleased)
 {
     EXPECT_EXIT(ReleaseAndReport(), testing::ExitedWithCode(0),
                 "^No ApplicationParams created!;No Environment created!;No ApplicationParams created!;$");
+}
+
+// Stops the process's engine twice and writes its state, exit value and Stop's log lines.
+[[noreturn]] void StopTwiceAndReport()
+{
+    MyEngine& engine = MyEngine::Instance();
+    Engine::LogCapture capture;
+    engine.Stop(3);
+    engine.Stop(5);
+    std::wstring report = std::to_wstring(engine.GetEngineState()) + L' ' + std::to_wstring(engine.GetExitValue());
+    for (const std::wstring& line : capture.Lines()) {
+        const auto at = line.find(L"Engine::MyEngine::Stop");
+        if (at != std::wstring::npos)
+            report += L';' + line.substr(at, line.find_last_not_of(L"\r\n") + 1 - at);
+    }
+    // The console also shows the log line on stderr; the markers set the report apart.
+    std::fputs(("report[" + Engine::ToNarrowString(report) + "]").c_str(), stderr);
+    std::exit(0);
+}
+
+// A stopped engine never runs again, so this runs in a child process.
+TEST(MyEngineDeathTest, StopKeepsTheFirstExitValue)
+{
+    EXPECT_EXIT(StopTwiceAndReport(), testing::ExitedWithCode(0), "report\\[-1 3;Engine::MyEngine::Stop Return Value3\\]");
+}
+
+TEST(MyEngine, LocksNothingWhileNoWorkersRun)
+{
+    MyEngine& engine = MyEngine::Instance();
+    ASSERT_FALSE(engine.AreWorkersInUse());
+    // The steps share this thread then: taking a lock twice must not wait for itself.
+    engine.LockRender(true);
+    engine.LockRender(true);
+    engine.LockUpdate(true);
+    engine.LockUpdate(false);
+    engine.UnlockUpdate(false);
+    engine.UnlockUpdate(true);
+    engine.UnlockRender(true);
+    engine.UnlockRender(true);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MyEngineInitParams, TheEngineStartsFromTheDefaults)
+{
+    const Engine::MyEngineInitParams& params = MyEngine::Instance().GetInitParams();
+    EXPECT_EQ(params.saveFolderFileSystemType, Engine::FileSystemType::END); // no save-folder file system
+    EXPECT_EQ(params.saveFolderFileSystemPriority, INT32_MIN);
+    EXPECT_TRUE(params.fileSystems.empty());
+    EXPECT_TRUE(params.plugins.empty());
+    EXPECT_TRUE(params.fallbackPlugins.empty());
+    EXPECT_EQ(params.commandLine, L"");
+    EXPECT_EQ(params.configFile, L"config.cfg");
+    EXPECT_EQ(params.configSections, 0xff);
+    EXPECT_EQ(params.initFile, L"Init.ini");
+    EXPECT_EQ(params.soundParamsFile, L"sounds.tload");
+    EXPECT_EQ(params.savePathMode, Engine::APP_SAVE_PATH::APPDATA);
+    EXPECT_EQ(params.effectRootFolder, L"Effects\\");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/engine/core/ApplicationParams.h"
 #include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/input/Cursor.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/ValueText.h"
 #include "platform/kernel/ProcessPaths.h"
@@ -87,17 +88,21 @@ TEST_F(EngineMacros, ApplicationParamsMacros)
     });
 }
 
-TEST(CursorAndDisplayMacros, AnswerForACursorAtTheOriginAndNoDisplayMode)
+// Before the display starts, its mode is the configured resolution, 800 by 600.
+TEST(CursorAndDisplayMacros, ReadTheEnginesCursorAndDisplayMode)
 {
+    Engine::Cursor& cursor = *MyEngine::Instance().GetCursor();
+    cursor.SetPosition({400.0f, 150.0f});
     ExpectMacros({
-        {L"$(CURSOR_POS)", L"0 0"},
-        {L"$(CURSOR_POS_X)", L"0"},
-        {L"$(CURSOR_POS_Y)", L"0"},
-        {L"$(CURSOR_POS_REL)", L"0 0"},
-        {L"$(CURSOR_POS_REL_X)", L"0"},
-        {L"$(CURSOR_POS_REL_Y)", L"0"},
-        {L"$(SCREEN_SIZE)", L"0 0"},
+        {L"$(CURSOR_POS)", L"400 150"},
+        {L"$(CURSOR_POS_X)", L"400"},
+        {L"$(CURSOR_POS_Y)", L"150"},
+        {L"$(CURSOR_POS_REL)", L"0.5 0.25"},
+        {L"$(CURSOR_POS_REL_X)", L"0.5"},
+        {L"$(CURSOR_POS_REL_Y)", L"0.25"},
+        {L"$(SCREEN_SIZE)", L"800 600"},
     });
+    cursor.SetPosition({0.0f, 0.0f});
 }
 
 // Steps the engine's loop timers and leaves them unpaused and uncapped.
