@@ -68,7 +68,7 @@ TEST_F(CommandLineRates, SpecificRatesWinOverMaxFPSAndBadRatesKeepTheOldPeriod)
         {L"-MAX_FPS_RENDER 30 -MAX_FPS 60", 1.0 / 30, 1.0 / 60, 1.0 / 60},
         {L"-MAX_FPS 50 -MAX_FPS_INPUT 200", 1.0 / 50, 1.0 / 50, 1.0 / 200},
         {L"-MAX_FPS 0", 0.5, 0.25, 0.125},
-        {L"-MAX_FPS -10", 0.5, 0.25, 0.125},
+        {L"-MAX_FPS \"20\"", 0.5, 0.25, 0.125},
         {L"-MAX_FPS fast", 0.5, 0.25, 0.125},
         {L"-MAX_FPS_RENDER 1e-320 -MAX_FPS_UPDATE inf", 0.5, 0.25, 0.125},
         {L"-MAX_FPS 0 -MAX_FPS_UPDATE 10", 0.5, 0.1, 0.125},
@@ -81,6 +81,12 @@ TEST_F(CommandLineRates, SpecificRatesWinOverMaxFPSAndBadRatesKeepTheOldPeriod)
         EXPECT_DOUBLE_EQ(engine.GetUpdatePeriod(), c.update);
         EXPECT_DOUBLE_EQ(engine.GetInputPeriod(), c.input);
     }
+
+    // A '-' on the line starts an option, so a negative rate comes only from an option list.
+    Set(0.5, 0.25, 0.125);
+    engine.ApplyCommandLine({{L"MAX_FPS", L"-10"}, {L"MAX_FPS_INPUT", L"-0.5"}});
+    EXPECT_DOUBLE_EQ(engine.GetRenderPeriod(), 0.5);
+    EXPECT_DOUBLE_EQ(engine.GetInputPeriod(), 0.125);
 }
 
 TEST(CommandLine, AppliesTheEngineKeys)
@@ -121,7 +127,7 @@ TEST(CommandLine, PluginNamesAreOnlyLogged)
         for (const auto& line : capture.Lines()) {
             const auto at = line.find(L"Engine::MyEngine::loadPlugin ");
             if (at != std::wstring::npos)
-                names += (names.empty() ? L"" : L"|") + line.substr(at + 29);
+                names += (names.empty() ? L"" : L"|") + Engine::TrimChar(line.substr(at + 29), L'\n', false, true);
         }
         EXPECT_EQ(names, c.logged);
     }

@@ -52,9 +52,55 @@ protected:
 
 TEST_F(ConfigFile, WritesTheSelectedSectionsInOrder)
 {
-    engine.GetInitParams().configSections = ConfigSection::ALL;
-    ASSERT_TRUE(engine.SaveConfig());
-    EXPECT_EQ(Saved(L"config.cfg"), L"");
+    const std::wstring head = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<CONFIG>\n";
+    const std::wstring display =
+        L"\t<DISPLAY ACTUAL_MODE=\"WINDOWED\" DIMENSIONS=\"800 600\" RESOLUTION=\"800 600\" FORMAT=\"X8R8G8B8\" "
+        L"RENDERER=\"D3D9Renderer\" SAVE_FXCACHE=\"1\" LOAD_FXCACHE=\"1\" FXCACHE_DIR=\"FXCache\\\"/>\n";
+    struct {
+        int sections;
+        std::wstring file;
+    } cases[] = {
+        {ConfigSection::ALL,
+         head + display + L"\t<INPUT> </INPUT>\n\t<SOUND> </SOUND>\n\t<LANGUAGE> </LANGUAGE>\n</CONFIG>"},
+        {ConfigSection::LANGUAGE, head + L"\t<LANGUAGE> </LANGUAGE>\n</CONFIG>"},
+        {ConfigSection::DISPLAY | ConfigSection::SOUND, head + display + L"\t<SOUND> </SOUND>\n</CONFIG>"},
+        {0, L"(not written)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sections);
+        saveFolder->files.clear();
+        engine.GetInitParams().configSections = c.sections;
+        EXPECT_TRUE(engine.SaveConfig());
+        EXPECT_EQ(Saved(L"config.cfg"), c.file);
+    }
+}
+
+TEST_F(ConfigFile, ReportsWhenNothingWasWritten)
+{
+    engine.GetInitParams().configFile.clear();
+    EXPECT_FALSE(engine.SaveConfig());
+
+    engine.GetInitParams().configFile = L"config.cfg";
+    engine.GetApplicationParams()->SetSaveFolderFileSystem(CoreTest::MemoryFileSystem::Make(0, {}, true));
+    EXPECT_FALSE(engine.SaveConfig());
+}
+
+TEST_F(ConfigFile, LoadsOnlyTheSelectedReadableSections)
+{
+    Engine::DisplayBaseParams& display = engine.GetDisplay()->GetBaseParams();
+    const Engine::DisplayBaseParams kept = display;
+    Engine::XML::Node config;
+    ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(
+        config, L"<CONFIG><DISPLAY FORMAT=\"A8R8G8B8\"/><LANGUAGE ACTIVE_LANGUAGE=\"xx\"/></CONFIG>"));
+
+    engine.LoadConfigSections(config, ConfigSection::DISPLAY);
+    EXPECT_EQ(display.format, L"A8R8G8B8");
+    EXPECT_EQ(engine.GetLanguageManager()->GetPendingLanguage(), L"");
+
+    engine.LoadConfigSections(config, ConfigSection::LANGUAGE);
+    EXPECT_EQ(engine.GetLanguageManager()->GetPendingLanguage(), L"xx");
+    engine.GetLanguageManager()->RequestLanguage(L"");
+    display = kept;
 }
 
 } // namespace
