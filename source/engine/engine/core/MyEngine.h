@@ -12,6 +12,7 @@
 #include "engine/engine/core/ConsoleCommandReceiver.h"
 #include "engine/engine/core/MyEngineInitParams.h"
 #include "engine/engine/core/MyEngineInitProgress.h"
+#include "engine/engine/core/StartOptions.h"
 #include "engine/engine/foundation/Cml.h"
 #include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/SigSlot.h"
@@ -21,11 +22,13 @@ namespace Engine {
 
 class AnimationManager;
 class ApplicationParams;
+class ConsoleCommand;
 class Cursor;
 class Display;
 class Environment;
 class FontManager;
 class GUISystem;
+class IDebugConsole;
 class IJoyInput;
 class IKeyInput;
 class IMouseInput;
@@ -42,6 +45,9 @@ class TextureManager;
 class TypedConsoleCommand;
 namespace AnimatedMesh2D {
 class AnimatedMeshManager;
+}
+namespace XML {
+class Node;
 }
 
 // Width and height of a display mode in pixels.
@@ -149,6 +155,48 @@ public:
     void SetUpdatePeriod(double seconds) { m_updatePeriod = seconds; }
     void SetInputPeriod(double seconds) { m_inputPeriod = seconds; }
 
+    // Debug mode: the console can be opened and the loops can be paused and stepped.
+    bool GetDebugMode() const { return m_debugMode; }
+    void SetDebugMode(bool debugMode) { m_debugMode = debugMode; }
+    // Seconds a single debug step advances the update loop.
+    double GetDebugStepLength() const { return m_debugStepLength; }
+    void SetDebugStepLength(double seconds) { m_debugStepLength = seconds; }
+
+    // The wish to see the debug console window; a console attached later reads it.
+    bool GetShowConsole() const { return m_showConsole; }
+    // The console the engine's commands and options work on; may be null (not owned).
+    void SetDebugConsole(IDebugConsole* console) { m_debugConsole = console; }
+    IDebugConsole* GetDebugConsole() const { return m_debugConsole; }
+    // Stores the wish and shows or hides the attached console's window.
+    void ShowConsole(bool show);
+    // The attached console's history length, or the engine's own while none is attached.
+    std::uint32_t GetMaxConsoleHistory() const;
+    void SetMaxConsoleHistory(std::uint32_t length);
+
+    // The command line, cut into options: a '-' outside double quotes starts an option, whose
+    // first word is the key and whose rest, trimmed of blanks, is the value ("1" when there is
+    // none). Quotes stay in the text. A key given twice keeps the later value.
+    static StartOptions SplitCommandLine(const std::wstring& commandLine);
+    // Splits the text and applies it (ApplyCommandLine). Returns true.
+    bool ParseCommandLine(const std::wstring& commandLine);
+    // Applies the engine's own options in key order, then hands every option on to the log, the
+    // deformation and the texture settings. A loop rate that is no positive number is ignored.
+    void ApplyCommandLine(const StartOptions& options);
+    // Back-ends are compiled in: a plug-in named on the command line is only logged.
+    void loadPlugin(const std::wstring& name);
+
+    // Reads the configuration file named by the start parameters and hands its sections, as the
+    // start parameters' section flags select, to their owners. False when the file cannot be
+    // read.
+    bool LoadConfig();
+    // Hands each child of a "CONFIG" node (or of the init file's "DEFAULT_CONFIG") that the
+    // ConfigSection flags select and that is readable to its owner's load.
+    void LoadConfigSections(const XML::Node& config, int sections);
+    // Writes the selected sections into the configuration file in the save folder's file system.
+    // False without a file name or when writing failed; true, writing nothing, when no section
+    // has content.
+    bool SaveConfig();
+
     // Engine::EngineThreads flags: the loops that run on workers of their own.
     int GetLoopThreads() const { return m_loopThreads; }
     void SetLoopThreads(int flags) { m_loopThreads = flags; }
@@ -159,6 +207,10 @@ public:
     // The application parameters' product-name signal: a window title that names the product
     // is shown again with the new name. Returns 0.
     int onProductNameChanged(const std::wstring& productName);
+
+    // The engine's console commands; the answer goes into the line's reply.
+    void onConsoleCommand(ConsoleCommand& command, TypedConsoleCommand& line) override;
+    void onConsoleCommandArguments(ConsoleCommand& command, TypedConsoleCommand& line) override;
 
     // Drops what the engine holds, in the order that lets each manager still reach the ones it
     // depends on; the getters throw afterwards. A second call finds nothing.
@@ -186,6 +238,10 @@ public:
 
 private:
     MyEngine();
+
+    // Enters the engine's console commands into its table.
+    void AddConsoleCommands();
+    void AddCommandLineFileSystems(const std::wstring& value);
 
     // The shutdown; at process exit the registry of file systems and the back-end registration
     // may already be gone, so only the engine's own references are dropped then.
@@ -244,6 +300,10 @@ private:
     RWLock m_updateLock;
     RWLock m_renderLock;
     int m_loopThreads = 0;
+
+    bool m_showConsole = false;
+    std::uint32_t m_maxConsoleHistory = UINT32_MAX;
+    IDebugConsole* m_debugConsole = nullptr;
 
     bool m_debugRun = false;
     bool m_debugSingleStep = false;
