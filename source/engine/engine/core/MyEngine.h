@@ -17,6 +17,7 @@
 #include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/Timer.h"
+#include "engine/engine/input/VirtualKeyCode.h"
 
 namespace Engine {
 
@@ -39,6 +40,7 @@ class ISound;
 class KeyState;
 class LanguageManager;
 class MouseState;
+class ProcessedList;
 class SoundManager;
 class TextManager;
 class TextureManager;
@@ -156,8 +158,8 @@ public:
     void SetInputPeriod(double seconds) { m_inputPeriod = seconds; }
 
     // Debug mode: the console can be opened and the loops can be paused and stepped.
-    bool GetDebugMode() const { return m_debugMode; }
-    void SetDebugMode(bool debugMode) { m_debugMode = debugMode; }
+    bool GetDebugMode() const { return m_debugMode.load(std::memory_order_acquire); }
+    void SetDebugMode(bool debugMode) { m_debugMode.store(debugMode, std::memory_order_release); }
     // Seconds a single debug step advances the update loop.
     double GetDebugStepLength() const { return m_debugStepLength; }
     void SetDebugStepLength(double seconds) { m_debugStepLength = seconds; }
@@ -211,6 +213,26 @@ public:
     // The engine's console commands; the answer goes into the line's reply.
     void onConsoleCommand(ConsoleCommand& command, TypedConsoleCommand& line) override;
     void onConsoleCommandArguments(ConsoleCommand& command, TypedConsoleCommand& line) override;
+
+    // The developer keys, on both banks of the key plug-in: F7 with SHIFT (JPG) or CTRL (PNG)
+    // requests a screenshot; in debug mode F1 alone turns the statistics page and F2 to F4 pause,
+    // step and run the update clock, with SHIFT they set its speed. Return 0.
+    int onKeyDown(KeyState& state, VirtualKeyCode::Enumeration key, ProcessedList& processed);
+    int onKeyUp(KeyState& state, VirtualKeyCode::Enumeration key, ProcessedList& processed);
+    // The render step's call after the frame: saves a pending screenshot.
+    void SaveScreenshot();
+    // The debug overlay, drawn during rendering with the caller's own lines; never in a screenshot.
+    void DrawStatistics(const std::wstring& extraText);
+
+    // The update timer's pause bit for the developer pause (F2).
+    static constexpr std::int32_t kDebugPause = 0x40000000;
+    bool IsScreenshotPending() const { return m_screenshotPending.load(std::memory_order_acquire); }
+    // The pending screenshot's name without extension, and its Engine::ImageFileFormat.
+    std::wstring GetScreenshotFileName() const;
+    int GetScreenshotKind() const;
+    int GetStatisticsPage() const { return m_statisticsPage.load(std::memory_order_relaxed); }
+    bool IsDebugRun() const { return m_debugRun; }
+    bool IsDebugSingleStep() const { return m_debugSingleStep; }
 
     // Drops what the engine holds, in the order that lets each manager still reach the ones it
     // depends on; the getters throw afterwards. A second call finds nothing.
@@ -292,8 +314,11 @@ private:
     double m_updatePeriod = 1.0 / 6000.0;
     double m_inputPeriod = 1.0 / 6000.0;
 
-    bool m_debugMode = false;
-    bool m_screenshotPending = false;
+    std::atomic<bool> m_debugMode{false};
+    // Set by the key thread, taken by the render step: the name and kind are guarded so that a
+    // request during a save never tears the name being read.
+    std::atomic<bool> m_screenshotPending{false};
+    mutable std::mutex m_screenshotLock;
     std::wstring m_screenshotFileName;
     int m_screenshotKind = 0;
 
@@ -314,7 +339,7 @@ private:
     int m_saveFolderFileSystemPriority = INT32_MIN;
     MyEngineInitParams m_initParams;
     std::atomic<bool> m_workersInUse{false};
-    int m_statisticsPage = 0;
+    std::atomic<int> m_statisticsPage{0};
     std::atomic<bool> m_focusChangesDisabled{false};
 
     // Serialises Stop: the console's thread and the window's may both stop the engine.
