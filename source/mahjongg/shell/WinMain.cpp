@@ -71,10 +71,9 @@ int WinMain(void*, void*, const char* commandLine, int)
 {
     int exitValue = -1;
 
-    Engine::TextureManager::Settings& textureSettings = Engine::TextureManager::GetSettings();
-    textureSettings.suspendOnLoad = true;
-    textureSettings.defaultAutoSuspend = true;
-    textureSettings.clock = Platform::GetTickCount();
+    Engine::TextureManager::SuspendOnTexLoad = true;
+    Engine::TextureManager::DefaultAutoSuspend = true;
+    Engine::TextureManager::TextureClock = Platform::GetTickCount();
 
     // Lives until process exit and goes before the engine, which its constructor makes.
     static STATIC_INIT s_staticInit(Engine::MyEngine::Instance());

@@ -112,7 +112,7 @@ TEST(Startup, ReadsTheInitFileAndBothPassesOfParameterFiles)
         EXPECT_EQ(applied.commandLine, L"-A 1 -B 2");
         EXPECT_EQ(applied.soundParamsFile, L"snd.tload");
         EXPECT_EQ(applied.plugins, (std::vector<std::wstring>{L"P1", L"P2"}));
-        EXPECT_EQ(Engine::EffectManager::GetRootFolder(), L"Fx\\");
+        EXPECT_EQ(Engine::EffectManager::EffectRootFolder(), L"Fx\\");
 
         std::wstring value;
         for (const auto& [key, expected] : {std::pair{L"FROM_INIT", L"init"}, std::pair{L"FROM_FOLDER", L"folder"},
@@ -122,10 +122,10 @@ TEST(Startup, ReadsTheInitFileAndBothPassesOfParameterFiles)
             EXPECT_EQ(value, expected);
         }
         EXPECT_EQ(engine.GetApplicationParams()->GetProductName(), L"Archived Mahjong");
-        EXPECT_TRUE(Engine::TextureManager::GetSettings().suspendOnCreate);
-        EXPECT_EQ(Engine::TextureManager::GetSettings().defaultAutoSuspendTime, 42u);
-        EXPECT_FLOAT_EQ(Engine::FFD::GetParams().maxAcceleration, 2.5f);
-        EXPECT_FALSE(Engine::FFD::GetParams().useFFD);
+        EXPECT_TRUE(Engine::TextureManager::SuspendOnTexCreate);
+        EXPECT_EQ(Engine::TextureManager::DefaultAutoSuspendTime, 42);
+        EXPECT_FLOAT_EQ(Engine::FFD::GetGlobalParams().maxAcceleration, 2.5f);
+        EXPECT_FALSE(Engine::FFD::GetGlobalParams().useFFD);
 
         // The init file's file system and the save folder's take part in the search.
         EXPECT_EQ(Engine::FileSystems::Instance().FindFiles(L"keep.txt", 0).size(), 1u);

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ TEST(WinMainCommandLine, QuotesWhatWouldSplitAndConvertsToTheAnsiCodePage)
 }
 
 // The real program, headless, from a temporary install folder: a scripted close or a
-// termination signal ends it normally.
+// termination signal ends it normally, and the configuration is saved.
 int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& launcher)
 {
     folder.Write("input.txt", script);
@@ -66,6 +67,7 @@ TEST(Program, EndsWithTheMainLoopsExitValue)
         const std::string endLine = "MainLoop ended with:" + std::to_string(c.exitValue) + "\n";
         EXPECT_NE(folder.Read("Logs/MyEngine.log").find(endLine), std::string::npos)
             << folder.Read("program.out");
+        EXPECT_TRUE(std::filesystem::exists(folder.Path() / "data" / "Verdalune Mahjong" / "config.cfg"));
     }
 }
 

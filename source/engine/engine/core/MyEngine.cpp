@@ -87,6 +87,7 @@ MyEngine::MyEngine()
     }
 
     m_display->SetWindowTitle(L"$(PRODUCT_NAME)");
+    AddConsoleCommands();
 }
 
 MyEngine::~MyEngine()

@@ -14,21 +14,25 @@
 #include "engine/engine/core/EngineThreads.h"
 #include "engine/engine/core/MyEngineInitParams.h"
 #include "engine/engine/core/MyEngineInitProgress.h"
+#include "engine/engine/core/StartOptions.h"
 #include "engine/engine/foundation/Cml.h"
 #include "engine/engine/foundation/IThread.h"
 #include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/Timer.h"
+#include "engine/engine/input/VirtualKeyCode.h"
 
 namespace Engine {
 
 class AnimationManager;
 class ApplicationParams;
+class ConsoleCommand;
 class Cursor;
 class Display;
 class Environment;
 class FontManager;
 class GUISystem;
+class IDebugConsole;
 class IJoyInput;
 class IKeyInput;
 class IMouseInput;
@@ -39,6 +43,7 @@ class ISound;
 class KeyState;
 class LanguageManager;
 class MouseState;
+class ProcessedList;
 class SoundManager;
 class TextManager;
 class TextureManager;
@@ -49,6 +54,9 @@ class Node;
 }
 namespace AnimatedMesh2D {
 class AnimatedMeshManager;
+}
+namespace XML {
+class Node;
 }
 
 // Width and height of a display mode in pixels.
@@ -138,13 +146,6 @@ public:
     void AddSaveFolderFileSystem(int fileSystemType, std::int32_t priority);
     // Returns 0.
     int onSavePathChanged(const APP_SAVE_PATH::Enumeration& mode, const std::wstring& saveFolder);
-    // Hands the children "DISPLAY", "INPUT", "SOUND" and "LANGUAGE" of a configuration node to
-    // their owners, each only when its ConfigSection flag is set.
-    void LoadConfig(const XML::Node& config, int sections);
-    // Applies the command line's options (loop rates, threads, debug mode, file systems, ...).
-    bool ParseCommandLine(const std::wstring& commandLine);
-    // Writes the configuration file into the save folder.
-    bool SaveConfig();
     // Lets the compiled-in back-ends create and install themselves.
     void registerAllLoadedPlugins();
 
@@ -161,14 +162,10 @@ public:
     // 0.8 of the wait, at most 100, none for a wait of 0.
     static std::uint32_t LoopSleepMilliseconds(std::uint32_t nextEvent);
 
-    // The debug pause is this bit of the update timer's pause value.
-    static constexpr std::int32_t kDebugPauseBit = 0x40000000;
     // While the debug pause is on: run the update loop as if it were off.
     void SetDebugRun(bool run) { m_debugRun.store(run, std::memory_order_release); }
     // While the debug pause is on: the next update step advances by the debug step length.
     void RequestDebugStep() { m_debugSingleStep.store(true, std::memory_order_release); }
-    double GetDebugStepLength() const { return m_debugStepLength; }
-    void SetDebugStepLength(double seconds) { m_debugStepLength = seconds; }
 
 
     // 0 created, 1 while the main loop runs, -1 once it has ended or been stopped.
@@ -200,6 +197,48 @@ public:
     void SetUpdatePeriod(double seconds) { m_updatePeriod = seconds; }
     void SetInputPeriod(double seconds) { m_inputPeriod = seconds; }
 
+    // Debug mode: the console can be opened and the loops can be paused and stepped.
+    bool GetDebugMode() const { return m_debugMode.load(std::memory_order_acquire); }
+    void SetDebugMode(bool debugMode) { m_debugMode.store(debugMode, std::memory_order_release); }
+    // Seconds a single debug step advances the update loop.
+    double GetDebugStepLength() const { return m_debugStepLength; }
+    void SetDebugStepLength(double seconds) { m_debugStepLength = seconds; }
+
+    // The wish to see the debug console window; a console attached later reads it.
+    bool GetShowConsole() const { return m_showConsole; }
+    // The console the engine's commands and options work on; may be null (not owned).
+    void SetDebugConsole(IDebugConsole* console) { m_debugConsole = console; }
+    IDebugConsole* GetDebugConsole() const { return m_debugConsole; }
+    // Stores the wish and shows or hides the attached console's window.
+    void ShowConsole(bool show);
+    // The attached console's history length, or the engine's own while none is attached.
+    std::uint32_t GetMaxConsoleHistory() const;
+    void SetMaxConsoleHistory(std::uint32_t length);
+
+    // The command line, cut into options: a '-' outside double quotes starts an option, whose
+    // first word is the key and whose rest, trimmed of blanks, is the value ("1" when there is
+    // none). Quotes stay in the text. A key given twice keeps the later value.
+    static StartOptions SplitCommandLine(const std::wstring& commandLine);
+    // Splits the text and applies it (ApplyCommandLine). Returns true.
+    bool ParseCommandLine(const std::wstring& commandLine);
+    // Applies the engine's own options in key order, then hands every option on to the log, the
+    // deformation and the texture settings. A loop rate that is no positive number is ignored.
+    void ApplyCommandLine(const StartOptions& options);
+    // Back-ends are compiled in: a plug-in named on the command line is only logged.
+    void loadPlugin(const std::wstring& name);
+
+    // Reads the configuration file named by the start parameters and hands its sections, as the
+    // start parameters' section flags select, to their owners. False when the file cannot be
+    // read.
+    bool LoadConfig();
+    // Hands each child of a "CONFIG" node (or of the init file's "DEFAULT_CONFIG") that the
+    // ConfigSection flags select and that is readable to its owner's load.
+    void LoadConfigSections(const XML::Node& config, int sections);
+    // Writes the selected sections into the configuration file in the save folder's file system.
+    // False without a file name or when writing failed; true, writing nothing, when no section
+    // has content.
+    bool SaveConfig();
+
     // Engine::EngineThreads flags: the loops that run on workers of their own.
     int GetLoopThreads() const { return m_loopThreads; }
     void SetLoopThreads(int flags) { m_loopThreads = flags; }
@@ -210,6 +249,30 @@ public:
     // The application parameters' product-name signal: a window title that names the product
     // is shown again with the new name. Returns 0.
     int onProductNameChanged(const std::wstring& productName);
+
+    // The engine's console commands; the answer goes into the line's reply.
+    void onConsoleCommand(ConsoleCommand& command, TypedConsoleCommand& line) override;
+    void onConsoleCommandArguments(ConsoleCommand& command, TypedConsoleCommand& line) override;
+
+    // The developer keys, on both banks of the key plug-in: F7 with SHIFT (JPG) or CTRL (PNG)
+    // requests a screenshot; in debug mode F1 alone turns the statistics page and F2 to F4 pause,
+    // step and run the update clock, with SHIFT they set its speed. Return 0.
+    int onKeyDown(KeyState& state, VirtualKeyCode::Enumeration key, ProcessedList& processed);
+    int onKeyUp(KeyState& state, VirtualKeyCode::Enumeration key, ProcessedList& processed);
+    // The render step's call after the frame: saves a pending screenshot.
+    void SaveScreenshot();
+    // The debug overlay, drawn during rendering with the caller's own lines; never in a screenshot.
+    void DrawStatistics(const std::wstring& extraText);
+
+    // The update timer's pause bit for the developer pause (F2).
+    static constexpr std::int32_t kDebugPause = 0x40000000;
+    bool IsScreenshotPending() const { return m_screenshotPending.load(std::memory_order_acquire); }
+    // The pending screenshot's name without extension, and its Engine::ImageFileFormat.
+    std::wstring GetScreenshotFileName() const;
+    int GetScreenshotKind() const;
+    int GetStatisticsPage() const { return m_statisticsPage.load(std::memory_order_relaxed); }
+    bool IsDebugRun() const { return m_debugRun; }
+    bool IsDebugSingleStep() const { return m_debugSingleStep; }
 
     // Drops what the engine holds, in the order that lets each manager still reach the ones it
     // depends on; the getters throw afterwards. A second call finds nothing.
@@ -249,6 +312,9 @@ private:
     void InputStep(TimerSlot& slot, double overshoot);
     void ApplyInitFile(const XML::Node& root);
     void ApplyInitNode(const XML::Node& init);
+    // Enters the engine's console commands into its table.
+    void AddConsoleCommands();
+    void AddCommandLineFileSystems(const std::wstring& value);
 
     // The shutdown; at process exit the registry of file systems and the back-end registration
     // may already be gone, so only the engine's own references are dropped then.
@@ -299,8 +365,11 @@ private:
     double m_updatePeriod = 1.0 / 6000.0;
     double m_inputPeriod = 1.0 / 6000.0;
 
-    bool m_debugMode = false;
-    bool m_screenshotPending = false;
+    std::atomic<bool> m_debugMode{false};
+    // Set by the key thread, taken by the render step: the name and kind are guarded so that a
+    // request during a save never tears the name being read.
+    std::atomic<bool> m_screenshotPending{false};
+    mutable std::mutex m_screenshotLock;
     std::wstring m_screenshotFileName;
     int m_screenshotKind = 0;
 
@@ -312,6 +381,11 @@ private:
     std::unique_ptr<IThread> m_updateWorker;
     std::unique_ptr<IThread> m_inputWorker;
 
+    bool m_showConsole = false;
+    std::uint32_t m_maxConsoleHistory = UINT32_MAX;
+    IDebugConsole* m_debugConsole = nullptr;
+
+    // Set by the key thread, read by the update step.
     std::atomic<bool> m_debugRun{false};
     std::atomic<bool> m_debugSingleStep{false};
     // The single-precision 1/30 widened, as the update step advances by it.
@@ -321,7 +395,7 @@ private:
     int m_saveFolderFileSystemPriority = INT32_MIN;
     MyEngineInitParams m_initParams;
     std::atomic<bool> m_workersInUse{false};
-    int m_statisticsPage = 0;
+    std::atomic<int> m_statisticsPage{0};
     std::atomic<bool> m_focusChangesDisabled{false};
 
     // Serialises Stop: the console's thread and the window's may both stop the engine.

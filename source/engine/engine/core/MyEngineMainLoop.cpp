@@ -259,7 +259,7 @@ void MyEngine::UpdateStep(TimerSlot& slot, double overshoot)
 {
     SharedStepLock lock(*this, &MyEngine::LockUpdate, &MyEngine::UnlockUpdate);
     const std::int32_t paused = m_updateTimer.GetPaused();
-    if ((paused & kDebugPauseBit) == 0) {
+    if ((paused & kDebugPause) == 0) {
         AdvanceLoopTimer(m_updateTimer, m_updatePeriod, overshoot);
     } else if (m_debugRun.load(std::memory_order_acquire)) {
         m_updateTimer.SetPaused(0);

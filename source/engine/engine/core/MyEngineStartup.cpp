@@ -12,7 +12,9 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/Property.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/core/IDebugConsole.h"
 #include "engine/engine/input/Cursor.h"
+#include "engine/engine/input/IKeyInput.h"
 #include "engine/engine/input/InputControllerManager.h"
 #include "engine/engine/input/InputManager.h"
 #include "engine/engine/rendering/Display.h"
@@ -60,6 +62,10 @@ void AppendTexts(std::vector<std::wstring>& list, const XML::Node& node)
     for (const XML::Property& property : node.GetProperties())
         list.push_back(property.GetText());
 }
+
+// The key plug-in sends on the console bank while console input is on.
+constexpr int kNormalBank = 0;
+constexpr int kConsoleBank = 1;
 
 } // namespace
 
@@ -110,22 +116,6 @@ int MyEngine::onSavePathChanged(const APP_SAVE_PATH::Enumeration&, const std::ws
     return 0;
 }
 
-void MyEngine::LoadConfig(const XML::Node& config, int sections)
-{
-    if ((sections & ConfigSection::DISPLAY) != 0)
-        if (const XML::Node* node = config.GetChild(L"DISPLAY"))
-            GetDisplay()->GetBaseParams().Load(*node);
-    if ((sections & ConfigSection::INPUT) != 0)
-        if (const XML::Node* node = config.GetChild(L"INPUT"))
-            GetInputManager()->Load(*node);
-    if ((sections & ConfigSection::SOUND) != 0)
-        if (const XML::Node* node = config.GetChild(L"SOUND"))
-            GetSoundManager()->Load(*node);
-    if ((sections & ConfigSection::LANGUAGE) != 0)
-        if (const XML::Node* node = config.GetChild(L"LANGUAGE"))
-            GetLanguageManager()->LoadConfig(*node);
-}
-
 void MyEngine::ApplyInitNode(const XML::Node& init)
 {
     MyEngineInitParams& params = m_initParams;
@@ -168,7 +158,7 @@ void MyEngine::ApplyInitFile(const XML::Node& root)
         Log::LoadParams(*node);
     // Every part, whatever the configuration parts say: the configuration file overrides these.
     if (const XML::Node* node = root.GetChild(L"DEFAULT_CONFIG"))
-        LoadConfig(*node, ConfigSection::ALL);
+        LoadConfigSections(*node, ConfigSection::ALL);
 }
 
 bool MyEngine::Init(const MyEngineInitParams& params)
@@ -195,13 +185,9 @@ bool MyEngine::Init(const MyEngineInitParams& params)
     GetApplicationParams()->SetSaveMode(static_cast<APP_SAVE_PATH::Enumeration>(m_initParams.savePathMode));
     if (m_initParams.saveFolderFileSystemType != FileSystemType::END)
         AddSaveFolderFileSystem(m_initParams.saveFolderFileSystemType, m_initParams.saveFolderFileSystemPriority);
-    EffectManager::SetRootFolder(m_initParams.effectRootFolder);
+    EffectManager::SetEffectRootFolder(m_initParams.effectRootFolder);
 
-    {
-        XML::Node configFile;
-        if (XML::NodeFile::Load(configFile, m_initParams.configFile))
-            LoadConfig(configFile, m_initParams.configSections);
-    }
+    LoadConfig();
     SignalInitProgress.emit(MyEngineInitProgress::CONFIG_LOADED);
 
     ParseCommandLine(m_initParams.commandLine);
@@ -212,6 +198,9 @@ bool MyEngine::Init(const MyEngineInitParams& params)
 
     XML::NodeFile::Load(GetSoundManager()->GetSoundParams(), m_initParams.soundParamsFile);
     Register(m_consoleCommandManager);
+    const bool consoleShown = m_debugConsole != nullptr && m_debugConsole->IsWindowShown();
+    if (m_showConsole != consoleShown)
+        ShowConsole(m_showConsole);
 
     bool ok = false;
     try {
@@ -235,6 +224,13 @@ bool MyEngine::Init(const MyEngineInitParams& params)
     if (ok) {
         m_initialised = true;
         GetDisplay()->GetWindow()->Show(true);
+        // The developer keys work with and without console input.
+        IKeyInput* keyInput = GetKeyInput();
+        for (const int bank : {kConsoleBank, kNormalBank}) {
+            KeySignalBank& signals = keyInput->GetBank(bank);
+            signals.SignalKeyDown.connect(this, &MyEngine::onKeyDown, SigSlot::kDefaultPriority);
+            signals.SignalKeyUp.connect(this, &MyEngine::onKeyUp, SigSlot::kDefaultPriority);
+        }
         LogLine(LogSeverity::DBG, LogLevel::L0, L"Engine::MyEngine::Init", L" Succeded!");
         SignalInitProgress.emit(MyEngineInitProgress::INIT_SUCCEDDED);
     } else {

@@ -1,24 +1,23 @@
 #include "engine/engine/rendering/EffectManager.h"
 
-namespace Engine {
-namespace {
+#include <utility>
 
-std::wstring& RootFolder()
+namespace Engine {
+
+std::wstring& EffectManager::RootFolder()
 {
     static std::wstring folder;
     return folder;
 }
 
-} // namespace
-
-const std::wstring& EffectManager::GetRootFolder()
+const std::wstring& EffectManager::EffectRootFolder()
 {
     return RootFolder();
 }
 
-void EffectManager::SetRootFolder(const std::wstring& folder)
+void EffectManager::SetEffectRootFolder(std::wstring folder)
 {
-    RootFolder() = folder;
+    RootFolder() = std::move(folder);
 }
 
 } // namespace Engine

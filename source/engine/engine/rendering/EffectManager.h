@@ -4,12 +4,17 @@
 
 namespace Engine {
 
-// The effect manager. For now it holds the process-wide root folder that is put in front of
-// effect file names; start-up sets it before any effect is loaded.
+// Effects by name. For now only the folder that effect files are looked up in besides their own
+// names.
 class EffectManager {
 public:
-    static const std::wstring& GetRootFolder();
-    static void SetRootFolder(const std::wstring& folder);
+    // Empty until the engine's start-up sets it; used unchanged, trailing backslash and all.
+    // Set during start-up only, before any effect is loaded.
+    static const std::wstring& EffectRootFolder();
+    static void SetEffectRootFolder(std::wstring folder);
+
+private:
+    static std::wstring& RootFolder();
 };
 
 } // namespace Engine

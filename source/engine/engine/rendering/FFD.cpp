@@ -1,37 +1,55 @@
 #include "engine/engine/rendering/FFD.h"
 
-#include <string>
+#include <sstream>
 
 #include "engine/engine/foundation/Node.h"
 
 namespace Engine {
 namespace {
 
-template <class T>
-void Read(std::atomic<T>& setting, const XML::Node& node, const std::wstring& key)
+template <class Value>
+void ReadInto(Value& target, const std::wstring& text)
 {
-    T value{};
-    if (node.GetAttribute(value, key))
-        setting.store(value);
+    std::wistringstream stream(text);
+    Value value{};
+    stream >> value;
+    target = value;
 }
 
 } // namespace
 
-FFD::Params& FFD::GetParams()
+FFD::GlobalParams& FFD::GetGlobalParams()
 {
-    static Params params;
+    static GlobalParams params;
     return params;
+}
+
+void FFD::ApplyParams(const StartOptions& options)
+{
+    GlobalParams& params = GetGlobalParams();
+    for (const auto& [key, value] : options) {
+        if (key == L"FFD_TIMESTEPS")
+            ReadInto(params.timeStep, value);
+        else if (key == L"FFD_MAX_ACC")
+            ReadInto(params.maxAcceleration, value);
+        else if (key == L"FFD_MAX_VEL")
+            ReadInto(params.maxVelocity, value);
+        else if (key == L"FFD_DAMPING")
+            ReadInto(params.damping, value);
+        else if (key == L"USE_FFD")
+            params.useFFD = value != L"0";
+    }
 }
 
 void FFD::LoadParams(const XML::Node& node)
 {
-    Params& params = GetParams();
-    Read(params.timeSteps, node, L"TIMESTEPS");
+    GlobalParams& params = GetGlobalParams();
+    node.GetAttribute(params.timeStep, L"TIMESTEPS");
     // The key is spelt so in every stored init file.
-    Read(params.maxAcceleration, node, L"MAX_ACCELAERATION");
-    Read(params.maxVelocity, node, L"MAX_VELOCITY");
-    Read(params.damping, node, L"DAMPING");
-    Read(params.useFFD, node, L"USE_FFD");
+    node.GetAttribute(params.maxAcceleration, L"MAX_ACCELAERATION");
+    node.GetAttribute(params.maxVelocity, L"MAX_VELOCITY");
+    node.GetAttribute(params.damping, L"DAMPING");
+    node.GetAttribute(params.useFFD, L"USE_FFD");
 }
 
 } // namespace Engine

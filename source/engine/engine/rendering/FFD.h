@@ -1,26 +1,32 @@
 #pragma once
 
-#include <atomic>
+#include "engine/engine/core/StartOptions.h"
 
 namespace Engine {
 namespace XML {
 class Node;
 }
 
-// Free-form deformation: meshes that follow a grid of damped springs. For now it holds the
-// process-wide settings that start-up and the console read and write.
+// Free-form deformation: the process-wide settings of the spring movers and of drawing through
+// the deformation matrix texture. Plain values without a lock, set during start-up and by the
+// console.
 class FFD {
 public:
-    struct Params {
-        std::atomic<double> timeSteps{0.0};
-        std::atomic<float> maxAcceleration{0.0f};
-        std::atomic<float> maxVelocity{0.0f};
-        std::atomic<float> damping{0.0f};
-        std::atomic<bool> useFFD{true};
+    struct GlobalParams {
+        // Fixed integration step of the spring movers, seconds.
+        double timeStep = 1.0 / 60.0;
+        float maxAcceleration = 100000.0f;
+        float maxVelocity = 10000.0f;
+        float damping = 5.0f;
+        // Whether drawing through the matrix texture is allowed ("USE_FFD").
+        bool useFFD = true;
     };
 
-    static Params& GetParams();
+    static GlobalParams& GetGlobalParams();
 
+    // "FFD_TIMESTEPS", "FFD_MAX_ACC", "FFD_MAX_VEL", "FFD_DAMPING" and "USE_FFD" (on unless the
+    // value is exactly "0"); other keys are ignored.
+    static void ApplyParams(const StartOptions& options);
     // The init file's "FFD_PARAMS" node; a missing key keeps its setting.
     static void LoadParams(const XML::Node& node);
 };

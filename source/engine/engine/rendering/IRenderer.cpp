@@ -1,6 +1,7 @@
 #include "engine/engine/rendering/IRenderer.h"
 
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/rendering/Texture2D.h"
 
 namespace Engine {
 
@@ -30,6 +31,11 @@ ISprite* IRenderer::GetSprite() const
     if (!m_sprite)
         throw error(L"No Sprite assigned");
     return m_sprite.get();
+}
+
+std::weak_ptr<Texture2D> IRenderer::GetWindowRenderTargetTexture() const
+{
+    return {};
 }
 
 } // namespace Engine

@@ -11,6 +11,7 @@ namespace Engine {
 
 class ISprite;
 class IWindow;
+class Texture2D;
 class TextureManager;
 
 // The renderer back-end behind the display. Its name is the back-end's name.
@@ -31,6 +32,9 @@ public:
     TextureManager* GetTextureManager() const;
     // Throws Engine::error "No Sprite assigned" while there is none.
     ISprite* GetSprite() const;
+    // The texture of the game window's render target, which screenshots read; empty while the
+    // back-end has none.
+    virtual std::weak_ptr<Texture2D> GetWindowRenderTargetTexture() const;
 
 protected:
     std::shared_ptr<TextureManager> m_textureManager;

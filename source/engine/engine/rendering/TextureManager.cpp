@@ -1,38 +1,93 @@
 #include "engine/engine/rendering/TextureManager.h"
 
-#include <string>
+#include <sstream>
+#include <vector>
 
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/StringUtils.h"
 
 namespace Engine {
 namespace {
 
-void ReadFlag(std::atomic<bool>& setting, const XML::Node& node, const std::wstring& key)
+bool IsOn(const std::wstring& value)
 {
-    bool value = false;
-    if (node.GetAttribute(value, key))
-        setting.store(value);
+    return value != L"0";
+}
+
+template <class Value>
+Value ReadNumber(const std::wstring& text)
+{
+    std::wistringstream stream(text);
+    Value value{};
+    stream >> value;
+    return value;
+}
+
+// Up to three numbers: maximum, minimum, ratio. A number not above 0 switches its limit off and
+// keeps the stored value; a missing one leaves its limit as it is.
+void ApplyBaseLoadParams(const std::wstring& value)
+{
+    const std::vector<std::wstring> pieces = SplitString(value, L' ');
+    TextureLoadParams& params = TextureManager::GetBaseLoadParams();
+    if (pieces.size() > 0) {
+        const auto maxSize = ReadNumber<std::int32_t>(pieces[0]);
+        params.useMaxSize = maxSize > 0;
+        if (params.useMaxSize)
+            params.maxSize = maxSize;
+    }
+    if (pieces.size() > 1) {
+        const auto minSize = ReadNumber<std::int32_t>(pieces[1]);
+        params.useMinSize = minSize > 0;
+        if (params.useMinSize)
+            params.minSize = minSize;
+    }
+    if (pieces.size() > 2) {
+        const auto ratio = ReadNumber<float>(pieces[2]);
+        params.useSizeRatio = ratio > 0.0f;
+        if (params.useSizeRatio)
+            params.sizeRatio = ratio;
+    }
 }
 
 } // namespace
 
-TextureManager::Settings& TextureManager::GetSettings()
+TextureLoadParams& TextureManager::GetBaseLoadParams()
 {
-    static Settings settings;
-    return settings;
+    static TextureLoadParams params;
+    return params;
+}
+
+void TextureManager::ApplyInitParameters(const StartOptions& options)
+{
+    for (const auto& [key, value] : options) {
+        if (key == L"TEXTURE_LOAD_THREADS")
+            LoadThreads = ReadNumber<std::int32_t>(ReplaceChar(value, L'"', 0));
+        else if (key == L"TEXTURE_MODIFY_INTERNAL_TIMER_ON_RESUME")
+            ModifyInternalTimerOnResume = IsOn(value);
+        else if (key == L"TEXTURE_SUSPEND_ON_TEX_CREATE")
+            SuspendOnTexCreate = IsOn(value);
+        else if (key == L"TEXTURE_SUSPEND_ON_TEX_LOAD")
+            SuspendOnTexLoad = IsOn(value);
+        else if (key == L"TEXTURE_OVERRIDE_AUTO_SUSPEND")
+            DefaultAutoSuspend = IsOn(value);
+        else if (key == L"TEXTURE_OVERRIDE_AUTO_SUSPEND_TIME")
+            DefaultAutoSuspendTime = ReadNumber<std::int32_t>(value);
+        else if (key == L"TEXTURE_BASE_LOAD_PARAMS")
+            ApplyBaseLoadParams(value);
+    }
 }
 
 void TextureManager::LoadTextureParams(const XML::Node& node)
 {
-    Settings& settings = GetSettings();
-    ReadFlag(settings.modifyInternalTimerOnResume, node, L"MODIFY_INTERNAL_TIMER_ON_RESUME");
-    ReadFlag(settings.useOmpThreads, node, L"USE_OMP_THREADS");
-    ReadFlag(settings.suspendOnCreate, node, L"SUSPEND_ON_TEX_CREATE");
-    ReadFlag(settings.suspendOnLoad, node, L"SUSPEND_ON_TEX_LOAD");
-    ReadFlag(settings.defaultAutoSuspend, node, L"DEFAULT_AUTO_SUSPEND");
-    std::uint32_t time = 0;
-    if (node.GetAttribute(time, L"DEFAULT_AUTO_SUSPEND_TIME"))
-        settings.defaultAutoSuspendTime.store(time);
+    node.GetAttribute(ModifyInternalTimerOnResume, L"MODIFY_INTERNAL_TIMER_ON_RESUME");
+    node.GetAttribute(UseOmpThreads, L"USE_OMP_THREADS");
+    node.GetAttribute(SuspendOnTexCreate, L"SUSPEND_ON_TEX_CREATE");
+    node.GetAttribute(SuspendOnTexLoad, L"SUSPEND_ON_TEX_LOAD");
+    node.GetAttribute(DefaultAutoSuspend, L"DEFAULT_AUTO_SUSPEND");
+    node.GetAttribute(DefaultAutoSuspendTime, L"DEFAULT_AUTO_SUSPEND_TIME");
+    std::wstring baseLoadParams;
+    if (node.GetAttribute(baseLoadParams, L"BASE_LOAD_PARAMS"))
+        ApplyBaseLoadParams(baseLoadParams);
 }
 
 } // namespace Engine

@@ -321,7 +321,7 @@ TEST(MainLoop, TheDebugPauseHoldsGameTimeButStepsOnRequest)
     Platform::FakeClock clock;
     MyEngine& engine = MyEngine::Instance();
     engine.SetUpdatePeriod(0.01);
-    constexpr std::int32_t kPause = MyEngine::kDebugPauseBit;
+    constexpr std::int32_t kPause = MyEngine::kDebugPause;
     struct {
         const char* name;
         std::int32_t paused;

@@ -1,0 +1,7 @@
+#include "engine/engine/core/IDebugConsole.h"
+
+namespace Engine {
+
+IDebugConsole::~IDebugConsole() = default;
+
+} // namespace Engine

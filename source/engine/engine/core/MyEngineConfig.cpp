@@ -1,0 +1,85 @@
+// The configuration file: the settings a player changes in the running game, kept from one run
+// to the next.
+
+#include "engine/engine/core/MyEngine.h"
+
+#include <functional>
+
+#include "engine/engine/core/ApplicationParams.h"
+#include "engine/engine/core/ConfigSection.h"
+#include "engine/engine/core/NodeFile.h"
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/input/InputManager.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/sound/SoundManager.h"
+#include "engine/engine/text/LanguageManager.h"
+
+namespace Engine {
+namespace {
+
+// The sections in the order the file holds them.
+struct ConfigPart {
+    const wchar_t* name;
+    ConfigSection::Enumeration flag;
+    std::function<void(MyEngine&, const XML::Node&)> load;
+    std::function<void(const MyEngine&, XML::Node&)> save;
+};
+
+const ConfigPart kConfigParts[] = {
+    {L"DISPLAY", ConfigSection::DISPLAY,
+     [](MyEngine& engine, const XML::Node& node) { engine.GetDisplay()->GetBaseParams().Load(node); },
+     [](const MyEngine& engine, XML::Node& node) { engine.GetDisplay()->GetBaseParams().Save(node); }},
+    {L"INPUT", ConfigSection::INPUT,
+     [](MyEngine& engine, const XML::Node& node) { engine.GetInputManager()->Load(node); },
+     [](const MyEngine& engine, XML::Node& node) { engine.GetInputManager()->Save(node); }},
+    {L"SOUND", ConfigSection::SOUND,
+     [](MyEngine& engine, const XML::Node& node) { engine.GetSoundManager()->Load(node); },
+     [](const MyEngine& engine, XML::Node& node) { engine.GetSoundManager()->Save(node); }},
+    {L"LANGUAGE", ConfigSection::LANGUAGE,
+     [](MyEngine& engine, const XML::Node& node) { engine.GetLanguageManager()->LoadConfig(node); },
+     [](const MyEngine& engine, XML::Node& node) { engine.GetLanguageManager()->SaveConfig(node); }},
+};
+
+} // namespace
+
+bool MyEngine::LoadConfig()
+{
+    if (m_initParams.configFile.empty())
+        return false;
+    XML::Node config;
+    if (!XML::NodeFile::Load(config, m_initParams.configFile))
+        return false;
+    LoadConfigSections(config, m_initParams.configSections);
+    return true;
+}
+
+void MyEngine::LoadConfigSections(const XML::Node& config, int sections)
+{
+    for (const ConfigPart& part : kConfigParts) {
+        if ((sections & part.flag) == 0)
+            continue;
+        // GetChild passes over children whose read condition fails.
+        if (const XML::Node* node = config.GetChild(part.name))
+            part.load(*this, *node);
+    }
+}
+
+bool MyEngine::SaveConfig()
+{
+    if (m_initParams.configFile.empty())
+        return false;
+    XML::Node config(L"CONFIG");
+    for (const ConfigPart& part : kConfigParts) {
+        // Every owner writes its section; the flags only choose what goes into the file.
+        XML::Node node(part.name);
+        part.save(*this, node);
+        if ((m_initParams.configSections & part.flag) != 0)
+            config.AddChild(std::move(node));
+    }
+    if (config.IsEmpty(true))
+        return true;
+    return XML::NodeFile::Save(config, m_initParams.configFile, 0, true,
+                               GetApplicationParams()->GetSaveFolderFileSystem());
+}
+
+} // namespace Engine

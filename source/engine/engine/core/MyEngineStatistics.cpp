@@ -1,0 +1,187 @@
+// The engine's developer aids: the developer keys, screenshots and the statistics overlay.
+#include "engine/engine/core/MyEngine.h"
+
+#include <array>
+
+#include "engine/engine/core/FileSystems.h"
+#include "engine/engine/core/Screenshot.h"
+#include "engine/engine/core/StatisticsOverlay.h"
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIWindowCounters.h"
+#include "engine/engine/input/Cursor.h"
+#include "engine/engine/input/IJoyInput.h"
+#include "engine/engine/input/IKeyInput.h"
+#include "engine/engine/input/IMouseInput.h"
+#include "engine/engine/input/KeyState.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/rendering/GraphicsDebugProfiler.h"
+#include "engine/engine/rendering/IRenderer.h"
+#include "engine/engine/rendering/IWindow.h"
+#include "engine/engine/rendering/ImageLibrary.h"
+#include "engine/engine/rendering/RenderCounters.h"
+#include "engine/engine/rendering/Texture2D.h"
+#include "engine/engine/sound/ISound.h"
+
+namespace Engine {
+namespace {
+
+// The single-precision 1.1 widened, as the speed keys have always stepped by it.
+constexpr double kSpeedStep = static_cast<double>(1.1f);
+
+// Labels the overlay's drawing for a graphics debugger; the end is sent however drawing ends.
+class ProfilerEvent {
+public:
+    explicit ProfilerEvent(const wchar_t* name)
+    {
+        GraphicsDebugProfiler::Slot& slot = GraphicsDebugProfiler::Global();
+        m_profiler = slot.enabled.load() ? slot.profiler.load() : nullptr;
+        if (m_profiler)
+            m_profiler->BeginEvent(name);
+    }
+    ~ProfilerEvent()
+    {
+        if (m_profiler)
+            m_profiler->EndEvent();
+    }
+    ProfilerEvent(const ProfilerEvent&) = delete;
+    ProfilerEvent& operator=(const ProfilerEvent&) = delete;
+
+private:
+    GraphicsDebugProfiler* m_profiler;
+};
+
+} // namespace
+
+std::wstring MyEngine::GetScreenshotFileName() const
+{
+    std::lock_guard lock(m_screenshotLock);
+    return m_screenshotFileName;
+}
+
+int MyEngine::GetScreenshotKind() const
+{
+    std::lock_guard lock(m_screenshotLock);
+    return m_screenshotKind;
+}
+
+int MyEngine::onKeyDown(KeyState& state, VirtualKeyCode::Enumeration key, ProcessedList&)
+{
+    const bool shift = state.GetKeyDownTime(VirtualKeyCode::VKC_SHIFT) != 0;
+    const bool control = state.GetKeyDownTime(VirtualKeyCode::VKC_CONTROL) != 0;
+
+    if (key == VirtualKeyCode::VKC_F7 && (shift || control)) {
+        const int kind = shift ? ImageFileFormat::JPG : ImageFileFormat::PNG;
+        {
+            std::lock_guard lock(m_screenshotLock);
+            m_screenshotKind = kind;
+            m_screenshotFileName = MakeScreenshotFileName(Platform::GetLocalTime());
+        }
+        m_screenshotPending.store(true, std::memory_order_release);
+    }
+    if (!GetDebugMode())
+        return 0;
+
+    static constexpr std::array<VirtualKeyCode::Enumeration, 1> kPageKey{VirtualKeyCode::VKC_F1};
+    if (state.AreKeysDown(kPageKey, true))
+        m_statisticsPage.store((m_statisticsPage.load(std::memory_order_relaxed) + 1) % 3, std::memory_order_relaxed);
+
+    Timer& update = m_updateTimer;
+    switch (key) {
+    case VirtualKeyCode::VKC_F2:
+        if (shift)
+            update.SetTimeFactor(1.0);
+        else
+            update.SetPaused(update.GetPaused() ^ kDebugPause);
+        break;
+    case VirtualKeyCode::VKC_F3:
+        if (shift)
+            update.SetTimeFactor(update.GetTimeFactor() * kSpeedStep);
+        else
+            m_debugSingleStep = true;
+        break;
+    case VirtualKeyCode::VKC_F4:
+        if (shift)
+            update.SetTimeFactor(update.GetTimeFactor() / kSpeedStep);
+        else
+            m_debugRun = true;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int MyEngine::onKeyUp(KeyState&, VirtualKeyCode::Enumeration key, ProcessedList&)
+{
+    if (GetDebugMode() && key == VirtualKeyCode::VKC_F4)
+        m_debugRun = false;
+    return 0;
+}
+
+void MyEngine::SaveScreenshot()
+{
+    if (!m_screenshotPending.exchange(false, std::memory_order_acq_rel))
+        return;
+    std::wstring fileName;
+    int kind = 0;
+    {
+        std::lock_guard lock(m_screenshotLock);
+        fileName = m_screenshotFileName;
+        kind = m_screenshotKind;
+    }
+    std::shared_ptr<Texture2D> texture;
+    {
+        std::shared_lock lock(m_managersLock);
+        if (m_display) {
+            try {
+                texture = m_display->GetRenderer()->GetWindowRenderTargetTexture().lock();
+            } catch (const error&) {
+                // No renderer installed: nothing to read; WriteScreenshot reports it.
+            }
+        }
+    }
+    WriteScreenshot(texture.get(), static_cast<ImageFileFormat::Enumeration>(kind), fileName,
+                    ImageLibrary::Instance(), FileSystems::Instance());
+}
+
+void MyEngine::DrawStatistics(const std::wstring& extraText)
+{
+    if (!GetDebugMode() || IsScreenshotPending())
+        return;
+    const ProfilerEvent event(L"DrawStatistics");
+
+    Display* display = GetDisplay();
+    IRenderer* renderer = display->GetRenderer();
+    StatisticsValues values;
+    values.page = GetStatisticsPage();
+    values.rendererName = renderer->GetName();
+    values.workersInUse = AreWorkersInUse();
+    values.updateFPS = m_updateTimer.GetFPS();
+    values.inputFPS = m_inputTimer.GetFPS();
+    values.renderFPS = m_renderTimer.GetFPS();
+    values.drawCalls = RenderCounters::drawCalls.load(std::memory_order_relaxed);
+    values.sprites = RenderCounters::sprites.load(std::memory_order_relaxed);
+    values.quads = RenderCounters::quads.load(std::memory_order_relaxed);
+    if (values.page != 0) {
+        values.windowPlugin = display->GetWindow()->GetName();
+        values.soundPlugin = GetSound()->GetName();
+        values.keyPlugin = GetKeyInput()->GetName();
+        values.mousePlugin = GetMouseInput()->GetName();
+        values.joyPlugin = GetJoyInput()->GetName();
+        values.windowSize = display->GetWindowSize();
+    }
+    values.debugPause = (m_updateTimer.GetPaused() & kDebugPause) != 0;
+    values.timeFactor = m_updateTimer.GetTimeFactor();
+    values.guiCaching = GetGUISystem()->GetCachingStatusText();
+    values.drawnWindows = GUIWindowCounters::drawnWindows.load(std::memory_order_relaxed);
+    values.updatedWindows = GUIWindowCounters::updatedWindows.load(std::memory_order_relaxed);
+    const cml::vector2f cursor = GetCursorPosition();
+    values.cursorX = cursor[0];
+    values.cursorY = cursor[1];
+    values.displayMode = display->GetDisplayMode();
+
+    StatisticsOverlay::DrawLayout(*renderer, StatisticsOverlay::MakeLayout(values, extraText));
+}
+
+} // namespace Engine

@@ -1,0 +1,81 @@
+#include "engine/engine/core/Screenshot.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/engine/core/File.h"
+#include "engine/engine/core/FileBuffer.h"
+#include "engine/engine/core/FileSystems.h"
+#include "engine/engine/core/IFileSystem.h"
+#include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/rendering/ImageLibrary.h"
+#include "engine/engine/rendering/Texture2D.h"
+
+namespace Engine {
+namespace {
+
+constinit LogSource s_log(L"Screenshot", L"ENGINE");
+
+constexpr const wchar_t* kMethod = L"Engine::MyEngine::SaveScreenshot";
+
+ScreenshotResult Failed(ScreenshotResult result, const std::wstring& fileName, const wchar_t* reason)
+{
+    if (s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
+        Log(s_log, LogSeverity::WARN, LogLevel::L0).Get() << kMethod << L" " << fileName << L" " << reason;
+    return result;
+}
+
+} // namespace
+
+std::wstring MakeScreenshotFileName(const Platform::LocalTime& time)
+{
+    return L"Screenshot_" + std::to_wstring(time.year) + L"." + std::to_wstring(time.month) + L"." +
+           std::to_wstring(time.day) + L"_" + std::to_wstring(time.hour) + L"." + std::to_wstring(time.minute) +
+           L"." + std::to_wstring(time.second);
+}
+
+const wchar_t* GetScreenshotExtension(ImageFileFormat::Enumeration written)
+{
+    switch (written) {
+    case ImageFileFormat::BMP:
+        return L".BMP";
+    case ImageFileFormat::JPG:
+        return L".JPG";
+    case ImageFileFormat::DDS:
+        return L".DDS";
+    default:
+        return L".PNG";
+    }
+}
+
+ScreenshotResult WriteScreenshot(Texture2D* texture, ImageFileFormat::Enumeration format,
+                                 const std::wstring& fileName, ImageLibrary& library, const FileSystems& registry)
+{
+    if (!texture)
+        return Failed(ScreenshotResult::NoTexture, fileName, L"not saved: no window render target texture!");
+    std::vector<std::uint8_t> pixels;
+    ImageDescription description;
+    if (!texture->GetPixelData(pixels, description))
+        return Failed(ScreenshotResult::NotReadable, fileName, L"not saved: the pixels could not be read!");
+    const EncodedImage image = library.EncodeImage(pixels, description, format, false);
+    if (!image.bytes || image.bytes->GetSize() == 0)
+        return Failed(ScreenshotResult::NotEncoded, fileName, L"not saved: the image could not be encoded!");
+
+    const std::shared_ptr<IFileSystem> target = registry.GetFirstWritable();
+    if (!target)
+        return Failed(ScreenshotResult::NotWritten, fileName, L"not saved: no writable file system!");
+    File file;
+    file.SetBuffer(image.bytes);
+    const std::wstring name = fileName + GetScreenshotExtension(image.format);
+    try {
+        if (!file.SaveAs(name, 0, target))
+            return Failed(ScreenshotResult::NotWritten, name, L"could not be written!");
+    } catch (const error& failure) {
+        return Failed(ScreenshotResult::NotWritten, name, failure.message.c_str());
+    }
+    return ScreenshotResult::Saved;
+}
+
+} // namespace Engine

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace Engine {
+
+// Windows drawn since the last render step and windows updated since the last update step; the
+// statistics overlay shows them. The two loops may run on different threads, hence atomics.
+struct GUIWindowCounters {
+    static inline std::atomic<std::int32_t> drawnWindows{0};
+    static inline std::atomic<std::int32_t> updatedWindows{0};
+
+    static void ResetDrawn() { drawnWindows.store(0, std::memory_order_relaxed); }
+    static void ResetUpdated() { updatedWindows.store(0, std::memory_order_relaxed); }
+};
+
+} // namespace Engine

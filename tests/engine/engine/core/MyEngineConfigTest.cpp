@@ -1,0 +1,106 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/core/ApplicationParams.h"
+#include "engine/engine/core/ConfigSection.h"
+#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/core/NodeFile.h"
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/text/Language.h"
+#include "engine/engine/text/LanguageManager.h"
+#include "MemoryFileSystem.h"
+
+namespace {
+
+using Engine::ConfigSection;
+using Engine::MyEngine;
+
+// The engine writes into a save folder of its own; the start parameters are restored after.
+class ConfigFile : public ::testing::Test {
+protected:
+    void SetUp() override { engine.GetApplicationParams()->SetSaveFolderFileSystem(saveFolder); }
+    void TearDown() override
+    {
+        engine.GetApplicationParams()->SetSaveFolderFileSystem(nullptr);
+        engine.GetInitParams().configFile = m_file;
+        engine.GetInitParams().configSections = m_sections;
+    }
+
+    std::wstring Saved(const std::wstring& name) const
+    {
+        const auto found = saveFolder->files.find(name);
+        if (found == saveFolder->files.end())
+            return L"(not written)";
+        const CoreTest::Bytes& bytes = found->second;
+        if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE)
+            return L"(no UTF-16LE mark)";
+        // The config holds no text beyond the BMP, so each unit is one character.
+        std::wstring text;
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += wchar_t(bytes[i] | (bytes[i + 1] << 8));
+        return text;
+    }
+
+    MyEngine& engine = MyEngine::Instance();
+    std::shared_ptr<CoreTest::MemoryFileSystem> saveFolder = CoreTest::MemoryFileSystem::Make(0);
+    std::wstring m_file = engine.GetInitParams().configFile;
+    int m_sections = engine.GetInitParams().configSections;
+};
+
+TEST_F(ConfigFile, WritesTheSelectedSectionsInOrder)
+{
+    const std::wstring head = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<CONFIG>\n";
+    const std::wstring display =
+        L"\t<DISPLAY ACTUAL_MODE=\"WINDOWED\" DIMENSIONS=\"800 600\" RESOLUTION=\"800 600\" FORMAT=\"X8R8G8B8\" "
+        L"RENDERER=\"D3D9Renderer\" SAVE_FXCACHE=\"1\" LOAD_FXCACHE=\"1\" FXCACHE_DIR=\"FXCache\\\"/>\n";
+    struct {
+        int sections;
+        std::wstring file;
+    } cases[] = {
+        {ConfigSection::ALL,
+         head + display + L"\t<INPUT> </INPUT>\n\t<SOUND> </SOUND>\n\t<LANGUAGE> </LANGUAGE>\n</CONFIG>"},
+        {ConfigSection::LANGUAGE, head + L"\t<LANGUAGE> </LANGUAGE>\n</CONFIG>"},
+        {ConfigSection::DISPLAY | ConfigSection::SOUND, head + display + L"\t<SOUND> </SOUND>\n</CONFIG>"},
+        {0, L"(not written)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sections);
+        saveFolder->files.clear();
+        engine.GetInitParams().configSections = c.sections;
+        EXPECT_TRUE(engine.SaveConfig());
+        EXPECT_EQ(Saved(L"config.cfg"), c.file);
+    }
+}
+
+TEST_F(ConfigFile, ReportsWhenNothingWasWritten)
+{
+    engine.GetInitParams().configFile.clear();
+    EXPECT_FALSE(engine.SaveConfig());
+
+    engine.GetInitParams().configFile = L"config.cfg";
+    engine.GetApplicationParams()->SetSaveFolderFileSystem(CoreTest::MemoryFileSystem::Make(0, {}, true));
+    EXPECT_FALSE(engine.SaveConfig());
+}
+
+TEST_F(ConfigFile, LoadsOnlyTheSelectedReadableSections)
+{
+    Engine::DisplayBaseParams& display = engine.GetDisplay()->GetBaseParams();
+    const Engine::DisplayBaseParams kept = display;
+    Engine::XML::Node config;
+    ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(
+        config, L"<CONFIG><DISPLAY FORMAT=\"A8R8G8B8\"/><LANGUAGE ACTIVE_LANGUAGE=\"xx\"/></CONFIG>"));
+
+    engine.LoadConfigSections(config, ConfigSection::DISPLAY);
+    EXPECT_EQ(display.format, L"A8R8G8B8");
+    EXPECT_EQ(engine.GetLanguageManager()->GetPendingLanguage(), L"");
+
+    engine.LoadConfigSections(config, ConfigSection::LANGUAGE);
+    EXPECT_EQ(engine.GetLanguageManager()->GetPendingLanguage(), L"xx");
+    engine.GetLanguageManager()->RequestLanguage(L"");
+    display = kept;
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+#include <string>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/core/IDebugConsole.h"
+#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/core/TypedConsoleCommand.h"
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSeverity.h"
+#include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/rendering/FFD.h"
+#include "engine/engine/rendering/TextureManager.h"
+
+namespace {
+
+using Engine::MyEngine;
+
+// Runs a line as the console does: a line no receiver knows keeps the not-found reply.
+std::wstring RunLine(const std::wstring& text)
+{
+    MyEngine& engine = MyEngine::Instance();
+    engine.Register(engine.GetConsoleCommandManager());
+    Engine::TypedConsoleCommand line(text);
+    line.SetReply(L"Befehl nicht gefunden!");
+    bool found = false;
+    engine.GetConsoleCommandManager().SignalExecute.emit(line, found);
+    return line.GetReply();
+}
+
+class FakeConsole final : public Engine::IDebugConsole {
+public:
+    void ShowWindow(bool show) override { shown = show; }
+    bool IsWindowShown() const override { return shown; }
+    std::uint32_t GetMaxHistoryLength() const override { return length; }
+    void SetMaxHistoryLength(std::uint32_t newLength) override { length = newLength < 2 ? 2 : newLength; }
+
+    bool shown = false;
+    std::uint32_t length = 50;
+};
+
+// Keeps the settings the commands change as the process had them.
+class ConsoleCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine.SetRenderPeriod(1.0 / 50);
+        engine.SetUpdatePeriod(1.0 / 40);
+        engine.SetInputPeriod(1.0 / 25);
+    }
+    void TearDown() override
+    {
+        engine.SetRenderPeriod(m_render);
+        engine.SetUpdatePeriod(m_update);
+        engine.SetInputPeriod(m_input);
+        engine.SetDebugMode(m_debug);
+        engine.SetDebugStepLength(m_step);
+        engine.SetDebugConsole(nullptr);
+        for (int severity = 0; severity < 4; ++severity)
+            Engine::Log::ReportingLevel(severity) = m_levels[severity];
+        Engine::TextureManager::SuspendOnTexCreate = false;
+        Engine::TextureManager::DefaultAutoSuspendTime = 5000;
+        Engine::FFD::GetGlobalParams().useFFD = true;
+    }
+
+    MyEngine& engine = MyEngine::Instance();
+    double m_render = engine.GetRenderPeriod();
+    double m_update = engine.GetUpdatePeriod();
+    double m_input = engine.GetInputPeriod();
+    bool m_debug = engine.GetDebugMode();
+    double m_step = engine.GetDebugStepLength();
+    std::int32_t m_levels[4] = {Engine::Log::ReportingLevel(0), Engine::Log::ReportingLevel(1),
+                                Engine::Log::ReportingLevel(2), Engine::Log::ReportingLevel(3)};
+};
+
+TEST_F(ConsoleCommands, TooFewArgumentsAnswerTheHelpText)
+{
+    struct {
+        const wchar_t* line;
+        const wchar_t* reply;
+    } cases[] = {
+        {L"E_Exit", L"E_Exit 1; um Anwendung zu beenden\nRunning"},
+        {L"e_maxconsolehistory", L"E_MaxConsoleHistory anz; um Länge der Consolenhistory zu setzen\nanz = 4294967295"},
+        {L"LOG_TO_CONSOLE_CAT",
+         L"LOG_TO_CONSOLE_CAT Category, [0,1]; Logconsolenausgabe für Kategorie aktivieren/deaktivieren\n"
+         L"Befehl nicht gefunden!"},
+        {L"LOG_TO_OUTPUT_CAT",
+         L"LOG_TO_OUTPUT_CAT Category, [0,1]; Logtextfileausgabe für Kategorie aktivieren/deaktivieren\n"
+         L"Befehl nicht gefunden!"},
+        {L"E_Unknown 1", L"Befehl nicht gefunden!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Engine::ToNarrowString(c.line));
+        EXPECT_EQ(RunLine(c.line), c.reply);
+    }
+}
+
+TEST_F(ConsoleCommands, QueriesAnswerTheCurrentSetting)
+{
+    engine.SetDebugMode(true);
+    engine.SetDebugStepLength(0.25);
+    Engine::Log::ReportingLevel(Engine::LogSeverity::ERR) = 1;
+    Engine::Log::ReportingLevel(Engine::LogSeverity::WARN) = 2;
+    Engine::Log::ReportingLevel(Engine::LogSeverity::INFO) = 3;
+    Engine::Log::ReportingLevel(Engine::LogSeverity::DBG) = 4;
+    struct {
+        const wchar_t* line;
+        const wchar_t* reply;
+    } cases[] = {
+        {L"E_SetMaxFPSRender", L"FPS: 50"},
+        {L"E_SetMaxFPSUpdate", L"FPS: 40"},
+        {L"E_SetMaxFPSInput", L"FPS: 25"},
+        {L"E_SetMaxFPS", L"FPS Render: 50FPS Update: 40FPS Input: 25"},
+        {L"E_DebugMode", L"Debug: 1"},
+        {L"E_DebugStep", L"Debug Step Length: 0.25"},
+        {L"LOG_ReportingLevel", L"Error: 1 Warning: 2 Info: 3 Debug: 4"},
+        {L"LOG_ReportingLevel 1", L"Warning: 2"},
+        {L"LOG_ReportingLevel 3", L"Debug: 4"},
+        {L"LOG_ReportingLevel 7", L""},
+        {L"SHOW_CONSOLE", L"SHOW_CONSOLE: 0"},
+        {L"T_SUSPEND_ON_TEX_CREATE", L"SUSPEND_ON_TEX_CREATE: 0"},
+        {L"T_DEFAULT_AUTO_SUSPEND_TIME", L"DEFAULT_AUTO_SUSPEND_TIME: 5000"},
+        {L"T_MODIFY_INTERNAL_TIMER_ON_RESUME", L"MODIFY_INTERNAL_TIMER_ON_RESUME: 1"},
+        {L"F_CANUSEFFD", L"CanUseFFD: 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Engine::ToNarrowString(c.line));
+        EXPECT_EQ(RunLine(c.line), c.reply);
+    }
+}
+
+TEST_F(ConsoleCommands, SettersChangeTheSettingAndAnswerSet)
+{
+    struct {
+        const wchar_t* line;
+        std::function<bool()> changed;
+    } cases[] = {
+        {L"E_SetMaxFPSRender 100", [&] { return engine.GetRenderPeriod() == 1.0 / 100; }},
+        {L"E_SetMaxFPS 60 30",
+         [&] {
+             return engine.GetRenderPeriod() == 1.0 / 60 && engine.GetUpdatePeriod() == 1.0 / 30 &&
+                    engine.GetInputPeriod() == 1.0 / 30;
+         }},
+        {L"E_SetMaxFPS 60 30 10", [&] { return engine.GetInputPeriod() == 1.0 / 10; }},
+        {L"e_debugmode 1", [&] { return engine.GetDebugMode(); }},
+        {L"E_DebugStep 0.5", [&] { return engine.GetDebugStepLength() == 0.5; }},
+        {L"LOG_ReportingLevel 1 3", [] { return Engine::Log::ReportingLevel(Engine::LogSeverity::WARN) == 3; }},
+        {L"LOG_ReportingLevel 5 2", [] { return Engine::Log::ReportingLevel(Engine::LogSeverity::INFO) != 2; }},
+        {L"LOG_TO_CONSOLE_CAT MyCat 0", [] { return !Engine::Log::IsConsoleEnabled(L"MyCat"); }},
+        {L"LOG_TO_OUTPUT_CAT MyCat 0", [] { return !Engine::Log::IsOutputEnabled(L"MyCat"); }},
+        {L"T_SUSPEND_ON_TEX_CREATE 1", [] { return Engine::TextureManager::SuspendOnTexCreate; }},
+        {L"T_DEFAULT_AUTO_SUSPEND_TIME 250", [] { return Engine::TextureManager::DefaultAutoSuspendTime == 250; }},
+        {L"F_CanUseFFD 0", [] { return !Engine::FFD::GetGlobalParams().useFFD; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Engine::ToNarrowString(c.line));
+        EXPECT_EQ(RunLine(c.line), L"Set!");
+        EXPECT_TRUE(c.changed());
+    }
+    // Category names keep their capitals.
+    EXPECT_EQ(RunLine(L"LOG_TO_CONSOLE_CAT MyCat"), L"LOG_TO_CONSOLE_CAT: 0");
+    EXPECT_EQ(RunLine(L"LOG_TO_CONSOLE_CAT MyCat 1"), L"Set!");
+    EXPECT_EQ(RunLine(L"LOG_TO_CONSOLE_CAT MyCat"), L"LOG_TO_CONSOLE_CAT: 1");
+}
+
+TEST_F(ConsoleCommands, RatesThatAreNoPositiveNumberKeepTheOldPeriods)
+{
+    for (const wchar_t* line : {L"E_SetMaxFPS 0", L"E_SetMaxFPS -5", L"E_SetMaxFPS abc", L"E_SetMaxFPS 60 0",
+                                L"E_SetMaxFPSRender 0", L"E_SetMaxFPSUpdate -1", L"E_SetMaxFPSInput x"}) {
+        SCOPED_TRACE(Engine::ToNarrowString(line));
+        EXPECT_EQ(RunLine(line), L"Not set!");
+        EXPECT_DOUBLE_EQ(engine.GetRenderPeriod(), 1.0 / 50);
+        EXPECT_DOUBLE_EQ(engine.GetUpdatePeriod(), 1.0 / 40);
+        EXPECT_DOUBLE_EQ(engine.GetInputPeriod(), 1.0 / 25);
+    }
+}
+
+TEST_F(ConsoleCommands, ConsoleWindowAndHistoryGoToTheAttachedConsole)
+{
+    FakeConsole console;
+    engine.SetDebugConsole(&console);
+    EXPECT_EQ(RunLine(L"SHOW_CONSOLE 1"), L"Set!");
+    EXPECT_TRUE(console.shown);
+    EXPECT_EQ(RunLine(L"SHOW_CONSOLE"), L"SHOW_CONSOLE: 1");
+    EXPECT_EQ(RunLine(L"E_MaxConsoleHistory 0"), L"Set!");
+    EXPECT_EQ(console.length, 2u);
+    EXPECT_EQ(RunLine(L"E_MaxConsoleHistory"),
+              L"E_MaxConsoleHistory anz; um Länge der Consolenhistory zu setzen\nanz = 2");
+    EXPECT_EQ(RunLine(L"E_MaxConsoleHistory -1"), L"Set!");
+    EXPECT_EQ(console.length, 4294967295u);
+    RunLine(L"SHOW_CONSOLE 0");
+}
+
+TEST_F(ConsoleCommands, ExitStopsTheEngineOnlyWithOne)
+{
+    EXPECT_EQ(RunLine(L"E_Exit 2"), L"Still running!");
+    EXPECT_EQ(RunLine(L"E_Exit one"), L"Still running!");
+    EXPECT_NE(engine.GetEngineState(), -1);
+    EXPECT_EQ(RunLine(L"E_EXIT 1"), L"Exiting...");
+    EXPECT_EQ(engine.GetEngineState(), -1);
+    EXPECT_EQ(engine.GetExitValue(), 0);
+}
+
+TEST_F(ConsoleCommands, SaveConfigAnswersWhetherItSaved)
+{
+    MyEngine::Instance().GetInitParams().configFile.clear();
+    EXPECT_EQ(RunLine(L"E_SaveConfig"), L"Not saved!");
+    MyEngine::Instance().GetInitParams().configFile = L"config.cfg";
+}
+
+} // namespace
