@@ -9,11 +9,13 @@
 #include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/foundation/WorkPool.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/gui/GUIWindowCounters.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/InputControllerManager.h"
 #include "engine/engine/input/InputManager.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IWindow.h"
+#include "engine/engine/rendering/RenderCounters.h"
 #include "platform/kernel/Clock.h"
 
 namespace Engine {
@@ -248,16 +250,21 @@ int MyEngine::onInputTimer(TimerSlot& slot, double overshoot)
 void MyEngine::RenderStep(TimerSlot& slot, double overshoot)
 {
     SharedStepLock lock(*this, &MyEngine::LockRender, &MyEngine::UnlockRender);
+    RenderCounters::Reset();
+    GUIWindowCounters::ResetDrawn();
     AdvanceLoopTimer(m_renderTimer, m_renderPeriod, overshoot);
     RestartSlot(slot, m_renderPeriod, overshoot);
     const float step = static_cast<float>(m_renderTimer.GetEffectiveStep());
     GetDisplay()->Update(step);
     SignalRender.emit(m_renderTimer);
+    if (IsScreenshotPending())
+        SaveScreenshot();
 }
 
 void MyEngine::UpdateStep(TimerSlot& slot, double overshoot)
 {
     SharedStepLock lock(*this, &MyEngine::LockUpdate, &MyEngine::UnlockUpdate);
+    GUIWindowCounters::ResetUpdated();
     const std::int32_t paused = m_updateTimer.GetPaused();
     if ((paused & kDebugPause) == 0) {
         AdvanceLoopTimer(m_updateTimer, m_updatePeriod, overshoot);

@@ -13,6 +13,8 @@
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/gui/GUIWindowCounters.h"
+#include "engine/engine/rendering/RenderCounters.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IWindow.h"
 #include "platform/kernel/Clock.h"
@@ -351,6 +353,28 @@ TEST(MainLoop, TheDebugPauseHoldsGameTimeButStepsOnRequest)
     }
     engine.GetUpdateTimer().SetPaused(0);
     engine.SetDebugRun(false);
+}
+
+TEST(MainLoop, EachStepStartsItsFrameCountersAtZero)
+{
+    MyEngine& engine = MyEngine::Instance();
+    Engine::RenderCounters::drawCalls = 4;
+    Engine::RenderCounters::sprites = 5;
+    Engine::RenderCounters::quads = 6;
+    Engine::GUIWindowCounters::drawnWindows = 7;
+    Engine::GUIWindowCounters::updatedWindows = 8;
+
+    Engine::TimerSlot renderSlot(L"TIMER_RENDER");
+    engine.onRenderTimer(renderSlot, 0.0);
+    EXPECT_EQ(Engine::RenderCounters::drawCalls, 0);
+    EXPECT_EQ(Engine::RenderCounters::sprites, 0);
+    EXPECT_EQ(Engine::RenderCounters::quads, 0);
+    EXPECT_EQ(Engine::GUIWindowCounters::drawnWindows, 0);
+    EXPECT_EQ(Engine::GUIWindowCounters::updatedWindows, 8);
+
+    Engine::TimerSlot updateSlot(L"TIMER_UPDATE");
+    engine.onUpdateTimer(updateSlot, 0.0);
+    EXPECT_EQ(Engine::GUIWindowCounters::updatedWindows, 0);
 }
 
 } // namespace
