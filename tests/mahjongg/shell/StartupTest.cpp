@@ -21,6 +21,10 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/input/IKeyInput.h"
+#include "engine/engine/input/KeyState.h"
+#include "engine/engine/input/ProcessedList.h"
+#include "engine/engine/input/VirtualKeyCode.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/EffectManager.h"
 #include "engine/engine/rendering/IWindow.h"
@@ -255,6 +259,26 @@ TEST(Startup, AFailingBackEndFailsTheStartUp)
             engine.Release();
         });
     }
+}
+
+TEST(Startup, TheDeveloperKeysWorkWithAndWithoutConsoleInput)
+{
+    TestSupport::TempFolder folder;
+    InInstallFolder(folder, [&] {
+        MyEngine& engine = MyEngine::Instance();
+        STATIC_INIT registration(engine);
+        ASSERT_TRUE(engine.Init({}));
+        engine.SetDebugMode(true);
+        for (const int bank : {0, 1}) {
+            SCOPED_TRACE(bank);
+            const std::int32_t pausedBefore = engine.GetUpdateTimer().GetPaused();
+            Engine::KeyState state;
+            Engine::ProcessedList processed;
+            engine.GetKeyInput()->GetBank(bank).SignalKeyDown.emit(state, Engine::VirtualKeyCode::VKC_F2, processed);
+            EXPECT_EQ(engine.GetUpdateTimer().GetPaused() ^ pausedBefore, MyEngine::kDebugPause);
+        }
+        engine.Release();
+    });
 }
 
 } // namespace
