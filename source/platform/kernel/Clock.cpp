@@ -81,6 +81,15 @@ void Sleep(std::uint32_t milliseconds)
     std::this_thread::sleep_for(Milliseconds{milliseconds});
 }
 
+void SleepMicroseconds(std::uint32_t microseconds)
+{
+    if (s_fakeClock.load() != nullptr) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds{microseconds});
+}
+
 LocalTime GetLocalTime()
 {
     if (const FakeClock* fake = s_fakeClock.load()) {

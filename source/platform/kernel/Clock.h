@@ -31,6 +31,9 @@ std::optional<std::int64_t> QueryPerformanceFrequency();
 std::int64_t QueryPerformanceCounter();
 std::uint32_t GetTickCount();
 void Sleep(std::uint32_t milliseconds);
+// A nap shorter than the millisecond Sleep offers, for waits that round to 0 ms. Under a fake
+// clock it only yields: fake time moves when the test says so.
+void SleepMicroseconds(std::uint32_t microseconds);
 LocalTime GetLocalTime();
 
 // While it lives, every clock above reads the time this object is given, on every thread.

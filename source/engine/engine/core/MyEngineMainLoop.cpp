@@ -47,10 +47,17 @@ void RestartSlot(TimerSlot& slot, double period, double overshoot)
     slot.Start(std::max(period - overshoot, period / 2));
 }
 
+// The wait is known in whole milliseconds only, so a pass whose wait rounds to 0 would spin
+// until the slot is due; a short nap instead keeps an idle engine near 0% CPU. The slots
+// make up for a late step through their overshoot.
+constexpr std::uint32_t kShortNapMicroseconds = 200;
+
 void SleepUntilNearlyDue(const Timer& timer)
 {
     if (const std::uint32_t milliseconds = MyEngine::LoopSleepMilliseconds(timer.GetNextEvent()))
         Platform::Sleep(milliseconds);
+    else
+        Platform::SleepMicroseconds(kShortNapMicroseconds);
 }
 
 // Holds a loop lock shared for one step, also when the step throws.
