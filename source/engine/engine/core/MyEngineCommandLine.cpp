@@ -13,6 +13,7 @@
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/ValueText.h"
 #include "engine/engine/rendering/EffectManager.h"
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
@@ -24,19 +25,8 @@ namespace {
 
 constinit LogSource s_log(L"MyEngine", L"ENGINE");
 
-bool IsOn(const std::wstring& value)
-{
-    return value != L"0";
-}
-
-template <class Value>
-Value ReadNumber(const std::wstring& text)
-{
-    std::wistringstream stream(text);
-    Value value{};
-    stream >> value;
-    return value;
-}
+using XML::IsSwitchOn;
+using XML::ReadValue;
 
 // One option's text: the key up to the first blank after it, the rest as the value.
 void AddOption(StartOptions& options, std::wstring_view piece)
@@ -111,7 +101,7 @@ bool MyEngine::ParseCommandLine(const std::wstring& commandLine)
 void MyEngine::ApplyCommandLine(const StartOptions& options)
 {
     auto setPeriod = [](const std::wstring& value, std::initializer_list<double*> periods) {
-        if (const auto period = PeriodOfRate(ReadNumber<double>(value)))
+        if (const auto period = PeriodOfRate(ReadValue<double>(value)))
             for (double* target : periods)
                 *target = *period;
     };
@@ -123,10 +113,10 @@ void MyEngine::ApplyCommandLine(const StartOptions& options)
             for (const std::wstring& name : SplitString(value, L'&'))
                 loadPlugin(name);
         } else if (key == L"DEBUG") {
-            SetDebugMode(IsOn(value));
-            GraphicsDebugProfiler::Global().enabled = IsOn(value);
+            SetDebugMode(IsSwitchOn(value));
+            GraphicsDebugProfiler::Global().enabled = IsSwitchOn(value);
         } else if (key == L"SHOW_CONSOLE") {
-            ShowConsole(IsOn(value));
+            ShowConsole(IsSwitchOn(value));
         } else if (key == L"MAX_FPS") {
             setPeriod(value, {&m_renderPeriod, &m_updatePeriod, &m_inputPeriod});
         } else if (key == L"MAX_FPS_RENDER") {
@@ -142,7 +132,7 @@ void MyEngine::ApplyCommandLine(const StartOptions& options)
         } else if (key == L"LANGUAGE") {
             GetLanguageManager()->RequestLanguage(value);
         } else if (key == L"DISABLE_FOCUS_CHANGE") {
-            SetFocusChangesDisabled(IsOn(value));
+            SetFocusChangesDisabled(IsSwitchOn(value));
         } else if (key == L"EFFECT_ROOT_FOLDER") {
             // The start-up copies the start parameters' folder to the effects; a folder set
             // after that copy takes effect at once.
@@ -163,7 +153,7 @@ void MyEngine::AddCommandLineFileSystems(const std::wstring& value)
     for (std::size_t i = 0; i + 3 <= words.size(); i += 3) {
         FileSystemInfo info;
         info.TYPE = FileSystemType::FromString(words[i]);
-        info.PRIORITY = ReadNumber<std::int32_t>(words[i + 1]);
+        info.PRIORITY = ReadValue<std::int32_t>(words[i + 1]);
         info.FOLDER_FILE = words[i + 2];
         info.READONLY = false;
         FileSystems::Instance().AddFromInfo(info);

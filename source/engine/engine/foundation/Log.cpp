@@ -12,6 +12,7 @@
 #include "engine/engine/foundation/Output2FILEStream.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/ValueList.h"
+#include "engine/engine/foundation/ValueText.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/Console.h"
 #include "platform/kernel/DebugOutput.h"
@@ -311,9 +312,9 @@ void Log::ApplyParams(const LogOptions& options)
         } else if (const LevelKey* consoleLevel = FindLevelKey(kConsoleLevelKeys, key)) {
             ConsoleLevel(consoleLevel->severity) = LogLevel::FromString(value);
         } else if (key == L"LOG_TO_CONSOLE") {
-            s_toConsole = value != L"0";
+            s_toConsole = XML::IsSwitchOn(value);
         } else if (key == L"LOG_TO_OUTPUT") {
-            s_toOutput = value != L"0";
+            s_toOutput = XML::IsSwitchOn(value);
         } else if (const CategoryListKey* list = FindCategoryListKey(key)) {
             for (const std::wstring& category : SplitString(ReplaceChar(value, L'"', 0), L'&'))
                 list->set(category, list->enabled);

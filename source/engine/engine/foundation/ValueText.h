@@ -31,4 +31,18 @@ void FromText(std::wstring_view text, std::uint32_t& value);
 void FromText(std::wstring_view text, float& value);
 void FromText(std::wstring_view text, double& value);
 
+template <class T>
+T ReadValue(std::wstring_view text)
+{
+    T value{};
+    FromText(text, value);
+    return value;
+}
+
+// Switches given as text (options, console arguments, settings) are on unless exactly "0".
+inline bool IsSwitchOn(std::wstring_view text)
+{
+    return text != L"0";
+}
+
 } // namespace Engine::XML

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/ValueText.h"
 
 namespace Engine {
 namespace {
@@ -37,7 +38,7 @@ void FFD::ApplyParams(const StartOptions& options)
         else if (key == L"FFD_DAMPING")
             ReadInto(params.damping, value);
         else if (key == L"USE_FFD")
-            params.useFFD = value != L"0";
+            params.useFFD = XML::IsSwitchOn(value);
     }
 }
 

@@ -5,23 +5,13 @@
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/ValueText.h"
 
 namespace Engine {
 namespace {
 
-bool IsOn(const std::wstring& value)
-{
-    return value != L"0";
-}
-
-template <class Value>
-Value ReadNumber(const std::wstring& text)
-{
-    std::wistringstream stream(text);
-    Value value{};
-    stream >> value;
-    return value;
-}
+using XML::IsSwitchOn;
+using XML::ReadValue;
 
 // Up to three numbers: maximum, minimum, ratio. A number not above 0 switches its limit off and
 // keeps the stored value; a missing one leaves its limit as it is.
@@ -30,19 +20,19 @@ void ApplyBaseLoadParams(const std::wstring& value)
     const std::vector<std::wstring> pieces = SplitString(value, L' ');
     TextureLoadParams& params = TextureManager::GetBaseLoadParams();
     if (pieces.size() > 0) {
-        const auto maxSize = ReadNumber<std::int32_t>(pieces[0]);
+        const auto maxSize = ReadValue<std::int32_t>(pieces[0]);
         params.useMaxSize = maxSize > 0;
         if (params.useMaxSize)
             params.maxSize = maxSize;
     }
     if (pieces.size() > 1) {
-        const auto minSize = ReadNumber<std::int32_t>(pieces[1]);
+        const auto minSize = ReadValue<std::int32_t>(pieces[1]);
         params.useMinSize = minSize > 0;
         if (params.useMinSize)
             params.minSize = minSize;
     }
     if (pieces.size() > 2) {
-        const auto ratio = ReadNumber<float>(pieces[2]);
+        const auto ratio = ReadValue<float>(pieces[2]);
         params.useSizeRatio = ratio > 0.0f;
         if (params.useSizeRatio)
             params.sizeRatio = ratio;
@@ -61,17 +51,17 @@ void TextureManager::ApplyInitParameters(const StartOptions& options)
 {
     for (const auto& [key, value] : options) {
         if (key == L"TEXTURE_LOAD_THREADS")
-            LoadThreads = ReadNumber<std::int32_t>(ReplaceChar(value, L'"', 0));
+            LoadThreads = ReadValue<std::int32_t>(ReplaceChar(value, L'"', 0));
         else if (key == L"TEXTURE_MODIFY_INTERNAL_TIMER_ON_RESUME")
-            ModifyInternalTimerOnResume = IsOn(value);
+            ModifyInternalTimerOnResume = IsSwitchOn(value);
         else if (key == L"TEXTURE_SUSPEND_ON_TEX_CREATE")
-            SuspendOnTexCreate = IsOn(value);
+            SuspendOnTexCreate = IsSwitchOn(value);
         else if (key == L"TEXTURE_SUSPEND_ON_TEX_LOAD")
-            SuspendOnTexLoad = IsOn(value);
+            SuspendOnTexLoad = IsSwitchOn(value);
         else if (key == L"TEXTURE_OVERRIDE_AUTO_SUSPEND")
-            DefaultAutoSuspend = IsOn(value);
+            DefaultAutoSuspend = IsSwitchOn(value);
         else if (key == L"TEXTURE_OVERRIDE_AUTO_SUSPEND_TIME")
-            DefaultAutoSuspendTime = ReadNumber<std::int32_t>(value);
+            DefaultAutoSuspendTime = ReadValue<std::int32_t>(value);
         else if (key == L"TEXTURE_BASE_LOAD_PARAMS")
             ApplyBaseLoadParams(value);
     }
