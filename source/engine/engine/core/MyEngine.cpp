@@ -430,7 +430,7 @@ void MyEngine::ReleaseHeld(bool processExit)
     environment.reset();
     Take(m_cursor).reset();
 
-    // At process exit the console window may be gone; the editor deletes its lines itself.
+    // At process exit nothing draws any more: the editor deletes its lines unannounced.
     if (!processExit)
         m_consoleLineEditor.ClearHistory();
 }
