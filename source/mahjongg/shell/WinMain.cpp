@@ -91,6 +91,7 @@ int WinMain(void*, void*, const char* commandLine, int)
 
         auto video = std::make_unique<Misc::Video>(L"intro.wmv");
         if (engine.Init(*params)) {
+            engine.GetConsoleInput().ConnectToEngine(engine.GetConsoleSignals());
             auto game = std::make_unique<Mahjongg::MahjonggGame>(false);
             exitValue = engine.Start();
             engine.SaveConfig();

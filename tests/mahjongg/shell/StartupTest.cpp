@@ -13,11 +13,15 @@
 
 #include "../../engine/plugins/gobfs/ArchiveBuilder.h"
 #include "engine/engine/core/ApplicationParams.h"
+#include "engine/engine/core/ConsoleCommandManager.h"
+#include "engine/engine/core/ConsoleLineEditor.h"
+#include "engine/engine/core/DebugConsoleWindow.h"
 #include "engine/engine/core/Environment.h"
 #include "engine/engine/core/FileSystems.h"
 #include "engine/engine/core/IFileSystem.h"
 #include "engine/engine/core/MyEngine.h"
 #include "engine/engine/core/MyEngineInitProgress.h"
+#include "engine/engine/core/TypedConsoleCommand.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/LogCapture.h"
@@ -278,6 +282,43 @@ TEST(Startup, TheDeveloperKeysWorkWithAndWithoutConsoleInput)
             EXPECT_EQ(engine.GetUpdateTimer().GetPaused() ^ pausedBefore, MyEngine::kDebugPause);
         }
         engine.Release();
+    });
+}
+
+TEST(Startup, TheConsoleSwitchKeyTogglesTheConsoleOnceAndTheEnginesCommandsReachIt)
+{
+    TestSupport::TempFolder folder;
+    InInstallFolder(folder, [&] {
+        MyEngine& engine = MyEngine::Instance();
+        STATIC_INIT registration(engine);
+        ASSERT_TRUE(engine.Init({}));
+        engine.SetDebugMode(true);
+        Engine::ConsoleLineEditor& console = engine.GetConsoleLineEditor();
+        const auto switchKey = static_cast<Engine::VirtualKeyCode::Enumeration>(Engine::ConsoleLineEditor::kSwitchKey);
+        Engine::KeyState state;
+        Engine::ProcessedList processed;
+        // Each press reaches the switch once, from either bank, and routes the keys to the other.
+        for (const bool opened : {true, false}) {
+            SCOPED_TRACE(opened);
+            Engine::IKeyInput* keys = engine.GetKeyInput();
+            keys->GetBank(keys->GetSelectedBank()).SignalKeyDown.emit(state, switchKey, processed);
+            EXPECT_EQ(console.IsInputActive(), opened);
+            EXPECT_EQ(keys->GetSelectedBank(), opened ? 1 : 0);
+        }
+        ASSERT_EQ(console.GetHistory().size(), 1u);
+
+        for (const wchar_t* command : {L"E_MaxConsoleHistory 0", L"SHOW_CONSOLE 1"}) {
+            Engine::TypedConsoleCommand line(command);
+            bool found = false;
+            engine.GetConsoleCommandManager().SignalExecute.emit(line, found);
+            EXPECT_EQ(line.GetReply(), L"Set!");
+        }
+        EXPECT_EQ(console.GetMaxHistoryLength(), 2u);
+        EXPECT_TRUE(Engine::DebugConsoleWindow::Instance().IsShown());
+
+        engine.Release();
+        EXPECT_TRUE(console.GetHistory().empty());
+        EXPECT_EQ(console.GetCurrentLine(), nullptr);
     });
 }
 

@@ -54,10 +54,17 @@ TEST(Program, EndsWithTheMainLoopsExitValue)
         const char* script;
         const char* launcher;
         int exitValue;
+        // In the engine's log, when given.
+        const char* stopLine;
     } cases[] = {
-        {"closed by the script", "200 CLOSE\n", "", 0},
-        {"quit by the script", "200 QUIT 5\n", "", 5},
-        {"terminated", "", "timeout --preserve-status -s TERM 1", 0},
+        {"closed by the script", "200 CLOSE\n", "", 0, nullptr},
+        {"quit by the script", "200 QUIT 5\n", "", 5, nullptr},
+        {"terminated", "", "timeout --preserve-status -s TERM 1", 0, nullptr},
+        // The console opens in debug mode and runs the typed line; the timeout only ends a
+        // program that never saw it.
+        {"exit typed into the console",
+         "100 KEYDOWN 0xDC\n120 KEYUP 0xDC\n200 CHAR E_Exit 1\n300 KEYDOWN 0x0D\n320 KEYUP 0x0D\n", "timeout -s KILL 20",
+         0, "Engine::MyEngine::Stop Return Value0\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,6 +75,10 @@ TEST(Program, EndsWithTheMainLoopsExitValue)
         EXPECT_NE(folder.Read("Logs/MyEngine.log").find(endLine), std::string::npos)
             << folder.Read("program.out");
         EXPECT_TRUE(std::filesystem::exists(folder.Path() / "data" / "Verdalune Mahjong" / "config.cfg"));
+        if (c.stopLine != nullptr) {
+            EXPECT_NE(folder.Read("Logs/MyEngine.log").find(c.stopLine), std::string::npos)
+                << folder.Read("Logs/MyEngine.log");
+        }
     }
 }
 

@@ -309,4 +309,14 @@ void ConsoleLineEditor::UpdateConsoleHistory()
     }
 }
 
+void ConsoleLineEditor::ClearHistory()
+{
+    m_currentLine = nullptr;
+    m_browsePosition = 0;
+    while (!m_history.empty()) {
+        m_signals.lineRemoved.emit(m_history.front().get());
+        m_history.pop_front();
+    }
+}
+
 } // namespace Engine

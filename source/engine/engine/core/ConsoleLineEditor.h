@@ -75,6 +75,8 @@ public:
     // Trims the history to its maximum length (raised to 2 when below), makes the first line
     // when it is empty, and makes the newest line the one being edited.
     void UpdateConsoleHistory();
+    // The shutdown: every line leaves the history, announced so that nothing keeps drawing it.
+    void ClearHistory();
 
     // No limit until set; trimming raises a length below 2 to 2.
     std::uint32_t GetMaxHistoryLength() const { return m_maxHistoryLength; }

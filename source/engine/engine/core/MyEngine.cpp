@@ -6,6 +6,7 @@
 #include "engine/engine/animation/AnimatedMeshManager.h"
 #include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/core/ApplicationParams.h"
+#include "engine/engine/core/DebugConsoleWindow.h"
 #include "engine/engine/core/Environment.h"
 #include "engine/engine/core/FileSystems.h"
 #include "engine/engine/core/IFileSystem.h"
@@ -58,6 +59,10 @@ MyEngine& MyEngine::Instance()
 
 MyEngine::MyEngine()
     : ConsoleCommandReceiver(false)
+    , m_consoleLineEditor(GetConsoleSignals(), m_consoleCommandManager,
+                          [this](int bank) { ConsoleLineEditor::SelectBanks(*GetInputManager(), bank); })
+    , m_consoleInput(DebugConsoleWindow::Instance())
+    , m_ownDebugConsole(DebugConsoleWindow::Instance(), m_consoleLineEditor)
     , m_renderTimer(L"TIMER_RENDER", true)
     , m_updateTimer(L"TIMER_UPDATE", true)
     , m_inputTimer(L"TIMER_INPUT", true)
@@ -88,6 +93,12 @@ MyEngine::MyEngine()
 
     m_display->SetWindowTitle(L"$(PRODUCT_NAME)");
     AddConsoleCommands();
+    m_debugConsole = &m_ownDebugConsole;
+}
+
+ConsoleSignals MyEngine::GetConsoleSignals()
+{
+    return {SignalConsoleInputMode, SignalConsoleLineChanged, SignalConsoleLineRemoved, SignalConsoleLineAdded};
 }
 
 MyEngine::~MyEngine()
@@ -418,6 +429,10 @@ void MyEngine::ReleaseHeld(bool processExit)
         SetEnvironmentLookup(nullptr);
     environment.reset();
     Take(m_cursor).reset();
+
+    // At process exit nothing draws any more: the editor deletes its lines unannounced.
+    if (!processExit)
+        m_consoleLineEditor.ClearHistory();
 }
 
 } // namespace Engine

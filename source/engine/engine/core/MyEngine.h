@@ -11,6 +11,10 @@
 #include "engine/engine/core/AppSavePath.h"
 #include "engine/engine/core/ConsoleCommandManager.h"
 #include "engine/engine/core/ConsoleCommandReceiver.h"
+#include "engine/engine/core/ConsoleInput.h"
+#include "engine/engine/core/ConsoleLineEditor.h"
+#include "engine/engine/core/ConsoleSignals.h"
+#include "engine/engine/core/DebugConsole.h"
 #include "engine/engine/core/EngineThreads.h"
 #include "engine/engine/core/MyEngineInitParams.h"
 #include "engine/engine/core/MyEngineInitProgress.h"
@@ -124,6 +128,11 @@ public:
     Timer& GetInputTimer() { return m_inputTimer; }
 
     ConsoleCommandManager& GetConsoleCommandManager() { return m_consoleCommandManager; }
+    // The typed-command history and its editing; Init connects it to the key plug-in.
+    ConsoleLineEditor& GetConsoleLineEditor() { return m_consoleLineEditor; }
+    // Draws the history into the console window once connected to the console signals.
+    ConsoleInput& GetConsoleInput() { return m_consoleInput; }
+    ConsoleSignals GetConsoleSignals();
 
     // The cursor's position in pixels and the display's current mode, for the text macros.
     // Throw like GetCursor and GetDisplay.
@@ -345,6 +354,10 @@ private:
     std::shared_ptr<Environment> m_environment;
 
     ConsoleCommandManager m_consoleCommandManager;
+    // After the console signals and the command manager, which they use.
+    ConsoleLineEditor m_consoleLineEditor;
+    ConsoleInput m_consoleInput;
+    DebugConsole m_ownDebugConsole;
     Timer m_renderTimer;
     Timer m_updateTimer;
     Timer m_inputTimer;

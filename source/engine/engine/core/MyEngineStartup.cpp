@@ -231,6 +231,8 @@ bool MyEngine::Init(const MyEngineInitParams& params)
             signals.SignalKeyDown.connect(this, &MyEngine::onKeyDown, SigSlot::kDefaultPriority);
             signals.SignalKeyUp.connect(this, &MyEngine::onKeyUp, SigSlot::kDefaultPriority);
         }
+        // The console switch key on both banks, typing and line editing on the console bank.
+        m_consoleLineEditor.ConnectToKeyInput(*keyInput, [this] { return GetDebugMode(); });
         LogLine(LogSeverity::DBG, LogLevel::L0, L"Engine::MyEngine::Init", L" Succeded!");
         SignalInitProgress.emit(MyEngineInitProgress::INIT_SUCCEDDED);
     } else {

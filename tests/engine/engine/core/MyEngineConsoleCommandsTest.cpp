@@ -56,7 +56,7 @@ protected:
         engine.SetInputPeriod(m_input);
         engine.SetDebugMode(m_debug);
         engine.SetDebugStepLength(m_step);
-        engine.SetDebugConsole(nullptr);
+        engine.SetDebugConsole(m_console);
         for (int severity = 0; severity < 4; ++severity)
             Engine::Log::ReportingLevel(severity) = m_levels[severity];
         Engine::TextureManager::SuspendOnTexCreate = false;
@@ -65,6 +65,7 @@ protected:
     }
 
     MyEngine& engine = MyEngine::Instance();
+    Engine::IDebugConsole* m_console = engine.GetDebugConsole();
     double m_render = engine.GetRenderPeriod();
     double m_update = engine.GetUpdatePeriod();
     double m_input = engine.GetInputPeriod();
