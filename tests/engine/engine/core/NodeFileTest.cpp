@@ -145,6 +145,9 @@ TEST(NodeFile, ReadsTrees)
         {"unclosed element takes the rest", L"<R><A></R><B/>", true, L"<R>\n\t<A>\n\t\t<B> </B>\n\t</A>\n</R>"},
         {"tokens after the root", L"<R></R><B/>", true, L"<R> </R>"},
         {"closing tag with blanks", L"<R>\"|t|\"</R  >", true, L"<R> \"|t|\" </R>"},
+        // Only a tag closes an element; a text value spelling its closing tag is kept as text.
+        {"text value that reads like the closing tag", L"<R><A>\"|/A|\"</A>\"|t|\"</R>", true,
+         L"<R>\n\"|t|\"\n\t<A> \"|/A|\" </A>\n</R>"},
         {"a '>' in a value ends the tag", L"<R x=\"a>b\"/>", true, L"<R> </R>"},
         {"unclosed header", L"<R><?xml <A/></R>", true, L"<R> </R>"},
         {"first token not a tag", L"\"|t|\"<A/>", false, L"<> </>"},
