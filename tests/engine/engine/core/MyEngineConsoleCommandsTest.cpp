@@ -11,6 +11,7 @@
 #include "engine/engine/foundation/LogSeverity.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/rendering/FFD.h"
+#include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/TextureManager.h"
 
 namespace {
@@ -59,7 +60,12 @@ protected:
         engine.SetDebugConsole(m_console);
         for (int severity = 0; severity < 4; ++severity)
             Engine::Log::ReportingLevel(severity) = m_levels[severity];
+        Engine::Log::SetConsoleCategory(L"", m_logToConsole);
+        Engine::Log::SetOutputCategory(L"", m_logToOutput);
+        Engine::GraphicsDebugProfiler::Global().enabled = m_profiler;
         Engine::TextureManager::SuspendOnTexCreate = false;
+        Engine::TextureManager::SuspendOnTexLoad = false;
+        Engine::TextureManager::ModifyInternalTimerOnResume = true;
         Engine::TextureManager::DefaultAutoSuspendTime = 5000;
         Engine::FFD::GetGlobalParams().useFFD = true;
     }
@@ -73,6 +79,9 @@ protected:
     double m_step = engine.GetDebugStepLength();
     std::int32_t m_levels[4] = {Engine::Log::ReportingLevel(0), Engine::Log::ReportingLevel(1),
                                 Engine::Log::ReportingLevel(2), Engine::Log::ReportingLevel(3)};
+    bool m_logToConsole = Engine::Log::IsConsoleEnabled(L"");
+    bool m_logToOutput = Engine::Log::IsOutputEnabled(L"");
+    bool m_profiler = Engine::GraphicsDebugProfiler::Global().enabled;
 };
 
 TEST_F(ConsoleCommands, TooFewArgumentsAnswerTheHelpText)
@@ -116,11 +125,17 @@ TEST_F(ConsoleCommands, QueriesAnswerTheCurrentSetting)
         {L"E_DebugMode", L"Debug: 1"},
         {L"E_DebugStep", L"Debug Step Length: 0.25"},
         {L"LOG_ReportingLevel", L"Error: 1 Warning: 2 Info: 3 Debug: 4"},
+        {L"LOG_ReportingLevel 0", L"Error: 1"},
         {L"LOG_ReportingLevel 1", L"Warning: 2"},
+        {L"LOG_ReportingLevel 2", L"Info: 3"},
         {L"LOG_ReportingLevel 3", L"Debug: 4"},
         {L"LOG_ReportingLevel 7", L""},
+        {L"LOG_TO_CONSOLE", L"LOG_TO_CONSOLE: 1"},
+        {L"LOG_TO_OUTPUT", L"LOG_TO_OUTPUT: 1"},
+        {L"LOG_TO_OUTPUT_CAT UnlistedCat", L"LOG_TO_OUTPUT_CAT: 1"},
         {L"SHOW_CONSOLE", L"SHOW_CONSOLE: 0"},
         {L"T_SUSPEND_ON_TEX_CREATE", L"SUSPEND_ON_TEX_CREATE: 0"},
+        {L"T_SUSPEND_ON_TEX_LOAD", L"SUSPEND_ON_TEX_LOAD: 0"},
         {L"T_DEFAULT_AUTO_SUSPEND_TIME", L"DEFAULT_AUTO_SUSPEND_TIME: 5000"},
         {L"T_MODIFY_INTERNAL_TIMER_ON_RESUME", L"MODIFY_INTERNAL_TIMER_ON_RESUME: 1"},
         {L"F_CANUSEFFD", L"CanUseFFD: 1"},
@@ -144,13 +159,20 @@ TEST_F(ConsoleCommands, SettersChangeTheSettingAndAnswerSet)
                     engine.GetInputPeriod() == 1.0 / 30;
          }},
         {L"E_SetMaxFPS 60 30 10", [&] { return engine.GetInputPeriod() == 1.0 / 10; }},
-        {L"e_debugmode 1", [&] { return engine.GetDebugMode(); }},
+        {L"E_SetMaxFPSUpdate 20", [&] { return engine.GetUpdatePeriod() == 1.0 / 20; }},
+        {L"E_SetMaxFPSInput 10", [&] { return engine.GetInputPeriod() == 1.0 / 10; }},
+        {L"e_debugmode 1",
+         [&] { return engine.GetDebugMode() && Engine::GraphicsDebugProfiler::Global().enabled; }},
         {L"E_DebugStep 0.5", [&] { return engine.GetDebugStepLength() == 0.5; }},
         {L"LOG_ReportingLevel 1 3", [] { return Engine::Log::ReportingLevel(Engine::LogSeverity::WARN) == 3; }},
         {L"LOG_ReportingLevel 5 2", [] { return Engine::Log::ReportingLevel(Engine::LogSeverity::INFO) != 2; }},
         {L"LOG_TO_CONSOLE_CAT MyCat 0", [] { return !Engine::Log::IsConsoleEnabled(L"MyCat"); }},
         {L"LOG_TO_OUTPUT_CAT MyCat 0", [] { return !Engine::Log::IsOutputEnabled(L"MyCat"); }},
+        {L"LOG_TO_CONSOLE 0", [] { return !Engine::Log::IsConsoleEnabled(L""); }},
+        {L"LOG_TO_OUTPUT 0", [] { return !Engine::Log::IsOutputEnabled(L""); }},
         {L"T_SUSPEND_ON_TEX_CREATE 1", [] { return Engine::TextureManager::SuspendOnTexCreate; }},
+        {L"T_SUSPEND_ON_TEX_LOAD 1", [] { return Engine::TextureManager::SuspendOnTexLoad; }},
+        {L"T_MODIFY_INTERNAL_TIMER_ON_RESUME 0", [] { return !Engine::TextureManager::ModifyInternalTimerOnResume; }},
         {L"T_DEFAULT_AUTO_SUSPEND_TIME 250", [] { return Engine::TextureManager::DefaultAutoSuspendTime == 250; }},
         {L"F_CanUseFFD 0", [] { return !Engine::FFD::GetGlobalParams().useFFD; }},
     };
