@@ -16,7 +16,7 @@
 namespace Engine {
 namespace {
 
-constinit LogSource s_log(L"Screenshot", L"ENGINE");
+constinit LogSource s_log(L"MyEngine", L"ENGINE");
 
 constexpr const wchar_t* kMethod = L"Engine::MyEngine::SaveScreenshot";
 
