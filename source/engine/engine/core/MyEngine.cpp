@@ -49,6 +49,24 @@ bool TitleNamesProduct(const std::wstring& title)
     return title.starts_with(L"$(PRODUCT_NAME");
 }
 
+
+// A loop's step holds its lock shared; code that must not overlap a step takes it exclusively.
+void LockLoop(RWLock& lock, bool exclusive)
+{
+    if (exclusive)
+        lock.LockExclusive();
+    else
+        lock.LockShared();
+}
+
+void UnlockLoop(RWLock& lock, bool exclusive)
+{
+    if (exclusive)
+        lock.UnlockExclusive();
+    else
+        lock.UnlockShared();
+}
+
 } // namespace
 
 MyEngine& MyEngine::Instance()
@@ -350,42 +368,26 @@ void MyEngine::Stop(int exitValue)
 
 void MyEngine::LockRender(bool exclusive)
 {
-    if (!AreWorkersInUse())
-        return;
-    if (exclusive)
-        m_renderLock.LockExclusive();
-    else
-        m_renderLock.LockShared();
+    if (AreWorkersInUse())
+        LockLoop(m_renderLock, exclusive);
 }
 
 void MyEngine::UnlockRender(bool exclusive)
 {
-    if (!AreWorkersInUse())
-        return;
-    if (exclusive)
-        m_renderLock.UnlockExclusive();
-    else
-        m_renderLock.UnlockShared();
+    if (AreWorkersInUse())
+        UnlockLoop(m_renderLock, exclusive);
 }
 
 void MyEngine::LockUpdate(bool exclusive)
 {
-    if (!AreWorkersInUse())
-        return;
-    if (exclusive)
-        m_updateLock.LockExclusive();
-    else
-        m_updateLock.LockShared();
+    if (AreWorkersInUse())
+        LockLoop(m_updateLock, exclusive);
 }
 
 void MyEngine::UnlockUpdate(bool exclusive)
 {
-    if (!AreWorkersInUse())
-        return;
-    if (exclusive)
-        m_updateLock.UnlockExclusive();
-    else
-        m_updateLock.UnlockShared();
+    if (AreWorkersInUse())
+        UnlockLoop(m_updateLock, exclusive);
 }
 
 void MyEngine::Release()
