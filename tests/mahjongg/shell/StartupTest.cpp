@@ -181,17 +181,17 @@ TEST(Startup, TheConfigurationFileOverridesTheDefaultsOnlyInItsParts)
         SCOPED_TRACE(c.parts);
         TestSupport::TempFolder folder;
         folder.Write("Init.ini", std::string("<ROOT><INIT CONFIG_FILE_PARTS=\"") + c.parts +
-                                     "\"/><DEFAULT_CONFIG><SOUND MASTER=\"0.25\"/></DEFAULT_CONFIG></ROOT>");
-        folder.Write("config.cfg", "<CONFIG><SOUND MASTER=\"0.75\"/></CONFIG>");
+                                     "\"/><DEFAULT_CONFIG><SOUND SOUND_VOLUME=\"0.25\"/></DEFAULT_CONFIG></ROOT>");
+        folder.Write("config.cfg", "<CONFIG><SOUND SOUND_VOLUME=\"0.75\"/></CONFIG>");
         InInstallFolder(folder, [&] {
             MyEngine& engine = MyEngine::Instance();
             STATIC_INIT registration(engine);
             ASSERT_TRUE(engine.Init({}));
             Engine::XML::Node sound(L"SOUND");
             engine.GetSoundManager()->Save(sound);
-            const Engine::XML::Attribute* master = sound.FindAttribute(L"MASTER");
-            ASSERT_NE(master, nullptr);
-            EXPECT_EQ(master->GetText(), c.volume);
+            const Engine::XML::Attribute* volume = sound.FindAttribute(L"SOUND_VOLUME");
+            ASSERT_NE(volume, nullptr);
+            EXPECT_EQ(volume->GetText(), c.volume);
             engine.Release();
         });
     }

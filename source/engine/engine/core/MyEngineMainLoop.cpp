@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/engine/foundation/InternalTimer.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/TimerSlot.h"
@@ -178,6 +179,8 @@ int MyEngine::Start()
 
     const bool workersPossible = RWLock::InitApi() && WorkPool::LoadApi();
     Timer timer(L"INTERNAL_TIMER", true);
+    // Delayed sound starts put their one-shot slots on this loop's timer.
+    const InternalTimerScope internalTimer(timer);
     WorkPool pool;
     std::vector<std::shared_ptr<TimerSlot>> slots;
 

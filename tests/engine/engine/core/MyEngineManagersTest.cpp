@@ -17,6 +17,7 @@
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/sound/ISound.h"
+#include "engine/engine/sound/NULLSound.h"
 #include "engine/engine/sound/SoundManager.h"
 
 namespace {
@@ -36,10 +37,9 @@ public:
     std::vector<std::wstring> titles;
 };
 
-class FocusRecordingSound final : public Engine::ISound {
+class FocusRecordingSound final : public NullS::NULLSound {
 public:
-    FocusRecordingSound() : ISound(L"FocusRecordingSound") {}
-    bool Init() override { return true; }
+    FocusRecordingSound() { SetName(L"FocusRecordingSound"); }
     void SetFocus(const bool& hasFocus) override { focus.push_back(hasFocus); }
 
     std::vector<bool> focus;
