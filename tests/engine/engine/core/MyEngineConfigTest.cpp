@@ -56,14 +56,15 @@ TEST_F(ConfigFile, WritesTheSelectedSectionsInOrder)
     const std::wstring display =
         L"\t<DISPLAY ACTUAL_MODE=\"WINDOWED\" DIMENSIONS=\"800 600\" RESOLUTION=\"800 600\" FORMAT=\"X8R8G8B8\" "
         L"RENDERER=\"D3D9Renderer\" SAVE_FXCACHE=\"1\" LOAD_FXCACHE=\"1\" FXCACHE_DIR=\"FXCache\\\"/>\n";
+    const std::wstring sound = L"\t<SOUND USE_3D=\"0\" SOUND_VOLUME=\"50\" MUSIC_VOLUME=\"50\"/>\n";
     struct {
         int sections;
         std::wstring file;
     } cases[] = {
         {ConfigSection::ALL,
-         head + display + L"\t<INPUT> </INPUT>\n\t<SOUND> </SOUND>\n\t<LANGUAGE> </LANGUAGE>\n</CONFIG>"},
+         head + display + L"\t<INPUT> </INPUT>\n" + sound + L"\t<LANGUAGE> </LANGUAGE>\n</CONFIG>"},
         {ConfigSection::LANGUAGE, head + L"\t<LANGUAGE> </LANGUAGE>\n</CONFIG>"},
-        {ConfigSection::DISPLAY | ConfigSection::SOUND, head + display + L"\t<SOUND> </SOUND>\n</CONFIG>"},
+        {ConfigSection::DISPLAY | ConfigSection::SOUND, head + display + sound + L"</CONFIG>"},
         {0, L"(not written)"},
     };
     for (const auto& c : cases) {

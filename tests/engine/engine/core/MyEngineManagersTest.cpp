@@ -210,7 +210,15 @@ TEST(MyEngine, ForwardingGettersPassOnTheManagersError)
         {"key input", [&] { engine.GetKeyInput(); }, L"No KeyInput assigned"},
         {"mouse state", [&] { engine.GetMouseState(); }, L"No MouseInput assigned"},
         {"renderer", [&] { engine.GetRenderer(); }, L"No Renderer assigned"},
-        {"sound", [&] { engine.GetSound(); }, L"No Sound assigned"},
+        // The manager starts with the null back-end; once a back-end is uninstalled there is none.
+        {"sound",
+         [&] {
+             const auto sound = std::make_shared<FocusRecordingSound>();
+             engine.GetSoundManager()->InstallSound(sound);
+             engine.GetSoundManager()->UninstallSound(sound);
+             engine.GetSound();
+         },
+         L"No Sound assigned"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
