@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/engine/sound/ISoundCueWaveListToPlay.h"
 #include "engine/engine/sound/ISoundPlayAble.h"
