@@ -33,6 +33,19 @@ ISound::ISound(const std::wstring& name, SoundBaseParams* params)
 
 ISound::~ISound() = default;
 
+void ISound::ReleaseParams()
+{
+    const std::lock_guard guard(m_lock);
+    if (m_ownParams)
+        return;
+    OnParamsReleased(*m_params);
+    auto own = std::make_unique<SoundBaseParams>();
+    own->SetSoundVolume(m_params->GetSoundVolume());
+    own->SetMusicVolume(m_params->GetMusicVolume());
+    m_ownParams = std::move(own);
+    m_params = m_ownParams.get();
+}
+
 std::shared_ptr<ISoundCueWaveListToPlayEntry> ISound::CreateWaveListEntry(const XML::Node& node)
 {
     return std::make_shared<ISoundCueWaveListToPlayEntry>(node);

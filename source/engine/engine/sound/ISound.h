@@ -95,8 +95,15 @@ public:
 
     std::recursive_mutex& GetLock() const { return m_lock; }
 
+    // The owner of the parameters is going (the sound manager ends, or lets the back-end go):
+    // OnParamsReleased runs while they still live, then the back-end keeps its volumes in
+    // parameters of its own, so a back-end that outlives the manager never reaches into it.
+    void ReleaseParams();
+
 protected:
     SoundBaseParams& GetParams() const { return *m_params; }
+    // The back-end undoes what it registered with the parameters. The base has nothing to undo.
+    virtual void OnParamsReleased(SoundBaseParams&) {}
 
 private:
     struct Model;

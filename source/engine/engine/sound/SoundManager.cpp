@@ -23,7 +23,12 @@ SoundManager::SoundManager()
 
 SoundManager::~SoundManager()
 {
-    // The back-ends go before the parameters they point to.
+    // A back-end may outlive the manager (its registration holds it too): it lets go of the
+    // parameters before they end.
+    for (const std::shared_ptr<ISound>& sound : {m_standIn, m_sound}) {
+        if (sound)
+            sound->ReleaseParams();
+    }
     m_standIn.reset();
     m_sound.reset();
 }
@@ -115,6 +120,10 @@ bool SoundManager::UninstallSound(const std::shared_ptr<ISound>& sound)
         m_nullSoundInstalled = false;
         m_initialised = false;
     }
+    // The registration that uninstalls it may keep it past the manager's end.
+    removed->ReleaseParams();
+    if (removedStandIn)
+        removedStandIn->ReleaseParams();
     if (s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
         Log(s_log, LogSeverity::WARN, LogLevel::L0).Get()
             << "Engine::SoundManager::UninstallSound" << " " << removed->GetName()
