@@ -77,8 +77,8 @@ inline Engine::XML::Node GlobalVariable(const std::wstring& name, const std::wst
     return MakeNode(L"GLOBAL_VARIABLE", {{L"NAME", name}, {L"VAR_VALUE", value}});
 }
 
-// What a rendering holds: the first and last audible frame, the loudest sample, and the longest
-// run of quiet frames between the first and the last audible one.
+// What a rendering holds: the first and last frame louder than `audible`, the loudest sample,
+// and the longest run of quiet frames between the first and the last audible one.
 struct Heard {
     int first = -1;
     int last = -1;
@@ -89,14 +89,14 @@ struct Heard {
     int Span() const { return Silent() ? 0 : last - first + 1; }
 };
 
-inline Heard Listen(const std::vector<std::int16_t>& left)
+inline Heard Listen(const std::vector<std::int16_t>& left, int audible = kAudible)
 {
     Heard heard;
     int previous = -1;
     for (int frame = 0; frame < static_cast<int>(left.size()); ++frame) {
         const int value = std::abs(static_cast<int>(left[frame]));
         heard.peak = std::max(heard.peak, value);
-        if (value <= kAudible)
+        if (value <= audible)
             continue;
         if (heard.first < 0)
             heard.first = frame;
@@ -129,9 +129,7 @@ public:
     LoopbackFixture()
     {
         Engine::FileSystems::Instance().Add(files);
-        sound = std::make_shared<OpenAL::OALSound>(nullptr, params);
-        sound->UseLoopbackDevice(kRate);
-        started = sound->Init();
+        Restart();
     }
     ~LoopbackFixture()
     {
@@ -141,6 +139,15 @@ public:
     }
     LoopbackFixture(const LoopbackFixture&) = delete;
     LoopbackFixture& operator=(const LoopbackFixture&) = delete;
+
+    // A new back-end in place of the old one, started with no sound list.
+    void Restart()
+    {
+        sound.reset();
+        sound = std::make_shared<OpenAL::OALSound>(nullptr, params);
+        sound->UseLoopbackDevice(kRate);
+        started = sound->Init();
+    }
 
     void AddFile(const std::wstring& name, TestSupport::Bytes bytes) { files->files[name] = std::move(bytes); }
 

@@ -1,0 +1,184 @@
+#include "engine/plugins/openal/OALStreamWave.h"
+
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OALTestSupport.h"
+#include "engine/engine/core/FileBuffer.h"
+#include "engine/engine/sound/IWave.h"
+#include "engine/plugins/openal/OALSound.h"
+#include "engine/plugins/openal/OALWavebank.h"
+
+namespace {
+
+using OALTest::Listen;
+using OALTest::MakeNode;
+using TestSupport::Mp3File;
+using TestSupport::Sine;
+
+// A sample of the half-scale tone, and the frames around a zero crossing that stay below it.
+constexpr int kTone = 1000;
+constexpr int kZeroCrossing = 4;
+
+class OALStreamWaveTest : public testing::Test, public OALTest::LoopbackFixture {
+protected:
+    // The file under "music.mp3" in a bank that streams it.
+    void LoadMusic(TestSupport::Bytes mp3, OALTest::Attributes listAttributes = {})
+    {
+        ASSERT_TRUE(started);
+        AddFile(L"music.mp3", std::move(mp3));
+        ASSERT_TRUE(sound->load(
+            MakeNode(L"OPENAL_PARAMS", listAttributes,
+                     {MakeNode(L"WAVE_BANK", {{L"NAME", L"MUSIC"}},
+                               {MakeNode(L"WAVE_ENTRY", {{L"NAME", L"music"}, {L"FILE_NAME", L"music.mp3"}})})})));
+    }
+
+    std::shared_ptr<OpenAL::OALStreamWave> Stream(float delay)
+    {
+        return std::dynamic_pointer_cast<OpenAL::OALStreamWave>(sound->PlayWave(L"music", delay, 0, 0).lock());
+    }
+
+    static ALint BufferBytes(ALuint buffer)
+    {
+        ALint size = 0;
+        alGetBufferi(buffer, AL_SIZE, &size);
+        return size;
+    }
+};
+
+TEST_F(OALStreamWaveTest, SamplesBecomeSixteenBits)
+{
+    struct {
+        std::int32_t sample;
+        std::int16_t expected;
+    } cases[] = {
+        {(1 << 28) - 1, 32767}, {1 << 29, 32767},        {-(1 << 28), -32768}, {-(1 << 30), -32768},
+        {0, 0},                 {1 << 27, 16384},        {4095, 0},            {4096, 1},
+        {0x7FFFFFFF, 32767},    {-0x7FFFFFFF - 1, -32768},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample);
+        EXPECT_EQ(OpenAL::OALStreamWave::ConvertSample(c.sample), c.expected);
+    }
+}
+
+TEST_F(OALStreamWaveTest, EveryBufferButTheLastHoldsMoreThanItsShare)
+{
+    struct {
+        const char* what;
+        std::uint16_t channels;
+        double seconds;
+        const wchar_t* factor;
+        ALint moreThan;
+    } cases[] = {
+        {"mono", 1, 3.0, L"1", 44100},
+        {"stereo", 2, 3.0, L"1", 88200},
+        {"stereo with four seconds per buffer", 2, 5.0, L"4.0", 352800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        LoadMusic(Mp3File(Sine(c.seconds, 440.0, 0.5, 44100, c.channels), c.channels, 44100, 128),
+                  {{L"BUFFER_N_SECONDS", c.factor}});
+        const auto stream = Stream(-1.0f);
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->GetQueuedCount(), 2);
+
+        std::vector<ALint> sizes = {BufferBytes(stream->GetBuffer(0)), BufferBytes(stream->GetBuffer(1))};
+        ALuint spare = 0;
+        alGenBuffers(1, &spare);
+        while (stream->StreamBuffer(spare))
+            sizes.push_back(BufferBytes(spare));
+        alDeleteBuffers(1, &spare);
+
+        ASSERT_GE(sizes.size(), 3u);
+        ALint total = 0;
+        for (std::size_t index = 0; index < sizes.size(); ++index) {
+            total += sizes[index];
+            if (index + 1 < sizes.size()) {
+                EXPECT_GT(sizes[index], c.moreThan) << "buffer " << index;
+            }
+        }
+        EXPECT_GE(total, static_cast<ALint>(c.seconds * 44100 * 2 * c.channels)) << "the whole file is decoded";
+    }
+}
+
+TEST_F(OALStreamWaveTest, AWholeFilePlaysWithoutAGapAndStopsOnce)
+{
+    constexpr double kSeconds = 3.0;
+    LoadMusic(Mp3File(Sine(kSeconds, 440.0, 0.5), 1, 44100, 64));
+    const auto stream = Stream(0.0f);
+    ASSERT_TRUE(stream);
+    OALTest::StopCounter stops;
+    stops.Watch(*stream);
+
+    const std::vector<std::int16_t> left = RenderWithUpdates(5 * OALTest::kRate, 1024, [&] { return stops.count > 0; });
+    // Loud enough to pass over the encoder's faint ringing before the tone starts.
+    const OALTest::Heard heard = Listen(left, kTone);
+    RenderWithUpdates(OALTest::kRate / 2, 1024, [] { return false; });
+
+    EXPECT_EQ(stops.count, 1);
+    EXPECT_TRUE(stream->IsStopped());
+    EXPECT_LE(heard.longestGap, kZeroCrossing);
+    EXPECT_NEAR(heard.Span(), kSeconds * OALTest::kRate, OALTest::kRate / 50);
+    EXPECT_TRUE(sound->GetWavebank(L"MUSIC")->GetActiveWaves().empty()) << "the ended stream is dropped";
+}
+
+TEST_F(OALStreamWaveTest, AStreamThatRanDryGoesOnOnceRefilled)
+{
+    LoadMusic(Mp3File(Sine(4.0, 440.0, 0.5), 1, 44100, 64));
+    const auto stream = Stream(0.0f);
+    ASSERT_TRUE(stream);
+    OALTest::StopCounter stops;
+    stops.Watch(*stream);
+
+    // Two seconds without an update: the two queued buffers (a little over a second) run out.
+    const OALTest::Heard starved = Listen(Render(2 * OALTest::kRate));
+    ASSERT_FALSE(starved.Silent());
+    EXPECT_LT(starved.last, 3 * OALTest::kRate / 2);
+
+    sound->Update(2.0f);
+
+    EXPECT_EQ(stops.count, 0);
+    EXPECT_TRUE(stream->IsRunning());
+    const OALTest::Heard resumed = Listen(Render(OALTest::kRate / 2), kTone);
+    ASSERT_FALSE(resumed.Silent());
+    EXPECT_LT(resumed.first, OALTest::kMixerDelay);
+    EXPECT_LE(resumed.longestGap, kZeroCrossing);
+}
+
+TEST_F(OALStreamWaveTest, AFileWithNoSoundStopsAtTheFirstUpdateAfterPlay)
+{
+    LoadMusic(TestSupport::Bytes(4000, 0x55));
+    const auto stream = Stream(-1.0f);
+    ASSERT_TRUE(stream) << "made, with nothing queued";
+    EXPECT_EQ(stream->GetQueuedCount(), 0);
+    OALTest::StopCounter stops;
+    stops.Watch(*stream);
+    sound->Update(0.0f);
+    EXPECT_EQ(stops.count, 0) << "not played yet";
+
+    stream->Play(0.0f);
+    sound->Update(0.0f);
+    sound->Update(0.0f);
+
+    EXPECT_EQ(stops.count, 1);
+}
+
+TEST_F(OALStreamWaveTest, InitRefusesContentsWithoutFileBytes)
+{
+    ASSERT_TRUE(sound->load(MakeNode(L"OPENAL_PARAMS", {}, {MakeNode(L"WAVE_BANK", {{L"NAME", L"MUSIC"}})})));
+    OpenAL::OALStreamWave stream(*sound->GetWavebank(L"MUSIC"), L"music");
+    const Engine::FileBuffer nothing(std::vector<std::uint8_t>{});
+
+    EXPECT_FALSE(stream.Init({}, nullptr));
+    EXPECT_FALSE(stream.Init({}, OpenAL::OALStreamWave::PadForDecoder(nothing)));
+    EXPECT_FALSE(stream.IsInitialised());
+    EXPECT_EQ(stream.GetSource(), OpenAL::OALWave::kNone);
+}
+
+} // namespace
