@@ -3,13 +3,18 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "OALTestSupport.h"
+#include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/sound/ISoundCue.h"
 #include "engine/engine/sound/IWave.h"
+#include "engine/plugins/openal/ALError.h"
 #include "engine/plugins/openal/OALSound.h"
 #include "engine/plugins/openal/OALSoundCue.h"
 #include "engine/plugins/openal/OALStreamWave.h"
@@ -129,12 +134,37 @@ TEST_F(OALPlaybackTest, PlayAndStopFailWhenOpenALRefusesAndTheFlagsStay)
         alDeleteSources(1, &source);
     }
 
+    Engine::LogCapture capture;
+
     EXPECT_FALSE(fresh->Play(0.0f));
     EXPECT_FALSE(fresh->IsPlaying());
     EXPECT_FALSE(fresh->IsStopped());
 
     EXPECT_FALSE(playing->Stop());
     EXPECT_TRUE(playing->IsRunning());
+
+    const std::vector<std::wstring> lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(L" ERR 0  OpenAL::OALWave::playImpl OpenAL Error occured: AL_INVALID_NAME Nr: 40961"),
+              std::wstring::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find(L"OpenAL::OALWave::stopImpl OpenAL Error occured: AL_INVALID_NAME Nr: 40961"),
+              std::wstring::npos)
+        << lines[1];
+}
+
+TEST(ALError, Names)
+{
+    struct {
+        std::int32_t error;
+        const wchar_t* name;
+    } cases[] = {
+        {0, L"AL_NO_ERROR"},          {0xA001, L"AL_INVALID_NAME"},      {0xA002, L"AL_INVALID_ENUM"},
+        {0xA003, L"AL_INVALID_VALUE"}, {0xA004, L"AL_INVALID_OPERATION"}, {0xA005, L"AL_OUT_OF_MEMORY"},
+        {0xA006, L"no such error code"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(OpenAL::ALErrorName(c.error), c.name);
 }
 
 TEST_F(OALPlaybackTest, ACueWithoutAWaveToPlayIsStoppedAsItIsMade)
@@ -177,6 +207,29 @@ TEST_F(OALPlaybackTest, ACuePlaysItsWavesOneAfterTheOtherAndStopsOnce)
         audible += std::abs(sample) > OALTest::kAudible ? 1 : 0;
     // Two tenths of a second of tone, less the quiet samples near its zero crossings.
     EXPECT_GT(audible, 2 * OALTest::kRate / 10 * 9 / 10);
+}
+
+TEST_F(OALPlaybackTest, PlaysFromAnotherThreadMeetTheUpdate)
+{
+    ASSERT_TRUE(sound->load(MakeNode(
+        L"OPENAL_PARAMS", {},
+        {MakeNode(L"WAVE_BANK", {{L"NAME", L"SFX"}}, {WaveEntry(L"short", L"short.wav"), CueEntry(L"C", L"short", L"SFX")})})));
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        for (int i = 0; i < 100; ++i)
+            sound->PlayCue(L"C", 0.0f, {}, 0);
+        done = true;
+    });
+    int peak = 0;
+    do {
+        peak = std::max(peak, Listen(RenderWithUpdates(256, 256, [] { return false; })).peak);
+    } while (!done);
+    player.join();
+    RenderWithUpdates(OALTest::kRate / 2, 1024, [] { return false; });
+
+    EXPECT_GT(peak, OALTest::kAudible);
+    EXPECT_TRUE(sound->GetAllCues().empty());
+    EXPECT_TRUE(sound->GetWavebank(L"SFX")->GetActiveWaves().empty());
 }
 
 TEST_F(OALPlaybackTest, ACueMovesTheSourceOfItsWave)
