@@ -92,7 +92,7 @@ TEST_F(OALPlaybackTest, AfterTheWaveTheOutputIsSilent)
     LoadMatch();
     ASSERT_FALSE(sound->PlayCue(L"MATCH", 0.0f, {}, 0).expired());
 
-    const OALTest::Heard sounding = Listen(Render(kQuarterSecond + 64));
+    const OALTest::Heard sounding = Listen(Render(kQuarterSecond + OALTest::kMixerDelay));
     const OALTest::Heard after = Listen(Render(kQuarterSecond));
 
     EXPECT_FALSE(sounding.Silent());

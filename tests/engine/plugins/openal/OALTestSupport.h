@@ -27,8 +27,9 @@ inline const bool kNullDriverChosen = setenv("ALSOFT_DRIVERS", "null", 0) == 0;
 constexpr int kRate = 44100;
 // Louder than the output's dither noise, far below any sound the tests play.
 constexpr int kAudible = 64;
-// Frames the mixer still gives out of what it mixed before a change (a pause, a stop).
-constexpr int kMixerDelay = 64;
+// Frames the mixer still gives out of what it mixed before a change (a pause, a new gain): its
+// latency and its gain ramp.
+constexpr int kMixerDelay = 256;
 
 using Attributes = std::initializer_list<std::pair<std::wstring, std::wstring>>;
 
