@@ -7,8 +7,10 @@
 
 #include <pthread.h>
 
+#include "platform/kernel/DebugOutput.h"
 #include "platform/window/HeadlessWindow.h"
 #include "platform/window/InputScript.h"
+#include "platform/window/SdlWindow.h"
 #include "platform/window/TerminationSignals.h"
 
 namespace Platform {
@@ -38,6 +40,12 @@ public:
     void SetTitle(const std::wstring& title) override { m_window->SetTitle(title); }
     std::wstring GetTitle() const override { return m_window->GetTitle(); }
     ClientSize GetClientSize() const override { return m_window->GetClientSize(); }
+    void SetClientSize(ClientSize size) override { m_window->SetClientSize(size); }
+    void SetFullscreen(bool fullscreen) override { m_window->SetFullscreen(fullscreen); }
+    bool IsFullscreen() const override { return m_window->IsFullscreen(); }
+    ClientSize GetDesktopWorkArea() const override { return m_window->GetDesktopWorkArea(); }
+    ClientSize GetDesktopSize() const override { return m_window->GetDesktopSize(); }
+    void* GetNativeWindow() const override { return m_window->GetNativeWindow(); }
     bool PeekMessage(WindowMessage& message) override { return m_window->PeekMessage(message); }
     void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override
     {
@@ -75,8 +83,13 @@ void WatchTerminationSignals()
 
 std::unique_ptr<Window> CreateWindow(const WindowDescription& description)
 {
-    return std::make_unique<ProgramWindow>(
-        std::make_unique<HeadlessWindow>(description, LoadInputScriptFromEnvironment()));
+    std::vector<ScriptedMessage> script = LoadInputScriptFromEnvironment();
+    std::unique_ptr<Window> window = SdlWindow::Create(description, script);
+    if (!window) {
+        OutputDebugString(L"Platform::CreateWindow no video: the window is headless\n");
+        window = std::make_unique<HeadlessWindow>(description, std::move(script));
+    }
+    return std::make_unique<ProgramWindow>(std::move(window));
 }
 
 void CloseWindowOnTerminationSignals()
