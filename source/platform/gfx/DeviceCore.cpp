@@ -427,7 +427,7 @@ GfxTexture* DeviceCore::NewTexture(std::uint32_t width, std::uint32_t height, st
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(glLevels - 1));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glLevels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        if (info->swizzle[0] != 0)
+        if (info->swizzle[0] != 0 || info->swizzle[3] != 0)
             glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, info->swizzle);
         if (glGetError() == GL_OUT_OF_MEMORY) {
             glDeleteTextures(1, &data->glTexture);

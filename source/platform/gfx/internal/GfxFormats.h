@@ -14,7 +14,7 @@ struct FormatInfo {
     std::uint32_t internalFormat = 0;
     std::uint32_t uploadFormat = 0;
     std::uint32_t uploadType = 0;
-    // GL_TEXTURE_SWIZZLE_RGBA; zeros leave the default.
+    // GL_TEXTURE_SWIZZLE_RGBA; all zeros leave the default (no format reads alpha as zero).
     std::int32_t swizzle[4] = {0, 0, 0, 0};
     bool renderTarget = false;
     bool depthStencil = false;
