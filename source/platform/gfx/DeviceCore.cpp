@@ -121,7 +121,7 @@ DeviceCore::~DeviceCore()
     ReleaseVideo();
 }
 
-void DeviceCore::Enter(bool needContext)
+void DeviceCore::Enter()
 {
     const std::thread::id me = std::this_thread::get_id();
     std::unique_lock lock(gate);
@@ -129,14 +129,14 @@ void DeviceCore::Enter(bool needContext)
         ++depth;
         return;
     }
-    while (owner != std::thread::id() || (needContext && bound != std::thread::id() && bound != me)) {
+    while (owner != std::thread::id() || (bound != std::thread::id() && bound != me)) {
         ++waiters;
         gateFree.wait(lock);
         --waiters;
     }
     owner = me;
     depth = 1;
-    if (needContext && bound != me && context != nullptr) {
+    if (bound != me && context != nullptr) {
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), static_cast<SDL_GLContext>(context));
         bound = me;
     }

@@ -160,7 +160,7 @@ GfxDevice::~GfxDevice()
 
 GfxResult GfxDevice::TestCooperativeLevel()
 {
-    ContextScope scope(*m_core, false);
+    ContextScope scope(*m_core);
     if (m_core->lost && !m_core->lossReported) {
         m_core->lossReported = true;
         return D3DERR_DEVICENOTRESET;
@@ -170,7 +170,7 @@ GfxResult GfxDevice::TestCooperativeLevel()
 
 void GfxDevice::SimulateDeviceLoss(std::uint32_t failMilliseconds)
 {
-    ContextScope scope(*m_core, false);
+    ContextScope scope(*m_core);
     m_core->lost = true;
     m_core->lossReported = false;
     m_core->resetAttempted = false;
@@ -353,7 +353,7 @@ GfxResult GfxDevice::GetBackBuffer(std::uint32_t swapChain, std::uint32_t index,
 {
     if (surface == nullptr || swapChain != 0 || index != 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core, false);
+    ContextScope scope(*m_core);
     *surface = nullptr;
     if (m_core->backBuffer == nullptr)
         return D3DERR_INVALIDCALL;
@@ -364,7 +364,7 @@ GfxResult GfxDevice::GetDepthStencilSurface(GfxSurface** surface)
 {
     if (surface == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core, false);
+    ContextScope scope(*m_core);
     *surface = m_core->depthSurface;
     if (*surface == nullptr)
         return D3DERR_NOTFOUND;
@@ -376,7 +376,7 @@ GfxResult GfxDevice::GetRenderTarget(std::uint32_t index, GfxSurface** surface)
 {
     if (surface == nullptr || index >= 4)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core, false);
+    ContextScope scope(*m_core);
     *surface = m_core->renderTargets[index];
     if (*surface == nullptr)
         return D3DERR_NOTFOUND;
@@ -390,7 +390,7 @@ GfxResult GfxDevice::SetRenderTarget(std::uint32_t index, GfxSurface* surface)
         return D3DERR_INVALIDCALL;
     if (surface != nullptr && (surface->GetTexture().Data().usage & D3DUSAGE_RENDERTARGET) == 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core, false);
+    ContextScope scope(*m_core);
     Hold(m_core->renderTargets[index], surface);
     if (index == 0) {
         m_core->viewport = FullViewport(surface);
@@ -405,7 +405,7 @@ GfxResult GfxDevice::SetDepthStencilSurface(GfxSurface* surface)
 {
     if (surface != nullptr && (surface->GetTexture().Data().usage & D3DUSAGE_DEPTHSTENCIL) == 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core, false);
+    ContextScope scope(*m_core);
     Hold(m_core->depthSurface, surface);
     m_core->framebufferDirty = true;
     return D3D_OK;
@@ -415,7 +415,7 @@ GfxResult GfxDevice::GetViewport(GfxViewport* viewport)
 {
     if (viewport == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core, false);
+    ContextScope scope(*m_core);
     *viewport = m_core->viewport;
     return D3D_OK;
 }
@@ -424,7 +424,7 @@ GfxResult GfxDevice::SetViewport(const GfxViewport* viewport)
 {
     if (viewport == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core, false);
+    ContextScope scope(*m_core);
     m_core->viewport = *viewport;
     m_core->statesDirty = true;
     return D3D_OK;
@@ -434,7 +434,7 @@ GfxResult GfxDevice::SetScissorRect(const GfxRect* rect)
 {
     if (rect == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core, false);
+    ContextScope scope(*m_core);
     m_core->scissor = *rect;
     m_core->statesDirty = true;
     return D3D_OK;
@@ -541,7 +541,7 @@ GfxResult GfxDevice::CreateTexture(std::uint32_t width, std::uint32_t height, st
 {
     if (texture == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core, pool != D3DPOOL_SYSTEMMEM && pool != D3DPOOL_SCRATCH);
+    ContextScope scope(*m_core);
     GfxResult result = D3D_OK;
     *texture = m_core->NewTexture(width, height, levels, usage, format, pool, m_core, result);
     return result;
@@ -596,7 +596,7 @@ GfxResult GfxDevice::CreateVertexDeclaration(const GfxVertexElement* elements, G
 
 GfxResult GfxDevice::SetVertexDeclaration(GfxVertexDeclaration* declaration)
 {
-    ContextScope scope(*m_core, false);
+    ContextScope scope(*m_core);
     HoldResource(m_core->declaration, declaration);
     m_core->inputDirty = true;
     return D3D_OK;
@@ -607,7 +607,7 @@ GfxResult GfxDevice::SetStreamSource(std::uint32_t stream, GfxVertexBuffer* buff
 {
     if (stream != 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core, false);
+    ContextScope scope(*m_core);
     HoldResource(m_core->stream.buffer, buffer);
     m_core->stream.offset = offset;
     m_core->stream.stride = stride;
@@ -678,7 +678,7 @@ GfxResult GfxDevice::SetRenderState(GfxRenderState state, std::uint32_t value)
 {
     if (state >= kRenderStateCount)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core, false);
+    ContextScope scope(*m_core);
     if (m_core->states[state] != value) {
         m_core->states[state] = value;
         m_core->statesDirty = true;
@@ -690,7 +690,7 @@ GfxResult GfxDevice::GetRenderState(GfxRenderState state, std::uint32_t* value)
 {
     if (state >= kRenderStateCount || value == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core, false);
+    ContextScope scope(*m_core);
     *value = m_core->states[state];
     return D3D_OK;
 }

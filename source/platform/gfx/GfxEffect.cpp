@@ -420,7 +420,7 @@ GfxResult GfxEffect::EndPass()
 {
     if (m_data->activePass < 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_data->core, false);
+    ContextScope scope(*m_data->core);
     m_data->activePass = -1;
     m_data->core->program = 0;
     return D3D_OK;

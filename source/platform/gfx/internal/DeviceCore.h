@@ -116,7 +116,7 @@ struct DeviceCore {
 
     ~DeviceCore();
 
-    void Enter(bool needContext);
+    void Enter();
     void Leave();
     bool IsCurrentOnThisThread() const { return bound == std::this_thread::get_id(); }
 
@@ -138,13 +138,13 @@ struct DeviceCore {
     void Label(std::uint32_t identifier, std::uint32_t name, const std::string& label);
 };
 
-// Holds the device lock, with the context current on this thread when asked for.
+// Holds the device lock, with the context current on this thread.
 class ContextScope {
 public:
-    explicit ContextScope(DeviceCore& core, bool needContext = true)
+    explicit ContextScope(DeviceCore& core)
         : m_core(core)
     {
-        m_core.Enter(needContext);
+        m_core.Enter();
     }
     ~ContextScope() { m_core.Leave(); }
     ContextScope(const ContextScope&) = delete;
