@@ -132,7 +132,7 @@ int main()
         const auto frame = [&](int i) {
             device->SetRenderTarget(0, passSurface);
             device->BeginScene();
-            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u | static_cast<std::uint32_t>(i), 1.0f, 0);
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | static_cast<std::uint32_t>(i), 1.0f, 0);
             device->EndScene();
             device->StretchRect(passSurface, nullptr, back, nullptr, D3DTEXF_NONE);
             device->SetRenderTarget(0, back);
