@@ -118,7 +118,8 @@ DeviceCore::~DeviceCore()
     }
     if (ownsWindow && window != nullptr)
         SDL_DestroyWindow(static_cast<SDL_Window*>(window));
-    ReleaseVideo();
+    if (videoAcquired)
+        ReleaseVideo();
 }
 
 void DeviceCore::Enter()

@@ -137,7 +137,8 @@ GfxResult Direct3D::CreateDevice(std::uint32_t adapter, std::uint32_t deviceType
     const void* handle = parameters->hDeviceWindow != nullptr ? parameters->hDeviceWindow : focusWindow;
     auto core = std::make_shared<GfxInternal::DeviceCore>();
     core->self = core;
-    if (!AcquireVideo())
+    core->videoAcquired = AcquireVideo();
+    if (!core->videoAcquired)
         return D3DERR_NOTAVAILABLE;
     if (handle != nullptr)
         core->window = static_cast<const Window*>(handle)->GetNativeWindow();

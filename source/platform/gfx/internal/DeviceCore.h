@@ -80,6 +80,7 @@ struct DeviceCore {
     std::uint32_t waiters = 0;
 
     std::weak_ptr<DeviceCore> self;
+    bool videoAcquired = false;
     void* window = nullptr;
     bool ownsWindow = false;
     void* context = nullptr;
