@@ -18,6 +18,9 @@ namespace {
 
 std::mutex s_programWindowLock;
 Window* s_programWindow = nullptr;
+// A real window takes a while to open; a termination signal meanwhile closes it once it is there.
+bool s_programWindowOpening = false;
+bool s_closeWhenOpen = false;
 
 // The program's window as the termination signals find it: registered for its whole life.
 class ProgramWindow final : public Window {
@@ -27,6 +30,11 @@ public:
     {
         std::lock_guard guard(s_programWindowLock);
         s_programWindow = this;
+        s_programWindowOpening = false;
+        if (s_closeWhenOpen) {
+            s_closeWhenOpen = false;
+            m_window->PostMessage(WM_CLOSE, 0, 0);
+        }
     }
     ~ProgramWindow() override
     {
@@ -73,6 +81,10 @@ void WatchTerminationSignals()
         if (sigwait(&signals, &received) != 0)
             continue;
         std::lock_guard guard(s_programWindowLock);
+        if (s_programWindow == nullptr && s_programWindowOpening) {
+            s_closeWhenOpen = true;
+            continue;
+        }
         if (s_programWindow == nullptr)
             std::_Exit(128 + received);
         s_programWindow->PostMessage(WM_CLOSE, 0, 0);
@@ -84,6 +96,10 @@ void WatchTerminationSignals()
 std::unique_ptr<Window> CreateWindow(const WindowDescription& description)
 {
     std::vector<ScriptedMessage> script = LoadInputScriptFromEnvironment();
+    {
+        std::lock_guard guard(s_programWindowLock);
+        s_programWindowOpening = true;
+    }
     std::unique_ptr<Window> window = SdlWindow::Create(description, script);
     if (!window) {
         OutputDebugString(L"Platform::CreateWindow no video: the window is headless\n");
