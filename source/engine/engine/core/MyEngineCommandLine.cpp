@@ -126,7 +126,8 @@ void MyEngine::ApplyCommandLine(const StartOptions& options)
         } else if (key == L"MAX_FPS_INPUT") {
             setPeriod(value, {&m_inputPeriod});
         } else if (key == L"THREADS") {
-            m_loopThreads = EngineThreads::FlagsFromString(value);
+            // The names are one value: -THREADS "RENDER UPDATE" as well as -THREADS RENDER UPDATE.
+            m_loopThreads = EngineThreads::FlagsFromString(ReplaceChar(value, L'"', 0));
         } else if (key == L"ADD_FILESYSTEM") {
             AddCommandLineFileSystems(value);
         } else if (key == L"LANGUAGE") {
