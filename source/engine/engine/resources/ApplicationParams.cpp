@@ -1,4 +1,4 @@
-#include "engine/engine/core/ApplicationParams.h"
+#include "engine/engine/resources/ApplicationParams.h"
 
 #include <array>
 #include <cstdint>

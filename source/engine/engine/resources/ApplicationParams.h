@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine/core/AppSavePath.h"
 #include "engine/engine/foundation/Object.h"
 #include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/resources/AppSavePath.h"
 
 namespace Platform {
 class VersionInfo;

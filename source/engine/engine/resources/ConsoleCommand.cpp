@@ -1,4 +1,4 @@
-#include "engine/engine/core/ConsoleCommand.h"
+#include "engine/engine/resources/ConsoleCommand.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/engine/core/ConsoleCommandManager.h"
+#include "engine/engine/resources/ConsoleCommandManager.h"
 
 #include <algorithm>
 #include <mutex>

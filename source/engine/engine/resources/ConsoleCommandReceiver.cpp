@@ -1,10 +1,10 @@
-#include "engine/engine/core/ConsoleCommandReceiver.h"
+#include "engine/engine/resources/ConsoleCommandReceiver.h"
 
 #include <utility>
 
-#include "engine/engine/core/ConsoleCommand.h"
-#include "engine/engine/core/ConsoleCommandManager.h"
-#include "engine/engine/core/TypedConsoleCommand.h"
+#include "engine/engine/resources/ConsoleCommand.h"
+#include "engine/engine/resources/ConsoleCommandManager.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 
 namespace Engine {
 

@@ -1,10 +1,10 @@
-#include "engine/engine/core/Environment.h"
+#include "engine/engine/resources/Environment.h"
 
 #include <mutex>
 #include <vector>
 
-#include "engine/engine/core/TextMacros.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/resources/TextMacros.h"
 
 namespace Engine {
 

@@ -1,11 +1,11 @@
-#include "engine/engine/core/File.h"
+#include "engine/engine/resources/File.h"
 
-#include "engine/engine/core/FileBuffer.h"
-#include "engine/engine/core/IFileSystem.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/Utf16.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/IFileSystem.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/DebugOutput.h"
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/engine/core/FilePtr.h"
-#include "engine/engine/core/FileSystems.h"
 #include "engine/engine/foundation/NamedObject.h"
+#include "engine/engine/resources/FilePtr.h"
+#include "engine/engine/resources/FileSystems.h"
 
 namespace Engine {
 

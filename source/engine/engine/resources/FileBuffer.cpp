@@ -1,4 +1,4 @@
-#include "engine/engine/core/FileBuffer.h"
+#include "engine/engine/resources/FileBuffer.h"
 
 namespace Engine {
 

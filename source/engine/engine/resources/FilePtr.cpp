@@ -1,12 +1,12 @@
-#include "engine/engine/core/FilePtr.h"
+#include "engine/engine/resources/FilePtr.h"
 
 #include <limits>
 
-#include "engine/engine/core/FileBuffer.h"
-#include "engine/engine/core/IFileSystem.h"
-#include "engine/engine/core/LockedFilePtr.h"
-#include "engine/engine/core/ZlibStream.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/IFileSystem.h"
+#include "engine/engine/resources/LockedFilePtr.h"
+#include "engine/engine/resources/ZlibStream.h"
 
 namespace Engine {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine/core/FileCompression.h"
 #include "engine/engine/foundation/Object.h"
+#include "engine/engine/resources/FileCompression.h"
 
 namespace Engine {
 

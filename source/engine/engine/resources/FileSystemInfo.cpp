@@ -1,4 +1,4 @@
-#include "engine/engine/core/FileSystemInfo.h"
+#include "engine/engine/resources/FileSystemInfo.h"
 
 #include "engine/engine/foundation/Node.h"
 

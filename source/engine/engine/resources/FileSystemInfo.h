@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/engine/core/FileSystemType.h"
+#include "engine/engine/resources/FileSystemType.h"
 
 namespace Engine {
 

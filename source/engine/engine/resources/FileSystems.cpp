@@ -1,14 +1,14 @@
-#include "engine/engine/core/FileSystems.h"
+#include "engine/engine/resources/FileSystems.h"
 
 #include <algorithm>
 #include <limits>
 #include <map>
 #include <unordered_set>
 
-#include "engine/engine/core/IFileSystem.h"
+#include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/Utf16.h"
-#include "engine/engine/foundation/Log.h"
+#include "engine/engine/resources/IFileSystem.h"
 
 namespace Engine {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine/core/FileSortFlags.h"
-#include "engine/engine/core/FileSystemInfo.h"
+#include "engine/engine/resources/FileSortFlags.h"
+#include "engine/engine/resources/FileSystemInfo.h"
 
 namespace Engine {
 

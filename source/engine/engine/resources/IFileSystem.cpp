@@ -1,4 +1,4 @@
-#include "engine/engine/core/IFileSystem.h"
+#include "engine/engine/resources/IFileSystem.h"
 
 namespace Engine {
 

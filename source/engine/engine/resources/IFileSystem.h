@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine/core/FileSystemInfo.h"
-#include "engine/engine/core/FileSystems.h"
 #include "engine/engine/foundation/Object.h"
+#include "engine/engine/resources/FileSystemInfo.h"
+#include "engine/engine/resources/FileSystems.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/engine/core/LockedFilePtr.h"
+#include "engine/engine/resources/LockedFilePtr.h"
 
 #include "engine/engine/foundation/LogSource.h"
 

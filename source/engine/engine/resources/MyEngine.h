@@ -8,30 +8,29 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine/core/AppSavePath.h"
-#include "engine/engine/core/ConsoleCommandManager.h"
-#include "engine/engine/core/ConsoleCommandReceiver.h"
-#include "engine/engine/core/ConsoleInput.h"
-#include "engine/engine/core/ConsoleLineEditor.h"
-#include "engine/engine/core/ConsoleSignals.h"
-#include "engine/engine/core/DebugConsole.h"
-#include "engine/engine/core/EngineThreads.h"
-#include "engine/engine/core/MyEngineInitParams.h"
-#include "engine/engine/core/MyEngineInitProgress.h"
-#include "engine/engine/core/StartOptions.h"
 #include "engine/engine/foundation/Cml.h"
 #include "engine/engine/foundation/IThread.h"
 #include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/Timer.h"
-#include "engine/engine/input/VirtualKeyCode.h"
+#include "engine/engine/foundation/VirtualKeyCode.h"
+#include "engine/engine/resources/AppSavePath.h"
+#include "engine/engine/resources/ConsoleCommandManager.h"
+#include "engine/engine/resources/ConsoleCommandReceiver.h"
+#include "engine/engine/resources/MyEngineInitParams.h"
+#include "engine/engine/resources/MyEngineInitProgress.h"
+#include "engine/engine/resources/StartOptions.h"
 
 namespace Engine {
 
 class AnimationManager;
 class ApplicationParams;
 class ConsoleCommand;
+class ConsoleInput;
+class ConsoleLineEditor;
+struct ConsoleSignals;
 class Cursor;
+class DebugConsole;
 class Display;
 class Environment;
 class FontManager;
@@ -77,10 +76,21 @@ struct DisplayModeSize {
 // the engine holds are guarded by a lock of their own: a getter never sees a manager half
 // dropped. A getter returns a plain pointer, valid while the engine holds the manager, which is
 // until Release on the main thread after every loop has ended.
+//
+// The class sits below the subsystems so that they can ask it for managers. What only reads
+// the engine's state lives down here (MyEngineAccessors.cpp); what makes, starts, runs and
+// releases the managers lives in the engine core above every subsystem. The accessors that
+// reach into a manager are virtual: their code is in the core, and a caller down here reaches
+// it through the engine object without linking the core.
 class MyEngine : public ConsoleCommandReceiver {
 public:
-    // Built on first call, destroyed at process exit.
+    // Built on first call by the construction the engine core installs, destroyed at process
+    // exit. Throws Engine::error when no engine core is linked in.
     static MyEngine& Instance();
+    // The engine core hands in its construction at start-up: a function that builds the one
+    // engine object on its first call and returns it on every call.
+    using Construction = MyEngine& (*)();
+    static void SetConstruction(Construction construction);
 
     ~MyEngine() override;
     MyEngine(const MyEngine&) = delete;
@@ -89,11 +99,11 @@ public:
     // The getters throw Engine::error "No ... created!" when the engine does not hold the
     // manager; one that forwards to a manager's back-end passes on the manager's own error.
     InputManager* GetInputManager() const;
-    IKeyInput* GetKeyInput() const;
-    IMouseInput* GetMouseInput() const;
-    IJoyInput* GetJoyInput() const;
-    KeyState* GetKeyState() const;
-    MouseState* GetMouseState() const;
+    virtual IKeyInput* GetKeyInput() const;
+    virtual IMouseInput* GetMouseInput() const;
+    virtual IJoyInput* GetJoyInput() const;
+    virtual KeyState* GetKeyState() const;
+    virtual MouseState* GetMouseState() const;
     InputControllerManager* GetInputControllerManager() const;
     Cursor* GetCursor() const;
     ApplicationParams* GetApplicationParams() const;
@@ -106,10 +116,10 @@ public:
     AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManager() const;
     GUISystem* GetGUISystem() const;
     SoundManager* GetSoundManager() const;
-    ISound* GetSound() const;
+    virtual ISound* GetSound() const;
     Display* GetDisplay() const;
-    IRenderer* GetRenderer() const;
-    TextureManager* GetTextureManager() const;
+    virtual IRenderer* GetRenderer() const;
+    virtual TextureManager* GetTextureManager() const;
 
     // The default GUI system first, then the additional ones in creation order.
     std::vector<GUISystem*> GetGUISystems() const;
@@ -129,15 +139,15 @@ public:
 
     ConsoleCommandManager& GetConsoleCommandManager() { return m_consoleCommandManager; }
     // The typed-command history and its editing; Init connects it to the key plug-in.
-    ConsoleLineEditor& GetConsoleLineEditor() { return m_consoleLineEditor; }
+    ConsoleLineEditor& GetConsoleLineEditor() { return *m_consoleLineEditor; }
     // Draws the history into the console window once connected to the console signals.
-    ConsoleInput& GetConsoleInput() { return m_consoleInput; }
+    ConsoleInput& GetConsoleInput() { return *m_consoleInput; }
     ConsoleSignals GetConsoleSignals();
 
     // The cursor's position in pixels and the display's current mode, for the text macros.
     // Throw like GetCursor and GetDisplay.
-    cml::vector2f GetCursorPosition() const;
-    DisplayModeSize GetDisplayModeSize() const;
+    virtual cml::vector2f GetCursorPosition() const;
+    virtual DisplayModeSize GetDisplayModeSize() const;
 
     // The engine's own start parameters: the defaults until Init copies the caller's.
     MyEngineInitParams& GetInitParams() { return m_initParams; }
@@ -314,6 +324,9 @@ private:
     class InputThread;
 
     MyEngine();
+    // The engine core's construction, installed at start-up.
+    static MyEngine& Construct();
+    static const bool s_constructionInstalled;
 
     // One step of each loop, on whichever thread runs it.
     void RenderStep(TimerSlot& slot, double overshoot);
@@ -354,10 +367,11 @@ private:
     std::shared_ptr<Environment> m_environment;
 
     ConsoleCommandManager m_consoleCommandManager;
-    // After the console signals and the command manager, which they use.
-    ConsoleLineEditor m_consoleLineEditor;
-    ConsoleInput m_consoleInput;
-    DebugConsole m_ownDebugConsole;
+    // After the console signals and the command manager, which they use. The debug console
+    // belongs to the engine core, so the engine object holds it by pointer.
+    std::unique_ptr<ConsoleLineEditor> m_consoleLineEditor;
+    std::unique_ptr<ConsoleInput> m_consoleInput;
+    std::unique_ptr<DebugConsole> m_ownDebugConsole;
     Timer m_renderTimer;
     Timer m_updateTimer;
     Timer m_inputTimer;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine/core/AppSavePath.h"
-#include "engine/engine/core/ConfigSection.h"
-#include "engine/engine/core/FileSystemInfo.h"
-#include "engine/engine/core/FileSystemType.h"
+#include "engine/engine/resources/AppSavePath.h"
+#include "engine/engine/resources/ConfigSection.h"
+#include "engine/engine/resources/FileSystemInfo.h"
+#include "engine/engine/resources/FileSystemType.h"
 
 namespace Engine {
 

@@ -1,18 +1,18 @@
-#include "engine/engine/core/NodeFile.h"
+#include "engine/engine/resources/NodeFile.h"
 
 #include <memory>
 #include <set>
 #include <utility>
 
-#include "engine/engine/core/File.h"
-#include "engine/engine/core/FileBuffer.h"
-#include "engine/engine/core/NodeTokenizer.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/XMLKeys.h"
+#include "engine/engine/resources/File.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/NodeTokenizer.h"
 #include "platform/kernel/CodePage.h"
 
 namespace Engine::XML {

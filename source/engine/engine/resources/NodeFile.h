@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/engine/core/FileSystems.h"
+#include "engine/engine/resources/FileSystems.h"
 
 namespace Engine {
 class File;

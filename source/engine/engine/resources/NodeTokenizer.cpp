@@ -1,4 +1,4 @@
-#include "engine/engine/core/NodeTokenizer.h"
+#include "engine/engine/resources/NodeTokenizer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/engine/core/StorableText.h"
+#include "engine/engine/resources/StorableText.h"
 
 #include <algorithm>
 #include <span>

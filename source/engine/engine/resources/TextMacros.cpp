@@ -1,12 +1,12 @@
-#include "engine/engine/core/TextMacros.h"
+#include "engine/engine/resources/TextMacros.h"
 
 #include <array>
 #include <string_view>
 
-#include "engine/engine/core/ApplicationParams.h"
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/ValueText.h"
+#include "engine/engine/resources/ApplicationParams.h"
+#include "engine/engine/resources/MyEngine.h"
 
 namespace Engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/engine/core/ZlibStream.h"
+#include "engine/engine/resources/ZlibStream.h"
 
 #include <algorithm>
 #include <limits>

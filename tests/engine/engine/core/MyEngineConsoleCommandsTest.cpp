@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine/core/IDebugConsole.h"
-#include "engine/engine/core/MyEngine.h"
-#include "engine/engine/core/TypedConsoleCommand.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSeverity.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/engine/core/ConsoleCommandReceiver.h"
+#include "engine/engine/resources/ConsoleCommandReceiver.h"
 
 #include <memory>
 #include <optional>
@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/ConsoleCommand.h"
-#include "engine/engine/core/ConsoleCommandManager.h"
-#include "engine/engine/core/TypedConsoleCommand.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/resources/ConsoleCommand.h"
+#include "engine/engine/resources/ConsoleCommandManager.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 
 namespace {
 

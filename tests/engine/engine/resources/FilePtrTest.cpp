@@ -1,13 +1,13 @@
-#include "engine/engine/core/FilePtr.h"
+#include "engine/engine/resources/FilePtr.h"
 
 #include <gtest/gtest.h>
 
 #include "MemoryFileSystem.h"
-#include "engine/engine/core/FileBuffer.h"
-#include "engine/engine/core/LockedFilePtr.h"
-#include "engine/engine/core/ZlibStream.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/LogTestSupport.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/LockedFilePtr.h"
+#include "engine/engine/resources/ZlibStream.h"
 #include "support/LogLines.h"
 
 using namespace CoreTest;

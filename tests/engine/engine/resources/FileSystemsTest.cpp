@@ -1,4 +1,4 @@
-#include "engine/engine/core/FileSystems.h"
+#include "engine/engine/resources/FileSystems.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "engine/engine/core/File.h"
+#include "engine/engine/resources/File.h"
 
 #include <gtest/gtest.h>
 
 #include "MemoryFileSystem.h"
-#include "engine/engine/core/FileBuffer.h"
-#include "engine/engine/core/ZlibStream.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/ZlibStream.h"
 #include "platform/kernel/DebugOutput.h"
 
 using namespace CoreTest;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine/core/FileBuffer.h"
-#include "engine/engine/core/FilePtr.h"
-#include "engine/engine/core/IFileSystem.h"
-#include "engine/engine/core/LockedFilePtr.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/FilePtr.h"
+#include "engine/engine/resources/IFileSystem.h"
+#include "engine/engine/resources/LockedFilePtr.h"
 
 namespace CoreTest {
 

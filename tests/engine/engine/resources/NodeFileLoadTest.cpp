@@ -1,4 +1,4 @@
-#include "engine/engine/core/NodeFile.h"
+#include "engine/engine/resources/NodeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "MemoryFileSystem.h"
-#include "engine/engine/core/File.h"
-#include "engine/engine/core/ZlibStream.h"
 #include "engine/engine/foundation/FakeEnvironment.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/LogTestSupport.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/resources/File.h"
+#include "engine/engine/resources/ZlibStream.h"
 
 using namespace CoreTest;
 using Engine::XML::Node;

@@ -1,4 +1,4 @@
-#include "engine/engine/core/NodeFile.h"
+#include "engine/engine/resources/NodeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine/core/ZlibStream.h"
 #include "engine/engine/foundation/FakeEnvironment.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/resources/ZlibStream.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "engine/engine/core/StorableText.h"
+#include "engine/engine/resources/StorableText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/engine/core/NodeFile.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/resources/NodeFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/engine/core/TypedConsoleCommand.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 
 #include <cstdint>
 #include <string>
