@@ -9,7 +9,6 @@
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/error.h"
-#include "engine/engine/core/StatisticsOverlay.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/IWindow.h"
 
