@@ -5,12 +5,14 @@
 #include <exception>
 #include <memory>
 
-#include "engine/engine/core/FileSystemType.h"
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/core/ConsoleInput.h"
+#include "engine/engine/core/ConsoleSignals.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/FileSystemType.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "misc/Video.h"

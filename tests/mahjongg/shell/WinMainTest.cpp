@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/Timer.h"

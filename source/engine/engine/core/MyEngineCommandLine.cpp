@@ -1,14 +1,11 @@
 // The engine's command line: cutting it into options and applying them.
 
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <sstream>
 #include <vector>
 
 #include "engine/engine/core/EngineThreads.h"
-#include "engine/engine/core/FileSystemInfo.h"
-#include "engine/engine/core/FileSystemType.h"
-#include "engine/engine/core/FileSystems.h"
 #include "engine/engine/core/internal/LoopRate.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
@@ -18,6 +15,9 @@
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/FileSystemInfo.h"
+#include "engine/engine/resources/FileSystemType.h"
+#include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/text/LanguageManager.h"
 
 namespace Engine {

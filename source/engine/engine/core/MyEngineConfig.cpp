@@ -1,18 +1,18 @@
 // The configuration file: the settings a player changes in the running game, kept from one run
 // to the next.
 
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <exception>
 #include <functional>
 
-#include "engine/engine/core/ApplicationParams.h"
-#include "engine/engine/core/ConfigSection.h"
-#include "engine/engine/core/NodeFile.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/input/InputManager.h"
 #include "engine/engine/rendering/Display.h"
+#include "engine/engine/resources/ApplicationParams.h"
+#include "engine/engine/resources/ConfigSection.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/sound/SoundManager.h"
 #include "engine/engine/text/LanguageManager.h"
 

@@ -1,9 +1,10 @@
 // The engine's main loop and its loop workers.
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <algorithm>
 #include <exception>
 
+#include "engine/engine/core/EngineThreads.h"
 #include "engine/engine/foundation/InternalTimer.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/engine/core/FileBuffer.h"
-#include "engine/engine/core/FilePtr.h"
-#include "engine/engine/core/LockedFilePtr.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/FilePtr.h"
+#include "engine/engine/resources/LockedFilePtr.h"
 #include "engine/plugins/winfs/WinPath.h"
 #include "platform/kernel/NativeFiles.h"
 

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/FileSystems.h"
-#include "engine/engine/core/IFileSystem.h"
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/rendering/EffectManager.h"
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/TextureManager.h"
-#include "MemoryFileSystem.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/IFileSystem.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
+#include "engine/engine/resources/MyEngine.h"
 
 namespace {
 

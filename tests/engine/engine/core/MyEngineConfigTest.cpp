@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/ApplicationParams.h"
-#include "engine/engine/core/ConfigSection.h"
-#include "engine/engine/core/MyEngine.h"
-#include "engine/engine/core/NodeFile.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/rendering/Display.h"
+#include "engine/engine/resources/ApplicationParams.h"
+#include "engine/engine/resources/ConfigSection.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/text/Language.h"
 #include "engine/engine/text/LanguageManager.h"
-#include "MemoryFileSystem.h"
 
 namespace {
 

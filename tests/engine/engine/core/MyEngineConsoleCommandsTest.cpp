@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/ApplicationParams.h"
+#include "engine/engine/resources/ApplicationParams.h"
 #include "engine/engine/core/IDebugConsole.h"
-#include "engine/engine/core/IFileSystem.h"
-#include "engine/engine/core/MyEngine.h"
-#include "engine/engine/core/TypedConsoleCommand.h"
+#include "engine/engine/resources/IFileSystem.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSeverity.h"
 #include "engine/engine/foundation/StringUtils.h"
@@ -17,6 +17,8 @@
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 
 namespace {
 
