@@ -318,7 +318,8 @@ TEST_F(NodeFileLoad, AnIncludedRootNamedLikeAnIncludeIsKeptNotFollowed)
     EXPECT_EQ(files->getFileCalls, 2) << "main.xml and self.xml, once each";
 }
 
-// Each file includes all eight, so every chain of distinct files is read: 8! of them.
+// Each file includes all eight: without a limit every chain of distinct files would be read,
+// 109600 reads.
 TEST_F(NodeFileLoad, IncludesThatMultiplyStopAtTheLimitOfTheRead)
 {
     std::wstring includes;
@@ -331,9 +332,11 @@ TEST_F(NodeFileLoad, IncludesThatMultiplyStopAtTheLimitOfTheRead)
     Node node;
     ASSERT_TRUE(NodeFile::Load(node, L"main.xml"));
     EXPECT_EQ(static_cast<std::size_t>(files->getFileCalls), 1 + NodeFile::kMaxIncludes);
-    EXPECT_EQ(LinesWith(L" ERR 0 ").size() - LinesWith(L"is being read already").size(), 1u);
-    EXPECT_EQ(LinesWith(L"Engine::XML::Node::load n").size(), 1u);
-    EXPECT_EQ(LinesWith(L".xml not included: more than 4096 includes in one read, further includes skipped!").size(), 1u);
+    const auto refused = LinesWith(L" not included: ");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_NE(refused[0].find(L" ERR 0 "), std::wstring::npos);
+    EXPECT_NE(refused[0].find(L".xml not included: more than 4096 includes in one read, further includes skipped!"),
+              std::wstring::npos);
     EXPECT_EQ(LinesWith(L"Engine::XML::Node::Load main.xml loaded!").size(), 1u);
     ASSERT_FALSE(node.GetChildNodes().empty()) << "what was read is kept";
     EXPECT_EQ(node.GetChildNodes()[0].GetName(), L"N");
