@@ -418,9 +418,10 @@ bool IsWritableChildName(const std::wstring& storableName)
     return !storableName.empty() && storableName != s_readableNodeName && storableName != s_includeNodeName;
 }
 
-// One element, under its name as it is stored.
+// One element, under its name as it is stored, nested that many levels below the element the
+// writing started with.
 void SerializeElement(const Node& node, const std::wstring& storableName, std::wstring& out, std::uint32_t depth,
-                      bool applyConditions)
+                      std::size_t nesting, bool applyConditions)
 {
     std::optional<Node> readable;
     if (const auto& condition = node.GetCondition()) {
@@ -430,7 +431,7 @@ void SerializeElement(const Node& node, const std::wstring& storableName, std::w
     }
     // The children written, with their stored names; the reader stops nesting at its limit.
     std::vector<std::pair<const Node*, std::wstring>> children;
-    if (depth < NodeFile::kMaxNestingDepth) {
+    if (nesting < NodeFile::kMaxNestingDepth) {
         for (const Node& child : node.GetChildNodes()) {
             if (applyConditions && !child.IsReadable())
                 continue;
@@ -474,7 +475,7 @@ void SerializeElement(const Node& node, const std::wstring& storableName, std::w
         out.push_back(i + 1 == properties.size() && hasChildren ? L'\n' : L' ');
     }
     for (const auto& [child, childName] : children) {
-        SerializeElement(*child, childName, out, depth + 1, applyConditions);
+        SerializeElement(*child, childName, out, depth + 1, nesting + 1, applyConditions);
         out.push_back(L'\n');
     }
     if (hasChildren)
@@ -578,7 +579,7 @@ bool NodeFile::Deserialize(Node& node, std::wstring_view text, bool headerOnly, 
 
 void NodeFile::Serialize(const Node& node, std::wstring& out, std::uint32_t depth, bool applyConditions)
 {
-    SerializeElement(node, StorableName(node.GetName()), out, depth, applyConditions);
+    SerializeElement(node, StorableName(node.GetName()), out, depth, 0, applyConditions);
 }
 
 std::wstring NodeFile::ToText(const Node& root, bool applyConditions)

@@ -79,7 +79,10 @@ public:
 
     // Appends the element and its subtree at the depth, in tabs. The read condition is written
     // as a last child "XML_READABLE"; with applyConditions, children whose condition fails are
-    // left out.
+    // left out. Only what reads back as written is written: names and values as
+    // MakeStorableText leaves them (StorableText.h), and neither the attribute
+    // "XML_REMOVE_READABLE" nor children that the reader would not give back (nameless ones,
+    // ones named "XML_INCLUDE" or "XML_READABLE", ones nested beyond kMaxNestingDepth).
     static void Serialize(const Node& node, std::wstring& out, std::uint32_t depth = 0, bool applyConditions = true);
 
     // The text of a whole file: the header line, then the root element.

@@ -453,6 +453,22 @@ TEST(NodeFile, ElementsTheReaderCannotGiveBackAreNotWritten)
     EXPECT_EQ(Layout(Element(L"")), L"<> </>") << "a nameless root reads back";
 }
 
+TEST(NodeFile, TheWriterStopsNestingWhereTheReaderDoes)
+{
+    Node root(L"N");
+    Node* level = &root;
+    for (std::size_t i = 0; i < NodeFile::kMaxNestingDepth + 10; ++i)
+        level = &level->AddChild(Node(L"N"));
+    const Bytes saved = NodeFile::ToBytes(root, false);
+    Node read;
+    ASSERT_TRUE(NodeFile::FromBytes(read, saved));
+    std::size_t depth = 0;
+    for (const Node* at = &read; !at->GetChildNodes().empty(); at = &at->GetChildNodes()[0])
+        ++depth;
+    EXPECT_EQ(depth, NodeFile::kMaxNestingDepth);
+    EXPECT_EQ(NodeFile::ToBytes(read, false), saved);
+}
+
 // Texts made of the pieces that mean something to the reader.
 TEST(NodeFile, SavedFilesOfHostileTextsReadBackAsThemselves)
 {
