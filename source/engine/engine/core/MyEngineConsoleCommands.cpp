@@ -3,6 +3,7 @@
 
 #include "engine/engine/core/MyEngine.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <sstream>

@@ -75,7 +75,8 @@ private:
     std::int32_t m_quitCode;
 };
 
-// Counts the steps of the render and the update loop and the threads they ran on.
+// Counts the steps of the render and the update loop and the threads they ran on; the loops
+// may run on threads of their own.
 class StepCounter : public SigSlot::has_slots {
 public:
     int onRender(Engine::Timer&)
@@ -91,11 +92,11 @@ public:
         lastUpdateStep = timer.GetEffectiveStep();
         return 0;
     }
-    int renders = 0;
-    int updates = 0;
-    std::thread::id renderThread;
-    std::thread::id updateThread;
-    double lastUpdateStep = -1.0;
+    std::atomic<int> renders{0};
+    std::atomic<int> updates{0};
+    std::atomic<std::thread::id> renderThread;
+    std::atomic<std::thread::id> updateThread;
+    std::atomic<double> lastUpdateStep{-1.0};
 };
 
 // Start runs once per engine, so every test that starts it runs in a child process.
@@ -237,8 +238,8 @@ TEST(MainLoop, LoopsRunOnWorkersOnlyWhereAsked)
             EXPECT_EQ(engine.Start(), 0);
             EXPECT_EQ(engine.AreWorkersInUse(), c.poolAvailable);
             const std::thread::id main = std::this_thread::get_id();
-            EXPECT_EQ(counter.renderThread == main, c.renderOnMain);
-            EXPECT_EQ(counter.updateThread == main, c.updateOnMain);
+            EXPECT_EQ(counter.renderThread.load() == main, c.renderOnMain);
+            EXPECT_EQ(counter.updateThread.load() == main, c.updateOnMain);
         });
     }
 }
