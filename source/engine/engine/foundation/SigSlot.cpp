@@ -6,35 +6,42 @@
 namespace SigSlot {
 namespace {
 
-// The receivers this thread is inside of, innermost last: a receiver that disconnects itself
-// from within one of its own slots must not wait for that call.
-thread_local std::vector<const _receiver_calls*> t_callsInProgress;
+// The innermost call in progress on this thread. A plain pointer: it is still there while static
+// objects emit and disconnect at process exit.
+constinit thread_local const _call_scope* t_innermostCall = nullptr;
 
 } // namespace
 
-bool _receiver_calls::enter(const _connection_base& connection)
+_call_scope::_call_scope(const _connection_base& connection)
+    : m_calls(connection.calls())
 {
     // Counted before the test, and the disconnecting side marks before it reads the count
     // (both in one total order): either this call sees the mark, or the wait sees this call.
-    m_calls.fetch_add(1);
+    m_calls.m_calls.fetch_add(1);
     if (connection.is_dead()) {
-        m_calls.fetch_sub(1);
-        return false;
+        m_calls.m_calls.fetch_sub(1);
+        return;
     }
-    t_callsInProgress.push_back(this);
-    return true;
+    m_entered = true;
+    m_outer = t_innermostCall;
+    t_innermostCall = this;
 }
 
-void _receiver_calls::leave()
+_call_scope::~_call_scope()
 {
-    t_callsInProgress.pop_back();
-    m_calls.fetch_sub(1);
+    if (!m_entered)
+        return;
+    t_innermostCall = m_outer;
+    m_calls.m_calls.fetch_sub(1);
 }
 
 void _receiver_calls::wait_for_other_threads() const
 {
-    const auto own = static_cast<std::uint32_t>(
-        std::count(t_callsInProgress.begin(), t_callsInProgress.end(), this));
+    std::uint32_t own = 0;
+    for (const _call_scope* call = t_innermostCall; call != nullptr; call = call->m_outer) {
+        if (&call->m_calls == this)
+            ++own;
+    }
     // A slot usually returns at once; one that works for a whole frame is waited for asleep.
     for (int round = 0; m_calls.load() > own; ++round) {
         if (round < 64)

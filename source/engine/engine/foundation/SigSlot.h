@@ -59,14 +59,12 @@ class _connection_base;
 // to it share it, so an emission can still ask it after the receiver is gone.
 class _receiver_calls {
 public:
-    // Counts a call through `connection` and tells whether it may go ahead: not once the
-    // connection is dead. Every true answer is followed by leave on the same thread.
-    bool enter(const _connection_base& connection);
-    void leave();
     // Returns when no other thread is inside a call counted here.
     void wait_for_other_threads() const;
 
 private:
+    friend class _call_scope;
+
     std::atomic<std::uint32_t> m_calls{0};
 };
 
@@ -96,26 +94,24 @@ private:
     std::atomic<bool> m_dead{false};
 };
 
-// One call into a receiver, counted while it runs, also when the slot throws.
+// One call into a receiver, counted while it runs, also when the slot throws. It does not go
+// ahead once the connection is dead. The scopes of one thread form a chain on its stack, so a
+// receiver that disconnects itself from within its own slot does not wait for that call.
 class _call_scope {
 public:
-    explicit _call_scope(const _connection_base& connection)
-        : m_calls(connection.calls()), m_entered(m_calls.enter(connection))
-    {
-    }
-    ~_call_scope()
-    {
-        if (m_entered)
-            m_calls.leave();
-    }
+    explicit _call_scope(const _connection_base& connection);
+    ~_call_scope();
     _call_scope(const _call_scope&) = delete;
     _call_scope& operator=(const _call_scope&) = delete;
 
     bool entered() const { return m_entered; }
 
 private:
+    friend class _receiver_calls;
+
     _receiver_calls& m_calls;
-    const bool m_entered;
+    const _call_scope* m_outer = nullptr;
+    bool m_entered = false;
 };
 
 // The shared state of a signal: its lock and its connections. The signal owns it; every
