@@ -47,6 +47,34 @@ ClientSize HeadlessWindow::GetClientSize() const
     return m_size;
 }
 
+void HeadlessWindow::SetClientSize(ClientSize size)
+{
+    std::lock_guard guard(m_lock);
+    m_size = size;
+}
+
+void HeadlessWindow::SetFullscreen(bool fullscreen)
+{
+    std::lock_guard guard(m_lock);
+    m_fullscreen = fullscreen;
+}
+
+bool HeadlessWindow::IsFullscreen() const
+{
+    std::lock_guard guard(m_lock);
+    return m_fullscreen;
+}
+
+ClientSize HeadlessWindow::GetDesktopWorkArea() const
+{
+    return kHeadlessDesktopSize;
+}
+
+ClientSize HeadlessWindow::GetDesktopSize() const
+{
+    return kHeadlessDesktopSize;
+}
+
 bool HeadlessWindow::PeekMessage(WindowMessage& message)
 {
     std::lock_guard guard(m_lock);

@@ -10,6 +10,9 @@
 
 namespace Platform {
 
+// The desktop a window shows on when there is no display.
+inline constexpr ClientSize kHeadlessDesktopSize{1024, 768};
+
 // A window that shows nothing. Its messages are the ones posted to it (tests inject them with
 // PostMessage) and the scripted ones, each delivered once the tick count has passed its time,
 // counted from the window's creation.
@@ -22,6 +25,12 @@ public:
     void SetTitle(const std::wstring& title) override;
     std::wstring GetTitle() const override;
     ClientSize GetClientSize() const override;
+    void SetClientSize(ClientSize size) override;
+    void SetFullscreen(bool fullscreen) override;
+    bool IsFullscreen() const override;
+    ClientSize GetDesktopWorkArea() const override;
+    ClientSize GetDesktopSize() const override;
+    void* GetNativeWindow() const override { return nullptr; }
 
     bool PeekMessage(WindowMessage& message) override;
     void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override;
@@ -33,6 +42,7 @@ private:
     std::wstring m_title;
     ClientSize m_size;
     bool m_visible = false;
+    bool m_fullscreen = false;
     std::uint32_t m_createdAt;
     // Ordered by time; m_nextScripted is the first one not yet queued.
     std::vector<ScriptedMessage> m_script;

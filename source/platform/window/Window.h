@@ -1,9 +1,10 @@
 #pragma once
 // The window stand-in: one top-level window with a queue of Windows-shaped messages.
 //
-// Back-ends: the headless window (HeadlessWindow.h), which takes injected messages and an
-// optional input script, serves tests and runs with no display at all. CreateWindow picks the
-// back-end; the engine only sees this interface.
+// Back-ends: the SDL window (SdlWindow.h), a real window whose events become messages, on a
+// display or on SDL's "offscreen" driver; the headless window (HeadlessWindow.h), which takes
+// injected messages and an optional input script, serves unit tests and runs with no video at
+// all. CreateWindow picks the back-end; the engine only sees this interface.
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,14 @@ public:
     virtual void SetTitle(const std::wstring& title) = 0;
     virtual std::wstring GetTitle() const = 0;
     virtual ClientSize GetClientSize() const = 0;
+    virtual void SetClientSize(ClientSize size) = 0;
+    virtual void SetFullscreen(bool fullscreen) = 0;
+    virtual bool IsFullscreen() const = 0;
+    // The desktop's work area (without task bars) and its full size, in pixels.
+    virtual ClientSize GetDesktopWorkArea() const = 0;
+    virtual ClientSize GetDesktopSize() const = 0;
+    // The SDL_Window behind this window, for the graphics device; null when there is none.
+    virtual void* GetNativeWindow() const = 0;
 
     // Takes the oldest pending message; false when none is pending. Never blocks.
     virtual bool PeekMessage(WindowMessage& message) = 0;
@@ -48,8 +57,9 @@ public:
     WindowHandle GetHandle() const { return this; }
 };
 
-// The window of the running program. Until a display back-end exists this is the headless
-// window, fed by the input script that VERDALUNE_INPUT_SCRIPT names (InputScript.h).
+// The window of the running program: an SDL window (offscreen when there is no display), or the
+// headless window when SDL has no video at all. Either takes the input script that
+// VERDALUNE_INPUT_SCRIPT names (InputScript.h) besides its own events.
 std::unique_ptr<Window> CreateWindow(const WindowDescription& description);
 
 } // namespace Platform

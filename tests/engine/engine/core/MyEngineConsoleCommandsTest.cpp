@@ -1,18 +1,24 @@
-#include <string>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/resources/ApplicationParams.h"
 #include "engine/engine/core/IDebugConsole.h"
-#include "engine/engine/core/MyEngine.h"
-#include "engine/engine/core/TypedConsoleCommand.h"
+#include "engine/engine/resources/IFileSystem.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSeverity.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 
 namespace {
 
@@ -170,8 +176,8 @@ TEST_F(ConsoleCommands, SettersChangeTheSettingAndAnswerSet)
         {L"LOG_TO_OUTPUT_CAT MyCat 0", [] { return !Engine::Log::IsOutputEnabled(L"MyCat"); }},
         {L"LOG_TO_CONSOLE 0", [] { return !Engine::Log::IsConsoleEnabled(L""); }},
         {L"LOG_TO_OUTPUT 0", [] { return !Engine::Log::IsOutputEnabled(L""); }},
-        {L"T_SUSPEND_ON_TEX_CREATE 1", [] { return Engine::TextureManager::SuspendOnTexCreate; }},
-        {L"T_SUSPEND_ON_TEX_LOAD 1", [] { return Engine::TextureManager::SuspendOnTexLoad; }},
+        {L"T_SUSPEND_ON_TEX_CREATE 1", [] { return Engine::TextureManager::SuspendOnTexCreate.load(); }},
+        {L"T_SUSPEND_ON_TEX_LOAD 1", [] { return Engine::TextureManager::SuspendOnTexLoad.load(); }},
         {L"T_MODIFY_INTERNAL_TIMER_ON_RESUME 0", [] { return !Engine::TextureManager::ModifyInternalTimerOnResume; }},
         {L"T_DEFAULT_AUTO_SUSPEND_TIME 250", [] { return Engine::TextureManager::DefaultAutoSuspendTime == 250; }},
         {L"F_CanUseFFD 0", [] { return !Engine::FFD::GetGlobalParams().useFFD; }},
@@ -230,6 +236,32 @@ TEST_F(ConsoleCommands, SaveConfigAnswersWhetherItSaved)
     MyEngine::Instance().GetInitParams().configFile.clear();
     EXPECT_EQ(RunLine(L"E_SaveConfig"), L"Not saved!");
     MyEngine::Instance().GetInitParams().configFile = L"config.cfg";
+}
+
+// A save folder that cannot be written: the native file system throws, as for a folder below a
+// regular file.
+class UnwritableFolder final : public Engine::IFileSystem {
+public:
+    UnwritableFolder() : IFileSystem(Engine::FileSystemInfo()) {}
+    bool FindFiles(const std::wstring&, std::vector<Engine::FileSystems::FileEntry>&) override { return false; }
+    bool Exists(const std::wstring&) override { return false; }
+    bool GetFile(Engine::FilePtr&, const std::wstring&) override { return false; }
+    bool SetFile(Engine::FilePtr&) override { throw Engine::error(L"FOPEN_S config.cfg Failed! Not a directory"); }
+    std::shared_ptr<IFileSystem> Create(const Engine::FileSystemInfo&) override { return nullptr; }
+    Engine::FileSystems::FileSystemList CreateList(const Engine::FileSystemInfo&) override { return {}; }
+};
+
+TEST_F(ConsoleCommands, AFailedSaveAnswersNotSavedAndLeavesTheEngineRunning)
+{
+    Engine::ApplicationParams& params = *engine.GetApplicationParams();
+    const std::shared_ptr<Engine::IFileSystem> saveFolder = params.GetSaveFolderFileSystem();
+    params.SetSaveFolderFileSystem(std::make_shared<UnwritableFolder>());
+    const int state = engine.GetEngineState();
+
+    EXPECT_FALSE(engine.SaveConfig());
+    EXPECT_EQ(RunLine(L"E_SaveConfig"), L"Not saved!");
+    EXPECT_EQ(engine.GetEngineState(), state);
+    params.SetSaveFolderFileSystem(saveFolder);
 }
 
 } // namespace
