@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine/core/FileSystems.h"
-#include "engine/engine/core/MemoryFileSystem.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/sound/SoundBaseParams.h"

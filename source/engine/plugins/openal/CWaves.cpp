@@ -4,7 +4,7 @@
 #include <new>
 #include <string_view>
 
-#include "engine/engine/core/FileBuffer.h"
+#include "engine/engine/resources/FileBuffer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/engine/core/MyEngine.h"
-#include "engine/engine/core/NodeFile.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "engine/engine/core/FileBuffer.h"
+#include "engine/engine/resources/FileBuffer.h"
 #include "engine/plugins/openal/ALError.h"
 #include "engine/plugins/openal/OALSound.h"
 

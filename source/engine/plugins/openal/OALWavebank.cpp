@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/engine/core/File.h"
-#include "engine/engine/core/FileBuffer.h"
+#include "engine/engine/resources/File.h"
+#include "engine/engine/resources/FileBuffer.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/sound/ISoundCuePrefab.h"

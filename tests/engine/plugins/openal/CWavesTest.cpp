@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine/core/FileBuffer.h"
+#include "engine/engine/resources/FileBuffer.h"
 #include "support/SoundFixtures.h"
 
 namespace {

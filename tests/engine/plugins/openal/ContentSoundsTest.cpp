@@ -9,7 +9,7 @@
 #include <string>
 
 #include "OALTestSupport.h"
-#include "engine/engine/core/NodeFile.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/sound/ISoundCue.h"
 #include "engine/plugins/openal/OALSound.h"
 #include "engine/plugins/openal/OALStreamWave.h"

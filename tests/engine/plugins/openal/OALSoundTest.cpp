@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "OALTestSupport.h"
-#include "engine/engine/core/NodeFile.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/sound/IGlobalSoundVariable.h"
 #include "engine/engine/sound/ISoundCue.h"

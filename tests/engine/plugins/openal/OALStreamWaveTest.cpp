@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "OALTestSupport.h"
-#include "engine/engine/core/FileBuffer.h"
+#include "engine/engine/resources/FileBuffer.h"
 #include "engine/engine/sound/IWave.h"
 #include "engine/plugins/openal/OALSound.h"
 #include "engine/plugins/openal/OALWavebank.h"

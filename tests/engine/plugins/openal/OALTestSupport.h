@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine/core/FileSystems.h"
-#include "engine/engine/core/MemoryFileSystem.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/sound/ISoundPlayAble.h"
