@@ -69,12 +69,6 @@ void UnlockLoop(RWLock& lock, bool exclusive)
 
 } // namespace
 
-MyEngine& MyEngine::Instance()
-{
-    static MyEngine engine;
-    return engine;
-}
-
 MyEngine::MyEngine()
     : ConsoleCommandReceiver(false)
     , m_consoleLineEditor(GetConsoleSignals(), m_consoleCommandManager,

@@ -81,6 +81,10 @@ class MyEngine : public ConsoleCommandReceiver {
 public:
     // Built on first call, destroyed at process exit.
     static MyEngine& Instance();
+    // Tests share the process's one engine: puts its run state and settings back as a new
+    // engine has them, so that a stopped engine starts again. The managers stay as they are.
+    // Does nothing while no engine was built.
+    static void ResetForTests();
 
     ~MyEngine() override;
     MyEngine(const MyEngine&) = delete;

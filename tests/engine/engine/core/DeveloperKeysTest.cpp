@@ -10,6 +10,7 @@
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/ImageFileFormat.h"
 #include "platform/kernel/Clock.h"
+#include "support/EngineReset.h"
 
 namespace {
 

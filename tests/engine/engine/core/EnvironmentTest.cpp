@@ -11,6 +11,7 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "support/EngineReset.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "MemoryFileSystem.h"
+#include "support/EngineReset.h"
 
 namespace {
 

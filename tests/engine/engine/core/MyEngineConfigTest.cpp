@@ -12,6 +12,7 @@
 #include "engine/engine/text/Language.h"
 #include "engine/engine/text/LanguageManager.h"
 #include "MemoryFileSystem.h"
+#include "support/EngineReset.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "support/EngineReset.h"
 
 namespace {
 

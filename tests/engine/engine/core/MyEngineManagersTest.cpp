@@ -18,6 +18,7 @@
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/sound/ISound.h"
 #include "engine/engine/sound/SoundManager.h"
+#include "support/EngineReset.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/error.h"
+#include "support/EngineReset.h"
 
 namespace {
 

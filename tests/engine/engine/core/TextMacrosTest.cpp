@@ -11,6 +11,7 @@
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/ValueText.h"
 #include "platform/kernel/ProcessPaths.h"
+#include "support/EngineReset.h"
 
 namespace {
 
