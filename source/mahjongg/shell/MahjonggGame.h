@@ -23,7 +23,8 @@ public:
     int onUpdate(Engine::Timer& timer);
 
 private:
-    bool m_showPlayable;
+    // Read once the game has its options.
+    [[maybe_unused]] bool m_showPlayable;
 };
 
 } // namespace Mahjongg
