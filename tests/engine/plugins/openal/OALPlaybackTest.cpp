@@ -225,7 +225,8 @@ TEST_F(OALPlaybackTest, PlaysFromAnotherThreadMeetTheUpdate)
         peak = std::max(peak, Listen(RenderWithUpdates(256, 256, [] { return false; })).peak);
     } while (!done);
     player.join();
-    RenderWithUpdates(OALTest::kRate / 2, 1024, [] { return false; });
+    // The player may get the lock only late; whatever it started is heard by now.
+    peak = std::max(peak, Listen(RenderWithUpdates(OALTest::kRate / 2, 1024, [] { return false; })).peak);
 
     EXPECT_GT(peak, OALTest::kAudible);
     EXPECT_TRUE(sound->GetAllCues().empty());

@@ -107,6 +107,35 @@ TEST_F(OALStreamWaveTest, EveryBufferButTheLastHoldsMoreThanItsShare)
     }
 }
 
+TEST_F(OALStreamWaveTest, ABufferHoldsFramesOfOneFormatOnly)
+{
+    // Stereo frames, then mono ones: the first mono frame opens a buffer of its own.
+    TestSupport::Bytes file = Mp3File(Sine(1.2, 440.0, 0.5, 44100, 2), 2, 44100, 128);
+    const TestSupport::Bytes mono = Mp3File(Sine(1.2, 440.0, 0.5, 44100, 1), 1, 44100, 64);
+    file.insert(file.end(), mono.begin(), mono.end());
+    LoadMusic(file);
+    const auto stream = Stream(-1.0f);
+    ASSERT_TRUE(stream);
+
+    std::vector<ALint> channels;
+    for (std::size_t index = 0; index < 2; ++index) {
+        ALint count = 0;
+        alGetBufferi(stream->GetBuffer(index), AL_CHANNELS, &count);
+        channels.push_back(count);
+    }
+    ALuint spare = 0;
+    alGenBuffers(1, &spare);
+    while (stream->StreamBuffer(spare)) {
+        ALint count = 0;
+        alGetBufferi(spare, AL_CHANNELS, &count);
+        channels.push_back(count);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    }
+    alDeleteBuffers(1, &spare);
+
+    EXPECT_EQ(channels, (std::vector<ALint>{2, 2, 2, 1, 1, 1})) << "each part a little over half a second";
+}
+
 TEST_F(OALStreamWaveTest, AWholeFilePlaysWithoutAGapAndStopsOnce)
 {
     constexpr double kSeconds = 3.0;
