@@ -9,7 +9,7 @@
 #include "engine/engine/foundation/LogLevel.h"
 #include "engine/engine/foundation/TriState.h"
 #include "engine/engine/input/MouseButton.h"
-#include "engine/engine/input/VirtualKeyCode.h"
+#include "engine/engine/foundation/VirtualKeyCode.h"
 #include "fuzz/FuzzTarget.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/engine/core/DebugConsole.h"
 #include "engine/engine/resources/Environment.h"
 #include "engine/engine/foundation/IEnvironmentLookup.h"
 
@@ -64,7 +65,7 @@ void MyEngine::ResetForTests()
     engine->m_focusChangesDisabled.store(false, std::memory_order_release);
     engine->m_showConsole = false;
     engine->m_maxConsoleHistory = UINT32_MAX;
-    engine->m_debugConsole = &engine->m_ownDebugConsole;
+    engine->m_debugConsole = engine->m_ownDebugConsole.get();
 
     engine->m_initParams = MyEngineInitParams{};
     engine->m_saveFolderFileSystemType = 0;
