@@ -10,6 +10,9 @@
 
 namespace Platform {
 
+// The desktop a window shows on when there is no display.
+inline constexpr ClientSize kHeadlessDesktopSize{1024, 768};
+
 // A window that shows nothing. Its messages are the ones posted to it (tests inject them with
 // PostMessage) and the scripted ones, each delivered once the tick count has passed its time,
 // counted from the window's creation.
@@ -22,6 +25,19 @@ public:
     void SetTitle(const std::wstring& title) override;
     std::wstring GetTitle() const override;
     ClientSize GetClientSize() const override;
+    void SetClientSize(ClientSize size) override;
+    ClientSize GetDesktopWorkArea() const override;
+    ClientSize GetDesktopSize() const override;
+    void SetPosition(WindowPoint position) override;
+    WindowPoint GetPosition() const override;
+    WindowPoint GetCursorPosition() const override;
+    void SetArrowCursor() override;
+
+    // Tests give the desktop another work area and full size, and put the pointer somewhere.
+    void SetDesktop(ClientSize workArea, ClientSize size);
+    void SetCursorPosition(WindowPoint position);
+    // How often the arrow pointer was set.
+    int GetArrowCursorCount() const;
 
     bool PeekMessage(WindowMessage& message) override;
     void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override;
@@ -33,6 +49,11 @@ private:
     std::wstring m_title;
     ClientSize m_size;
     bool m_visible = false;
+    ClientSize m_workArea = kHeadlessDesktopSize;
+    ClientSize m_desktopSize = kHeadlessDesktopSize;
+    WindowPoint m_position;
+    WindowPoint m_cursor{-1, -1};
+    int m_arrowCursorCount = 0;
     std::uint32_t m_createdAt;
     // Ordered by time; m_nextScripted is the first one not yet queued.
     std::vector<ScriptedMessage> m_script;

@@ -1,5 +1,7 @@
 #include "platform/window/Window.h"
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
@@ -7,6 +9,7 @@
 
 #include <pthread.h>
 
+#include "platform/kernel/ConsoleWindow.h"
 #include "platform/window/HeadlessWindow.h"
 #include "platform/window/InputScript.h"
 #include "platform/window/TerminationSignals.h"
@@ -16,6 +19,13 @@ namespace {
 
 std::mutex s_programWindowLock;
 Window* s_programWindow = nullptr;
+
+std::atomic<WindowFactory> s_windowFactory{nullptr};
+
+std::unique_ptr<Window> MakeDefaultWindow(const WindowDescription& description)
+{
+    return std::make_unique<HeadlessWindow>(description, LoadInputScriptFromEnvironment());
+}
 
 // The program's window as the termination signals find it: registered for its whole life.
 class ProgramWindow final : public Window {
@@ -38,6 +48,14 @@ public:
     void SetTitle(const std::wstring& title) override { m_window->SetTitle(title); }
     std::wstring GetTitle() const override { return m_window->GetTitle(); }
     ClientSize GetClientSize() const override { return m_window->GetClientSize(); }
+    void SetClientSize(ClientSize size) override { m_window->SetClientSize(size); }
+    ClientSize GetDesktopWorkArea() const override { return m_window->GetDesktopWorkArea(); }
+    ClientSize GetDesktopSize() const override { return m_window->GetDesktopSize(); }
+    void SetPosition(WindowPoint position) override { m_window->SetPosition(position); }
+    WindowPoint GetPosition() const override { return m_window->GetPosition(); }
+    void ApplyStyle(std::uint32_t style) override { m_window->ApplyStyle(style); }
+    WindowPoint GetCursorPosition() const override { return m_window->GetCursorPosition(); }
+    void SetArrowCursor() override { m_window->SetArrowCursor(); }
     bool PeekMessage(WindowMessage& message) override { return m_window->PeekMessage(message); }
     void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override
     {
@@ -73,10 +91,94 @@ void WatchTerminationSignals()
 
 } // namespace
 
+void Window::SetPosition(WindowPoint) {}
+
+WindowPoint Window::GetPosition() const
+{
+    return WindowPoint{};
+}
+
+void Window::ApplyStyle(std::uint32_t) {}
+
+WindowPoint Window::GetCursorPosition() const
+{
+    return WindowPoint{-1, -1};
+}
+
+void Window::SetArrowCursor() {}
+
+std::int32_t Window::SendMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam)
+{
+    if (m_procedure == nullptr)
+        return DefWindowProc(message, wParam, lParam);
+    return m_procedure(*this, message, wParam, lParam);
+}
+
+std::int32_t Window::DispatchMessage(const WindowMessage& message)
+{
+    return SendMessage(message.message, message.wParam, message.lParam);
+}
+
+std::int32_t Window::DefWindowProc(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam)
+{
+    switch (message) {
+    case WM_CLOSE:
+        DestroyWindow();
+        break;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4 && (lParam & kKeyAltDown) != 0)
+            SendMessage(WM_CLOSE, 0, 0);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void Window::DestroyWindow()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    Show(false);
+    SendMessage(WM_DESTROY, 0, 0);
+}
+
+void Window::SetStyle(std::uint32_t style)
+{
+    m_style = style;
+    ApplyStyle(style);
+}
+
+void Window::SetWindowPos(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, std::uint32_t flags)
+{
+    WindowRect frame;
+    AdjustWindowRect(frame, m_style, false);
+    const ClientSize client{static_cast<std::uint32_t>(std::max(0, width - frame.Width())),
+                            static_cast<std::uint32_t>(std::max(0, height - frame.Height()))};
+    const ClientSize before = GetClientSize();
+    SetPosition(WindowPoint{x, y});
+    SetClientSize(client);
+    if ((flags & SWP_SHOWWINDOW) != 0)
+        Show(true);
+    const ClientSize after = GetClientSize();
+    if (after != before)
+        SendMessage(WM_SIZE, SIZE_RESTORED,
+                    MAKELPARAM(static_cast<std::int32_t>(after.width), static_cast<std::int32_t>(after.height)));
+}
+
+WindowFactory SetWindowFactory(WindowFactory factory)
+{
+    return s_windowFactory.exchange(factory);
+}
+
 std::unique_ptr<Window> CreateWindow(const WindowDescription& description)
 {
-    return std::make_unique<ProgramWindow>(
-        std::make_unique<HeadlessWindow>(description, LoadInputScriptFromEnvironment()));
+    const WindowFactory factory = s_windowFactory.load();
+    std::unique_ptr<Window> window = factory != nullptr ? factory(description) : MakeDefaultWindow(description);
+    if (!window)
+        return nullptr;
+    return std::make_unique<ProgramWindow>(std::move(window));
 }
 
 void CloseWindowOnTerminationSignals()

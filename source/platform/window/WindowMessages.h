@@ -18,6 +18,7 @@ struct WindowMessage {
     std::uint32_t time = 0;
 };
 
+inline constexpr std::uint32_t WM_SIZE = 0x0005;
 inline constexpr std::uint32_t WM_ACTIVATE = 0x0006;
 inline constexpr std::uint32_t WM_SETFOCUS = 0x0007;
 inline constexpr std::uint32_t WM_KILLFOCUS = 0x0008;
@@ -42,6 +43,11 @@ inline constexpr std::uint32_t WM_XBUTTONUP = 0x020C;
 inline constexpr std::uint32_t WA_INACTIVE = 0;
 inline constexpr std::uint32_t WA_ACTIVE = 1;
 
+// wParam of WM_SIZE.
+inline constexpr std::uint32_t SIZE_RESTORED = 0;
+inline constexpr std::uint32_t SIZE_MINIMIZED = 1;
+inline constexpr std::uint32_t SIZE_MAXIMIZED = 2;
+
 // HIWORD(wParam) of WM_XBUTTONDOWN / WM_XBUTTONUP.
 inline constexpr std::uint16_t XBUTTON1 = 0x0001;
 inline constexpr std::uint16_t XBUTTON2 = 0x0002;
@@ -64,6 +70,21 @@ inline constexpr std::uint32_t VK_DOWN = 0x28;
 inline constexpr std::uint32_t VK_DELETE = 0x2E;
 inline constexpr std::uint32_t VK_F1 = 0x70;
 inline constexpr std::uint32_t VK_OEM_5 = 0xDC;
+
+// The desktop window's life, painting, its frame (non-client area) and the user's moving and
+// sizing of it.
+inline constexpr std::uint32_t WM_CREATE = 0x0001;
+inline constexpr std::uint32_t WM_DESTROY = 0x0002;
+inline constexpr std::uint32_t WM_PAINT = 0x000F;
+inline constexpr std::uint32_t WM_NCMOUSEMOVE = 0x00A0;
+inline constexpr std::uint32_t WM_NCLBUTTONDOWN = 0x00A1;
+inline constexpr std::uint32_t WM_NCLBUTTONUP = 0x00A2;
+inline constexpr std::uint32_t WM_ENTERSIZEMOVE = 0x0231;
+inline constexpr std::uint32_t WM_EXITSIZEMOVE = 0x0232;
+
+inline constexpr std::uint32_t VK_F4 = 0x73;
+// Bit 29 of a system-key message's lParam: Alt is held.
+inline constexpr std::int32_t kKeyAltDown = 0x20000000;
 
 constexpr std::uint16_t LOWORD(std::uint32_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
 constexpr std::uint16_t HIWORD(std::uint32_t value) { return static_cast<std::uint16_t>((value >> 16) & 0xFFFF); }

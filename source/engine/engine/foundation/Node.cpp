@@ -84,12 +84,30 @@ const Attribute* Node::FindAttribute(const std::wstring& name) const
     return const_cast<Node*>(this)->FindAttribute(name);
 }
 
-bool Node::GetAttribute(std::span<float> values, const std::wstring& name, bool zeroMissing) const
+bool Node::GetFloatValues(const std::wstring& name, std::span<float> values, bool zeroMissing) const
 {
     const Attribute* attribute = FindAttribute(name);
     if (attribute == nullptr)
         return false;
     ValueList(attribute->GetText(), L' ').GetFloats(values, zeroMissing);
+    return true;
+}
+
+bool Node::GetULongValues(const std::wstring& name, std::span<std::uint32_t> values) const
+{
+    const Attribute* attribute = FindAttribute(name);
+    if (attribute == nullptr)
+        return false;
+    ValueList(attribute->GetText(), L' ').GetULongs(values);
+    return true;
+}
+
+bool Node::ReadVector2(const std::wstring& name, cml::vector2f& value) const
+{
+    float pair[2] = {0.0f, 0.0f};
+    if (!GetFloatValues(name, pair, true))
+        return false;
+    value = cml::vector2f(pair[0], pair[1]);
     return true;
 }
 

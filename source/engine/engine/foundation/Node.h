@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <span>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine/foundation/Attribute.h"
+#include "engine/engine/foundation/Cml.h"
 #include "engine/engine/foundation/NamedObject.h"
 #include "engine/engine/foundation/Property.h"
 
@@ -50,8 +52,14 @@ public:
         attribute->GetValue(value);
         return true;
     }
-    // Numbers from the attribute's text split at blanks, as ValueList::GetFloats reads them.
-    bool GetAttribute(std::span<float> values, const std::wstring& name, bool zeroMissing) const;
+    // Numbers from the attribute's text split at blanks, as ValueList::GetFloats and GetULongs
+    // read them (GetULongValues: missing values 0). False, leaving the values alone, without the
+    // attribute.
+    bool GetFloatValues(const std::wstring& name, std::span<float> values, bool zeroMissing) const;
+    bool GetULongValues(const std::wstring& name, std::span<std::uint32_t> values) const;
+    // Two numbers separated by a blank, a missing second one 0; false, leaving the pair alone,
+    // without the attribute.
+    bool ReadVector2(const std::wstring& name, cml::vector2f& value) const;
     Attribute& AddAttribute(const Attribute& attribute);
     Attribute& AddAttribute(Attribute&& attribute);
     std::vector<Attribute>& GetAttributes() { return m_attributes; }

@@ -10,6 +10,7 @@
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/ImageFileFormat.h"
 #include "platform/kernel/Clock.h"
+#include "support/TestInputs.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ protected:
 
     using ProcessedList = Engine::ProcessedList;
     MyEngine& engine = MyEngine::Instance();
-    Engine::KeyState state;
+    TestSupport::TestKeyState state;
 };
 
 TEST_F(DeveloperKeys, F7WithShiftOrCtrlRequestsAScreenshot)
