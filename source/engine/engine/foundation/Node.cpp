@@ -128,6 +128,13 @@ std::size_t Node::ForEachProperty(std::set<std::wstring>& texts) const
     return m_properties.size();
 }
 
+std::size_t Node::ForEachProperty(std::vector<std::wstring>& texts) const
+{
+    for (const Property& property : m_properties)
+        texts.push_back(property.GetText());
+    return m_properties.size();
+}
+
 Node& Node::AddChild(const Node& child)
 {
     return m_children.emplace_back(child);
@@ -150,6 +157,8 @@ const Node* Node::GetChild(const std::wstring& name, bool ignoreConditions) cons
 
 Node* Node::GetNthChild(const std::wstring& name, std::size_t n, bool ignoreConditions)
 {
+    if (n == kFirst)
+        n = 0;
     for (Node& child : m_children) {
         if (Considered(child, name, ignoreConditions) && n-- == 0)
             return &child;

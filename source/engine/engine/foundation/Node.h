@@ -69,6 +69,8 @@ public:
     const std::vector<Property>& GetProperties() const { return m_properties; }
     // Inserts every property's text into the set; returns the number of properties.
     std::size_t ForEachProperty(std::set<std::wstring>& texts) const;
+    // Appends every property's text, in order; returns the number of properties.
+    std::size_t ForEachProperty(std::vector<std::wstring>& texts) const;
 
     Node& AddChild(const Node& child);
     Node& AddChild(Node&& child);
@@ -76,7 +78,8 @@ public:
     const std::vector<Node>& GetChildNodes() const { return m_children; }
     Node* GetChild(const std::wstring& name, bool ignoreConditions = false);
     const Node* GetChild(const std::wstring& name, bool ignoreConditions = false) const;
-    // n counts from 0.
+    // n counts from 0; kFirst (n = -1 as a signed number) also takes the first.
+    static constexpr std::size_t kFirst = static_cast<std::size_t>(-1);
     Node* GetNthChild(const std::wstring& name, std::size_t n, bool ignoreConditions = false);
     const Node* GetNthChild(const std::wstring& name, std::size_t n, bool ignoreConditions = false) const;
     std::size_t CountChildren(const std::wstring& name, bool ignoreConditions = false) const;

@@ -93,6 +93,9 @@ TEST_F(ConditionalChildren, AccessorsConsiderOnlyReadableChildrenUnlessTold)
         EXPECT_EQ(IdOf(root.GetChild(c.name, c.ignoreConditions)), c.expected.empty() ? -1 : c.expected.front());
         for (std::size_t n = 0; n <= c.expected.size(); ++n)
             EXPECT_EQ(IdOf(constRoot.GetNthChild(c.name, n, c.ignoreConditions)), n < c.expected.size() ? c.expected[n] : -1);
+        // -1 asks for the first.
+        EXPECT_EQ(IdOf(root.GetNthChild(c.name, Node::kFirst, c.ignoreConditions)),
+                  c.expected.empty() ? -1 : c.expected.front());
     }
 }
 
@@ -172,6 +175,8 @@ TEST(Node, PairsAndNumberListsFromOneAttribute)
     node.AddAttribute(Attribute(L"PAIR", std::wstring(L"1.5 -2")));
     node.AddAttribute(Attribute(L"ONE", std::wstring(L"7")));
     node.AddAttribute(Attribute(L"SIZES", std::wstring(L"640 480")));
+    // A pair is written as two numbers and one blank, and read back the same.
+    EXPECT_EQ(Attribute(L"P", cml::vector2f(0.5f, -3.0f)).GetText(), L"0.5 -3");
 
     cml::vector2f pair(9.0f, 9.0f);
     EXPECT_TRUE(node.ReadVector2(L"PAIR", pair));
@@ -203,6 +208,10 @@ TEST(Node, ForEachPropertyCollectsDistinctTextsAndCountsAll)
     std::set<std::wstring> texts{L"z"};
     EXPECT_EQ(node.ForEachProperty(texts), 3u);
     EXPECT_EQ(texts, (std::set<std::wstring>{L"a", L"b", L"z"}));
+
+    std::vector<std::wstring> inOrder{L"z"};
+    EXPECT_EQ(node.ForEachProperty(inOrder), 3u);
+    EXPECT_EQ(inOrder, (std::vector<std::wstring>{L"z", L"b", L"a", L"b"}));
 }
 
 TEST(Node, EmptinessAndClearing)
