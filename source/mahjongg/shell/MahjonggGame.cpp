@@ -1,6 +1,6 @@
 #include "mahjongg/shell/MahjonggGame.h"
 
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 namespace Mahjongg {
 

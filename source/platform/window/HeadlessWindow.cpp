@@ -53,6 +53,18 @@ void HeadlessWindow::SetClientSize(ClientSize size)
     m_size = size;
 }
 
+void HeadlessWindow::SetFullscreen(bool fullscreen)
+{
+    std::lock_guard guard(m_lock);
+    m_fullscreen = fullscreen;
+}
+
+bool HeadlessWindow::IsFullscreen() const
+{
+    std::lock_guard guard(m_lock);
+    return m_fullscreen;
+}
+
 ClientSize HeadlessWindow::GetDesktopWorkArea() const
 {
     std::lock_guard guard(m_lock);

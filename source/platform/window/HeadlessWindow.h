@@ -26,8 +26,11 @@ public:
     std::wstring GetTitle() const override;
     ClientSize GetClientSize() const override;
     void SetClientSize(ClientSize size) override;
+    void SetFullscreen(bool fullscreen) override;
+    bool IsFullscreen() const override;
     ClientSize GetDesktopWorkArea() const override;
     ClientSize GetDesktopSize() const override;
+    void* GetNativeWindow() const override { return nullptr; }
     void SetPosition(WindowPoint position) override;
     WindowPoint GetPosition() const override;
     WindowPoint GetCursorPosition() const override;
@@ -49,6 +52,7 @@ private:
     std::wstring m_title;
     ClientSize m_size;
     bool m_visible = false;
+    bool m_fullscreen = false;
     ClientSize m_workArea = kHeadlessDesktopSize;
     ClientSize m_desktopSize = kHeadlessDesktopSize;
     WindowPoint m_position;

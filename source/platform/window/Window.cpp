@@ -10,8 +10,10 @@
 #include <pthread.h>
 
 #include "platform/kernel/ConsoleWindow.h"
+#include "platform/kernel/DebugOutput.h"
 #include "platform/window/HeadlessWindow.h"
 #include "platform/window/InputScript.h"
+#include "platform/window/SdlWindow.h"
 #include "platform/window/TerminationSignals.h"
 
 namespace Platform {
@@ -19,12 +21,22 @@ namespace {
 
 std::mutex s_programWindowLock;
 Window* s_programWindow = nullptr;
+// A real window takes a while to open; a termination signal meanwhile closes it once it is there.
+bool s_programWindowOpening = false;
+bool s_closeWhenOpen = false;
 
 std::atomic<WindowFactory> s_windowFactory{nullptr};
 
+// An SDL window, or the headless one when SDL has no video at all.
 std::unique_ptr<Window> MakeDefaultWindow(const WindowDescription& description)
 {
-    return std::make_unique<HeadlessWindow>(description, LoadInputScriptFromEnvironment());
+    std::vector<ScriptedMessage> script = LoadInputScriptFromEnvironment();
+    std::unique_ptr<Window> window = SdlWindow::Create(description, script);
+    if (!window) {
+        OutputDebugString(L"Platform::CreateWindow no video: the window is headless\n");
+        window = std::make_unique<HeadlessWindow>(description, std::move(script));
+    }
+    return window;
 }
 
 // The program's window as the termination signals find it: registered for its whole life.
@@ -35,6 +47,11 @@ public:
     {
         std::lock_guard guard(s_programWindowLock);
         s_programWindow = this;
+        s_programWindowOpening = false;
+        if (s_closeWhenOpen) {
+            s_closeWhenOpen = false;
+            m_window->PostMessage(WM_CLOSE, 0, 0);
+        }
     }
     ~ProgramWindow() override
     {
@@ -49,8 +66,11 @@ public:
     std::wstring GetTitle() const override { return m_window->GetTitle(); }
     ClientSize GetClientSize() const override { return m_window->GetClientSize(); }
     void SetClientSize(ClientSize size) override { m_window->SetClientSize(size); }
+    void SetFullscreen(bool fullscreen) override { m_window->SetFullscreen(fullscreen); }
+    bool IsFullscreen() const override { return m_window->IsFullscreen(); }
     ClientSize GetDesktopWorkArea() const override { return m_window->GetDesktopWorkArea(); }
     ClientSize GetDesktopSize() const override { return m_window->GetDesktopSize(); }
+    void* GetNativeWindow() const override { return m_window->GetNativeWindow(); }
     void SetPosition(WindowPoint position) override { m_window->SetPosition(position); }
     WindowPoint GetPosition() const override { return m_window->GetPosition(); }
     void ApplyStyle(std::uint32_t style) override { m_window->ApplyStyle(style); }
@@ -83,6 +103,10 @@ void WatchTerminationSignals()
         if (sigwait(&signals, &received) != 0)
             continue;
         std::lock_guard guard(s_programWindowLock);
+        if (s_programWindow == nullptr && s_programWindowOpening) {
+            s_closeWhenOpen = true;
+            continue;
+        }
         if (s_programWindow == nullptr)
             std::_Exit(128 + received);
         s_programWindow->PostMessage(WM_CLOSE, 0, 0);
@@ -116,6 +140,15 @@ std::int32_t Window::SendMessage(std::uint32_t message, std::uint32_t wParam, st
 
 std::int32_t Window::DispatchMessage(const WindowMessage& message)
 {
+    if (message.message == WM_SIZE && m_sentSize) {
+        const auto lParam = static_cast<std::uint32_t>(message.lParam);
+        const bool echo = ClientSize{LOWORD(lParam), HIWORD(lParam)} == *m_sentSize;
+        m_sentSize.reset();
+        // Windows reports a size set by SetWindowPos once, at once; a back-end that resizes
+        // later tells it again through the queue.
+        if (echo)
+            return 0;
+    }
     return SendMessage(message.message, message.wParam, message.lParam);
 }
 
@@ -162,9 +195,11 @@ void Window::SetWindowPos(std::int32_t x, std::int32_t y, std::int32_t width, st
     if ((flags & SWP_SHOWWINDOW) != 0)
         Show(true);
     const ClientSize after = GetClientSize();
-    if (after != before)
-        SendMessage(WM_SIZE, SIZE_RESTORED,
-                    MAKELPARAM(static_cast<std::int32_t>(after.width), static_cast<std::int32_t>(after.height)));
+    if (after == before)
+        return;
+    m_sentSize = after;
+    SendMessage(WM_SIZE, SIZE_RESTORED,
+                MAKELPARAM(static_cast<std::int32_t>(after.width), static_cast<std::int32_t>(after.height)));
 }
 
 WindowFactory SetWindowFactory(WindowFactory factory)
@@ -174,10 +209,17 @@ WindowFactory SetWindowFactory(WindowFactory factory)
 
 std::unique_ptr<Window> CreateWindow(const WindowDescription& description)
 {
+    {
+        std::lock_guard guard(s_programWindowLock);
+        s_programWindowOpening = true;
+    }
     const WindowFactory factory = s_windowFactory.load();
     std::unique_ptr<Window> window = factory != nullptr ? factory(description) : MakeDefaultWindow(description);
-    if (!window)
+    if (!window) {
+        std::lock_guard guard(s_programWindowLock);
+        s_programWindowOpening = false;
         return nullptr;
+    }
     return std::make_unique<ProgramWindow>(std::move(window));
 }
 

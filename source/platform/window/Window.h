@@ -1,9 +1,10 @@
 #pragma once
 // The window stand-in: one top-level window with a queue of Windows-shaped messages.
 //
-// Back-ends: the headless window (HeadlessWindow.h), which takes injected messages and an
-// optional input script, serves tests and runs with no display at all. CreateWindow picks the
-// back-end; the engine only sees this interface.
+// Back-ends: the SDL window (SdlWindow.h), a real window whose events become messages, on a
+// display or on SDL's "offscreen" driver; the headless window (HeadlessWindow.h), which takes
+// injected messages and an optional input script, serves unit tests and runs with no video at
+// all. CreateWindow picks the back-end; the engine only sees this interface.
 //
 // The desktop window of the engine uses the window as Windows' user interface would
 // (WindowClass.h): a window procedure that sent and dispatched messages go to, the default
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/window/WindowMessages.h"
@@ -56,9 +58,13 @@ public:
     virtual std::wstring GetTitle() const = 0;
     virtual ClientSize GetClientSize() const = 0;
     virtual void SetClientSize(ClientSize size) = 0;
+    virtual void SetFullscreen(bool fullscreen) = 0;
+    virtual bool IsFullscreen() const = 0;
     // The desktop's work area (without task bars) and its full size, in pixels.
     virtual ClientSize GetDesktopWorkArea() const = 0;
     virtual ClientSize GetDesktopSize() const = 0;
+    // The SDL_Window behind this window, for the graphics device; null when there is none.
+    virtual void* GetNativeWindow() const = 0;
 
     // Takes the oldest pending message; false when none is pending. Never blocks.
     virtual bool PeekMessage(WindowMessage& message) = 0;
@@ -87,7 +93,8 @@ public:
     void SetProcedure(WindowProcedure procedure) { m_procedure = procedure; }
     // SendMessage: the procedure handles the message at once, on the calling thread.
     std::int32_t SendMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam);
-    // DispatchMessage: a message taken from the queue goes to the procedure.
+    // DispatchMessage: a message taken from the queue goes to the procedure; except the
+    // back-end's own later report of a size SetWindowPos has already sent.
     std::int32_t DispatchMessage(const WindowMessage& message);
     // What Windows does with a message the procedure passes on: WM_CLOSE destroys the window,
     // Alt+F4 (WM_SYSKEYDOWN of VK_F4 with the Alt bit) closes it; every other message is
@@ -109,10 +116,12 @@ private:
     WindowProcedure m_procedure = nullptr;
     std::uint32_t m_style = WS_OVERLAPPEDWINDOW;
     bool m_destroyed = false;
+    std::optional<ClientSize> m_sentSize;
 };
 
-// The window of the running program. Until a display back-end exists this is the headless
-// window, fed by the input script that VERDALUNE_INPUT_SCRIPT names (InputScript.h).
+// The window of the running program: an SDL window (offscreen when there is no display), or the
+// headless window when SDL has no video at all. Either takes the input script that
+// VERDALUNE_INPUT_SCRIPT names (InputScript.h) besides its own events.
 std::unique_ptr<Window> CreateWindow(const WindowDescription& description);
 
 // Makes the back-end window that CreateWindow wraps; null when none can be made.

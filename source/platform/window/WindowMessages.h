@@ -48,6 +48,15 @@ inline constexpr std::uint32_t SIZE_RESTORED = 0;
 inline constexpr std::uint32_t SIZE_MINIMIZED = 1;
 inline constexpr std::uint32_t SIZE_MAXIMIZED = 2;
 
+// wParam of the mouse messages: buttons and modifier keys held.
+inline constexpr std::uint32_t MK_LBUTTON = 0x0001;
+inline constexpr std::uint32_t MK_RBUTTON = 0x0002;
+inline constexpr std::uint32_t MK_SHIFT = 0x0004;
+inline constexpr std::uint32_t MK_CONTROL = 0x0008;
+inline constexpr std::uint32_t MK_MBUTTON = 0x0010;
+inline constexpr std::uint32_t MK_XBUTTON1 = 0x0020;
+inline constexpr std::uint32_t MK_XBUTTON2 = 0x0040;
+
 // HIWORD(wParam) of WM_XBUTTONDOWN / WM_XBUTTONUP.
 inline constexpr std::uint16_t XBUTTON1 = 0x0001;
 inline constexpr std::uint16_t XBUTTON2 = 0x0002;
@@ -61,15 +70,49 @@ inline constexpr std::uint32_t VK_RETURN = 0x0D;
 inline constexpr std::uint32_t VK_SHIFT = 0x10;
 inline constexpr std::uint32_t VK_CONTROL = 0x11;
 inline constexpr std::uint32_t VK_MENU = 0x12;
+inline constexpr std::uint32_t VK_PAUSE = 0x13;
+inline constexpr std::uint32_t VK_CAPITAL = 0x14;
 inline constexpr std::uint32_t VK_ESCAPE = 0x1B;
 inline constexpr std::uint32_t VK_SPACE = 0x20;
+inline constexpr std::uint32_t VK_PRIOR = 0x21;
+inline constexpr std::uint32_t VK_NEXT = 0x22;
+inline constexpr std::uint32_t VK_END = 0x23;
+inline constexpr std::uint32_t VK_HOME = 0x24;
 inline constexpr std::uint32_t VK_LEFT = 0x25;
 inline constexpr std::uint32_t VK_UP = 0x26;
 inline constexpr std::uint32_t VK_RIGHT = 0x27;
 inline constexpr std::uint32_t VK_DOWN = 0x28;
+inline constexpr std::uint32_t VK_SNAPSHOT = 0x2C;
+inline constexpr std::uint32_t VK_INSERT = 0x2D;
 inline constexpr std::uint32_t VK_DELETE = 0x2E;
+// Digits and letters are their ASCII upper-case codes, '0'..'9' and 'A'..'Z'.
+inline constexpr std::uint32_t VK_LWIN = 0x5B;
+inline constexpr std::uint32_t VK_RWIN = 0x5C;
+inline constexpr std::uint32_t VK_APPS = 0x5D;
+inline constexpr std::uint32_t VK_NUMPAD0 = 0x60;
+inline constexpr std::uint32_t VK_MULTIPLY = 0x6A;
+inline constexpr std::uint32_t VK_ADD = 0x6B;
+inline constexpr std::uint32_t VK_SUBTRACT = 0x6D;
+inline constexpr std::uint32_t VK_DECIMAL = 0x6E;
+inline constexpr std::uint32_t VK_DIVIDE = 0x6F;
+// F1 to F24 are VK_F1 + 0 .. 23.
 inline constexpr std::uint32_t VK_F1 = 0x70;
+inline constexpr std::uint32_t VK_NUMLOCK = 0x90;
+inline constexpr std::uint32_t VK_SCROLL = 0x91;
+// The punctuation keys, named by their place on a German keyboard.
+inline constexpr std::uint32_t VK_OEM_1 = 0xBA;
+inline constexpr std::uint32_t VK_OEM_PLUS = 0xBB;
+inline constexpr std::uint32_t VK_OEM_COMMA = 0xBC;
+inline constexpr std::uint32_t VK_OEM_MINUS = 0xBD;
+inline constexpr std::uint32_t VK_OEM_PERIOD = 0xBE;
+inline constexpr std::uint32_t VK_OEM_2 = 0xBF;
+inline constexpr std::uint32_t VK_OEM_3 = 0xC0;
+inline constexpr std::uint32_t VK_OEM_4 = 0xDB;
+// The key left of the digit row: the console key.
 inline constexpr std::uint32_t VK_OEM_5 = 0xDC;
+inline constexpr std::uint32_t VK_OEM_6 = 0xDD;
+inline constexpr std::uint32_t VK_OEM_7 = 0xDE;
+inline constexpr std::uint32_t VK_OEM_102 = 0xE2;
 
 // The desktop window's life, painting, its frame (non-client area) and the user's moving and
 // sizing of it.

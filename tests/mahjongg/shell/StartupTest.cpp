@@ -12,28 +12,28 @@
 #include <gtest/gtest.h>
 
 #include "../../engine/plugins/gobfs/ArchiveBuilder.h"
-#include "engine/engine/core/ApplicationParams.h"
-#include "engine/engine/core/ConsoleCommandManager.h"
 #include "engine/engine/core/ConsoleLineEditor.h"
 #include "engine/engine/core/DebugConsoleWindow.h"
-#include "engine/engine/core/Environment.h"
-#include "engine/engine/core/FileSystems.h"
-#include "engine/engine/core/IFileSystem.h"
-#include "engine/engine/core/MyEngine.h"
-#include "engine/engine/core/MyEngineInitProgress.h"
-#include "engine/engine/core/TypedConsoleCommand.h"
+#include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
-#include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/VirtualKeyCode.h"
 #include "engine/engine/input/IKeyInput.h"
 #include "engine/engine/input/KeyState.h"
 #include "engine/engine/input/ProcessedList.h"
-#include "engine/engine/input/VirtualKeyCode.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/EffectManager.h"
-#include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/FFD.h"
+#include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/ApplicationParams.h"
+#include "engine/engine/resources/ConsoleCommandManager.h"
+#include "engine/engine/resources/Environment.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/IFileSystem.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/MyEngineInitProgress.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 #include "engine/engine/sound/SoundManager.h"
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "platform/kernel/MessageBox.h"
@@ -181,17 +181,17 @@ TEST(Startup, TheConfigurationFileOverridesTheDefaultsOnlyInItsParts)
         SCOPED_TRACE(c.parts);
         TestSupport::TempFolder folder;
         folder.Write("Init.ini", std::string("<ROOT><INIT CONFIG_FILE_PARTS=\"") + c.parts +
-                                     "\"/><DEFAULT_CONFIG><SOUND MASTER=\"0.25\"/></DEFAULT_CONFIG></ROOT>");
-        folder.Write("config.cfg", "<CONFIG><SOUND MASTER=\"0.75\"/></CONFIG>");
+                                     "\"/><DEFAULT_CONFIG><SOUND SOUND_VOLUME=\"0.25\"/></DEFAULT_CONFIG></ROOT>");
+        folder.Write("config.cfg", "<CONFIG><SOUND SOUND_VOLUME=\"0.75\"/></CONFIG>");
         InInstallFolder(folder, [&] {
             MyEngine& engine = MyEngine::Instance();
             STATIC_INIT registration(engine);
             ASSERT_TRUE(engine.Init({}));
             Engine::XML::Node sound(L"SOUND");
             engine.GetSoundManager()->Save(sound);
-            const Engine::XML::Attribute* master = sound.FindAttribute(L"MASTER");
-            ASSERT_NE(master, nullptr);
-            EXPECT_EQ(master->GetText(), c.volume);
+            const Engine::XML::Attribute* volume = sound.FindAttribute(L"SOUND_VOLUME");
+            ASSERT_NE(volume, nullptr);
+            EXPECT_EQ(volume->GetText(), c.volume);
             engine.Release();
         });
     }

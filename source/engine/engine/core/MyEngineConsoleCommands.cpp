@@ -1,21 +1,21 @@
 // The engine's console commands: inspect and change loop rates, debug, log, console, texture
 // and deformation settings while the program runs.
 
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <map>
 #include <memory>
 #include <sstream>
 
-#include "engine/engine/core/ConsoleCommand.h"
 #include "engine/engine/core/IDebugConsole.h"
-#include "engine/engine/core/TypedConsoleCommand.h"
 #include "engine/engine/core/internal/LoopRate.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSeverity.h"
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/ConsoleCommand.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 
 namespace Engine {
 namespace {

@@ -1,9 +1,11 @@
 // The engine's main loop and its loop workers.
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <algorithm>
 #include <exception>
 
+#include "engine/engine/core/EngineThreads.h"
+#include "engine/engine/foundation/InternalTimer.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/TimerSlot.h"
@@ -178,6 +180,8 @@ int MyEngine::Start()
 
     const bool workersPossible = RWLock::InitApi() && WorkPool::LoadApi();
     Timer timer(L"INTERNAL_TIMER", true);
+    // Delayed sound starts put their one-shot slots on this loop's timer.
+    const InternalTimerScope internalTimer(timer);
     WorkPool pool;
     std::vector<std::shared_ptr<TimerSlot>> slots;
 

@@ -1,9 +1,8 @@
 // The engine's developer aids: the developer keys, screenshots and the statistics overlay.
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <array>
 
-#include "engine/engine/core/FileSystems.h"
 #include "engine/engine/core/Screenshot.h"
 #include "engine/engine/core/StatisticsOverlay.h"
 #include "engine/engine/foundation/error.h"
@@ -21,6 +20,7 @@
 #include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/rendering/RenderCounters.h"
 #include "engine/engine/rendering/Texture2D.h"
+#include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/sound/ISound.h"
 
 namespace Engine {

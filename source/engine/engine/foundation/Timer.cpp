@@ -53,13 +53,27 @@ void Timer::UpdateSlots()
     m_accumulatedEffectiveStep = 0.0;
     m_accumulatedRealStep = 0.0;
 
-    const std::uint32_t start = HasChildren() && m_oneShotSlots.empty() ? kNoEvent : 0;
+    bool anyOneShot = false;
+    {
+        std::lock_guard guard(m_oneShotLock);
+        anyOneShot = !m_oneShotSlots.empty();
+    }
+    const std::uint32_t start = HasChildren() && !anyOneShot ? kNoEvent : 0;
     std::uint32_t next = UpdateChildren(effectiveStep, realStep, start);
-    // By index against the current size: handlers may add one-shot slots meanwhile.
-    for (std::size_t i = 0; i < m_oneShotSlots.size();) {
-        const std::shared_ptr<TimerSlot> slot = m_oneShotSlots[i];
+    // By index against the current size: handlers and other threads may append meanwhile, and
+    // nobody else removes, so an index stays on its slot. No lock while a slot fires.
+    for (std::size_t i = 0;;) {
+        std::shared_ptr<TimerSlot> slot;
+        {
+            std::lock_guard guard(m_oneShotLock);
+            if (i >= m_oneShotSlots.size())
+                break;
+            slot = m_oneShotSlots[i];
+        }
         next = std::min(next, slot->Update(effectiveStep, realStep));
-        if (!slot->IsArmed() || slot->GetAccumulated() >= slot->GetInterval())
+        const bool done = !slot->IsArmed() || slot->GetAccumulated() >= slot->GetInterval();
+        std::lock_guard guard(m_oneShotLock);
+        if (done)
             m_oneShotSlots.erase(m_oneShotSlots.begin() + static_cast<std::ptrdiff_t>(i));
         else
             ++i;
@@ -69,9 +83,17 @@ void Timer::UpdateSlots()
 
 std::shared_ptr<TimerSlot> Timer::AddOneShotSlot(double interval)
 {
+    return AddOneShotSlot(interval, {});
+}
+
+std::shared_ptr<TimerSlot> Timer::AddOneShotSlot(double interval, const std::function<void(TimerSlot&)>& prepare)
+{
     auto slot = std::make_shared<TimerSlot>();
-    m_oneShotSlots.push_back(slot);
     slot->Start(interval);
+    if (prepare)
+        prepare(*slot);
+    std::lock_guard guard(m_oneShotLock);
+    m_oneShotSlots.push_back(slot);
     return slot;
 }
 

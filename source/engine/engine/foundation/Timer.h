@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,12 @@ public:
     const double& UpdateByStep(double step, bool updateSlots);
 
     // A nameless slot, already started, that the timer drops in the slot update after it has
-    // fired (unless a handler restarted it). Hold it weakly.
+    // fired (unless a handler restarted it). Hold it weakly. Safe from any thread; the slot fires
+    // on the thread that updates the timer.
     std::shared_ptr<TimerSlot> AddOneShotSlot(double interval);
+    // The same, with `prepare` run on the started slot before the timer can see it, so that a
+    // caller on another thread connects its handler before the slot can fire.
+    std::shared_ptr<TimerSlot> AddOneShotSlot(double interval, const std::function<void(TimerSlot&)>& prepare);
 
     // Keeping (re)makes a ring of `size` zeros; without keeping there is no ring. A size of 0
     // means no history at all.
@@ -60,7 +66,9 @@ private:
     std::uint32_t m_historyPosition = 0;
     std::vector<double> m_history;
     std::uint32_t m_nextEvent = kNoEvent;
+    // Other threads only append; the updating thread alone removes.
     std::vector<std::shared_ptr<TimerSlot>> m_oneShotSlots;
+    mutable std::mutex m_oneShotLock;
 };
 
 } // namespace Engine

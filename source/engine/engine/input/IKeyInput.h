@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/foundation/VirtualKeyCode.h"
 #include "engine/engine/input/IInput.h"
 #include "engine/engine/input/KeyState.h"
 #include "engine/engine/input/ProcessedList.h"
-#include "engine/engine/input/VirtualKeyCode.h"
 
 namespace Engine {
 

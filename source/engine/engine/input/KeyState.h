@@ -5,7 +5,7 @@
 #include <span>
 
 #include "engine/engine/foundation/Object.h"
-#include "engine/engine/input/VirtualKeyCode.h"
+#include "engine/engine/foundation/VirtualKeyCode.h"
 
 namespace Engine {
 

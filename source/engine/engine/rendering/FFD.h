@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine/core/StartOptions.h"
+#include "engine/engine/resources/StartOptions.h"
 
 namespace Engine {
 namespace XML {

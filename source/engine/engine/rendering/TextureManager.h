@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/engine/core/StartOptions.h"
 #include "engine/engine/rendering/TextureLoadParams.h"
+#include "engine/engine/resources/StartOptions.h"
 
 namespace Engine {
 namespace XML {

@@ -1,38 +1,70 @@
 #include "engine/engine/sound/SoundBaseParams.h"
 
-#include <set>
+#include <algorithm>
 #include <string>
 
 namespace Engine {
+namespace {
 
-SoundBaseParams::SoundBaseParams()
-    : m_settings(L"SOUND")
-{
-}
+constexpr const wchar_t* kSoundParamsFile = L"SOUNDPARAMSFILE";
+
+} // namespace
+
+SoundBaseParams::SoundBaseParams() = default;
+SoundBaseParams::~SoundBaseParams() = default;
 
 void SoundBaseParams::Load(const XML::Node& node)
 {
-    for (const XML::Attribute& attribute : node.GetAttributes()) {
-        if (XML::Attribute* kept = m_settings.FindAttribute(attribute.GetName()))
-            kept->SetText(attribute.GetText());
-        else
-            m_settings.AddAttribute(attribute);
+    const std::lock_guard guard(m_lock);
+    if (const XML::Node* soundParams = node.GetChild(kSoundParamsFile))
+        m_soundParams = *soundParams;
+    bool use3D = GetUse3D();
+    if (node.GetAttribute(use3D, L"USE_3D"))
+        m_use3D.store(use3D, std::memory_order_relaxed);
+    float volume = 0.0f;
+    if (node.GetAttribute(volume, L"SOUND_VOLUME"))
+        SetSoundVolume(volume);
+    if (node.GetAttribute(volume, L"MUSIC_VOLUME"))
+        SetMusicVolume(volume);
+    for (const std::shared_ptr<Object>& params : m_registered) {
+        if (const XML::Node* child = node.GetChild(params->GetName()))
+            params->Load(*child);
     }
-    std::set<std::wstring> replaced;
-    for (const XML::Node& child : node.GetChildNodes()) {
-        // An empty name would remove every child.
-        if (!child.GetName().empty() && replaced.insert(child.GetName()).second)
-            m_settings.RemoveChildren(child.GetName(), true);
-        m_settings.AddChild(child);
-    }
+    m_lastNode = node;
 }
 
 void SoundBaseParams::Save(XML::Node& node) const
 {
-    for (const XML::Attribute& attribute : m_settings.GetAttributes())
-        node.AddAttribute(attribute);
-    for (const XML::Node& child : m_settings.GetChildNodes())
-        node.AddChild(child);
+    const std::lock_guard guard(m_lock);
+    if (!m_soundParams.IsEmpty(true)) {
+        XML::Node soundParams = m_soundParams;
+        soundParams.SetName(kSoundParamsFile);
+        node.AddChild(std::move(soundParams));
+    }
+    node.AddAttribute(XML::Attribute(L"USE_3D", GetUse3D()));
+    node.AddAttribute(XML::Attribute(L"SOUND_VOLUME", GetSoundVolume()));
+    node.AddAttribute(XML::Attribute(L"MUSIC_VOLUME", GetMusicVolume()));
+    for (const std::shared_ptr<Object>& params : m_registered) {
+        XML::Node child(params->GetName());
+        params->Save(child);
+        node.AddChild(std::move(child));
+    }
+}
+
+void SoundBaseParams::RegisterParams(const std::shared_ptr<Object>& params)
+{
+    if (!params)
+        return;
+    const std::lock_guard guard(m_lock);
+    m_registered.push_back(params);
+    if (const XML::Node* child = m_lastNode.GetChild(params->GetName()))
+        params->Load(*child);
+}
+
+void SoundBaseParams::UnregisterParams(const Object* params)
+{
+    const std::lock_guard guard(m_lock);
+    std::erase_if(m_registered, [&](const std::shared_ptr<Object>& entry) { return entry.get() == params; });
 }
 
 } // namespace Engine

@@ -6,7 +6,7 @@
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/sound/ISound.h"
-#include "engine/engine/sound/NullSound.h"
+#include "engine/engine/sound/NULLSound.h"
 
 namespace Engine {
 
@@ -14,8 +14,19 @@ namespace {
 constinit LogSource s_log(L"SoundManager", L"SOUND");
 }
 
-SoundManager::SoundManager() = default;
-SoundManager::~SoundManager() = default;
+SoundManager::SoundManager()
+    : NamedObject(L"SOUNDMANAGER")
+{
+    InstallSound(std::make_shared<NullS::NULLSound>(&m_baseParams));
+    m_nullSoundInstalled = true;
+}
+
+SoundManager::~SoundManager()
+{
+    // The back-ends go before the parameters they point to.
+    m_standIn.reset();
+    m_sound.reset();
+}
 
 bool SoundManager::Load(const XML::Node& node)
 {
@@ -43,7 +54,7 @@ bool SoundManager::Init()
     std::shared_ptr<ISound> standIn;
     bool started = sound->Init();
     if (!started) {
-        standIn = std::make_shared<NullS::NullSound>();
+        standIn = std::make_shared<NullS::NULLSound>(&m_baseParams);
         started = standIn->Init();
         if (s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
             Log(s_log, LogSeverity::WARN, LogLevel::L0).Get()
@@ -72,44 +83,49 @@ ISound* SoundManager::GetSound() const
     return m_standIn ? m_standIn.get() : m_sound.get();
 }
 
-void SoundManager::InstallSound(const std::shared_ptr<ISound>& sound)
+bool SoundManager::InstallSound(const std::shared_ptr<ISound>& sound)
 {
     if (!sound)
-        return;
+        return false;
     std::shared_ptr<ISound> previous, previousStandIn;
     {
         std::lock_guard guard(m_lock);
+        if (m_sound && !m_nullSoundInstalled)
+            return false;
         previous = std::exchange(m_sound, sound);
         previousStandIn = std::exchange(m_standIn, nullptr);
+        m_nullSoundInstalled = false;
         m_initialised = false;
     }
-    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L0))
-        Log(s_log, LogSeverity::INFO, LogLevel::L0).Get()
+    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
+        Log(s_log, LogSeverity::INFO, LogLevel::L1).Get()
             << "Engine::SoundManager::InstallSound" << " " << sound->GetName() << " installed!";
+    return true;
 }
 
-void SoundManager::UninstallSound(const std::shared_ptr<ISound>& sound)
+bool SoundManager::UninstallSound(const std::shared_ptr<ISound>& sound)
 {
     std::shared_ptr<ISound> removed, removedStandIn;
     {
         std::lock_guard guard(m_lock);
-        if (!sound)
-            return;
-        if (sound != m_sound) {
-            if (s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
-                Log(s_log, LogSeverity::WARN, LogLevel::L0).Get()
-                    << "Engine::SoundManager::UninstallSound" << " \"" << sound->GetName()
-                    << "\" is not the installed sound";
-            return;
-        }
+        if (!sound || sound != m_sound)
+            return false;
         removed = std::exchange(m_sound, nullptr);
         removedStandIn = std::exchange(m_standIn, nullptr);
+        m_nullSoundInstalled = false;
         m_initialised = false;
     }
-    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L0))
-        Log(s_log, LogSeverity::INFO, LogLevel::L0).Get()
+    if (s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
+        Log(s_log, LogSeverity::WARN, LogLevel::L0).Get()
             << "Engine::SoundManager::UninstallSound" << " " << removed->GetName()
             << " uninstalled! -> No Sound assigned";
+    return true;
+}
+
+bool SoundManager::IsNullSoundInstalled() const
+{
+    std::lock_guard guard(m_lock);
+    return m_nullSoundInstalled;
 }
 
 } // namespace Engine

@@ -10,7 +10,7 @@ constinit Engine::LogSource s_log(L"OALSound", L"SOUND");
 }
 
 OALSound::OALSound(Engine::MyEngine* engine, Engine::SoundBaseParams& baseParams)
-    : Engine::ISound(L"OALSound")
+    : Engine::ISound(L"OALSound", &baseParams)
     , m_engine(engine)
     , m_baseParams(baseParams)
 {

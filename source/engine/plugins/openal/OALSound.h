@@ -17,8 +17,21 @@ public:
     // No device is opened yet in this build: fails, logged, and the sound manager lets the null
     // back-end stand in.
     bool Init() override;
-    // Nothing plays yet, so there is nothing to pause.
+    // Nothing plays yet: no cue or wave is found, and there is nothing to update or pause.
+    void Update(const float&) override {}
+    std::weak_ptr<Engine::ISoundCue> PlayCue(const std::wstring&, const float&, const Engine::SoundVector&,
+                                             std::int32_t) override
+    {
+        return {};
+    }
+    std::weak_ptr<Engine::IWave> PlayWave(const std::wstring&, const float&, std::int32_t, std::int32_t) override
+    {
+        return {};
+    }
+    void PauseAll() override {}
+    void ResumeAll() override {}
     void SetFocus(const bool&) override {}
+    CueList GetAllCues() override { return {}; }
 
 private:
     [[maybe_unused]] Engine::MyEngine* m_engine;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/engine/core/MyEngine.h"
-#include "engine/engine/core/TextMacros.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/TextMacros.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/error.h"

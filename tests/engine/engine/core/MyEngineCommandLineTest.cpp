@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/FileSystems.h"
-#include "engine/engine/core/IFileSystem.h"
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/rendering/EffectManager.h"
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/TextureManager.h"
-#include "MemoryFileSystem.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/IFileSystem.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
+#include "engine/engine/resources/MyEngine.h"
 
 namespace {
 
@@ -106,6 +106,35 @@ TEST(CommandLine, AppliesTheEngineKeys)
     EXPECT_FALSE(engine.AreFocusChangesDisabled());
     engine.SetLoopThreads(threads);
     engine.SetDebugMode(debug);
+}
+
+// Names, or one member's number; a quoted list reads as the names within.
+TEST(CommandLine, ThreadsTakesLoopNamesAndSingleMemberNumbers)
+{
+    struct {
+        const wchar_t* line;
+        int threads;
+    } cases[] = {
+        {L"-THREADS RENDER UPDATE INPUT", 7},
+        {L"-THREADS \"RENDER UPDATE INPUT\"", 7},
+        {L"-THREADS \"RENDER\" \"INPUT\"", 5},
+        {L"-THREADS 1 4", 5},
+        {L"-THREADS RENDER UPDATE !RENDER", 2},
+        // Sums are no members, nor are other words: each counts as UPDATE.
+        {L"-THREADS 3", 2},
+        {L"-THREADS 5", 2},
+        {L"-THREADS 7", 2},
+        {L"-THREADS render", 2},
+    };
+    MyEngine& engine = MyEngine::Instance();
+    const int threads = engine.GetLoopThreads();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Engine::ToNarrowString(c.line));
+        engine.SetLoopThreads(0);
+        engine.ParseCommandLine(c.line);
+        EXPECT_EQ(engine.GetLoopThreads(), c.threads);
+    }
+    engine.SetLoopThreads(threads);
 }
 
 TEST(CommandLine, PluginNamesAreOnlyLogged)

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/ApplicationParams.h"
-#include "engine/engine/core/ConfigSection.h"
-#include "engine/engine/core/MyEngine.h"
-#include "engine/engine/core/NodeFile.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/rendering/Display.h"
+#include "engine/engine/resources/ApplicationParams.h"
+#include "engine/engine/resources/ConfigSection.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/text/Language.h"
 #include "engine/engine/text/LanguageManager.h"
-#include "MemoryFileSystem.h"
 
 namespace {
 
@@ -56,6 +56,7 @@ TEST_F(ConfigFile, WritesTheSelectedSectionsInOrder)
     const std::wstring display =
         L"\t<DISPLAY ACTUAL_MODE=\"WINDOWED\" DIMENSIONS=\"800 600\" RESOLUTION=\"800 600\" FORMAT=\"X8R8G8B8\" "
         L"RENDERER=\"D3D9Renderer\" SAVE_FXCACHE=\"1\" LOAD_FXCACHE=\"1\" FXCACHE_DIR=\"FXCache\\\"/>\n";
+    const std::wstring sound = L"\t<SOUND USE_3D=\"0\" SOUND_VOLUME=\"50\" MUSIC_VOLUME=\"50\"/>\n";
     struct {
         int sections;
         std::wstring file;
@@ -63,10 +64,9 @@ TEST_F(ConfigFile, WritesTheSelectedSectionsInOrder)
         {ConfigSection::ALL,
          head + display +
              L"\t<INPUT MOUSE_INPUT=\"\" KEY_INPUT=\"\" JOY_INPUT=\"\" SCAN_DBL_CLICKS=\"0\" "
-             L"USE_SYSTEM_DBL_CLICK_TIME=\"1\" DBL_CLICK_TIME=\"250\"/>\n\t<SOUND> </SOUND>\n\t<LANGUAGE> </LANGUAGE>\n"
-             L"</CONFIG>"},
+             L"USE_SYSTEM_DBL_CLICK_TIME=\"1\" DBL_CLICK_TIME=\"250\"/>\n" + sound + L"\t<LANGUAGE> </LANGUAGE>\n</CONFIG>"},
         {ConfigSection::LANGUAGE, head + L"\t<LANGUAGE> </LANGUAGE>\n</CONFIG>"},
-        {ConfigSection::DISPLAY | ConfigSection::SOUND, head + display + L"\t<SOUND> </SOUND>\n</CONFIG>"},
+        {ConfigSection::DISPLAY | ConfigSection::SOUND, head + display + sound + L"</CONFIG>"},
         {0, L"(not written)"},
     };
     for (const auto& c : cases) {

@@ -9,14 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine/core/EngineThreads.h"
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUIWindowCounters.h"
-#include "engine/engine/rendering/RenderCounters.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IWindow.h"
+#include "engine/engine/rendering/RenderCounters.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/ThreadPool.h"
 #include "support/LogLines.h"

@@ -1,4 +1,4 @@
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,14 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/ApplicationParams.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/input/InputManager.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IWindow.h"
+#include "engine/engine/resources/ApplicationParams.h"
 #include "engine/engine/sound/ISound.h"
+#include "engine/engine/sound/NULLSound.h"
 #include "engine/engine/sound/SoundManager.h"
 
 namespace {
@@ -37,10 +38,9 @@ public:
     std::vector<std::wstring> titles;
 };
 
-class FocusRecordingSound final : public Engine::ISound {
+class FocusRecordingSound final : public NullS::NULLSound {
 public:
-    FocusRecordingSound() : ISound(L"FocusRecordingSound") {}
-    bool Init() override { return true; }
+    FocusRecordingSound() { SetName(L"FocusRecordingSound"); }
     void SetFocus(const bool& hasFocus) override { focus.push_back(hasFocus); }
 
     std::vector<bool> focus;
@@ -217,7 +217,15 @@ TEST(MyEngine, ForwardingGettersPassOnTheManagersError)
         {"key input", [&] { engine.GetKeyInput(); }, L"No KeyInput assigned"},
         {"mouse state", [&] { engine.GetMouseState(); }, L"No MouseInput assigned"},
         {"renderer", [&] { engine.GetRenderer(); }, L"No Renderer assigned"},
-        {"sound", [&] { engine.GetSound(); }, L"No Sound assigned"},
+        // The manager starts with the null back-end; once a back-end is uninstalled there is none.
+        {"sound",
+         [&] {
+             const auto sound = std::make_shared<FocusRecordingSound>();
+             engine.GetSoundManager()->InstallSound(sound);
+             engine.GetSoundManager()->UninstallSound(sound);
+             engine.GetSound();
+         },
+         L"No Sound assigned"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,4 @@
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/ApplicationParams.h"
-#include "engine/engine/core/Environment.h"
-#include "engine/engine/core/TextMacros.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/resources/ApplicationParams.h"
+#include "engine/engine/resources/Environment.h"
+#include "engine/engine/resources/TextMacros.h"
 
 namespace {
 

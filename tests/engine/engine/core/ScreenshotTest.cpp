@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "MemoryFileSystem.h"
-#include "engine/engine/core/FileSystems.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/rendering/Texture2D.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
 #include "support/LogLines.h"
 
 namespace {

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/InternalTimer.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/TimeCounter.h"
 #include "engine/engine/foundation/TimerSlot.h"
@@ -443,6 +445,54 @@ TEST_F(TimerTest, WrappedTickCountGivesAZeroStep)
     clock.Advance(10ms);
     counter.Sample();
     EXPECT_NEAR(counter.GetRealStep(), 0.010, 1e-12);
+}
+
+// Counts firings of the slots it is connected to.
+class FireCounter : public SigSlot::has_slots {
+public:
+    int OnElapsed(Engine::TimerSlot&, double)
+    {
+        ++firings;
+        return 0;
+    }
+    int firings = 0;
+};
+
+TEST_F(TimerTest, OneShotSlotsAddedFromAnotherThreadFireOnTheTimersThread)
+{
+    Engine::Timer timer(L"INTERNAL_TIMER", true);
+    FireCounter counter;
+    constexpr int kSlots = 500;
+    std::thread adder([&] {
+        for (int i = 0; i < kSlots; ++i) {
+            // Connected before the timer can see the slot, so none fires unheard.
+            timer.AddOneShotSlot(0.0005, [&](Engine::TimerSlot& slot) {
+                slot.SignalElapsed.connect(&counter, &FireCounter::OnElapsed);
+            });
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+        timer.UpdateByStep(0.001, true);
+    adder.join();
+    timer.UpdateByStep(0.001, true);
+    EXPECT_EQ(counter.firings, kSlots);
+}
+
+TEST(InternalTimer, AScopeInstallsItsTimerAndBringsBackThePreviousOne)
+{
+    Platform::FakeClock clock;
+    Engine::Timer outer(L"INTERNAL_TIMER", true);
+    Engine::Timer inner(L"INTERNAL_TIMER", true);
+    EXPECT_EQ(Engine::GetInternalTimer(), nullptr);
+    {
+        const Engine::InternalTimerScope outerScope(outer);
+        {
+            const Engine::InternalTimerScope innerScope(inner);
+            EXPECT_EQ(Engine::GetInternalTimer(), &inner);
+        }
+        EXPECT_EQ(Engine::GetInternalTimer(), &outer);
+    }
+    EXPECT_EQ(Engine::GetInternalTimer(), nullptr);
 }
 
 } // namespace

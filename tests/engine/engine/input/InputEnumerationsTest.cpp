@@ -8,7 +8,7 @@
 #include "engine/engine/input/AxisName.h"
 #include "engine/engine/input/JoyButton.h"
 #include "engine/engine/input/MouseButton.h"
-#include "engine/engine/input/VirtualKeyCode.h"
+#include "engine/engine/foundation/VirtualKeyCode.h"
 
 namespace {
 

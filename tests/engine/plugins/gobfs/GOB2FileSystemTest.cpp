@@ -5,12 +5,12 @@
 #include <thread>
 
 #include "ArchiveBuilder.h"
-#include "engine/engine/core/File.h"
-#include "engine/engine/core/FileBuffer.h"
-#include "engine/engine/core/ZlibStream.h"
-#include "engine/plugins/winfs/WinFileSystem.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/LogTestSupport.h"
+#include "engine/engine/resources/File.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/ZlibStream.h"
+#include "engine/plugins/winfs/WinFileSystem.h"
 #include "support/LogLines.h"
 #include "support/TempFolder.h"
 

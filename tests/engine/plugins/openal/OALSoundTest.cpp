@@ -17,7 +17,7 @@ TEST(OALSound, WithoutADeviceTheSoundManagerRunsSilentOnTheNullBackEnd)
 
     EXPECT_TRUE(manager.Init());
 
-    EXPECT_EQ(manager.GetSound()->GetName(), L"NullSound");
+    EXPECT_EQ(manager.GetSound()->GetName(), L"NULLSOUND");
     ASSERT_FALSE(capture.Lines().empty());
     const std::wstring line = capture.Lines().front();
     EXPECT_EQ(line.substr(0, 10), L"SOUND     ");

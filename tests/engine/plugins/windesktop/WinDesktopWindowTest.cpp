@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/MyEngine.h"
-#include "engine/engine/core/TextMacros.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/TextMacros.h"
 #include "engine/engine/foundation/Attribute.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/Node.h"

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/FileBuffer.h"
-#include "engine/engine/core/FilePtr.h"
-#include "engine/engine/core/LockedFilePtr.h"
-#include "engine/engine/foundation/error.h"
-#include "engine/plugins/winfs/WinPath.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/LogTestSupport.h"
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/FilePtr.h"
+#include "engine/engine/resources/LockedFilePtr.h"
+#include "engine/plugins/winfs/WinPath.h"
 #include "support/LogLines.h"
 #include "support/TempFolder.h"
 

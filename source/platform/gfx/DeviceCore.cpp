@@ -1,0 +1,472 @@
+#include "platform/gfx/internal/DeviceCore.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "platform/gfx/GfxTexture.h"
+#include "platform/gfx/internal/GfxFormats.h"
+#include "platform/window/SdlWindow.h"
+
+namespace Platform::GfxInternal {
+namespace {
+
+// Texture management binds on a unit of its own, so it never disturbs what an effect bound.
+constexpr GLenum kManagementUnit = GL_TEXTURE0 + 31;
+
+GLenum CompareFunction(std::uint32_t value)
+{
+    switch (value) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+GLenum StencilOperation(std::uint32_t value)
+{
+    switch (value) {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+    }
+}
+
+GLenum BlendFactor(std::uint32_t value)
+{
+    switch (value) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
+    case D3DBLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+    case D3DBLEND_SRCCOLOR2: return GL_SRC1_COLOR;
+    case D3DBLEND_INVSRCCOLOR2: return GL_ONE_MINUS_SRC1_COLOR;
+    case 18: return GL_SRC1_ALPHA;
+    case 19: return GL_ONE_MINUS_SRC1_ALPHA;
+    default: return GL_ONE;
+    }
+}
+
+GLenum BlendEquation(std::uint32_t value)
+{
+    switch (value) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+float FloatBits(std::uint32_t value)
+{
+    float result;
+    static_assert(sizeof(result) == sizeof(value));
+    std::memcpy(&result, &value, sizeof(result));
+    return result;
+}
+
+} // namespace
+
+std::uint32_t MipCount(std::uint32_t width, std::uint32_t height)
+{
+    std::uint32_t count = 1;
+    std::uint32_t size = std::max(width, height);
+    while (size > 1) {
+        size >>= 1;
+        ++count;
+    }
+    return count;
+}
+
+std::uint32_t TextureData::Pitch(std::uint32_t level) const
+{
+    return levels[level].width * format->bytesPerPixel;
+}
+
+DeviceCore::~DeviceCore()
+{
+    if (context != nullptr) {
+        {
+            ContextScope scope(*this);
+            const GLuint framebuffers[] = {drawFramebuffer, readFramebuffer, blitFramebuffer};
+            glDeleteFramebuffers(3, framebuffers);
+            glDeleteVertexArrays(1, &vertexArray);
+        }
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    }
+    if (ownsWindow && window != nullptr)
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+    if (videoAcquired)
+        ReleaseVideo();
+}
+
+void DeviceCore::Enter()
+{
+    const std::thread::id me = std::this_thread::get_id();
+    std::unique_lock lock(gate);
+    if (owner == me) {
+        ++depth;
+        return;
+    }
+    while (owner != std::thread::id() || (bound != std::thread::id() && bound != me)) {
+        ++waiters;
+        gateFree.wait(lock);
+        --waiters;
+    }
+    owner = me;
+    depth = 1;
+    if (bound != me && context != nullptr) {
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), static_cast<SDL_GLContext>(context));
+        bound = me;
+    }
+}
+
+void DeviceCore::Leave()
+{
+    const std::thread::id me = std::this_thread::get_id();
+    std::unique_lock lock(gate);
+    if (--depth > 0)
+        return;
+    owner = std::thread::id();
+    // Outside a scene the context goes back at once, so any thread can take it; inside one the
+    // scene's thread keeps it until another thread asks.
+    if (bound == me && (sceneThread != me || waiters > 0)) {
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), nullptr);
+        bound = std::thread::id();
+    }
+    lock.unlock();
+    gateFree.notify_all();
+}
+
+void DeviceCore::SetDefaultStates()
+{
+    states.fill(0);
+    states[D3DRS_ZENABLE] = parameters.EnableAutoDepthStencil != 0 ? D3DZB_TRUE : D3DZB_FALSE;
+    states[D3DRS_FILLMODE] = D3DFILL_SOLID;
+    states[D3DRS_ZWRITEENABLE] = 1;
+    states[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    states[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    states[D3DRS_CULLMODE] = D3DCULL_CCW;
+    states[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    states[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+    states[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
+    states[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+    states[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+    states[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+    states[D3DRS_STENCILMASK] = 0xFFFFFFFFu;
+    states[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+    states[D3DRS_MULTISAMPLEANTIALIAS] = 1;
+    states[D3DRS_COLORWRITEENABLE] = 0xF;
+    states[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+    states[D3DRS_CCW_STENCILFAIL] = D3DSTENCILOP_KEEP;
+    states[D3DRS_CCW_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+    states[D3DRS_CCW_STENCILPASS] = D3DSTENCILOP_KEEP;
+    states[D3DRS_CCW_STENCILFUNC] = D3DCMP_ALWAYS;
+    states[D3DRS_BLENDFACTOR] = 0xFFFFFFFFu;
+    states[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
+    states[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
+    states[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
+    statesDirty = true;
+}
+
+void DeviceCore::ApplyFramebuffer()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer);
+    if (!framebufferDirty)
+        return;
+    framebufferDirty = false;
+    GLenum drawBuffers[4];
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        GLuint name = 0;
+        GLint level = 0;
+        if (renderTargets[i] != nullptr) {
+            name = renderTargets[i]->GetTexture().Data().glTexture;
+            level = static_cast<GLint>(renderTargets[i]->GetLevel());
+        }
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, name, level);
+        drawBuffers[i] = name != 0 ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+    }
+    glDrawBuffers(4, drawBuffers);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    if (depthSurface != nullptr) {
+        const TextureData& data = depthSurface->GetTexture().Data();
+        const GLenum attachment = data.format->hasStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, data.glTexture,
+                               static_cast<GLint>(depthSurface->GetLevel()));
+    }
+}
+
+void DeviceCore::ApplyStates()
+{
+    if (!statesDirty)
+        return;
+    statesDirty = false;
+    glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
+               static_cast<GLsizei>(viewport.Height));
+    glDepthRange(viewport.MinZ, viewport.MaxZ);
+    glDisable(GL_CULL_FACE);
+
+    if (states[D3DRS_ZENABLE] != 0) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareFunction(states[D3DRS_ZFUNC]));
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(states[D3DRS_ZWRITEENABLE] != 0 ? GL_TRUE : GL_FALSE);
+
+    if (states[D3DRS_STENCILENABLE] != 0) {
+        glEnable(GL_STENCIL_TEST);
+        const auto reference = static_cast<GLint>(states[D3DRS_STENCILREF] & 0xFF);
+        const GLuint mask = states[D3DRS_STENCILMASK];
+        // D3D9's clockwise (front) faces are GL's front faces once y is flipped.
+        glStencilFuncSeparate(GL_FRONT, CompareFunction(states[D3DRS_STENCILFUNC]), reference, mask);
+        glStencilOpSeparate(GL_FRONT, StencilOperation(states[D3DRS_STENCILFAIL]),
+                            StencilOperation(states[D3DRS_STENCILZFAIL]), StencilOperation(states[D3DRS_STENCILPASS]));
+        const bool twoSided = states[D3DRS_TWOSIDEDSTENCILMODE] != 0;
+        const GfxRenderState func = twoSided ? D3DRS_CCW_STENCILFUNC : D3DRS_STENCILFUNC;
+        const GfxRenderState fail = twoSided ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL;
+        const GfxRenderState zfail = twoSided ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL;
+        const GfxRenderState pass = twoSided ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS;
+        glStencilFuncSeparate(GL_BACK, CompareFunction(states[func]), reference, mask);
+        glStencilOpSeparate(GL_BACK, StencilOperation(states[fail]), StencilOperation(states[zfail]),
+                            StencilOperation(states[pass]));
+        glStencilMask(states[D3DRS_STENCILWRITEMASK]);
+    } else {
+        glDisable(GL_STENCIL_TEST);
+    }
+
+    if (states[D3DRS_ALPHABLENDENABLE] != 0) {
+        glEnable(GL_BLEND);
+        const bool separate = states[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
+        const GfxRenderState alphaSource = separate ? D3DRS_SRCBLENDALPHA : D3DRS_SRCBLEND;
+        const GfxRenderState alphaDest = separate ? D3DRS_DESTBLENDALPHA : D3DRS_DESTBLEND;
+        const GfxRenderState alphaOp = separate ? D3DRS_BLENDOPALPHA : D3DRS_BLENDOP;
+        glBlendFuncSeparate(BlendFactor(states[D3DRS_SRCBLEND]), BlendFactor(states[D3DRS_DESTBLEND]),
+                            BlendFactor(states[alphaSource]), BlendFactor(states[alphaDest]));
+        glBlendEquationSeparate(BlendEquation(states[D3DRS_BLENDOP]), BlendEquation(states[alphaOp]));
+        const std::uint32_t factor = states[D3DRS_BLENDFACTOR];
+        glBlendColor(static_cast<float>((factor >> 16) & 0xFF) / 255.0f, static_cast<float>((factor >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>(factor & 0xFF) / 255.0f, static_cast<float>(factor >> 24) / 255.0f);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    const std::uint32_t writeMask = states[D3DRS_COLORWRITEENABLE];
+    glColorMask((writeMask & D3DCOLORWRITEENABLE_RED) != 0, (writeMask & D3DCOLORWRITEENABLE_GREEN) != 0,
+                (writeMask & D3DCOLORWRITEENABLE_BLUE) != 0, (writeMask & D3DCOLORWRITEENABLE_ALPHA) != 0);
+
+    const std::uint32_t fill = states[D3DRS_FILLMODE];
+    glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_WIREFRAME ? GL_LINE : fill == D3DFILL_POINT ? GL_POINT : GL_FILL);
+    // D3D9's depth bias is in depth units; GL counts steps of the 24-bit depth buffer.
+    const float bias = FloatBits(states[D3DRS_DEPTHBIAS]);
+    const float slope = FloatBits(states[D3DRS_SLOPESCALEDEPTHBIAS]);
+    if (bias != 0.0f || slope != 0.0f) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(slope, bias * 16777216.0f);
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    if (states[D3DRS_SCISSORTESTENABLE] != 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(scissor.left, scissor.top, std::max(scissor.right - scissor.left, 0),
+                  std::max(scissor.bottom - scissor.top, 0));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void DeviceCore::ApplyForDraw()
+{
+    ApplyFramebuffer();
+    ApplyStates();
+}
+
+void DeviceCore::UploadLevel(TextureData& texture, std::uint32_t level, const GfxRect& rect)
+{
+    if (!texture.HasGlTexture())
+        return;
+    const FormatInfo& format = *texture.format;
+    TextureLevel& data = texture.levels[level];
+    const auto width = static_cast<std::uint32_t>(rect.right - rect.left);
+    const auto height = static_cast<std::uint32_t>(rect.bottom - rect.top);
+    if (width == 0 || height == 0)
+        return;
+    glActiveTexture(kManagementUnit);
+    glBindTexture(GL_TEXTURE_2D, texture.glTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::uint8_t* first = data.cpu.data() + static_cast<std::size_t>(rect.top) * texture.Pitch(level) +
+                                static_cast<std::size_t>(rect.left) * format.bytesPerPixel;
+    if (format.convertToRgba8) {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+        for (std::uint32_t y = 0; y < height; ++y)
+            ConvertA8R3G3B2Row(first + static_cast<std::size_t>(y) * texture.Pitch(level),
+                               rgba.data() + static_cast<std::size_t>(y) * width * 4, width);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), rect.left, rect.top, static_cast<GLsizei>(width),
+                        static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    } else {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(data.width));
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), rect.left, rect.top, static_cast<GLsizei>(width),
+                        static_cast<GLsizei>(height), format.uploadFormat, format.uploadType, first);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+    if (texture.autoGenMipMap && level == 0)
+        glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void DeviceCore::AttachForRead(const TextureData& texture, std::uint32_t level)
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    if (texture.format->depthStencil) {
+        const GLenum attachment = texture.format->hasStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture.glTexture,
+                               static_cast<GLint>(level));
+        glReadBuffer(GL_NONE);
+    } else {
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.glTexture,
+                               static_cast<GLint>(level));
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+    }
+}
+
+bool DeviceCore::ReadLevel(TextureData& texture, std::uint32_t level, std::uint8_t* dest)
+{
+    if (!texture.HasGlTexture() || texture.format->convertToRgba8)
+        return false;
+    const FormatInfo& format = *texture.format;
+    const TextureLevel& data = texture.levels[level];
+    AttachForRead(texture, level);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, static_cast<GLsizei>(data.width), static_cast<GLsizei>(data.height), format.uploadFormat,
+                 format.uploadType, dest);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (format.forceOpaque) {
+        const std::size_t count = static_cast<std::size_t>(data.width) * data.height;
+        if (format.bytesPerPixel == 4) {
+            for (std::size_t i = 0; i < count; ++i)
+                dest[i * 4 + 3] = 0xFF;
+        } else if (format.format == D3DFMT_X1R5G5B5) {
+            for (std::size_t i = 0; i < count; ++i)
+                dest[i * 2 + 1] |= 0x80;
+        } else if (format.format == D3DFMT_X4R4G4B4) {
+            for (std::size_t i = 0; i < count; ++i)
+                dest[i * 2 + 1] |= 0xF0;
+        }
+    }
+    return true;
+}
+
+GfxTexture* DeviceCore::NewTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                                   GfxFormat format, std::uint32_t pool, const std::shared_ptr<DeviceCore>& self,
+                                   GfxResult& result)
+{
+    const FormatInfo* info = FindFormat(format);
+    constexpr std::uint32_t kMaxSize = 16384;
+    if (width == 0 || height == 0 || width > kMaxSize || height > kMaxSize || pool > D3DPOOL_SCRATCH) {
+        result = D3DERR_INVALIDCALL;
+        return nullptr;
+    }
+    const bool drawn = (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
+    if (info == nullptr || ((usage & D3DUSAGE_RENDERTARGET) != 0 && !info->renderTarget) ||
+        ((usage & D3DUSAGE_DEPTHSTENCIL) != 0 && !info->depthStencil) || (info->depthStencil && !drawn)) {
+        result = D3DERR_NOTAVAILABLE;
+        return nullptr;
+    }
+    auto data = std::make_unique<TextureData>();
+    data->core = self;
+    data->format = info;
+    data->usage = usage;
+    data->pool = pool;
+    data->autoGenMipMap = (usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
+    const std::uint32_t fullChain = MipCount(width, height);
+    const std::uint32_t count = data->autoGenMipMap ? 1 : (levels == 0 ? fullChain : std::min(levels, fullChain));
+    data->levels.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        TextureLevel& level = data->levels[i];
+        level.width = std::max(width >> i, 1u);
+        level.height = std::max(height >> i, 1u);
+        if (!drawn)
+            level.cpu.assign(static_cast<std::size_t>(level.width) * level.height * info->bytesPerPixel, 0);
+    }
+    if (pool != D3DPOOL_SYSTEMMEM && pool != D3DPOOL_SCRATCH) {
+        glActiveTexture(kManagementUnit);
+        glGenTextures(1, &data->glTexture);
+        glBindTexture(GL_TEXTURE_2D, data->glTexture);
+        const std::uint32_t glLevels = data->autoGenMipMap ? fullChain : count;
+        const GLenum uploadFormat = info->convertToRgba8 ? GL_RGBA : info->uploadFormat;
+        const GLenum uploadType = info->convertToRgba8 ? GL_UNSIGNED_BYTE : info->uploadType;
+        for (std::uint32_t i = 0; i < glLevels; ++i) {
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(info->internalFormat),
+                         static_cast<GLsizei>(std::max(width >> i, 1u)), static_cast<GLsizei>(std::max(height >> i, 1u)),
+                         0, uploadFormat, uploadType, nullptr);
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(glLevels - 1));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glLevels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        if (info->swizzle[0] != 0 || info->swizzle[3] != 0)
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, info->swizzle);
+        if (glGetError() == GL_OUT_OF_MEMORY) {
+            glDeleteTextures(1, &data->glTexture);
+            result = D3DERR_OUTOFVIDEOMEMORY;
+            return nullptr;
+        }
+        // GL storage starts undefined; the CPU copy starts zeroed, and both must agree.
+        for (std::uint32_t i = 0; i < count && !drawn; ++i)
+            UploadLevel(*data, i, GfxRect{0, 0, static_cast<std::int32_t>(data->levels[i].width),
+                                          static_cast<std::int32_t>(data->levels[i].height)});
+    }
+    result = D3D_OK;
+    return new GfxTexture(std::move(data));
+}
+
+void DeviceCore::DeleteTexture(std::uint32_t name)
+{
+    if (name == 0)
+        return;
+    ContextScope scope(*this);
+    glDeleteTextures(1, &name);
+}
+
+void DeviceCore::DeleteBuffer(std::uint32_t name)
+{
+    if (name == 0)
+        return;
+    ContextScope scope(*this);
+    glDeleteBuffers(1, &name);
+    inputDirty = true;
+}
+
+void DeviceCore::Label(std::uint32_t identifier, std::uint32_t name, const std::string& label)
+{
+    if (!hasDebug || name == 0)
+        return;
+    ContextScope scope(*this);
+    glObjectLabel(identifier, name, static_cast<GLsizei>(label.size()), label.data());
+}
+
+} // namespace Platform::GfxInternal

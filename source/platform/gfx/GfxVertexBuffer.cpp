@@ -1,0 +1,103 @@
+#include "platform/gfx/GfxVertexBuffer.h"
+
+#include <algorithm>
+
+#include <epoxy/gl.h>
+
+#include "platform/gfx/internal/DeviceCore.h"
+
+namespace Platform {
+
+using GfxInternal::ContextScope;
+using GfxInternal::VertexBufferData;
+
+GfxVertexBuffer::GfxVertexBuffer(std::unique_ptr<VertexBufferData> data)
+    : m_data(std::move(data))
+{
+}
+
+GfxVertexBuffer::~GfxVertexBuffer()
+{
+    m_data->core->DeleteBuffer(m_data->glBuffer);
+}
+
+std::uint32_t GfxVertexBuffer::GetSize() const
+{
+    return static_cast<std::uint32_t>(m_data->cpu.size());
+}
+
+GfxResult GfxVertexBuffer::Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags)
+{
+    if (data == nullptr)
+        return D3DERR_INVALIDCALL;
+    *data = nullptr;
+    const auto total = static_cast<std::uint32_t>(m_data->cpu.size());
+    if (offset > total || (size != 0 && size > total - offset))
+        return D3DERR_INVALIDCALL;
+    std::lock_guard guard(m_data->lock);
+    if (m_data->locked)
+        return D3DERR_INVALIDCALL;
+    m_data->locked = true;
+    m_data->lockOffset = offset;
+    m_data->lockSize = size == 0 ? total - offset : size;
+    m_data->lockFlags = flags;
+    *data = m_data->cpu.data() + offset;
+    return D3D_OK;
+}
+
+GfxResult GfxVertexBuffer::Unlock()
+{
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    std::uint32_t flags = 0;
+    {
+        std::lock_guard guard(m_data->lock);
+        if (!m_data->locked)
+            return D3DERR_INVALIDCALL;
+        m_data->locked = false;
+        offset = m_data->lockOffset;
+        size = m_data->lockSize;
+        flags = m_data->lockFlags;
+    }
+    if (m_data->glBuffer == 0 || size == 0 || (flags & D3DLOCK_READONLY) != 0)
+        return D3D_OK;
+    ContextScope scope(*m_data->core);
+    glBindBuffer(GL_ARRAY_BUFFER, m_data->glBuffer);
+    const auto total = static_cast<GLsizeiptr>(m_data->cpu.size());
+    if ((flags & D3DLOCK_DISCARD) != 0) {
+        // Fresh storage: draws still queued keep the old one.
+        glBufferData(GL_ARRAY_BUFFER, total, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, offset, size, m_data->cpu.data() + offset);
+    } else if ((flags & D3DLOCK_NOOVERWRITE) != 0) {
+        // The caller promised not to touch what queued draws read: no need to wait for them.
+        void* target = glMapBufferRange(GL_ARRAY_BUFFER, offset, size,
+                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (target != nullptr) {
+            std::copy_n(m_data->cpu.data() + offset, size, static_cast<std::uint8_t*>(target));
+            glUnmapBuffer(GL_ARRAY_BUFFER);
+        } else {
+            glBufferSubData(GL_ARRAY_BUFFER, offset, size, m_data->cpu.data() + offset);
+        }
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, offset, size, m_data->cpu.data() + offset);
+    }
+    return D3D_OK;
+}
+
+GfxVertexDeclaration::GfxVertexDeclaration(const GfxVertexElement* elements, std::uint32_t count)
+    : m_elements(std::make_unique<GfxVertexElement[]>(count))
+    , m_count(count)
+{
+    std::copy_n(elements, count, m_elements.get());
+}
+
+GfxVertexDeclaration::~GfxVertexDeclaration() = default;
+
+const GfxVertexElement* GfxVertexDeclaration::GetElements(std::uint32_t* count) const
+{
+    if (count != nullptr)
+        *count = m_count;
+    return m_elements.get();
+}
+
+} // namespace Platform

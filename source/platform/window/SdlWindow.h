@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/window/InputScript.h"
+#include "platform/window/Window.h"
+
+namespace Platform {
+
+// A real window on SDL2. Its events are read on the thread that made it, whenever that thread
+// peeks a message, and become Windows-shaped messages behind the posted and scripted ones.
+// Without a display and without SDL_VIDEODRIVER it runs on SDL's "offscreen" driver. The window
+// is made with OpenGL support, so the graphics device can draw into it.
+class SdlWindow final : public Window {
+public:
+    // Null when SDL offers no video at all.
+    static std::unique_ptr<SdlWindow> Create(const WindowDescription& description,
+                                             std::vector<ScriptedMessage> script = {});
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    void Show(bool visible) override;
+    bool IsVisible() const override;
+    void SetTitle(const std::wstring& title) override;
+    std::wstring GetTitle() const override;
+    ClientSize GetClientSize() const override;
+    void SetClientSize(ClientSize size) override;
+    void SetFullscreen(bool fullscreen) override;
+    bool IsFullscreen() const override;
+    ClientSize GetDesktopWorkArea() const override;
+    ClientSize GetDesktopSize() const override;
+    void* GetNativeWindow() const override;
+
+    bool PeekMessage(WindowMessage& message) override;
+    void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override;
+
+    struct Impl;
+
+private:
+    explicit SdlWindow(std::unique_ptr<Impl> impl);
+
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Starts SDL's video subsystem for a window or a device (counted; each successful call needs a
+// ReleaseVideo). Picks the "offscreen" driver when there is no display and SDL_VIDEODRIVER is
+// unset, and says so on the debug output. False when no driver works.
+bool AcquireVideo();
+void ReleaseVideo();
+
+} // namespace Platform
