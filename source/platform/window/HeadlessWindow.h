@@ -35,6 +35,8 @@ public:
     WindowPoint GetPosition() const override;
     WindowPoint GetCursorPosition() const override;
     void SetArrowCursor() override;
+    // Sizes are only ever reported as the messages posted to it.
+    bool ReportsSetSizeLater() const override { return false; }
 
     // Tests give the desktop another work area and full size, and put the pointer somewhere.
     void SetDesktop(ClientSize workArea, ClientSize size);

@@ -76,6 +76,7 @@ public:
     void ApplyStyle(std::uint32_t style) override { m_window->ApplyStyle(style); }
     WindowPoint GetCursorPosition() const override { return m_window->GetCursorPosition(); }
     void SetArrowCursor() override { m_window->SetArrowCursor(); }
+    bool ReportsSetSizeLater() const override { return m_window->ReportsSetSizeLater(); }
     bool PeekMessage(WindowMessage& message) override { return m_window->PeekMessage(message); }
     void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override
     {
@@ -131,6 +132,11 @@ WindowPoint Window::GetCursorPosition() const
 
 void Window::SetArrowCursor() {}
 
+bool Window::ReportsSetSizeLater() const
+{
+    return true;
+}
+
 std::int32_t Window::SendMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam)
 {
     if (m_procedure == nullptr)
@@ -140,12 +146,15 @@ std::int32_t Window::SendMessage(std::uint32_t message, std::uint32_t wParam, st
 
 std::int32_t Window::DispatchMessage(const WindowMessage& message)
 {
-    if (message.message == WM_SIZE && m_sentSize) {
+    // Windows reports a size set by SetWindowPos once, at once; a back-end that resizes later
+    // tells it again through the queue, in order with its other reports and perhaps only the
+    // last of several. Any other size it reports comes after those.
+    if (message.message == WM_SIZE && message.wParam == SIZE_RESTORED && !m_sentSizes.empty()) {
         const auto lParam = static_cast<std::uint32_t>(message.lParam);
-        const bool echo = ClientSize{LOWORD(lParam), HIWORD(lParam)} == *m_sentSize;
-        m_sentSize.reset();
-        // Windows reports a size set by SetWindowPos once, at once; a back-end that resizes
-        // later tells it again through the queue.
+        const ClientSize reported{LOWORD(lParam), HIWORD(lParam)};
+        const auto sent = std::find(m_sentSizes.begin(), m_sentSizes.end(), reported);
+        const bool echo = sent != m_sentSizes.end();
+        m_sentSizes.erase(m_sentSizes.begin(), echo ? sent + 1 : m_sentSizes.end());
         if (echo)
             return 0;
     }
@@ -197,7 +206,12 @@ void Window::SetWindowPos(std::int32_t x, std::int32_t y, std::int32_t width, st
     const ClientSize after = GetClientSize();
     if (after == before)
         return;
-    m_sentSize = after;
+    constexpr std::size_t kMaxSentSizes = 8;
+    if (ReportsSetSizeLater()) {
+        if (m_sentSizes.size() == kMaxSentSizes)
+            m_sentSizes.pop_front();
+        m_sentSizes.push_back(after);
+    }
     SendMessage(WM_SIZE, SIZE_RESTORED,
                 MAKELPARAM(static_cast<std::int32_t>(after.width), static_cast<std::int32_t>(after.height)));
 }

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
+#include <deque>
 #include <string>
 
 #include "platform/window/WindowMessages.h"
@@ -82,6 +82,9 @@ public:
     virtual WindowPoint GetCursorPosition() const;
     // Shows the system's arrow pointer over the window (SetCursor(LoadCursor(IDC_ARROW))).
     virtual void SetArrowCursor();
+    // Whether a size set on the back-end comes back later as a queued WM_SIZE, as a real
+    // window's does; the default says so.
+    virtual bool ReportsSetSizeLater() const;
 
     void PostQuitMessage(std::int32_t exitCode)
     {
@@ -94,7 +97,7 @@ public:
     // SendMessage: the procedure handles the message at once, on the calling thread.
     std::int32_t SendMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam);
     // DispatchMessage: a message taken from the queue goes to the procedure; except the
-    // back-end's own later report of a size SetWindowPos has already sent.
+    // back-end's own later report of a size SetWindowPos has already sent (ReportsSetSizeLater).
     std::int32_t DispatchMessage(const WindowMessage& message);
     // What Windows does with a message the procedure passes on: WM_CLOSE destroys the window,
     // Alt+F4 (WM_SYSKEYDOWN of VK_F4 with the Alt bit) closes it; every other message is
@@ -116,7 +119,8 @@ private:
     WindowProcedure m_procedure = nullptr;
     std::uint32_t m_style = WS_OVERLAPPEDWINDOW;
     bool m_destroyed = false;
-    std::optional<ClientSize> m_sentSize;
+    // Sizes SetWindowPos sent whose report by the back-end may still be queued, oldest first.
+    std::deque<ClientSize> m_sentSizes;
 };
 
 // The window of the running program: an SDL window (offscreen when there is no display), or the

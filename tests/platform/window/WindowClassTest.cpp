@@ -40,6 +40,43 @@ std::unique_ptr<Platform::Window> MakeHeadless(const Platform::WindowDescription
     return std::make_unique<Platform::HeadlessWindow>(description);
 }
 
+// A window that takes a new size a while after it is asked and then queues its report, as a real
+// window does.
+class EchoingWindow final : public Platform::Window {
+public:
+    explicit EchoingWindow(const Platform::WindowDescription& description) : m_window(description) {}
+
+    void Show(bool visible) override { m_window.Show(visible); }
+    bool IsVisible() const override { return m_window.IsVisible(); }
+    void SetTitle(const std::wstring& title) override { m_window.SetTitle(title); }
+    std::wstring GetTitle() const override { return m_window.GetTitle(); }
+    Platform::ClientSize GetClientSize() const override { return m_window.GetClientSize(); }
+    void SetClientSize(Platform::ClientSize size) override
+    {
+        m_window.SetClientSize(size);
+        m_window.PostMessage(Platform::WM_SIZE, Platform::SIZE_RESTORED,
+                             Platform::MAKELPARAM(static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)));
+    }
+    void SetFullscreen(bool fullscreen) override { m_window.SetFullscreen(fullscreen); }
+    bool IsFullscreen() const override { return m_window.IsFullscreen(); }
+    Platform::ClientSize GetDesktopWorkArea() const override { return m_window.GetDesktopWorkArea(); }
+    Platform::ClientSize GetDesktopSize() const override { return m_window.GetDesktopSize(); }
+    void* GetNativeWindow() const override { return nullptr; }
+    bool PeekMessage(WindowMessage& message) override { return m_window.PeekMessage(message); }
+    void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override
+    {
+        m_window.PostMessage(message, wParam, lParam);
+    }
+
+private:
+    Platform::HeadlessWindow m_window;
+};
+
+std::unique_ptr<Platform::Window> MakeEchoing(const Platform::WindowDescription& description)
+{
+    return std::make_unique<EchoingWindow>(description);
+}
+
 // A registered class "TEST" whose windows are headless.
 class TestClass : public testing::Test {
 protected:
@@ -125,7 +162,7 @@ TEST_F(TestClass, AWindowIsMadeWithTheClientSizeOfItsOuterRectangleAndHearsOfIts
     EXPECT_EQ(s_sent, (std::vector<Sent>{{Platform::WM_CREATE, 0, 0}}));
 }
 
-TEST_F(TestClass, SetWindowPosSendsTheNewSizeOnceAndTheBackEndsEchoIsDropped)
+TEST_F(TestClass, SetWindowPosSendsTheNewSizeOnceAtOnce)
 {
     const auto window = Platform::CreateWindowEx(0, L"TEST", L"", 0, 0, 0, 100, 100);
     s_sent.clear();
@@ -138,9 +175,8 @@ TEST_F(TestClass, SetWindowPosSendsTheNewSizeOnceAndTheBackEndsEchoIsDropped)
     window->SetWindowPos(0, 0, 300, 200, 0);
     EXPECT_EQ(s_sent.size(), 1u);
 
-    // A back-end that reports the size again later: dropped once, then sizes pass.
-    window->PostMessage(Platform::WM_SIZE, 0, Platform::MAKELPARAM(300, 200));
-    window->PostMessage(Platform::WM_SIZE, 0, Platform::MAKELPARAM(300, 200));
+    // The headless window reports no size by itself, so every queued size is the user's.
+    window->PostMessage(Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(300, 200));
     Pump(*window);
     EXPECT_EQ(s_sent.size(), 2u);
 
@@ -150,6 +186,39 @@ TEST_F(TestClass, SetWindowPosSendsTheNewSizeOnceAndTheBackEndsEchoIsDropped)
     EXPECT_EQ(window->GetClientSize(), (Platform::ClientSize{300, 200}));
     window->SetWindowPos(0, 0, 4, 4, 0);
     EXPECT_EQ(window->GetClientSize(), (Platform::ClientSize{0, 0}));
+}
+
+TEST_F(TestClass, ABackEndsLaterReportOfASetSizeIsDropped)
+{
+    Platform::SetWindowFactory(&MakeEchoing);
+    const auto window = Platform::CreateWindowEx(0, L"TEST", L"", 0, 0, 0, 100, 100);
+    Pump(*window);
+    s_sent.clear();
+    window->SetWindowPos(0, 0, 300, 200, 0);
+    EXPECT_EQ(Pump(*window), (std::vector<std::uint32_t>{Platform::WM_SIZE}));
+    EXPECT_EQ(s_sent.size(), 1u);
+
+    // Two sizes set, reported in order: both dropped; then the user's size passes.
+    window->SetWindowPos(0, 0, 310, 210, 0);
+    window->SetWindowPos(0, 0, 320, 220, 0);
+    window->PostMessage(Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(500, 400));
+    Pump(*window);
+    ASSERT_EQ(s_sent.size(), 4u);
+    EXPECT_EQ(s_sent[3].lParam, Platform::MAKELPARAM(500, 400));
+
+    // Only the last of several reported: those before it are done with.
+    window->SetWindowPos(0, 0, 330, 230, 0);
+    window->SetWindowPos(0, 0, 340, 240, 0);
+    WindowMessage message;
+    while (window->PeekMessage(message)) {
+    }
+    window->PostMessage(Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(340, 240));
+    window->PostMessage(Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(330, 230));
+    window->PostMessage(Platform::WM_SIZE, Platform::SIZE_MAXIMIZED, Platform::MAKELPARAM(340, 240));
+    Pump(*window);
+    ASSERT_EQ(s_sent.size(), 8u);
+    EXPECT_EQ(s_sent[6].lParam, Platform::MAKELPARAM(330, 230));
+    EXPECT_EQ(s_sent[7].wParam, Platform::SIZE_MAXIMIZED);
 }
 
 TEST_F(TestClass, ClosingDestroysTheWindowAndAltF4Closes)

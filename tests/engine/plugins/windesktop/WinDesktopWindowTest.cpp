@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/engine/resources/MyEngine.h"
@@ -21,6 +22,7 @@
 #include "engine/plugins/windesktop/WinDesktopParams.h"
 #include "platform/kernel/Clock.h"
 #include "platform/window/HeadlessWindow.h"
+#include "platform/window/SdlWindow.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowClass.h"
 #include "platform/window/WindowMessages.h"
@@ -99,6 +101,36 @@ private:
     Platform::WindowFactory m_previous = nullptr;
 };
 
+// The back-ends a desktop window runs on: the headless window, and the SDL window on SDL's
+// "offscreen" driver when there is no display.
+enum class BackEnd { Headless, Sdl };
+
+std::string NameOf(const testing::TestParamInfo<BackEnd>& info)
+{
+    return info.param == BackEnd::Headless ? "Headless" : "Sdl";
+}
+
+class BackEndWindows {
+public:
+    explicit BackEndWindows(BackEnd backEnd)
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        m_previous = Platform::SetWindowFactory(backEnd == BackEnd::Headless ? &MakeHeadless : &MakeSdl);
+    }
+    ~BackEndWindows() { Platform::SetWindowFactory(m_previous); }
+
+private:
+    static std::unique_ptr<Platform::Window> MakeHeadless(const Platform::WindowDescription& description)
+    {
+        return std::make_unique<Platform::HeadlessWindow>(description);
+    }
+    static std::unique_ptr<Platform::Window> MakeSdl(const Platform::WindowDescription& description)
+    {
+        return Platform::SdlWindow::Create(description);
+    }
+    Platform::WindowFactory m_previous = nullptr;
+};
+
 class DesktopWindow : public testing::Test {
 protected:
     DesktopWindow() { params.dimensions = {800, 600}; }
@@ -124,6 +156,38 @@ protected:
     Platform::HeadlessWindow* headless = nullptr;
     std::uint32_t lastExitValue = 0;
 };
+
+
+// The same window on each back-end; messages the back-end sends by itself while the window opens
+// are handled before a test listens.
+class OnEachBackEnd : public testing::TestWithParam<BackEnd> {
+protected:
+    OnEachBackEnd() { params.dimensions = {800, 600}; }
+
+    void Open()
+    {
+        ASSERT_TRUE(window.Init());
+        native = window.GetNativeWindow();
+        ASSERT_NE(native, nullptr);
+        window.Show(true);
+        Pump();
+    }
+    bool Pump()
+    {
+        std::uint32_t exitValue = 12345;
+        const bool running = window.ProcessMessages(exitValue);
+        lastExitValue = exitValue;
+        return running;
+    }
+
+    BackEndWindows backEnd{GetParam()};
+    Engine::DisplayBaseParams params;
+    WinDesktopWindow window{nullptr, params};
+    Platform::Window* native = nullptr;
+    std::uint32_t lastExitValue = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(WinDesktopWindow, OnEachBackEnd, testing::Values(BackEnd::Headless, BackEnd::Sdl), NameOf);
 
 TEST_F(DesktopWindow, InitMakesTheWindowAndSizesPlacesAndNamesIt)
 {
@@ -253,7 +317,7 @@ TEST_F(DesktopWindow, FullScreenTakesTheScreenFirstAndTheModesSizeLater)
     EXPECT_EQ(native->GetClientSize(), (Platform::ClientSize{800, 600}));
 }
 
-TEST_F(DesktopWindow, ASizeMessageWhileApplyingIsPassedOnButChangesNothing)
+TEST_P(OnEachBackEnd, ASizeMessageWhileApplyingIsPassedOnButChangesNothing)
 {
     Open();
     WindowListener listener(window);
@@ -263,6 +327,9 @@ TEST_F(DesktopWindow, ASizeMessageWhileApplyingIsPassedOnButChangesNothing)
     EXPECT_EQ(listener.messages, (std::vector<Message>{{Platform::WM_SIZE, Platform::SIZE_RESTORED,
                                                         Platform::MAKELPARAM(640, 480)}}));
     EXPECT_TRUE(listener.sizes.empty());
+    // A back-end that resizes later reports the size again; that report is no news.
+    EXPECT_TRUE(Pump());
+    EXPECT_TRUE(listener.sizes.empty());
 
     // The user's resize is reported.
     native->PostMessage(Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(700, 500));
@@ -270,7 +337,7 @@ TEST_F(DesktopWindow, ASizeMessageWhileApplyingIsPassedOnButChangesNothing)
     EXPECT_EQ(listener.sizes, (std::vector<std::vector<int>>{{700, 500}}));
 }
 
-TEST_F(DesktopWindow, DuringASizeMoveTheSizeIsOnlyLoggedAndReportedAtItsEndWhenItChanged)
+TEST_P(OnEachBackEnd, DuringASizeMoveTheSizeIsOnlyLoggedAndReportedAtItsEndWhenItChanged)
 {
     TestSupport::AllLogLevels levels;
     Open();
@@ -303,7 +370,7 @@ TEST_F(DesktopWindow, DuringASizeMoveTheSizeIsOnlyLoggedAndReportedAtItsEndWhenI
                                          method + L" WM_SIZE: 800x600", method + L"WM_SIZE: 640x480"}));
 }
 
-TEST_F(DesktopWindow, ActivationAndTheTitleBarBecomeTheFocusSignal)
+TEST_P(OnEachBackEnd, ActivationAndTheTitleBarBecomeTheFocusSignal)
 {
     Open();
     WindowListener listener(window);
@@ -329,7 +396,7 @@ TEST_F(DesktopWindow, ActivationAndTheTitleBarBecomeTheFocusSignal)
     EXPECT_EQ(listener.focus, (std::vector<bool>{false, true, true, false, true, false, true, false, false}));
 }
 
-TEST_F(DesktopWindow, WhileTheModeChangesMessagesAreOnlyPassedOn)
+TEST_P(OnEachBackEnd, WhileTheModeChangesMessagesAreOnlyPassedOn)
 {
     Open();
     WindowListener listener(window);
@@ -349,7 +416,7 @@ TEST_F(DesktopWindow, WhileTheModeChangesMessagesAreOnlyPassedOn)
     EXPECT_EQ(listener.sizes, (std::vector<std::vector<int>>{{20, 20}}));
 }
 
-TEST_F(DesktopWindow, AltIsPassedOnAsAnOrdinaryKeyAndAltF4ClosesTheWindow)
+TEST_P(OnEachBackEnd, AltIsPassedOnAsAnOrdinaryKeyAndAltF4ClosesTheWindow)
 {
     Open();
     WindowListener listener(window);
@@ -374,7 +441,7 @@ TEST_F(DesktopWindow, AltIsPassedOnAsAnOrdinaryKeyAndAltF4ClosesTheWindow)
     EXPECT_FALSE(native->IsVisible());
 }
 
-TEST_F(DesktopWindow, ClosingTheWindowQuitsWithZero)
+TEST_P(OnEachBackEnd, ClosingTheWindowQuitsWithZero)
 {
     Open();
     WindowListener listener(window);
@@ -385,7 +452,7 @@ TEST_F(DesktopWindow, ClosingTheWindowQuitsWithZero)
               (std::vector<std::uint32_t>{Platform::WM_CLOSE, Platform::WM_DESTROY, Platform::WM_QUIT}));
 }
 
-TEST_F(DesktopWindow, TheQuitMessageStoresItsExitValueAndThePumpGoesOn)
+TEST_P(OnEachBackEnd, TheQuitMessageStoresItsExitValueAndThePumpGoesOn)
 {
     Open();
     WindowListener listener(window);
@@ -502,28 +569,38 @@ TEST(WinDesktopWindow, TheTitleShowsItsMacrosExpandedThroughTheEngine)
 }
 
 // The engine's main loop ends with the exit value of the quit message that closing posts.
-TEST(WinDesktopWindow, ClosingTheWindowEndsTheMainLoopWithItsExitValue)
+TEST_P(OnEachBackEnd, ClosingTheWindowEndsTheMainLoopWithItsExitValue)
 {
     const struct {
         const char* name;
-        std::uint32_t message;
-        std::uint32_t wParam;
+        bool quit;
         int exitValue;
     } cases[] = {
-        {"closed", Platform::WM_CLOSE, 0, 0},
-        {"quit", Platform::WM_QUIT, 7, 7},
+        {"closed", false, 0},
+        {"quit", true, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(
             {
-                HeadlessWindows headless;
                 Engine::MyEngine& engine = Engine::MyEngine::Instance();
                 Engine::Display& display = *engine.GetDisplay();
-                auto window = std::make_shared<WinDesktopWindow>(&engine, display.GetBaseParams());
-                display.InstallWindow(window);
-                window->Init();
-                window->GetNativeWindow()->PostMessage(c.message, c.wParam, 0);
+                auto desktop = std::make_shared<WinDesktopWindow>(&engine, display.GetBaseParams());
+                display.InstallWindow(desktop);
+                desktop->Init();
+                Platform::Window& platformWindow = *desktop->GetNativeWindow();
+                if (c.quit) {
+                    platformWindow.PostQuitMessage(7);
+                } else if (GetParam() == BackEnd::Sdl) {
+                    // The user closes the window.
+                    SDL_Event event{};
+                    event.type = SDL_WINDOWEVENT;
+                    event.window.event = SDL_WINDOWEVENT_CLOSE;
+                    event.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(platformWindow.GetNativeWindow()));
+                    SDL_PushEvent(&event);
+                } else {
+                    platformWindow.PostMessage(Platform::WM_CLOSE, 0, 0);
+                }
                 std::_Exit(engine.Start());
             },
             testing::ExitedWithCode(c.exitValue), "");
