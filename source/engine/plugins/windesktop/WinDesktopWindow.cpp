@@ -113,11 +113,15 @@ bool WinDesktopWindow::Init()
         windowClass.icon = m_params->icon;
         windowClass.smallIcon = m_params->icon;
         windowClass.name = kClassName;
-        if (!Platform::RegisterClassEx(windowClass))
+        // Registered once per window: an Init after a failed creation only tries the window again.
+        if (!m_classRegistered && !Platform::RegisterClassEx(windowClass))
             throw Engine::error(L"RegisterClassEx failed! Error: " + std::to_wstring(Platform::GetLastError()));
         m_classRegistered = true;
 
-        m_window = Platform::CreateWindowEx(0, kClassName, title, m_params->style, 0, 0, 256, 256);
+        {
+            const FlagScope creating(m_creating);
+            m_window = Platform::CreateWindowEx(0, kClassName, title, m_params->style, 0, 0, 256, 256);
+        }
         m_params->window = m_window ? m_window->GetHandle() : nullptr;
         if (!m_window)
             throw Engine::error(L"CreateWindow failed! Error: " + std::to_wstring(Platform::GetLastError()));
@@ -311,7 +315,7 @@ std::int32_t WinDesktopWindow::WindowProcedure(Platform::Window& window, std::ui
 {
     WinDesktopWindow* current = s_current.load();
     // The native window is not stored yet while it is being made (WM_CREATE).
-    if (current != nullptr && current->m_window != nullptr && current->m_window.get() != &window)
+    if (current != nullptr && !current->m_creating && current->m_window.get() != &window)
         current = nullptr;
     Handle handle = window.GetHandle();
     if (current != nullptr)

@@ -92,6 +92,8 @@ private:
     std::shared_ptr<WinDesktopParams> m_params;
     std::unique_ptr<Platform::Window> m_window;
     bool m_classRegistered = false;
+    // While the native window is being made and not yet stored.
+    bool m_creating = false;
     // The title shown, macros expanded.
     std::wstring m_title;
     bool m_inSizeMove = false;

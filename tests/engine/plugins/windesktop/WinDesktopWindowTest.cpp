@@ -270,6 +270,12 @@ TEST_F(DesktopWindow, ClassAndWindowFailuresNameThePlatformsError)
         EXPECT_EQ(e.message, L"CreateWindow failed! Error: 8");
     }
     EXPECT_EQ(second.GetHandle(), nullptr);
+    // Once a window can be made, Init tries again.
+    Platform::SetWindowFactory([](const Platform::WindowDescription& description) {
+        return std::unique_ptr<Platform::Window>(std::make_unique<Platform::HeadlessWindow>(description));
+    });
+    EXPECT_TRUE(second.Init());
+    EXPECT_NE(second.GetHandle(), nullptr);
 }
 
 TEST_F(DesktopWindow, AWorkAreaSmallerThanTheWindowPlacesItAtTheOrigin)
