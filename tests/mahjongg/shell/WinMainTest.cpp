@@ -15,6 +15,7 @@
 
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/foundation/error.h"
@@ -223,21 +224,22 @@ private:
     int m_calls = 0;
 };
 
+// The main log is checked through a capture: the log file may have been opened by an earlier
+// test of this process, in another folder.
 TEST(WinMain, AnyExceptionFromAMainThreadStepEndsCleanlyWithTheConfigurationSaved)
 {
     struct {
         const char* name;
         std::function<void()> fail;
-        const char* logLine;
+        const wchar_t* logLine;
     } cases[] = {
-        {"standard exception", [] { throw std::runtime_error("broken step"); }, "WinMain broken step\n"},
-        {"engine error", [] { throw Engine::error(L"broken engine step"); }, "WinMain broken engine step\n"},
-        {"anything else", [] { throw 42; }, "WinMain unknown exception\n"},
+        {"standard exception", [] { throw std::runtime_error("broken step"); }, L"WinMain broken step\n"},
+        {"engine error", [] { throw Engine::error(L"broken engine step"); }, L"WinMain broken engine step\n"},
+        {"anything else", [] { throw 42; }, L"WinMain unknown exception\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestSupport::TempFolder folder;
-        folder.Write("Logs/.keep", "");
         // Only a program that never fails is closed by this.
         folder.Write("input.txt", "5000 CLOSE\n");
         EXPECT_EXIT(
@@ -248,12 +250,19 @@ TEST(WinMain, AnyExceptionFromAMainThreadStepEndsCleanlyWithTheConfigurationSave
                 setenv("VERDALUNE_INPUT_SCRIPT", (folder.Path() / "input.txt").c_str(), 1);
                 FailingStep step(c.fail);
                 Engine::MyEngine::Instance().SignalUpdate.connect(&step, &FailingStep::onUpdate);
-                std::_Exit(WinMain(nullptr, nullptr, "", 1) == -1 ? 0 : 1);
+                Engine::LogCapture capture;
+                if (WinMain(nullptr, nullptr, "", 1) != -1)
+                    std::_Exit(3);
+                bool logged = false;
+                for (const std::wstring& line : capture.Lines()) {
+                    logged = logged || line.ends_with(c.logLine);
+                    // The loop was left by the exception, not ended.
+                    if (line.find(L"MainLoop ended with:") != std::wstring::npos)
+                        std::_Exit(4);
+                }
+                std::_Exit(logged ? 0 : 5);
             },
             ::testing::ExitedWithCode(0), "");
-        const std::string log = folder.Read("Logs/log.log");
-        EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
-        EXPECT_EQ(log.find("MainLoop ended with:"), std::string::npos) << log;
         EXPECT_TRUE(std::filesystem::exists(SavedConfig(folder)));
     }
 }

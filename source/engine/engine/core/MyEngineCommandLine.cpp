@@ -100,10 +100,10 @@ bool MyEngine::ParseCommandLine(const std::wstring& commandLine)
 
 void MyEngine::ApplyCommandLine(const StartOptions& options)
 {
-    auto setPeriod = [](const std::wstring& value, std::initializer_list<double*> periods) {
+    auto setPeriod = [](const std::wstring& value, std::initializer_list<std::atomic<double>*> periods) {
         if (const auto period = PeriodOfRate(ReadValue<double>(value)))
-            for (double* target : periods)
-                *target = *period;
+            for (std::atomic<double>* target : periods)
+                target->store(*period, std::memory_order_relaxed);
     };
 
     for (const auto& [key, value] : options) {
@@ -127,7 +127,7 @@ void MyEngine::ApplyCommandLine(const StartOptions& options)
             setPeriod(value, {&m_inputPeriod});
         } else if (key == L"THREADS") {
             // The names are one value: -THREADS "RENDER UPDATE" as well as -THREADS RENDER UPDATE.
-            m_loopThreads = EngineThreads::FlagsFromString(ReplaceChar(value, L'"', 0));
+            SetLoopThreads(EngineThreads::FlagsFromString(ReplaceChar(value, L'"', 0)));
         } else if (key == L"ADD_FILESYSTEM") {
             AddCommandLineFileSystems(value);
         } else if (key == L"LANGUAGE") {

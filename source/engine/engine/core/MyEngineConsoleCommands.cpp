@@ -3,6 +3,7 @@
 
 #include "engine/engine/resources/MyEngine.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -205,15 +206,16 @@ void RunShowConsole(MyEngine& engine, TypedConsoleCommand& line)
     line.SetReply(kSet);
 }
 
-// A texture or deformation switch: queried without arguments, set from the first.
+// A texture or deformation switch: queried without arguments, set from the first. The loops
+// read it on their own threads.
 template <class Value>
-void RunSetting(const wchar_t* label, Value& setting, Value newValue, TypedConsoleCommand& line)
+void RunSetting(const wchar_t* label, std::atomic<Value>& setting, Value newValue, TypedConsoleCommand& line)
 {
     if (line.GetArgCount() == 0) {
-        line.SetReply(Text(label, setting));
+        line.SetReply(Text(label, setting.load()));
         return;
     }
-    setting = newValue;
+    setting.store(newValue);
     line.SetReply(kSet);
 }
 
@@ -323,7 +325,7 @@ void MyEngine::ShowConsole(bool show)
 
 std::uint32_t MyEngine::GetMaxConsoleHistory() const
 {
-    return m_debugConsole ? m_debugConsole->GetMaxHistoryLength() : m_maxConsoleHistory;
+    return m_debugConsole ? m_debugConsole->GetMaxHistoryLength() : m_maxConsoleHistory.load();
 }
 
 void MyEngine::SetMaxConsoleHistory(std::uint32_t length)

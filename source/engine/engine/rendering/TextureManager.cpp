@@ -18,32 +18,42 @@ using XML::ReadValue;
 void ApplyBaseLoadParams(const std::wstring& value)
 {
     const std::vector<std::wstring> pieces = SplitString(value, L' ');
-    TextureLoadParams& params = TextureManager::GetBaseLoadParams();
-    if (pieces.size() > 0) {
-        const auto maxSize = ReadValue<std::int32_t>(pieces[0]);
-        params.useMaxSize = maxSize > 0;
-        if (params.useMaxSize)
-            params.maxSize = maxSize;
-    }
-    if (pieces.size() > 1) {
-        const auto minSize = ReadValue<std::int32_t>(pieces[1]);
-        params.useMinSize = minSize > 0;
-        if (params.useMinSize)
-            params.minSize = minSize;
-    }
-    if (pieces.size() > 2) {
-        const auto ratio = ReadValue<float>(pieces[2]);
-        params.useSizeRatio = ratio > 0.0f;
-        if (params.useSizeRatio)
-            params.sizeRatio = ratio;
-    }
+    TextureManager::GetBaseLoadParams().Change([&pieces](TextureLoadParams& params) {
+        if (pieces.size() > 0) {
+            const auto maxSize = ReadValue<std::int32_t>(pieces[0]);
+            params.useMaxSize = maxSize > 0;
+            if (params.useMaxSize)
+                params.maxSize = maxSize;
+        }
+        if (pieces.size() > 1) {
+            const auto minSize = ReadValue<std::int32_t>(pieces[1]);
+            params.useMinSize = minSize > 0;
+            if (params.useMinSize)
+                params.minSize = minSize;
+        }
+        if (pieces.size() > 2) {
+            const auto ratio = ReadValue<float>(pieces[2]);
+            params.useSizeRatio = ratio > 0.0f;
+            if (params.useSizeRatio)
+                params.sizeRatio = ratio;
+        }
+    });
+}
+
+// A missing key keeps the setting.
+template <class Value>
+void ReadAttribute(const XML::Node& node, std::atomic<Value>& setting, const wchar_t* key)
+{
+    Value value = setting.load();
+    if (node.GetAttribute(value, key))
+        setting.store(value);
 }
 
 } // namespace
 
-TextureLoadParams& TextureManager::GetBaseLoadParams()
+LoopSetting<TextureLoadParams>& TextureManager::GetBaseLoadParams()
 {
-    static TextureLoadParams params;
+    static LoopSetting<TextureLoadParams> params(LoopChanges::Render());
     return params;
 }
 
@@ -69,12 +79,12 @@ void TextureManager::ApplyInitParameters(const StartOptions& options)
 
 void TextureManager::LoadTextureParams(const XML::Node& node)
 {
-    node.GetAttribute(ModifyInternalTimerOnResume, L"MODIFY_INTERNAL_TIMER_ON_RESUME");
-    node.GetAttribute(UseOmpThreads, L"USE_OMP_THREADS");
-    node.GetAttribute(SuspendOnTexCreate, L"SUSPEND_ON_TEX_CREATE");
-    node.GetAttribute(SuspendOnTexLoad, L"SUSPEND_ON_TEX_LOAD");
-    node.GetAttribute(DefaultAutoSuspend, L"DEFAULT_AUTO_SUSPEND");
-    node.GetAttribute(DefaultAutoSuspendTime, L"DEFAULT_AUTO_SUSPEND_TIME");
+    ReadAttribute(node, ModifyInternalTimerOnResume, L"MODIFY_INTERNAL_TIMER_ON_RESUME");
+    ReadAttribute(node, UseOmpThreads, L"USE_OMP_THREADS");
+    ReadAttribute(node, SuspendOnTexCreate, L"SUSPEND_ON_TEX_CREATE");
+    ReadAttribute(node, SuspendOnTexLoad, L"SUSPEND_ON_TEX_LOAD");
+    ReadAttribute(node, DefaultAutoSuspend, L"DEFAULT_AUTO_SUSPEND");
+    ReadAttribute(node, DefaultAutoSuspendTime, L"DEFAULT_AUTO_SUSPEND_TIME");
     std::wstring baseLoadParams;
     if (node.GetAttribute(baseLoadParams, L"BASE_LOAD_PARAMS"))
         ApplyBaseLoadParams(baseLoadParams);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
-#include "engine/engine/rendering/TextureLoadParams.h"
 #include "engine/engine/resources/StartOptions.h"
+#include "engine/engine/foundation/LoopSetting.h"
+#include "engine/engine/rendering/TextureLoadParams.h"
 
 namespace Engine {
 namespace XML {
@@ -11,27 +13,29 @@ class Node;
 }
 
 // The process-wide texture settings: one value each for every texture of the process. They are
-// written during start-up, before the loop threads exist, and later only by console commands;
-// a reader on another thread sees a change at some later check.
+// written during start-up and later by console commands and options on whatever thread runs
+// them, and read by the render loop and the texture loaders: single values are atomics, the
+// base load limits a setting that the render loop takes over at the start of its next step.
 class TextureManager {
 public:
     // The time spent resuming a texture is deducted from the update clock.
-    static inline bool ModifyInternalTimerOnResume = true;
+    static inline std::atomic<bool> ModifyInternalTimerOnResume{true};
     // A new texture starts suspended.
-    static inline bool SuspendOnTexCreate = false;
+    static inline std::atomic<bool> SuspendOnTexCreate{false};
     // Textures loaded from lists start suspended.
-    static inline bool SuspendOnTexLoad = false;
-    static inline bool DefaultAutoSuspend = false;
+    static inline std::atomic<bool> SuspendOnTexLoad{false};
+    static inline std::atomic<bool> DefaultAutoSuspend{false};
     // Milliseconds of disuse before an auto-suspending texture is suspended.
-    static inline std::int32_t DefaultAutoSuspendTime = 5000;
+    static inline std::atomic<std::int32_t> DefaultAutoSuspendTime{5000};
     // Threads that load textures; 0 leaves the choice to the loader.
-    static inline std::int32_t LoadThreads = 0;
-    static inline bool UseOmpThreads = false;
+    static inline std::atomic<std::int32_t> LoadThreads{0};
+    static inline std::atomic<bool> UseOmpThreads{false};
     // The tick count textures take as the current time for auto-suspend.
-    static inline std::uint32_t TextureClock = 0;
+    static inline std::atomic<std::uint32_t> TextureClock{0};
 
-    // The limits every load uses unless it brings its own.
-    static TextureLoadParams& GetBaseLoadParams();
+    // The limits every load uses unless it brings its own. The render loop reads Get; a loader
+    // on another thread reads GetLatest.
+    static LoopSetting<TextureLoadParams>& GetBaseLoadParams();
 
     // The command line's texture options; other keys are ignored. Flags are on unless the value
     // is exactly "0"; a number that does not read gives 0.

@@ -63,9 +63,12 @@ bool FilePtr::ReadIn(bool inflate)
 
     // Success means there are bytes to hand out: a file system that is set but could not open
     // the file again, or a read that came up short, is a failure.
-    const bool read = m_buffer != nullptr;
-    if (inflate && m_buffer && GetCompressionState() == FileCompression::COMPRESSED)
-        Uncompress();
+    bool read = m_buffer != nullptr;
+    // A stream that only looks compressed keeps its bytes; one that inflates beyond the limit
+    // has no usable contents.
+    if (inflate && m_buffer && GetCompressionState() == FileCompression::COMPRESSED
+        && Inflate() == ZlibStream::InflateStatus::TooLarge)
+        read = false;
     if (reopened)
         m_handle.reset();
     return read;
@@ -103,11 +106,20 @@ bool FilePtr::Uncompress()
 {
     if (!ReadIn(false) || GetCompressionState() != FileCompression::COMPRESSED)
         return false;
-    std::optional<std::vector<std::uint8_t>> inflated = ZlibStream::Inflate(m_buffer->GetBytes());
-    if (!inflated)
-        return false;
-    ReplaceContents(std::make_shared<FileBuffer>(std::move(*inflated)));
-    return true;
+    return Inflate() == ZlibStream::InflateStatus::Inflated;
+}
+
+ZlibStream::InflateStatus FilePtr::Inflate()
+{
+    ZlibStream::InflateResult inflated = ZlibStream::InflateAtMost(m_buffer->GetBytes());
+    if (inflated.status == ZlibStream::InflateStatus::Inflated) {
+        ReplaceContents(std::make_shared<FileBuffer>(std::move(inflated.bytes)));
+    } else if (inflated.status == ZlibStream::InflateStatus::TooLarge && s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0)) {
+        Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << "Engine::FilePtr::Uncompress" << " " << m_openName
+                                                          << " inflates to more than " << ZlibStream::kMaxInflatedSize
+                                                          << " bytes, not read!";
+    }
+    return inflated.status;
 }
 
 bool FilePtr::Compress()

@@ -4,8 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine/foundation/Object.h"
 #include "engine/engine/resources/FileCompression.h"
+#include "engine/engine/resources/ZlibStream.h"
+#include "engine/engine/foundation/Object.h"
 
 namespace Engine {
 
@@ -31,13 +32,15 @@ public:
     // Reads the range into the buffer unless a buffer is held, opening the file again through
     // its file system when it holds neither handle nor buffer (and closing it afterwards).
     // With inflate, a buffer that passes the zlib header test is inflated. False when no
-    // buffer could be had, a short read included.
+    // buffer could be had, a short read included, and when the buffer would inflate beyond
+    // ZlibStream::kMaxInflatedSize (logged; the buffer stays as it was).
     bool ReadIn(bool inflate);
     // UNKNOWN without a buffer; else whether the buffer passes the zlib header test.
     FileCompression::Enumeration GetCompressionState() const;
     // Replace the buffer with its inflated or deflated form; the range then describes the
     // buffer, and the handle, whose bytes no longer match it, is dropped. False, with nothing
-    // changed, when the contents are not in the expected state or do not convert.
+    // changed, when the contents are not in the expected state or do not convert (inflating
+    // beyond ZlibStream::kMaxInflatedSize is logged).
     bool Uncompress();
     bool Compress();
 
@@ -58,6 +61,7 @@ public:
 
 private:
     bool ReadRange();
+    ZlibStream::InflateStatus Inflate();
     void ReplaceContents(std::shared_ptr<FileBuffer> buffer);
 
     std::wstring m_fileName;

@@ -198,33 +198,35 @@ public:
 
     // Keep a render or update step out (exclusive) or run as one (shared). Only while loop
     // workers are in use; otherwise the steps share the caller's thread and nothing is locked.
-    void LockRender(bool exclusive);
-    void UnlockRender(bool exclusive);
-    void LockUpdate(bool exclusive);
-    void UnlockUpdate(bool exclusive);
+    // The answer is what was taken: hand it to the unlock, which releases exactly that even if
+    // the workers or the system's locks came or went in between.
+    RWLock::Hold LockRender(bool exclusive);
+    void UnlockRender(RWLock::Hold held);
+    RWLock::Hold LockUpdate(bool exclusive);
+    void UnlockUpdate(RWLock::Hold held);
     bool AreWorkersInUse() const { return m_workersInUse.load(std::memory_order_acquire); }
 
     bool HasFocus() const { return m_focus.load(std::memory_order_acquire); }
     bool AreFocusChangesDisabled() const { return m_focusChangesDisabled.load(std::memory_order_acquire); }
     void SetFocusChangesDisabled(bool disabled) { m_focusChangesDisabled.store(disabled, std::memory_order_release); }
 
-    // Seconds between two steps of each loop.
-    double GetRenderPeriod() const { return m_renderPeriod; }
-    double GetUpdatePeriod() const { return m_updatePeriod; }
-    double GetInputPeriod() const { return m_inputPeriod; }
-    void SetRenderPeriod(double seconds) { m_renderPeriod = seconds; }
-    void SetUpdatePeriod(double seconds) { m_updatePeriod = seconds; }
-    void SetInputPeriod(double seconds) { m_inputPeriod = seconds; }
+    // Seconds between two steps of each loop; any thread, a step takes its loop's period once.
+    double GetRenderPeriod() const { return m_renderPeriod.load(std::memory_order_relaxed); }
+    double GetUpdatePeriod() const { return m_updatePeriod.load(std::memory_order_relaxed); }
+    double GetInputPeriod() const { return m_inputPeriod.load(std::memory_order_relaxed); }
+    void SetRenderPeriod(double seconds) { m_renderPeriod.store(seconds, std::memory_order_relaxed); }
+    void SetUpdatePeriod(double seconds) { m_updatePeriod.store(seconds, std::memory_order_relaxed); }
+    void SetInputPeriod(double seconds) { m_inputPeriod.store(seconds, std::memory_order_relaxed); }
 
     // Debug mode: the console can be opened and the loops can be paused and stepped.
     bool GetDebugMode() const { return m_debugMode.load(std::memory_order_acquire); }
     void SetDebugMode(bool debugMode) { m_debugMode.store(debugMode, std::memory_order_release); }
     // Seconds a single debug step advances the update loop.
-    double GetDebugStepLength() const { return m_debugStepLength; }
-    void SetDebugStepLength(double seconds) { m_debugStepLength = seconds; }
+    double GetDebugStepLength() const { return m_debugStepLength.load(std::memory_order_relaxed); }
+    void SetDebugStepLength(double seconds) { m_debugStepLength.store(seconds, std::memory_order_relaxed); }
 
     // The wish to see the debug console window; a console attached later reads it.
-    bool GetShowConsole() const { return m_showConsole; }
+    bool GetShowConsole() const { return m_showConsole.load(std::memory_order_relaxed); }
     // The console the engine's commands and options work on; may be null (not owned).
     void SetDebugConsole(IDebugConsole* console) { m_debugConsole = console; }
     IDebugConsole* GetDebugConsole() const { return m_debugConsole; }
@@ -259,8 +261,8 @@ public:
     bool SaveConfig();
 
     // Engine::EngineThreads flags: the loops that run on workers of their own.
-    int GetLoopThreads() const { return m_loopThreads; }
-    void SetLoopThreads(int flags) { m_loopThreads = flags; }
+    int GetLoopThreads() const { return m_loopThreads.load(std::memory_order_relaxed); }
+    void SetLoopThreads(int flags) { m_loopThreads.store(flags, std::memory_order_relaxed); }
 
     // The window's focus signal: stores the state, announces it and tells the sound back-end,
     // unless focus changes are disabled. Returns 0, so the emission goes on.
@@ -388,9 +390,10 @@ private:
     std::shared_ptr<SoundManager> m_soundManager;
     std::shared_ptr<Cursor> m_cursor;
 
-    double m_renderPeriod = 1.0 / 6000.0;
-    double m_updatePeriod = 1.0 / 6000.0;
-    double m_inputPeriod = 1.0 / 6000.0;
+    // Written by the console and the command line, read by the loop steps.
+    std::atomic<double> m_renderPeriod{1.0 / 6000.0};
+    std::atomic<double> m_updatePeriod{1.0 / 6000.0};
+    std::atomic<double> m_inputPeriod{1.0 / 6000.0};
 
     std::atomic<bool> m_debugMode{false};
     // Set by the key thread, taken by the render step: the name and kind are guarded so that a
@@ -402,21 +405,21 @@ private:
 
     RWLock m_updateLock;
     RWLock m_renderLock;
-    int m_loopThreads = 0;
+    std::atomic<int> m_loopThreads{0};
 
     std::unique_ptr<IThread> m_renderWorker;
     std::unique_ptr<IThread> m_updateWorker;
     std::unique_ptr<IThread> m_inputWorker;
 
-    bool m_showConsole = false;
-    std::uint32_t m_maxConsoleHistory = UINT32_MAX;
+    std::atomic<bool> m_showConsole{false};
+    std::atomic<std::uint32_t> m_maxConsoleHistory{UINT32_MAX};
     IDebugConsole* m_debugConsole = nullptr;
 
     // Set by the key thread, read by the update step.
     std::atomic<bool> m_debugRun{false};
     std::atomic<bool> m_debugSingleStep{false};
     // The single-precision 1/30 widened, as the update step advances by it.
-    double m_debugStepLength = static_cast<double>(1.0f / 30.0f);
+    std::atomic<double> m_debugStepLength{static_cast<double>(1.0f / 30.0f)};
 
     int m_saveFolderFileSystemType = 0;
     int m_saveFolderFileSystemPriority = INT32_MIN;

@@ -29,20 +29,9 @@ T* Held(const std::shared_ptr<T>& held, const wchar_t* missing)
 }
 
 // A loop's step holds its lock shared; code that must not overlap a step takes it exclusively.
-void LockLoop(RWLock& lock, bool exclusive)
+RWLock::Hold LockLoop(RWLock& lock, bool exclusive)
 {
-    if (exclusive)
-        lock.LockExclusive();
-    else
-        lock.LockShared();
-}
-
-void UnlockLoop(RWLock& lock, bool exclusive)
-{
-    if (exclusive)
-        lock.UnlockExclusive();
-    else
-        lock.UnlockShared();
+    return exclusive ? lock.LockExclusive() : lock.LockShared();
 }
 
 constinit MyEngine::Construction s_construction = nullptr;
@@ -195,28 +184,24 @@ void MyEngine::Stop(int exitValue)
         Log(s_log, LogSeverity::INFO, LogLevel::L0).Get() << L"Engine::MyEngine::Stop" << L" Return Value" << exitValue;
 }
 
-void MyEngine::LockRender(bool exclusive)
+RWLock::Hold MyEngine::LockRender(bool exclusive)
 {
-    if (AreWorkersInUse())
-        LockLoop(m_renderLock, exclusive);
+    return AreWorkersInUse() ? LockLoop(m_renderLock, exclusive) : RWLock::Hold::None;
 }
 
-void MyEngine::UnlockRender(bool exclusive)
+void MyEngine::UnlockRender(RWLock::Hold held)
 {
-    if (AreWorkersInUse())
-        UnlockLoop(m_renderLock, exclusive);
+    m_renderLock.Unlock(held);
 }
 
-void MyEngine::LockUpdate(bool exclusive)
+RWLock::Hold MyEngine::LockUpdate(bool exclusive)
 {
-    if (AreWorkersInUse())
-        LockLoop(m_updateLock, exclusive);
+    return AreWorkersInUse() ? LockLoop(m_updateLock, exclusive) : RWLock::Hold::None;
 }
 
-void MyEngine::UnlockUpdate(bool exclusive)
+void MyEngine::UnlockUpdate(RWLock::Hold held)
 {
-    if (AreWorkersInUse())
-        UnlockLoop(m_updateLock, exclusive);
+    m_updateLock.Unlock(held);
 }
 
 } // namespace Engine

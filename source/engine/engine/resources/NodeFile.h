@@ -40,7 +40,15 @@ public:
     static const std::wstring_view kHeaderLine;
     // Elements nested deeper than this are not read: the reader stops there and logs an error.
     // Real content stays far below it.
+    // Counted across includes, whose roots continue the depth of the element that includes them.
     static constexpr std::size_t kMaxNestingDepth = 256;
+    // What the includes of one top-level read may cost: files that include one another (or
+    // themselves under other spellings) would otherwise multiply the work without end. Past a
+    // limit the read logs the include it refuses, skips every further include and keeps what
+    // it has read. Real content stays far below each.
+    static constexpr std::size_t kMaxIncludeDepth = 32;
+    static constexpr std::size_t kMaxIncludes = 4096;
+    static constexpr std::uint64_t kMaxIncludedBytes = 32 * 1024 * 1024;
 
     // Reads the file of that name, the first match by priority in the process-wide registry.
     // Children whose read condition fails are dropped when applyConditions is set.
@@ -65,13 +73,16 @@ public:
     // left cleared, or untouched when the text held no token at all. An element that is never
     // closed takes every following token and is logged; what was read stays in the tree.
     // With headerOnly, only the text's first header is read, as a node named after its first
-    // word with a 'T' in front ("Txml") that carries the header's attributes.
+    // word with a 'T' in front ("Txml") that carries the header's attributes and nothing else.
     static bool Deserialize(Node& node, std::wstring_view text, bool headerOnly = false,
                             bool applyConditions = true);
 
     // Appends the element and its subtree at the depth, in tabs. The read condition is written
     // as a last child "XML_READABLE"; with applyConditions, children whose condition fails are
-    // left out.
+    // left out. Only what reads back as written is written: names and values as
+    // MakeStorableText leaves them (StorableText.h), and neither the attribute
+    // "XML_REMOVE_READABLE" nor children that the reader would not give back (nameless ones,
+    // ones named "XML_INCLUDE" or "XML_READABLE", ones nested beyond kMaxNestingDepth).
     static void Serialize(const Node& node, std::wstring& out, std::uint32_t depth = 0, bool applyConditions = true);
 
     // The text of a whole file: the header line, then the root element.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include <zlib.h>
 
@@ -29,42 +30,94 @@ bool HasZlibHeader(std::span<const std::uint8_t> bytes)
     return static_cast<std::uint16_t>(cmf * 256 + flg) % 31 == 0;
 }
 
-std::optional<std::vector<std::uint8_t>> Inflate(std::span<const std::uint8_t> bytes)
+namespace {
+
+// A zlib inflater over one whole input, ended with its object.
+class Inflater {
+public:
+    explicit Inflater(std::span<const std::uint8_t> bytes)
+    {
+        m_ready = inflateInit(&m_stream) == Z_OK;
+        m_stream.next_in = const_cast<Bytef*>(bytes.data());
+        m_stream.avail_in = static_cast<uInt>(bytes.size());
+    }
+    ~Inflater()
+    {
+        if (m_ready)
+            inflateEnd(&m_stream);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    bool IsReady() const { return m_ready; }
+
+    // Inflates into the room; Z_STREAM_END at the end of the stream, Z_OK while it goes on,
+    // anything else when it is damaged or truncated.
+    int Step(std::uint8_t* room, std::size_t size)
+    {
+        m_stream.next_out = room;
+        m_stream.avail_out = static_cast<uInt>(size);
+        int status = inflate(&m_stream, Z_NO_FLUSH);
+        // Room left but no end: the input ran out before the stream ended.
+        if (status == Z_OK && m_stream.avail_out != 0 && m_stream.avail_in == 0)
+            status = Z_BUF_ERROR;
+        return status;
+    }
+
+    std::size_t Produced() const { return m_stream.total_out; }
+
+private:
+    z_stream m_stream{};
+    bool m_ready = false;
+};
+
+} // namespace
+
+InflateResult InflateAtMost(std::span<const std::uint8_t> bytes, std::size_t maxSize)
 {
     if (bytes.size() > std::numeric_limits<uInt>::max())
-        return std::nullopt;
+        return {InflateStatus::Damaged, {}};
+    maxSize = std::min(maxSize, kMaxResult);
 
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return std::nullopt;
-
-    std::vector<std::uint8_t> result;
-    std::size_t produced = 0;
-    stream.next_in = const_cast<Bytef*>(bytes.data());
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    int status = Z_OK;
-    while (status == Z_OK) {
-        if (produced == result.size()) {
-            if (produced >= kMaxResult) {
-                status = Z_MEM_ERROR;
-                break;
-            }
-            // Grow geometrically so a large file is not copied once per step.
-            result.resize(std::min(kMaxResult, std::max(produced * 2, produced + kInflateStep)));
+    // First the size, through a small window that keeps nothing: a stream that would grow
+    // beyond the limit costs no memory, and the result is then made once at its size.
+    std::size_t size = 0;
+    {
+        Inflater measure(bytes);
+        if (!measure.IsReady())
+            return {InflateStatus::Damaged, {}};
+        std::vector<std::uint8_t> window(kInflateStep);
+        int status = Z_OK;
+        while (status == Z_OK) {
+            status = measure.Step(window.data(), window.size());
+            if (measure.Produced() > maxSize)
+                return {InflateStatus::TooLarge, {}};
         }
-        stream.next_out = result.data() + produced;
-        stream.avail_out = static_cast<uInt>(result.size() - produced);
-        status = inflate(&stream, Z_NO_FLUSH);
-        produced = result.size() - stream.avail_out;
-        // Room left but no end: the input ran out before the stream ended.
-        if (status == Z_OK && stream.avail_out != 0 && stream.avail_in == 0)
-            status = Z_BUF_ERROR;
+        if (status != Z_STREAM_END)
+            return {InflateStatus::Damaged, {}};
+        size = measure.Produced();
     }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END)
+
+    Inflater inflater(bytes);
+    if (!inflater.IsReady())
+        return {InflateStatus::Damaged, {}};
+    std::vector<std::uint8_t> result(size);
+    // One byte of room more than the size lets the stream report its end.
+    std::uint8_t spare = 0;
+    int status = size == 0 ? Z_OK : inflater.Step(result.data(), result.size());
+    if (status == Z_OK)
+        status = inflater.Step(&spare, 1);
+    if (status != Z_STREAM_END || inflater.Produced() != size)
+        return {InflateStatus::Damaged, {}};
+    return {InflateStatus::Inflated, std::move(result)};
+}
+
+std::optional<std::vector<std::uint8_t>> Inflate(std::span<const std::uint8_t> bytes)
+{
+    InflateResult result = InflateAtMost(bytes);
+    if (result.status != InflateStatus::Inflated)
         return std::nullopt;
-    result.resize(produced);
-    return result;
+    return std::move(result.bytes);
 }
 
 std::optional<std::vector<std::uint8_t>> Deflate(std::span<const std::uint8_t> bytes)

@@ -164,12 +164,13 @@ TEST(CommandLine, PluginNamesAreOnlyLogged)
 
 TEST(CommandLine, HandsTheOptionsToTextureAndDeformationSettings)
 {
-    const auto textures = Engine::TextureManager::GetBaseLoadParams();
+    const auto textures = Engine::TextureManager::GetBaseLoadParams().GetLatest();
     const auto ffd = Engine::FFD::GetGlobalParams();
     MyEngine::Instance().ParseCommandLine(
         L"-TEXTURE_BASE_LOAD_PARAMS 512 0 0.5 -TEXTURE_SUSPEND_ON_TEX_CREATE false -TEXTURE_LOAD_THREADS \"3\""
         L" -USE_FFD 0 -FFD_DAMPING 2.5");
-    const auto& params = Engine::TextureManager::GetBaseLoadParams();
+    // No loop worker runs: the render loop's view changes at once.
+    const auto& params = Engine::TextureManager::GetBaseLoadParams().Get();
     EXPECT_EQ(params.maxSize, 512);
     EXPECT_TRUE(params.useMaxSize);
     EXPECT_FALSE(params.useMinSize);
@@ -184,7 +185,7 @@ TEST(CommandLine, HandsTheOptionsToTextureAndDeformationSettings)
     EXPECT_EQ(params.maxSize, 256);
     EXPECT_FLOAT_EQ(params.sizeRatio, 0.5f);
 
-    Engine::TextureManager::GetBaseLoadParams() = textures;
+    Engine::TextureManager::GetBaseLoadParams().Set(textures);
     Engine::FFD::GetGlobalParams() = ffd;
     Engine::TextureManager::SuspendOnTexCreate = false;
     Engine::TextureManager::LoadThreads = 0;

@@ -117,14 +117,15 @@ TEST(MyEngine, LocksNothingWhileNoWorkersRun)
     MyEngine& engine = MyEngine::Instance();
     ASSERT_FALSE(engine.AreWorkersInUse());
     // The steps share this thread then: taking a lock twice must not wait for itself.
-    engine.LockRender(true);
-    engine.LockRender(true);
-    engine.LockUpdate(true);
-    engine.LockUpdate(false);
-    engine.UnlockUpdate(false);
-    engine.UnlockUpdate(true);
-    engine.UnlockRender(true);
-    engine.UnlockRender(true);
+    using Hold = Engine::RWLock::Hold;
+    const Hold holds[] = {engine.LockRender(true), engine.LockRender(true), engine.LockUpdate(true),
+                          engine.LockUpdate(false)};
+    for (const Hold held : holds)
+        EXPECT_EQ(held, Hold::None);
+    engine.UnlockUpdate(holds[3]);
+    engine.UnlockUpdate(holds[2]);
+    engine.UnlockRender(holds[1]);
+    engine.UnlockRender(holds[0]);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/File.h"
 #include "engine/engine/resources/ZlibStream.h"
+#include "support/DeflatedZeros.h"
 
 using namespace CoreTest;
 using Engine::XML::Node;
@@ -300,4 +301,116 @@ TEST_F(NodeFileLoad, TheHeaderSetsTheFilesCodePage)
     Engine::File nothing;
     Node node;
     EXPECT_FALSE(NodeFile::LoadFromFile(node, nothing));
+}
+
+TEST_F(NodeFileLoad, AnIncludedRootNamedLikeAnIncludeIsKeptNotFollowed)
+{
+    files->files = {
+        {L"main.xml", Utf16File(L"<R><XML_INCLUDE FILE_NAME=\"self.xml\"/></R>")},
+        {L"self.xml", Utf16File(L"<XML_INCLUDE FILE_NAME=\"self.xml\"/>")},
+    };
+    Node node;
+    ASSERT_TRUE(NodeFile::Load(node, L"main.xml"));
+    ASSERT_EQ(node.GetChildNodes().size(), 1u);
+    const Node& included = node.GetChildNodes()[0];
+    EXPECT_EQ(included.GetName(), L"XML_INCLUDE");
+    EXPECT_EQ(included.GetAttributes().size(), 1u);
+    EXPECT_EQ(files->getFileCalls, 2) << "main.xml and self.xml, once each";
+}
+
+// Each file includes all eight: without a limit every chain of distinct files would be read,
+// 109600 reads.
+TEST_F(NodeFileLoad, IncludesThatMultiplyStopAtTheLimitOfTheRead)
+{
+    std::wstring includes;
+    for (int i = 1; i <= 8; ++i)
+        includes += L"<XML_INCLUDE FILE_NAME=\"n" + std::to_wstring(i) + L".xml\"/>";
+    for (int i = 1; i <= 8; ++i)
+        files->files[L"n" + std::to_wstring(i) + L".xml"] = Utf16File(L"<N>" + includes + L"</N>");
+    files->files[L"main.xml"] = Utf16File(L"<R>" + includes + L"</R>");
+
+    Node node;
+    ASSERT_TRUE(NodeFile::Load(node, L"main.xml"));
+    EXPECT_EQ(static_cast<std::size_t>(files->getFileCalls), 1 + NodeFile::kMaxIncludes);
+    const auto refused = LinesWith(L" not included: ");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_NE(refused[0].find(L" ERR 0 "), std::wstring::npos);
+    EXPECT_NE(refused[0].find(L".xml not included: more than 4096 includes in one read, further includes skipped!"),
+              std::wstring::npos);
+    EXPECT_EQ(LinesWith(L"Engine::XML::Node::Load main.xml loaded!").size(), 1u);
+    ASSERT_FALSE(node.GetChildNodes().empty()) << "what was read is kept";
+    EXPECT_EQ(node.GetChildNodes()[0].GetName(), L"N");
+}
+
+TEST_F(NodeFileLoad, AChainOfIncludesStopsAtTheDepthLimit)
+{
+    const std::size_t chain = NodeFile::kMaxIncludeDepth + 5;
+    for (std::size_t i = 0; i < chain; ++i) {
+        files->files[L"f" + std::to_wstring(i) + L".xml"] =
+            Utf16File(L"<F><XML_INCLUDE FILE_NAME=\"f" + std::to_wstring(i + 1) + L".xml\"/></F>");
+    }
+    Node node;
+    ASSERT_TRUE(NodeFile::Load(node, L"f0.xml"));
+    std::size_t depth = 0;
+    for (const Node* level = &node; !level->GetChildNodes().empty(); level = &level->GetChildNodes()[0])
+        ++depth;
+    EXPECT_EQ(depth, NodeFile::kMaxIncludeDepth);
+    const auto lines = LinesWith(L" not included: ");
+    ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(capture.Lines());
+    EXPECT_NE(lines[0].find(L"Engine::XML::Node::load f" + std::to_wstring(NodeFile::kMaxIncludeDepth + 1)
+                            + L".xml not included: includes nested more than 32 deep, further includes skipped!"),
+              std::wstring::npos)
+        << testing::PrintToString(lines[0]);
+}
+
+TEST_F(NodeFileLoad, BytesReadThroughIncludesAreBounded)
+{
+    // 8 MiB as UTF-16: the mark, a root and blanks.
+    const std::size_t size = 8 * 1024 * 1024;
+    Bytes big = Utf16File(L"<B/>");
+    big.resize(size, 0);
+    for (std::size_t i = 10; i < size; i += 2)
+        big[i] = ' ';
+    const std::size_t fit = NodeFile::kMaxIncludedBytes / size;
+    std::wstring includes;
+    for (std::size_t i = 0; i < fit + 3; ++i)
+        includes += L"<XML_INCLUDE FILE_NAME=\"big.xml\"/>";
+    files->files = {{L"main.xml", Utf16File(L"<R>" + includes + L"</R>")}, {L"big.xml", std::move(big)}};
+
+    Node node;
+    ASSERT_TRUE(NodeFile::Load(node, L"main.xml"));
+    EXPECT_EQ(node.CountChildren(L"B", true), fit);
+    EXPECT_EQ(LinesWith(L"Engine::XML::Node::LoadFromFile big.xml not included: more than 33554432 bytes read "
+                        L"through includes, further includes skipped!")
+                  .size(),
+              1u);
+    EXPECT_EQ(static_cast<std::size_t>(files->getFileCalls), 1 + fit + 1) << "nothing opened once the limit is met";
+}
+
+TEST_F(NodeFileLoad, ReadingTheHeaderOpensNoIncludedFile)
+{
+    auto counted = MemoryFileSystem::Make(-999, {{L"counted.xml", Utf16File(L"<C/>")}});
+    Engine::FileSystems::Instance().Add(counted);
+    // Without "?>" the header runs to the end of the text.
+    files->files = {{L"open.xml", Utf16File(L"<?xml version=\"1.0\"<R><XML_INCLUDE FILE_NAME=\"counted.xml\"/></R>")}};
+    Node node;
+    EXPECT_FALSE(NodeFile::Load(node, L"open.xml"));
+    EXPECT_EQ(counted->getFileCalls, 0);
+    Engine::FileSystems::Instance().Remove(counted);
+}
+
+TEST_F(NodeFileLoad, ACompressedFileThatInflatesBeyondTheLimitIsNotRead)
+{
+    files->files = {{L"bomb.xml", TestSupport::DeflatedZeros(Engine::ZlibStream::kMaxInflatedSize + 1)},
+                    {L"main.xml", Utf16File(L"<R><A/><XML_INCLUDE FILE_NAME=\"bomb.xml\"/></R>")}};
+    ASSERT_LT(files->files[L"bomb.xml"].size(), 1024u * 1024u);
+
+    Node bomb;
+    EXPECT_FALSE(NodeFile::Load(bomb, L"bomb.xml"));
+    EXPECT_EQ(LinesWith(L"Engine::FilePtr::Uncompress bomb.xml inflates to more than 67108864 bytes, not read!").size(), 1u);
+    EXPECT_EQ(LinesWith(L"Engine::XML::Node::Load bomb.xml not loaded!").size(), 1u);
+
+    Node main;
+    ASSERT_TRUE(NodeFile::Load(main, L"main.xml"));
+    EXPECT_EQ(Layout(main), L"<R>\n\t<A> </A>\n</R>");
 }

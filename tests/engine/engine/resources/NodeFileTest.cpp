@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,8 @@ TEST(NodeFile, ReadsTheHeaderAlone)
         {L"<A/>\n<?xml encoding=\"ibm850\" ?>", true, L"<Txml encoding=\"ibm850\"/>"},
         {L"<!-- <?xml a=\"1\"?> -->", true, L"<Txml a=\"1\"/>"},
         {L"<A/>", false, L""},
+        // Without its end the header runs over the whole text, whose elements are no part of it.
+        {L"<?xml a=\"1\"><B b=\"2\">\"|t|\"<C/></B>", true, L"<Txml a=\"1\"/>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Engine::ToNarrowString(c.text));
@@ -384,4 +388,105 @@ TEST_F(NodeFileConditions, SubConditionsRoundTrip)
     Node read;
     ASSERT_TRUE(NodeFile::Deserialize(read, NodeFile::ToText(node, false), false, false));
     EXPECT_EQ(NodeFile::ToText(read, false), NodeFile::ToText(node, false));
+}
+
+namespace {
+
+// Reads the text, saves the tree and reads the saved file again: the second save must give the
+// bytes of the first.
+void ExpectSavedFileReadsBackAsItself(std::wstring_view text)
+{
+    Node first;
+    if (!NodeFile::Deserialize(first, text, false, false))
+        return;
+    const Bytes saved = NodeFile::ToBytes(first, false, false);
+    Node second;
+    ASSERT_TRUE(NodeFile::FromBytes(second, saved, false));
+    const Bytes again = NodeFile::ToBytes(second, false, false);
+    EXPECT_EQ(again, saved) << "saved:\n" << Engine::ToNarrowString(NodeFile::ToText(first, false))
+                            << "\nagain:\n" << Engine::ToNarrowString(NodeFile::ToText(second, false));
+}
+
+} // namespace
+
+TEST(NodeFile, WhatTheWriterSavesReadsBackAsItself)
+{
+    const std::wstring cases[] = {
+        // The reader takes an unquoted value, so a value can hold a double quote.
+        L"<R A=x\" \" B=\"2\"/>",
+        L"<R><C A=x\"\" > B=\"2\"/></R>",
+        // Lone surrogates that a removed comment brought together.
+        L"<R V=\"a\xD800<!---->\xDC00" L"b\">\"|\xD800<!---->\xDC00|\"</R>",
+        // Names that would read back as something else.
+        L"<R><A/ x=\"1\"/><B/\t ></B/\t ><?x<!---->ml/></R>",
+        L"<R><%%& x=\"1\"/><XML_INCLUDE%& x=\"1\"/></R>",
+        L"<R><\"A\" A\"=\"1\"/></R>",
+        L"<R>\"|a|||\"\"|\"|\"\"||\"</R>",
+    };
+    for (const std::wstring& text : cases) {
+        SCOPED_TRACE(Engine::ToNarrowString(text));
+        ExpectSavedFileReadsBackAsItself(text);
+    }
+}
+
+TEST(NodeFile, ValuesAreSavedAsTheyReadBack)
+{
+    Node first;
+    ASSERT_TRUE(NodeFile::Deserialize(first, L"<R A=x\" \" B=\"2\" V=\"a\xD800<!---->\xDC00" L"b\"/>"));
+    EXPECT_EQ(first.FindAttribute(L"A")->GetText(), L"x\" ");
+    EXPECT_EQ(first.FindAttribute(L"V")->GetText(), L"a\xD800\xDC00" L"b");
+    Node second;
+    ASSERT_TRUE(NodeFile::FromBytes(second, NodeFile::ToBytes(first, false)));
+    EXPECT_EQ(Layout(second), L"<R A=\"x \" B=\"2\" V=\"a\xD800" L"b\"/>");
+}
+
+TEST(NodeFile, ElementsTheReaderCannotGiveBackAreNotWritten)
+{
+    // A nameless root included into a tree; the reserved names would act on the reader.
+    Node root(L"R");
+    root.AddChild(Element(L"", {Attribute(L"A", 1)}));
+    root.AddChild(Element(L"XML_INCLUDE", {Attribute(L"FILE_NAME", std::wstring(L"x.xml"))}));
+    root.AddChild(Element(L"XML_READABLE", {Attribute(L"KEY", std::wstring(L"K"))}));
+    root.AddChild(Element(L"KEPT"));
+    root.AddAttribute(Attribute(L"XML_REMOVE_READABLE", std::wstring(L"1")));
+    EXPECT_EQ(Layout(root), L"<R>\n\t<KEPT> </KEPT>\n</R>");
+    EXPECT_EQ(Layout(Element(L"")), L"<> </>") << "a nameless root reads back";
+}
+
+TEST(NodeFile, TheWriterStopsNestingWhereTheReaderDoes)
+{
+    Node root(L"N");
+    Node* level = &root;
+    for (std::size_t i = 0; i < NodeFile::kMaxNestingDepth + 10; ++i)
+        level = &level->AddChild(Node(L"N"));
+    const Bytes saved = NodeFile::ToBytes(root, false);
+    Node read;
+    ASSERT_TRUE(NodeFile::FromBytes(read, saved));
+    std::size_t depth = 0;
+    for (const Node* at = &read; !at->GetChildNodes().empty(); at = &at->GetChildNodes()[0])
+        ++depth;
+    EXPECT_EQ(depth, NodeFile::kMaxNestingDepth);
+    EXPECT_EQ(NodeFile::ToBytes(read, false), saved);
+}
+
+// Texts made of the pieces that mean something to the reader.
+TEST(NodeFile, SavedFilesOfHostileTextsReadBackAsThemselves)
+{
+    const std::wstring_view pieces[] = {
+        L"<", L">", L"/", L"=", L"\"", L"|", L" ", L"\t", L"\n", L"%", L"&", L"%&", L"?", L"!", L"-", L"x", L"A",
+        L"<?xml", L"<!--", L"-->", L"?>", L"\"|", L"|\"", L"=\"", L"XML_INCLUDE", L"XML_READABLE", L"READABLE",
+        L"XML_REMOVE_READABLE", L"KEY", L"\xD800", L"\xDC00", L"\U0001F600", L"\u00C4",
+    };
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(1, 40);
+    for (int i = 0; i < 20000; ++i) {
+        std::wstring text;
+        for (int n = length(random); n > 0; --n)
+            text.append(pieces[piece(random)]);
+        SCOPED_TRACE(Engine::ToNarrowString(text));
+        ExpectSavedFileReadsBackAsItself(text);
+        if (HasFailure())
+            break;
+    }
 }

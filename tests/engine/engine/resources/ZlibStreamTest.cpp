@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/DeflatedZeros.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -97,4 +99,34 @@ TEST(ZlibStream, DamagedStreamsDoNotInflate)
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(Engine::ZlibStream::Inflate(c.bytes).has_value());
     }
+}
+
+TEST(ZlibStream, InflatingStopsAtTheLimit)
+{
+    using Engine::ZlibStream::InflateStatus;
+    const Bytes content = LongContent();
+    const Bytes deflated = Engine::ZlibStream::Deflate(content).value();
+    struct {
+        std::size_t maxSize;
+        InflateStatus status;
+    } cases[] = {
+        {content.size(), InflateStatus::Inflated},
+        {content.size() + 1, InflateStatus::Inflated},
+        {content.size() - 1, InflateStatus::TooLarge},
+        {0, InflateStatus::TooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxSize);
+        const auto inflated = Engine::ZlibStream::InflateAtMost(deflated, c.maxSize);
+        EXPECT_EQ(inflated.status, c.status);
+        EXPECT_EQ(inflated.bytes, c.status == InflateStatus::Inflated ? content : Bytes());
+    }
+    const Bytes truncated(deflated.begin(), deflated.begin() + static_cast<std::ptrdiff_t>(deflated.size() / 2));
+    EXPECT_EQ(Engine::ZlibStream::InflateAtMost(truncated, content.size()).status, InflateStatus::Damaged);
+
+    // A stream of well under a megabyte that would inflate beyond the default limit.
+    const Bytes bomb = TestSupport::DeflatedZeros(Engine::ZlibStream::kMaxInflatedSize + 1);
+    ASSERT_LT(bomb.size(), 1024u * 1024u);
+    EXPECT_EQ(Engine::ZlibStream::InflateAtMost(bomb).status, InflateStatus::TooLarge);
+    EXPECT_FALSE(Engine::ZlibStream::Inflate(bomb).has_value());
 }
