@@ -28,6 +28,7 @@
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/ThreadPool.h"
 #include "support/LogLines.h"
+#include "support/TestInputs.h"
 
 namespace {
 
@@ -322,7 +323,7 @@ std::wstring RunConsoleLine(const std::wstring& text)
 }
 
 // Holds the keys, sends key-down for the last one, releases them all.
-void PressKeys(Engine::KeyState& state, std::initializer_list<Engine::VirtualKeyCode::Enumeration> keys)
+void PressKeys(TestSupport::TestKeyState& state, std::initializer_list<Engine::VirtualKeyCode::Enumeration> keys)
 {
     for (const auto key : keys)
         state.Press(key);
@@ -364,7 +365,7 @@ TEST(MainLoop, LoopSettingsChangeSafelyWhileTheLoopsRunOnWorkers)
         bool settled = false;
         std::thread keys([&] {
             WaitFor([&] { return observer.updates > 0; });
-            Engine::KeyState state;
+            TestSupport::TestKeyState state;
             for (int i = 0; i < 300; ++i) {
                 PressKeys(state, {Key::VKC_SHIFT, Key::VKC_F3});
                 PressKeys(state, {Key::VKC_F2});
