@@ -67,12 +67,57 @@ bool HeadlessWindow::IsFullscreen() const
 
 ClientSize HeadlessWindow::GetDesktopWorkArea() const
 {
-    return kHeadlessDesktopSize;
+    std::lock_guard guard(m_lock);
+    return m_workArea;
 }
 
 ClientSize HeadlessWindow::GetDesktopSize() const
 {
-    return kHeadlessDesktopSize;
+    std::lock_guard guard(m_lock);
+    return m_desktopSize;
+}
+
+void HeadlessWindow::SetPosition(WindowPoint position)
+{
+    std::lock_guard guard(m_lock);
+    m_position = position;
+}
+
+WindowPoint HeadlessWindow::GetPosition() const
+{
+    std::lock_guard guard(m_lock);
+    return m_position;
+}
+
+WindowPoint HeadlessWindow::GetCursorPosition() const
+{
+    std::lock_guard guard(m_lock);
+    return m_cursor;
+}
+
+void HeadlessWindow::SetArrowCursor()
+{
+    std::lock_guard guard(m_lock);
+    ++m_arrowCursorCount;
+}
+
+void HeadlessWindow::SetDesktop(ClientSize workArea, ClientSize size)
+{
+    std::lock_guard guard(m_lock);
+    m_workArea = workArea;
+    m_desktopSize = size;
+}
+
+void HeadlessWindow::SetCursorPosition(WindowPoint position)
+{
+    std::lock_guard guard(m_lock);
+    m_cursor = position;
+}
+
+int HeadlessWindow::GetArrowCursorCount() const
+{
+    std::lock_guard guard(m_lock);
+    return m_arrowCursorCount;
 }
 
 bool HeadlessWindow::PeekMessage(WindowMessage& message)

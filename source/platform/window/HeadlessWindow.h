@@ -31,6 +31,18 @@ public:
     ClientSize GetDesktopWorkArea() const override;
     ClientSize GetDesktopSize() const override;
     void* GetNativeWindow() const override { return nullptr; }
+    void SetPosition(WindowPoint position) override;
+    WindowPoint GetPosition() const override;
+    WindowPoint GetCursorPosition() const override;
+    void SetArrowCursor() override;
+    // Sizes are only ever reported as the messages posted to it.
+    bool ReportsSetSizeLater() const override { return false; }
+
+    // Tests give the desktop another work area and full size, and put the pointer somewhere.
+    void SetDesktop(ClientSize workArea, ClientSize size);
+    void SetCursorPosition(WindowPoint position);
+    // How often the arrow pointer was set.
+    int GetArrowCursorCount() const;
 
     bool PeekMessage(WindowMessage& message) override;
     void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override;
@@ -43,6 +55,11 @@ private:
     ClientSize m_size;
     bool m_visible = false;
     bool m_fullscreen = false;
+    ClientSize m_workArea = kHeadlessDesktopSize;
+    ClientSize m_desktopSize = kHeadlessDesktopSize;
+    WindowPoint m_position;
+    WindowPoint m_cursor{-1, -1};
+    int m_arrowCursorCount = 0;
     std::uint32_t m_createdAt;
     // Ordered by time; m_nextScripted is the first one not yet queued.
     std::vector<ScriptedMessage> m_script;

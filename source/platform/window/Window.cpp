@@ -1,5 +1,7 @@
 #include "platform/window/Window.h"
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
@@ -7,6 +9,7 @@
 
 #include <pthread.h>
 
+#include "platform/kernel/ConsoleWindow.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/window/HeadlessWindow.h"
 #include "platform/window/InputScript.h"
@@ -21,6 +24,20 @@ Window* s_programWindow = nullptr;
 // A real window takes a while to open; a termination signal meanwhile closes it once it is there.
 bool s_programWindowOpening = false;
 bool s_closeWhenOpen = false;
+
+std::atomic<WindowFactory> s_windowFactory{nullptr};
+
+// An SDL window, or the headless one when SDL has no video at all.
+std::unique_ptr<Window> MakeDefaultWindow(const WindowDescription& description)
+{
+    std::vector<ScriptedMessage> script = LoadInputScriptFromEnvironment();
+    std::unique_ptr<Window> window = SdlWindow::Create(description, script);
+    if (!window) {
+        OutputDebugString(L"Platform::CreateWindow no video: the window is headless\n");
+        window = std::make_unique<HeadlessWindow>(description, std::move(script));
+    }
+    return window;
+}
 
 // The program's window as the termination signals find it: registered for its whole life.
 class ProgramWindow final : public Window {
@@ -54,6 +71,12 @@ public:
     ClientSize GetDesktopWorkArea() const override { return m_window->GetDesktopWorkArea(); }
     ClientSize GetDesktopSize() const override { return m_window->GetDesktopSize(); }
     void* GetNativeWindow() const override { return m_window->GetNativeWindow(); }
+    void SetPosition(WindowPoint position) override { m_window->SetPosition(position); }
+    WindowPoint GetPosition() const override { return m_window->GetPosition(); }
+    void ApplyStyle(std::uint32_t style) override { m_window->ApplyStyle(style); }
+    WindowPoint GetCursorPosition() const override { return m_window->GetCursorPosition(); }
+    void SetArrowCursor() override { m_window->SetArrowCursor(); }
+    bool ReportsSetSizeLater() const override { return m_window->ReportsSetSizeLater(); }
     bool PeekMessage(WindowMessage& message) override { return m_window->PeekMessage(message); }
     void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override
     {
@@ -93,17 +116,123 @@ void WatchTerminationSignals()
 
 } // namespace
 
+void Window::SetPosition(WindowPoint) {}
+
+WindowPoint Window::GetPosition() const
+{
+    return WindowPoint{};
+}
+
+void Window::ApplyStyle(std::uint32_t) {}
+
+WindowPoint Window::GetCursorPosition() const
+{
+    return WindowPoint{-1, -1};
+}
+
+void Window::SetArrowCursor() {}
+
+bool Window::ReportsSetSizeLater() const
+{
+    return true;
+}
+
+std::int32_t Window::SendMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam)
+{
+    if (m_procedure == nullptr)
+        return DefWindowProc(message, wParam, lParam);
+    return m_procedure(*this, message, wParam, lParam);
+}
+
+std::int32_t Window::DispatchMessage(const WindowMessage& message)
+{
+    // Windows reports a size set by SetWindowPos once, at once; a back-end that resizes later
+    // tells it again through the queue, in order with its other reports and perhaps only the
+    // last of several. Any other size it reports comes after those.
+    if (message.message == WM_SIZE && message.wParam == SIZE_RESTORED && !m_sentSizes.empty()) {
+        const auto lParam = static_cast<std::uint32_t>(message.lParam);
+        const ClientSize reported{LOWORD(lParam), HIWORD(lParam)};
+        const auto sent = std::find(m_sentSizes.begin(), m_sentSizes.end(), reported);
+        const bool echo = sent != m_sentSizes.end();
+        m_sentSizes.erase(m_sentSizes.begin(), echo ? sent + 1 : m_sentSizes.end());
+        if (echo)
+            return 0;
+    }
+    return SendMessage(message.message, message.wParam, message.lParam);
+}
+
+std::int32_t Window::DefWindowProc(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam)
+{
+    switch (message) {
+    case WM_CLOSE:
+        DestroyWindow();
+        break;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4 && (lParam & kKeyAltDown) != 0)
+            SendMessage(WM_CLOSE, 0, 0);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void Window::DestroyWindow()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    Show(false);
+    SendMessage(WM_DESTROY, 0, 0);
+}
+
+void Window::SetStyle(std::uint32_t style)
+{
+    m_style = style;
+    ApplyStyle(style);
+}
+
+void Window::SetWindowPos(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, std::uint32_t flags)
+{
+    WindowRect frame;
+    AdjustWindowRect(frame, m_style, false);
+    const ClientSize client{static_cast<std::uint32_t>(std::max(0, width - frame.Width())),
+                            static_cast<std::uint32_t>(std::max(0, height - frame.Height()))};
+    const ClientSize before = GetClientSize();
+    SetPosition(WindowPoint{x, y});
+    SetClientSize(client);
+    if ((flags & SWP_SHOWWINDOW) != 0)
+        Show(true);
+    const ClientSize after = GetClientSize();
+    if (after == before)
+        return;
+    constexpr std::size_t kMaxSentSizes = 8;
+    if (ReportsSetSizeLater()) {
+        if (m_sentSizes.size() == kMaxSentSizes)
+            m_sentSizes.pop_front();
+        m_sentSizes.push_back(after);
+    }
+    SendMessage(WM_SIZE, SIZE_RESTORED,
+                MAKELPARAM(static_cast<std::int32_t>(after.width), static_cast<std::int32_t>(after.height)));
+}
+
+WindowFactory SetWindowFactory(WindowFactory factory)
+{
+    return s_windowFactory.exchange(factory);
+}
+
 std::unique_ptr<Window> CreateWindow(const WindowDescription& description)
 {
-    std::vector<ScriptedMessage> script = LoadInputScriptFromEnvironment();
     {
         std::lock_guard guard(s_programWindowLock);
         s_programWindowOpening = true;
     }
-    std::unique_ptr<Window> window = SdlWindow::Create(description, script);
+    const WindowFactory factory = s_windowFactory.load();
+    std::unique_ptr<Window> window = factory != nullptr ? factory(description) : MakeDefaultWindow(description);
     if (!window) {
-        OutputDebugString(L"Platform::CreateWindow no video: the window is headless\n");
-        window = std::make_unique<HeadlessWindow>(description, std::move(script));
+        std::lock_guard guard(s_programWindowLock);
+        s_programWindowOpening = false;
+        return nullptr;
     }
     return std::make_unique<ProgramWindow>(std::move(window));
 }

@@ -114,6 +114,21 @@ inline constexpr std::uint32_t VK_OEM_6 = 0xDD;
 inline constexpr std::uint32_t VK_OEM_7 = 0xDE;
 inline constexpr std::uint32_t VK_OEM_102 = 0xE2;
 
+// The desktop window's life, painting, its frame (non-client area) and the user's moving and
+// sizing of it.
+inline constexpr std::uint32_t WM_CREATE = 0x0001;
+inline constexpr std::uint32_t WM_DESTROY = 0x0002;
+inline constexpr std::uint32_t WM_PAINT = 0x000F;
+inline constexpr std::uint32_t WM_NCMOUSEMOVE = 0x00A0;
+inline constexpr std::uint32_t WM_NCLBUTTONDOWN = 0x00A1;
+inline constexpr std::uint32_t WM_NCLBUTTONUP = 0x00A2;
+inline constexpr std::uint32_t WM_ENTERSIZEMOVE = 0x0231;
+inline constexpr std::uint32_t WM_EXITSIZEMOVE = 0x0232;
+
+inline constexpr std::uint32_t VK_F4 = 0x73;
+// Bit 29 of a system-key message's lParam: Alt is held.
+inline constexpr std::int32_t kKeyAltDown = 0x20000000;
+
 constexpr std::uint16_t LOWORD(std::uint32_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
 constexpr std::uint16_t HIWORD(std::uint32_t value) { return static_cast<std::uint16_t>((value >> 16) & 0xFFFF); }
 // Signed client coordinates packed in an lParam.

@@ -202,15 +202,16 @@ TEST(Startup, TheConfigurationFileOverridesTheDefaultsOnlyInItsParts)
 class UnopenableWindow final : public Engine::IWindow, public SigSlot::has_slots {
 public:
     UnopenableWindow()
-        : IWindow(L"UnopenableWindow")
+        : IWindow(L"UnopenableWindow", nullptr)
     {
     }
-    bool Init(const Engine::DisplayMode&) override { return false; }
-    bool IsInitialised() const override { return false; }
-    bool Show(bool) override { return false; }
+    bool Init() override { return false; }
+    bool ApplySettings() override { return false; }
+    void Show(bool) override {}
     void SetTitle(const std::wstring&) override {}
-    bool ProcessMessages(std::int32_t*) override { return true; }
-    Engine::DisplayMode GetWindowSize() const override { return {}; }
+    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
+    Handle GetHandle() override { return nullptr; }
+    bool ProcessMessages(std::uint32_t&) override { return true; }
 };
 
 class WindowReplacer : public SigSlot::has_slots {
@@ -277,9 +278,9 @@ TEST(Startup, TheDeveloperKeysWorkWithAndWithoutConsoleInput)
         for (const int bank : {0, 1}) {
             SCOPED_TRACE(bank);
             const std::int32_t pausedBefore = engine.GetUpdateTimer().GetPaused();
-            Engine::KeyState state;
+            Engine::IKeyInput* keys = engine.GetKeyInput();
             Engine::ProcessedList processed;
-            engine.GetKeyInput()->GetBank(bank).SignalKeyDown.emit(state, Engine::VirtualKeyCode::VKC_F2, processed);
+            keys->GetSignals(bank != 0).KeyDown.emit(keys->GetState(bank != 0), Engine::VirtualKeyCode::VKC_F2, processed);
             EXPECT_EQ(engine.GetUpdateTimer().GetPaused() ^ pausedBefore, MyEngine::kDebugPause);
         }
         engine.Release();
@@ -296,15 +297,15 @@ TEST(Startup, TheConsoleSwitchKeyTogglesTheConsoleOnceAndTheEnginesCommandsReach
         engine.SetDebugMode(true);
         Engine::ConsoleLineEditor& console = engine.GetConsoleLineEditor();
         const auto switchKey = static_cast<Engine::VirtualKeyCode::Enumeration>(Engine::ConsoleLineEditor::kSwitchKey);
-        Engine::KeyState state;
         Engine::ProcessedList processed;
         // Each press reaches the switch once, from either bank, and routes the keys to the other.
         for (const bool opened : {true, false}) {
             SCOPED_TRACE(opened);
             Engine::IKeyInput* keys = engine.GetKeyInput();
-            keys->GetBank(keys->GetSelectedBank()).SignalKeyDown.emit(state, switchKey, processed);
+            const bool bank = keys->GetBank();
+            keys->GetSignals(bank).KeyDown.emit(keys->GetState(bank), switchKey, processed);
             EXPECT_EQ(console.IsInputActive(), opened);
-            EXPECT_EQ(keys->GetSelectedBank(), opened ? 1 : 0);
+            EXPECT_EQ(keys->GetBank(), opened);
         }
         ASSERT_EQ(console.GetHistory().size(), 1u);
 

@@ -42,11 +42,11 @@ ConsoleLineEditor::~ConsoleLineEditor() = default;
 void ConsoleLineEditor::ConnectToKeyInput(IKeyInput& keys, std::function<bool()> debugMode)
 {
     m_debugMode = std::move(debugMode);
-    keys.GetBank(0).SignalKeyDown.connect(this, &ConsoleLineEditor::onKeyDown);
-    KeySignalBank& console = keys.GetBank(1);
-    console.SignalKeyDown.connect(this, &ConsoleLineEditor::onKeyDown);
-    console.SignalKeyHold.connect(this, &ConsoleLineEditor::onKeyHold);
-    console.SignalKeyTyped.connect(this, &ConsoleLineEditor::onKeyTyped);
+    keys.GetSignals(false).KeyDown.connect(this, &ConsoleLineEditor::onKeyDown);
+    KeySignalBank& console = keys.GetSignals(true);
+    console.KeyDown.connect(this, &ConsoleLineEditor::onKeyDown);
+    console.KeyHold.connect(this, &ConsoleLineEditor::onKeyHold);
+    console.KeyTyped.connect(this, &ConsoleLineEditor::onKeyTyped);
 }
 
 int ConsoleLineEditor::onKeyDown(KeyState& /*state*/, VirtualKeyCode::Enumeration key, ProcessedList& /*processed*/)
@@ -58,7 +58,7 @@ int ConsoleLineEditor::onKeyDown(KeyState& /*state*/, VirtualKeyCode::Enumeratio
 
 int ConsoleLineEditor::onKeyHold(KeyState& state, VirtualKeyCode::Enumeration key, ProcessedList& /*processed*/)
 {
-    HoldKey(key, state.GetKeyDownTime(VirtualKeyCode::VKC_CONTROL) != 0);
+    HoldKey(key, state.DownTime(VirtualKeyCode::VKC_CONTROL) != 0);
     return 0;
 }
 
@@ -70,9 +70,10 @@ int ConsoleLineEditor::onKeyTyped(KeyState& /*state*/, const wchar_t& character,
 
 void ConsoleLineEditor::SelectBanks(InputManager& inputs, int bank)
 {
-    inputs.GetMouseInput()->SelectBank(bank);
-    inputs.GetKeyInput()->SelectBank(bank);
-    inputs.GetJoyInput()->SelectBank(bank);
+    const bool consoleBank = bank != 0;
+    inputs.GetMouseInput()->SetBank(consoleBank);
+    inputs.GetKeyInput()->SetBank(consoleBank);
+    inputs.GetJoyInput()->SetBank(consoleBank);
 }
 
 void ConsoleLineEditor::SwitchInput(bool debugMode)

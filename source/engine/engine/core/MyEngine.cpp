@@ -128,12 +128,12 @@ IJoyInput* MyEngine::GetJoyInput() const
 
 KeyState* MyEngine::GetKeyState() const
 {
-    return &GetKeyInput()->GetKeyState();
+    return &GetKeyInput()->GetState(false);
 }
 
 MouseState* MyEngine::GetMouseState() const
 {
-    return &GetMouseInput()->GetMouseState();
+    return &GetMouseInput()->GetState(false);
 }
 
 ISound* MyEngine::GetSound() const

@@ -246,9 +246,9 @@ int MyEngine::Start()
 
     try {
         while (GetEngineState() == 1) {
-            std::int32_t quitCode = GetExitValue();
-            if (!window->ProcessMessages(&quitCode))
-                Stop(quitCode);
+            std::uint32_t quitCode = static_cast<std::uint32_t>(GetExitValue());
+            if (!window->ProcessMessages(quitCode))
+                Stop(static_cast<int>(quitCode));
             timer.Update(true);
             SleepUntilNearlyDue(timer);
         }

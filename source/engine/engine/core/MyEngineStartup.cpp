@@ -228,9 +228,9 @@ bool MyEngine::Init(const MyEngineInitParams& params)
         // The developer keys work with and without console input.
         IKeyInput* keyInput = GetKeyInput();
         for (const int bank : {kConsoleBank, kNormalBank}) {
-            KeySignalBank& signals = keyInput->GetBank(bank);
-            signals.SignalKeyDown.connect(this, &MyEngine::onKeyDown, SigSlot::kDefaultPriority);
-            signals.SignalKeyUp.connect(this, &MyEngine::onKeyUp, SigSlot::kDefaultPriority);
+            KeySignalBank& signals = keyInput->GetSignals(bank != 0);
+            signals.KeyDown.connect(this, &MyEngine::onKeyDown, SigSlot::kDefaultPriority);
+            signals.KeyUp.connect(this, &MyEngine::onKeyUp, SigSlot::kDefaultPriority);
         }
         // The console switch key on both banks, typing and line editing on the console bank.
         m_consoleLineEditor->ConnectToKeyInput(*keyInput, [this] { return GetDebugMode(); });

@@ -68,8 +68,8 @@ int MyEngine::GetScreenshotKind() const
 
 int MyEngine::onKeyDown(KeyState& state, VirtualKeyCode::Enumeration key, ProcessedList&)
 {
-    const bool shift = state.GetKeyDownTime(VirtualKeyCode::VKC_SHIFT) != 0;
-    const bool control = state.GetKeyDownTime(VirtualKeyCode::VKC_CONTROL) != 0;
+    const bool shift = state.DownTime(VirtualKeyCode::VKC_SHIFT) != 0;
+    const bool control = state.DownTime(VirtualKeyCode::VKC_CONTROL) != 0;
 
     if (key == VirtualKeyCode::VKC_F7 && (shift || control)) {
         const int kind = shift ? ImageFileFormat::JPG : ImageFileFormat::PNG;

@@ -84,12 +84,30 @@ const Attribute* Node::FindAttribute(const std::wstring& name) const
     return const_cast<Node*>(this)->FindAttribute(name);
 }
 
-bool Node::GetAttribute(std::span<float> values, const std::wstring& name, bool zeroMissing) const
+bool Node::GetFloatValues(const std::wstring& name, std::span<float> values, bool zeroMissing) const
 {
     const Attribute* attribute = FindAttribute(name);
     if (attribute == nullptr)
         return false;
     ValueList(attribute->GetText(), L' ').GetFloats(values, zeroMissing);
+    return true;
+}
+
+bool Node::GetULongValues(const std::wstring& name, std::span<std::uint32_t> values) const
+{
+    const Attribute* attribute = FindAttribute(name);
+    if (attribute == nullptr)
+        return false;
+    ValueList(attribute->GetText(), L' ').GetULongs(values);
+    return true;
+}
+
+bool Node::ReadVector2(const std::wstring& name, cml::vector2f& value) const
+{
+    float pair[2] = {0.0f, 0.0f};
+    if (!GetFloatValues(name, pair, true))
+        return false;
+    value = cml::vector2f(pair[0], pair[1]);
     return true;
 }
 
@@ -107,6 +125,13 @@ std::size_t Node::ForEachProperty(std::set<std::wstring>& texts) const
 {
     for (const Property& property : m_properties)
         texts.insert(property.GetText());
+    return m_properties.size();
+}
+
+std::size_t Node::ForEachProperty(std::vector<std::wstring>& texts) const
+{
+    for (const Property& property : m_properties)
+        texts.push_back(property.GetText());
     return m_properties.size();
 }
 
@@ -132,6 +157,8 @@ const Node* Node::GetChild(const std::wstring& name, bool ignoreConditions) cons
 
 Node* Node::GetNthChild(const std::wstring& name, std::size_t n, bool ignoreConditions)
 {
+    if (n == kFirst)
+        n = 0;
     for (Node& child : m_children) {
         if (Considered(child, name, ignoreConditions) && n-- == 0)
             return &child;

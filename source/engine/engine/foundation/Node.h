@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <span>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine/foundation/Attribute.h"
+#include "engine/engine/foundation/Cml.h"
 #include "engine/engine/foundation/NamedObject.h"
 #include "engine/engine/foundation/Property.h"
 
@@ -50,8 +52,14 @@ public:
         attribute->GetValue(value);
         return true;
     }
-    // Numbers from the attribute's text split at blanks, as ValueList::GetFloats reads them.
-    bool GetAttribute(std::span<float> values, const std::wstring& name, bool zeroMissing) const;
+    // Numbers from the attribute's text split at blanks, as ValueList::GetFloats and GetULongs
+    // read them (GetULongValues: missing values 0). False, leaving the values alone, without the
+    // attribute.
+    bool GetFloatValues(const std::wstring& name, std::span<float> values, bool zeroMissing) const;
+    bool GetULongValues(const std::wstring& name, std::span<std::uint32_t> values) const;
+    // Two numbers separated by a blank, a missing second one 0; false, leaving the pair alone,
+    // without the attribute.
+    bool ReadVector2(const std::wstring& name, cml::vector2f& value) const;
     Attribute& AddAttribute(const Attribute& attribute);
     Attribute& AddAttribute(Attribute&& attribute);
     std::vector<Attribute>& GetAttributes() { return m_attributes; }
@@ -61,6 +69,8 @@ public:
     const std::vector<Property>& GetProperties() const { return m_properties; }
     // Inserts every property's text into the set; returns the number of properties.
     std::size_t ForEachProperty(std::set<std::wstring>& texts) const;
+    // Appends every property's text, in order; returns the number of properties.
+    std::size_t ForEachProperty(std::vector<std::wstring>& texts) const;
 
     Node& AddChild(const Node& child);
     Node& AddChild(Node&& child);
@@ -68,7 +78,8 @@ public:
     const std::vector<Node>& GetChildNodes() const { return m_children; }
     Node* GetChild(const std::wstring& name, bool ignoreConditions = false);
     const Node* GetChild(const std::wstring& name, bool ignoreConditions = false) const;
-    // n counts from 0.
+    // n counts from 0; kFirst (n = -1 as a signed number) also takes the first.
+    static constexpr std::size_t kFirst = static_cast<std::size_t>(-1);
     Node* GetNthChild(const std::wstring& name, std::size_t n, bool ignoreConditions = false);
     const Node* GetNthChild(const std::wstring& name, std::size_t n, bool ignoreConditions = false) const;
     std::size_t CountChildren(const std::wstring& name, bool ignoreConditions = false) const;

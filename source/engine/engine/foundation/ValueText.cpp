@@ -35,6 +35,7 @@ std::wstring ToText(std::int32_t value) { return std::to_wstring(value); }
 std::wstring ToText(std::uint32_t value) { return std::to_wstring(value); }
 std::wstring ToText(float value) { return WriteWithStream(value); }
 std::wstring ToText(double value) { return WriteWithStream(value); }
+std::wstring ToText(const cml::vector2f& value) { return ToText(value[0]) + L' ' + ToText(value[1]); }
 std::wstring ToText(const void* pointer) { return WriteWithStream(pointer); }
 
 void FromText(std::wstring_view text, std::wstring& value) { value.assign(text); }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/engine/foundation/Cml.h"
+
 namespace Engine::XML {
 
 std::wstring ToText(const std::wstring& value);
@@ -17,6 +19,8 @@ std::wstring ToText(std::int32_t value);
 std::wstring ToText(std::uint32_t value);
 std::wstring ToText(float value);
 std::wstring ToText(double value);
+// A pair of floats: the two numbers separated by one blank.
+std::wstring ToText(const cml::vector2f& value);
 // The stream's hexadecimal address form.
 std::wstring ToText(const void* pointer);
 

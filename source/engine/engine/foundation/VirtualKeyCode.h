@@ -1,21 +1,60 @@
 #pragma once
 
+#include <cstddef>
+
 #include "engine/engine/foundation/EnumNames.h"
 
 namespace Engine {
 
-// Virtual keys with the Windows values. Node files may name them without the "VKC_" prefix.
-// VKC_STRG, declared last for 0x11, is the name written for the control key.
+// Virtual keys with the Windows values, by their Windows names and a few names of our own
+// (German key caps among them). Where names share a value the later one is written back, so the
+// order decides it: 0x11 is written "VKC_STRG". Node files may name a key without "VKC_".
 struct VirtualKeyCode : EnumNames<VirtualKeyCode> {
-    ENGINE_ENUM_MEMBERS(VKC_NONE = 0, VKC_BACK = 0x08, VKC_TAB = 0x09, VKC_RETURN = 0x0D, VKC_SHIFT = 0x10,
-                        VKC_CONTROL = 0x11, VKC_STRG = 0x11, VKC_MENU = 0x12, VKC_PAUSE = 0x13, VKC_ESCAPE = 0x1B,
-                        VKC_SPACE = 0x20, VKC_PRIOR = 0x21, VKC_NEXT = 0x22, VKC_END = 0x23, VKC_HOME = 0x24,
-                        VKC_LEFT = 0x25, VKC_UP = 0x26, VKC_RIGHT = 0x27, VKC_DOWN = 0x28, VKC_SNAPSHOT = 0x2C,
-                        VKC_INSERT = 0x2D, VKC_DELETE = 0x2E, VKC_F1 = 0x70, VKC_F2 = 0x71, VKC_F3 = 0x72,
-                        VKC_F4 = 0x73, VKC_F5 = 0x74, VKC_F6 = 0x75, VKC_F7 = 0x76, VKC_F8 = 0x77, VKC_F9 = 0x78,
-                        VKC_F10 = 0x79, VKC_F11 = 0x7A, VKC_F12 = 0x7B, VKC_OEM_PLUS = 0xBB, VKC_OEM_MINUS = 0xBD,
-                        VKC_OEM_5 = 0xDC);
+    ENGINE_ENUM_MEMBERS(
+        VKC_BACK = 0x08, VKC_BACKSPACE = 0x08, VKC_TAB = 0x09, VKC_CLEAR = 0x0C, VKC_RETURN = 0x0D,
+        VKC_ENTER = 0x0D, VKC_SHIFT = 0x10, VKC_UMSCHALT = 0x10, VKC_CONTROL = 0x11, VKC_CTRL = 0x11,
+        VKC_STRG = 0x11, VKC_MENU = 0x12, VKC_ALT = 0x12, VKC_PAUSE = 0x13, VKC_CAPITAL = 0x14, VKC_KANA = 0x15,
+        VKC_HANGEUL = 0x15, VKC_HANGUL = 0x15, VKC_JUNJA = 0x17, VKC_FINAL = 0x18, VKC_HANJA = 0x19,
+        VKC_KANJI = 0x19, VKC_ESCAPE = 0x1B, VKC_ESC = 0x1B, VKC_CONVERT = 0x1C, VKC_NONCONVERT = 0x1D,
+        VKC_ACCEPT = 0x1E, VKC_MODECHANGE = 0x1F, VKC_SPACE = 0x20, VKC_PRIOR = 0x21, VKC_NEXT = 0x22,
+        VKC_END = 0x23, VKC_ENDE = 0x23, VKC_HOME = 0x24, VKC_POS1 = 0x24, VKC_LEFT = 0x25, VKC_UP = 0x26,
+        VKC_RIGHT = 0x27, VKC_DOWN = 0x28, VKC_SELECT = 0x29, VKC_PRINT = 0x2A, VKC_EXECUTE = 0x2B,
+        VKC_SNAPSHOT = 0x2C, VKC_INSERT = 0x2D, VKC_DELETE = 0x2E, VKC_HELP = 0x2F, VKC_0 = 0x30, VKC_1 = 0x31,
+        VKC_2 = 0x32, VKC_3 = 0x33, VKC_4 = 0x34, VKC_5 = 0x35, VKC_6 = 0x36, VKC_7 = 0x37, VKC_8 = 0x38,
+        VKC_9 = 0x39, VKC_A = 0x41, VKC_B = 0x42, VKC_C = 0x43, VKC_D = 0x44, VKC_E = 0x45, VKC_F = 0x46,
+        VKC_G = 0x47, VKC_H = 0x48, VKC_I = 0x49, VKC_J = 0x4A, VKC_K = 0x4B, VKC_L = 0x4C, VKC_M = 0x4D,
+        VKC_N = 0x4E, VKC_O = 0x4F, VKC_P = 0x50, VKC_Q = 0x51, VKC_R = 0x52, VKC_S = 0x53, VKC_T = 0x54,
+        VKC_U = 0x55, VKC_V = 0x56, VKC_W = 0x57, VKC_X = 0x58, VKC_Y = 0x59, VKC_Z = 0x5A, VKC_LWIN = 0x5B,
+        VKC_WINL = 0x5B, VKC_RWIN = 0x5C, VKC_WINR = 0x5C, VKC_APPS = 0x5D, VKC_SLEEP = 0x5F, VKC_NUMPAD0 = 0x60,
+        VKC_NUMPAD1 = 0x61, VKC_NUMPAD2 = 0x62, VKC_NUMPAD3 = 0x63, VKC_NUMPAD4 = 0x64, VKC_NUMPAD5 = 0x65,
+        VKC_NUMPAD6 = 0x66, VKC_NUMPAD7 = 0x67, VKC_NUMPAD8 = 0x68, VKC_NUMPAD9 = 0x69, VKC_MULTIPLY = 0x6A,
+        VKC_ADD = 0x6B, VKC_SEPARATOR = 0x6C, VKC_SUBTRACT = 0x6D, VKC_DECIMAL = 0x6E, VKC_DIVIDE = 0x6F,
+        VKC_F1 = 0x70, VKC_F2 = 0x71, VKC_F3 = 0x72, VKC_F4 = 0x73, VKC_F5 = 0x74, VKC_F6 = 0x75, VKC_F7 = 0x76,
+        VKC_F8 = 0x77, VKC_F9 = 0x78, VKC_F10 = 0x79, VKC_F11 = 0x7A, VKC_F12 = 0x7B, VKC_F13 = 0x7C,
+        VKC_F14 = 0x7D, VKC_F15 = 0x7E, VKC_F16 = 0x7F, VKC_F17 = 0x80, VKC_F18 = 0x81, VKC_F19 = 0x82,
+        VKC_F20 = 0x83, VKC_F21 = 0x84, VKC_F22 = 0x85, VKC_F23 = 0x86, VKC_F24 = 0x87, VKC_NUMLOCK = 0x90,
+        VKC_SCROLL = 0x91, VKC_OEM_NEC_EQUAL = 0x92, VKC_OEM_FJ_JISHO = 0x92, VKC_OEM_FJ_MASSHOU = 0x93,
+        VKC_OEM_FJ_TOUROKU = 0x94, VKC_OEM_FJ_LOYA = 0x95, VKC_OEM_FJ_ROYA = 0x96, VKC_LSHIFT = 0xA0,
+        VKC_UMSCHALTL = 0xA0, VKC_RSHIFT = 0xA1, VKC_UMSCHALTR = 0xA1, VKC_LCONTROL = 0xA2, VKC_CTRLL = 0xA2,
+        VKC_STRGL = 0xA2, VKC_RCONTROL = 0xA3, VKC_CTRLR = 0xA3, VKC_STRGR = 0xA3, VKC_LMENU = 0xA4,
+        VKC_ALTL = 0xA4, VKC_RMENU = 0xA5, VKC_ALTGR = 0xA5, VKC_ALTR = 0xA5, VKC_BROWSER_BACK = 0xA6,
+        VKC_BROWSER_FORWARD = 0xA7, VKC_BROWSER_REFRESH = 0xA8, VKC_BROWSER_STOP = 0xA9, VKC_BROWSER_SEARCH = 0xAA,
+        VKC_BROWSER_FAVORITES = 0xAB, VKC_BROWSER_HOME = 0xAC, VKC_VOLUME_MUTE = 0xAD, VKC_VOLUME_DOWN = 0xAE,
+        VKC_VOLUME_UP = 0xAF, VKC_MEDIA_NEXT_TRACK = 0xB0, VKC_MEDIA_PREV_TRACK = 0xB1, VKC_MEDIA_STOP = 0xB2,
+        VKC_MEDIA_PLAY_PAUSE = 0xB3, VKC_LAUNCH_MAIL = 0xB4, VKC_LAUNCH_MEDIA_SELECT = 0xB5,
+        VKC_LAUNCH_APP1 = 0xB6, VKC_LAUNCH_APP2 = 0xB7, VKC_OEM_1 = 0xBA, VKC_OEM_PLUS = 0xBB,
+        VKC_OEM_COMMA = 0xBC, VKC_OEM_MINUS = 0xBD, VKC_OEM_PERIOD = 0xBE, VKC_OEM_2 = 0xBF, VKC_OEM_3 = 0xC0,
+        VKC_OEM_4 = 0xDB, VKC_OEM_5 = 0xDC, VKC_OEM_6 = 0xDD, VKC_OEM_7 = 0xDE, VKC_OEM_8 = 0xDF,
+        VKC_OEM_AX = 0xE1, VKC_OEM_102 = 0xE2, VKC_ICO_HELP = 0xE3, VKC_ICO_00 = 0xE4, VKC_PROCESSKEY = 0xE5,
+        VKC_ICO_CLEAR = 0xE6, VKC_PACKET = 0xE7, VKC_OEM_RESET = 0xE9, VKC_OEM_JUMP = 0xEA, VKC_OEM_PA1 = 0xEB,
+        VKC_OEM_PA2 = 0xEC, VKC_OEM_PA3 = 0xED, VKC_OEM_WSCTRL = 0xEE, VKC_OEM_CUSEL = 0xEF, VKC_OEM_ATTN = 0xF0,
+        VKC_OEM_FINISH = 0xF1, VKC_OEM_COPY = 0xF2, VKC_OEM_AUTO = 0xF3, VKC_OEM_ENLW = 0xF4,
+        VKC_OEM_BACKTAB = 0xF5, VKC_ATTN = 0xF6, VKC_CRSEL = 0xF7, VKC_EXSEL = 0xF8, VKC_EREOF = 0xF9,
+        VKC_PLAY = 0xFA, VKC_ZOOM = 0xFB, VKC_NONAME = 0xFC, VKC_PA1 = 0xFD, VKC_OEM_CLEAR = 0xFE,
+        VKC_NULLPTR = 0xFF);
     static constexpr bool ShortNames = true;
+    // Key codes run from 0 to 255; VKC_NULLPTR (255) stands for no key.
+    static constexpr std::size_t kCount = 256;
 };
 
 } // namespace Engine

@@ -1,55 +1,51 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/VirtualKeyCode.h"
-#include "engine/engine/input/IInputPlugin.h"
+#include "engine/engine/input/IInput.h"
 #include "engine/engine/input/KeyState.h"
 #include "engine/engine/input/ProcessedList.h"
 
 namespace Engine {
 
-// The signals of one bank of a key plug-in.
+// The signals of one bank of a key plug-in. Each event carries the bank's state and the event's
+// processed list.
 struct KeySignalBank {
     using KeySignal = SigSlot::signal3<KeyState&, VirtualKeyCode::Enumeration, ProcessedList&>;
-    using CharacterSignal = SigSlot::signal3<KeyState&, const wchar_t&, ProcessedList&>;
 
-    // The first press of a key.
-    KeySignal SignalKeyDown;
-    KeySignal SignalKeyUp;
-    // Every press, the keyboard's repeats included.
-    KeySignal SignalKeyHold;
-    // Printable characters and the blank; never those of BACK, TAB and RETURN.
-    CharacterSignal SignalKeyTyped;
-    // Characters from an on-screen keyboard.
-    CharacterSignal SignalVirtualKeyboard;
+    // A key went down; not for the keyboard's repeats.
+    KeySignal KeyDown;
+    KeySignal KeyUp;
+    // Every key-down message, the first and each repeat.
+    KeySignal KeyHold;
+    // A character was typed.
+    SigSlot::signal3<KeyState&, const wchar_t&, ProcessedList&> KeyTyped;
+    // Text entry mode was switched.
+    SigSlot::signal1<const bool&> VirtualKeyboard;
 };
 
-// A key plug-in. Back-ends turn their platform's events into KeyPressed, KeyReleased and
-// CharacterTyped, which keep the key state and send on the selected bank.
-class IKeyInput : public IInputPlugin {
+// A key plug-in.
+class IKeyInput : public IInput {
 public:
-    explicit IKeyInput(const std::wstring& name);
+    IKeyInput(const std::wstring& name, InputBaseParams* params);
     ~IKeyInput() override;
 
-    virtual KeyState& GetKeyState();
-    // bank: 0 or 1.
-    KeySignalBank& GetBank(int bank) { return m_banks.at(static_cast<std::size_t>(bank)); }
+    // The state of that bank, whatever bank is selected.
+    virtual KeyState& GetState(const bool& bank) = 0;
+    // Text entry ("virtual keyboard") mode.
+    virtual bool IsVirtualKeyboard() = 0;
+    virtual void SetVirtualKeyboard(const bool& on) = 0;
+
+    KeySignalBank& GetSignals(bool bank) { return m_signals[bank ? 1 : 0]; }
 
 protected:
-    void KeyPressed(std::uint32_t key);
-    void KeyReleased(std::uint32_t key);
-    // Control characters (below the blank, DEL and U+0080..U+009F) and surrogates are dropped.
-    void CharacterTyped(wchar_t character);
+    KeySignalBank& SelectedSignals() { return GetSignals(GetBank()); }
 
 private:
-    KeySignalBank& SelectedBank() { return GetBank(GetSelectedBank()); }
-
-    KeyState m_state;
-    std::array<KeySignalBank, kBankCount> m_banks;
+    std::array<KeySignalBank, 2> m_signals;
 };
 
 } // namespace Engine

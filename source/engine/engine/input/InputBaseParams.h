@@ -1,24 +1,56 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine/foundation/Node.h"
+
 namespace Engine {
 
-namespace XML {
-class Node;
-}
+class IInputParams;
 
-// The input settings a player keeps from one run to the next: the "INPUT" node of the init
-// file's "DEFAULT_CONFIG" and of the configuration file. The key and mouse plug-ins are made
-// with a reference to them. No setting is defined yet; load and save keep the node's place in
-// the configuration.
+// The input settings: the "INPUT" node of the init file's "DEFAULT_CONFIG" and of the
+// configuration file. The plug-ins are made with a pointer to them and register their own
+// settings blocks here. Read and written on the main thread while the plug-ins are added,
+// started and saved.
+//
+// Attributes (a missing one leaves its setting alone):
+//   SCAN_DBL_CLICKS             the platform's double clicks become DoubleClick events (else a
+//                               release and a press); default 0
+//   USE_SYSTEM_DBL_CLICK_TIME   the double-click time is the platform's; default 1
+//   DBL_CLICK_TIME              milliseconds otherwise; default 250
+//   MOUSE_INPUT, KEY_INPUT, JOY_INPUT   the plug-ins to select when the input starts
+// and one child node per settings block, named after the block.
 class InputBaseParams {
 public:
-    InputBaseParams() = default;
-    InputBaseParams(const InputBaseParams&) = default;
-    InputBaseParams& operator=(const InputBaseParams&) = default;
+    InputBaseParams();
+    InputBaseParams(const InputBaseParams&) = delete;
+    InputBaseParams& operator=(const InputBaseParams&) = delete;
     virtual ~InputBaseParams();
 
+    // Also hands each registered block the first child of its name and keeps a copy of the node
+    // for blocks that register later.
     virtual void Load(const XML::Node& node);
     virtual void Save(XML::Node& node) const;
+
+    // Appends the block; it loads itself at once from the child of its name in the node loaded
+    // last, when there is one.
+    void AddPluginParams(const std::shared_ptr<IInputParams>& params);
+    // Removes every entry of that block.
+    void RemovePluginParams(const IInputParams* params);
+
+    bool scanDoubleClicks = false;
+    bool useSystemDoubleClickTime = true;
+    std::uint32_t doubleClickTime = 250;
+    std::wstring mouseInput;
+    std::wstring keyInput;
+    std::wstring joyInput;
+
+private:
+    std::vector<std::shared_ptr<IInputParams>> m_pluginParams;
+    XML::Node m_lastLoaded;
 };
 
 } // namespace Engine

@@ -5,53 +5,156 @@
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/error.h"
-#include "engine/engine/input/NullJoyInput.h"
+#include "engine/engine/input/NULLJoyInput.h"
+#include "engine/engine/input/NULLKeyInput.h"
+#include "engine/engine/input/NULLMouseInput.h"
 
 namespace Engine {
 namespace {
 
 constinit LogSource s_log(L"Inputmanager", L"INPUT");
 
-void LogInfo(const char* method, const std::wstring& text)
+// The texts and the configured name of one kind of plug-in.
+struct KindTexts {
+    const char* addMethod;
+    const char* removeMethod;
+    const char* setMethod;
+    const wchar_t* interfaceName;
+    const wchar_t* noneAssigned;
+    const wchar_t* notAttached;
+    std::wstring InputBaseParams::*configured;
+};
+
+constexpr KindTexts kMouseTexts{"Engine::InputManager::AddMouseInput",
+                                "Engine::InputManager::RemoveMouseInput",
+                                "Engine::InputManager::SetMouseInput",
+                                L"IMouseInput",
+                                L"No MouseInput assigned",
+                                L"No MouseInput Plugin attached!",
+                                &InputBaseParams::mouseInput};
+constexpr KindTexts kKeyTexts{"Engine::InputManager::AddKeyInput",
+                              "Engine::InputManager::RemoveKeyInput",
+                              "Engine::InputManager::SetKeyInput",
+                              L"IKeyInput",
+                              L"No KeyInput assigned",
+                              L"No KeyInput Plugin attached!",
+                              &InputBaseParams::keyInput};
+constexpr KindTexts kJoyTexts{"Engine::InputManager::AddJoyInput",
+                              nullptr,
+                              "Engine::InputManager::SetJoyInput",
+                              L"IJoyInput",
+                              L"No JoyInput assigned",
+                              L"No JoyInput Plugin attached!",
+                              &InputBaseParams::joyInput};
+
+void Write(std::int32_t severity, std::int32_t detail, const char* method, const std::wstring& text)
 {
-    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L0))
-        Log(s_log, LogSeverity::INFO, LogLevel::L0).Get() << method << " " << text;
+    if (s_log.IsEnabled(severity, detail))
+        Log(s_log, severity, detail).Get() << method << text;
 }
 
-// Registers and selects as the manager's Add operations describe; the caller holds the lock.
 template <class T>
-void AddPlugin(Internal::PluginRegistry<T>& registry, std::shared_ptr<T>& selected, const std::shared_ptr<T>& plugin,
-               const T* nullPlugin, const char* method, const wchar_t* kind)
+bool Select(InputManager::Kind<T>& kind, InputBaseParams& params, const KindTexts& texts, const std::wstring& name,
+            bool store)
 {
-    if (!plugin)
+    const auto found = kind.inputs.find(name);
+    if (found == kind.inputs.end()) {
+        Write(LogSeverity::ERR, LogLevel::L1, texts.setMethod,
+              L" " + std::wstring(texts.interfaceName) + L" " + name + L" does not exist!");
+        return false;
+    }
+    kind.selected = found->second;
+    if (store)
+        params.*texts.configured = name;
+    Write(LogSeverity::INFO, LogLevel::L1, texts.setMethod, L" " + name + L" set!");
+    return true;
+}
+
+template <class Null, class T>
+bool Add(InputManager::Kind<T>& kind, InputBaseParams& params, const KindTexts& texts, const std::shared_ptr<T>& input)
+{
+    if (!input)
+        return false;
+    const std::wstring name = input->GetName();
+    if (kind.inputs.contains(name))
+        throw error(std::wstring(texts.interfaceName) + L" " + name + L" already exists");
+    kind.inputs.emplace(name, input);
+    Write(LogSeverity::INFO, LogLevel::L1, texts.addMethod, L" " + name + L" added!");
+    if (dynamic_cast<Null*>(kind.selected.get()) != nullptr)
+        Select(kind, params, texts, name, true);
+    else if (!kind.selected)
+        Select(kind, params, texts, name, false);
+    return true;
+}
+
+// Returns the removed plug-in, so that it ends outside the manager's lock.
+template <class T>
+std::shared_ptr<T> Remove(InputManager::Kind<T>& kind, const KindTexts& texts, const std::shared_ptr<T>& input)
+{
+    if (!input)
+        return nullptr;
+    const std::wstring name = input->GetName();
+    std::shared_ptr<T> removed;
+    if (const auto found = kind.inputs.find(name); found != kind.inputs.end()) {
+        removed = std::move(found->second);
+        kind.inputs.erase(found);
+    }
+    Write(LogSeverity::INFO, LogLevel::L1, texts.removeMethod, L" " + name + L" removed!");
+    if (kind.selected == input) {
+        kind.selected.reset();
+        Write(LogSeverity::WARN, LogLevel::L0, texts.removeMethod,
+              L" " + name + L" removed! -> " + texts.noneAssigned);
+    }
+    return removed;
+}
+
+template <class T>
+T* Selected(const InputManager::Kind<T>& kind, const KindTexts& texts)
+{
+    if (!kind.selected)
+        throw error(texts.noneAssigned);
+    return kind.selected.get();
+}
+
+template <class T>
+std::shared_ptr<T> Find(const InputManager::Kind<T>& kind, const std::wstring& name)
+{
+    const auto found = kind.inputs.find(name);
+    return found != kind.inputs.end() ? found->second : nullptr;
+}
+
+// Init step 1 for one kind: every plug-in is reset, then the configured one, when registered,
+// is selected (and started again once the manager has started).
+template <class T>
+void ApplyConfigured(InputManager::Kind<T>& kind, InputBaseParams& params, const KindTexts& texts, bool initialised)
+{
+    for (const auto& [name, input] : kind.inputs)
+        input->Reset();
+    const std::wstring configured = params.*texts.configured;
+    const std::shared_ptr<T> input = Find(kind, configured);
+    if (!input)
         return;
-    if (!registry.Add(plugin))
-        throw error(std::wstring(kind) + L" \"" + plugin->GetName() + L"\" is already registered");
-    LogInfo(method, plugin->GetName());
-    if (!selected || selected.get() == nullPlugin)
-        selected = plugin;
+    if (initialised)
+        input->Init();
+    Select(kind, params, texts, configured, false);
 }
 
-// Returns the plug-in that was selected when it is removed, so it ends outside the lock.
 template <class T>
-std::shared_ptr<T> RemovePlugin(Internal::PluginRegistry<T>& registry, std::shared_ptr<T>& selected,
-                                const std::shared_ptr<T>& plugin, std::shared_ptr<T> fallback, const char* method)
+bool InitSelected(const InputManager::Kind<T>& kind, const KindTexts& texts)
 {
-    if (!plugin || !registry.Remove(plugin))
-        return nullptr;
-    LogInfo(method, plugin->GetName());
-    if (selected != plugin)
-        return nullptr;
-    return std::exchange(selected, std::move(fallback));
+    if (!kind.selected)
+        throw error(texts.notAttached);
+    return kind.selected->Init();
 }
 
 } // namespace
 
 InputManager::InputManager()
-    : m_nullJoyInput(std::make_shared<NullJoyInput>())
-    , m_joyInput(m_nullJoyInput)
+    : Object(L"INPUTMANAGER")
 {
-    m_joyInputs.Add(m_nullJoyInput);
+    AddMouseInput(std::make_shared<NULLMouseInput>(&m_params));
+    AddKeyInput(std::make_shared<NULLKeyInput>(&m_params));
+    AddJoyInput(std::make_shared<NULLJoyInput>(&m_params));
 }
 
 InputManager::~InputManager() = default;
@@ -69,106 +172,156 @@ void InputManager::Save(XML::Node& node) const
     m_params.Save(node);
 }
 
+// Runs on the main thread during start-up, when nothing else touches the manager; the plug-ins'
+// Init and Reset may reach back into it through the engine.
 bool InputManager::Init()
 {
-    std::shared_ptr<IMouseInput> mouse;
-    std::shared_ptr<IKeyInput> key;
-    std::shared_ptr<IJoyInput> joy;
+    std::lock_guard guard(m_lock);
+    ApplyConfigured(m_mouse, m_params, kMouseTexts, m_initialised);
+    ApplyConfigured(m_key, m_params, kKeyTexts, m_initialised);
+    ApplyConfigured(m_joy, m_params, kJoyTexts, m_initialised);
+
+    const bool mouseStarted = InitSelected(m_mouse, kMouseTexts);
+    const bool keyStarted = InitSelected(m_key, kKeyTexts);
+    const bool joyStarted = InitSelected(m_joy, kJoyTexts);
+    const bool started = mouseStarted && keyStarted && joyStarted;
+    if (started) {
+        m_params.mouseInput = m_mouse.selected->GetName();
+        m_params.keyInput = m_key.selected->GetName();
+        m_params.joyInput = m_joy.selected->GetName();
+    }
+    m_initialised = started;
+    return started;
+}
+
+void InputManager::Update(const float& elapsed)
+{
+    std::shared_ptr<const std::vector<std::shared_ptr<IInput>>> order;
     {
         std::lock_guard guard(m_lock);
-        mouse = m_mouseInput;
-        key = m_keyInput;
-        joy = m_joyInput;
+        order = m_updateOrder;
     }
-    if (!mouse)
-        throw error(L"No MouseInput Plugin attached!");
-    if (!key)
-        throw error(L"No KeyInput Plugin attached!");
-    if (!joy)
-        throw error(L"No JoyInput Plugin attached!");
-
-    // Each plug-in starts even when one before it failed.
-    const bool mouseStarted = mouse->Init();
-    const bool keyStarted = key->Init();
-    const bool joyStarted = joy->Init();
-    return mouseStarted && keyStarted && joyStarted;
+    // Outside the lock: a plug-in's step sends events whose receivers may ask for the plug-ins.
+    for (const auto& input : *order)
+        input->Update(elapsed);
 }
 
-void InputManager::Update(const float& step)
+void InputManager::RebuildUpdateOrder()
 {
-    m_mouseInputs.ForEach([&](IMouseInput& plugin) { plugin.Update(step); });
-    m_keyInputs.ForEach([&](IKeyInput& plugin) { plugin.Update(step); });
-    m_joyInputs.ForEach([&](IJoyInput& plugin) { plugin.Update(step); });
+    auto order = std::make_shared<std::vector<std::shared_ptr<IInput>>>();
+    for (const auto& [name, input] : m_mouse.inputs)
+        order->push_back(input);
+    for (const auto& [name, input] : m_key.inputs)
+        order->push_back(input);
+    for (const auto& [name, input] : m_joy.inputs)
+        order->push_back(input);
+    m_updateOrder = std::move(order);
 }
 
-void InputManager::AddKeyInput(const std::shared_ptr<IKeyInput>& plugin)
+bool InputManager::AddMouseInput(const std::shared_ptr<IMouseInput>& input)
 {
     std::lock_guard guard(m_lock);
-    AddPlugin<IKeyInput>(m_keyInputs, m_keyInput, plugin, nullptr, "Engine::InputManager::AddKeyInput", L"KeyInput");
+    const bool added = Add<NULLMouseInput>(m_mouse, m_params, kMouseTexts, input);
+    RebuildUpdateOrder();
+    return added;
 }
 
-void InputManager::AddMouseInput(const std::shared_ptr<IMouseInput>& plugin)
-{
-    std::lock_guard guard(m_lock);
-    AddPlugin<IMouseInput>(m_mouseInputs, m_mouseInput, plugin, nullptr, "Engine::InputManager::AddMouseInput",
-                           L"MouseInput");
-}
-
-void InputManager::AddJoyInput(const std::shared_ptr<IJoyInput>& plugin)
-{
-    std::lock_guard guard(m_lock);
-    AddPlugin<IJoyInput>(m_joyInputs, m_joyInput, plugin, m_nullJoyInput.get(), "Engine::InputManager::AddJoyInput",
-                         L"JoyInput");
-}
-
-void InputManager::RemoveKeyInput(const std::shared_ptr<IKeyInput>& plugin)
-{
-    std::shared_ptr<IKeyInput> removed;
-    std::lock_guard guard(m_lock);
-    removed = RemovePlugin<IKeyInput>(m_keyInputs, m_keyInput, plugin, nullptr, "Engine::InputManager::RemoveKeyInput");
-}
-
-void InputManager::RemoveMouseInput(const std::shared_ptr<IMouseInput>& plugin)
+bool InputManager::RemoveMouseInput(const std::shared_ptr<IMouseInput>& input)
 {
     std::shared_ptr<IMouseInput> removed;
     std::lock_guard guard(m_lock);
-    removed = RemovePlugin<IMouseInput>(m_mouseInputs, m_mouseInput, plugin, nullptr,
-                                        "Engine::InputManager::RemoveMouseInput");
-}
-
-void InputManager::RemoveJoyInput(const std::shared_ptr<IJoyInput>& plugin)
-{
-    // The null plug-in is the fallback and stays.
-    if (plugin == m_nullJoyInput)
-        return;
-    std::shared_ptr<IJoyInput> removed;
-    std::lock_guard guard(m_lock);
-    removed = RemovePlugin<IJoyInput>(m_joyInputs, m_joyInput, plugin, m_nullJoyInput,
-                                      "Engine::InputManager::RemoveJoyInput");
-}
-
-IKeyInput* InputManager::GetKeyInput() const
-{
-    std::lock_guard guard(m_lock);
-    if (!m_keyInput)
-        throw error(L"No KeyInput assigned");
-    return m_keyInput.get();
+    if (!input)
+        return false;
+    removed = Remove(m_mouse, kMouseTexts, input);
+    RebuildUpdateOrder();
+    return true;
 }
 
 IMouseInput* InputManager::GetMouseInput() const
 {
     std::lock_guard guard(m_lock);
-    if (!m_mouseInput)
-        throw error(L"No MouseInput assigned");
-    return m_mouseInput.get();
+    return Selected(m_mouse, kMouseTexts);
+}
+
+std::shared_ptr<IMouseInput> InputManager::FindMouseInput(const std::wstring& name) const
+{
+    std::lock_guard guard(m_lock);
+    return Find(m_mouse, name);
+}
+
+bool InputManager::SetMouseInput(const std::wstring& name, const bool& store)
+{
+    std::lock_guard guard(m_lock);
+    return Select(m_mouse, m_params, kMouseTexts, name, store);
+}
+
+bool InputManager::AddKeyInput(const std::shared_ptr<IKeyInput>& input)
+{
+    std::lock_guard guard(m_lock);
+    const bool added = Add<NULLKeyInput>(m_key, m_params, kKeyTexts, input);
+    RebuildUpdateOrder();
+    return added;
+}
+
+bool InputManager::RemoveKeyInput(const std::shared_ptr<IKeyInput>& input)
+{
+    std::shared_ptr<IKeyInput> removed;
+    std::lock_guard guard(m_lock);
+    if (!input)
+        return false;
+    removed = Remove(m_key, kKeyTexts, input);
+    RebuildUpdateOrder();
+    return true;
+}
+
+IKeyInput* InputManager::GetKeyInput() const
+{
+    std::lock_guard guard(m_lock);
+    return Selected(m_key, kKeyTexts);
+}
+
+std::shared_ptr<IKeyInput> InputManager::FindKeyInput(const std::wstring& name) const
+{
+    std::lock_guard guard(m_lock);
+    return Find(m_key, name);
+}
+
+bool InputManager::SetKeyInput(const std::wstring& name, const bool& store)
+{
+    std::lock_guard guard(m_lock);
+    return Select(m_key, m_params, kKeyTexts, name, store);
+}
+
+bool InputManager::AddJoyInput(const std::shared_ptr<IJoyInput>& input)
+{
+    std::lock_guard guard(m_lock);
+    const bool added = Add<NULLJoyInput>(m_joy, m_params, kJoyTexts, input);
+    RebuildUpdateOrder();
+    return added;
 }
 
 IJoyInput* InputManager::GetJoyInput() const
 {
     std::lock_guard guard(m_lock);
-    if (!m_joyInput)
-        throw error(L"No JoyInput assigned");
-    return m_joyInput.get();
+    return Selected(m_joy, kJoyTexts);
+}
+
+std::shared_ptr<IJoyInput> InputManager::FindJoyInput(const std::wstring& name) const
+{
+    std::lock_guard guard(m_lock);
+    return Find(m_joy, name);
+}
+
+bool InputManager::SetJoyInput(const std::wstring& name, const bool& store)
+{
+    std::lock_guard guard(m_lock);
+    return Select(m_joy, m_params, kJoyTexts, name, store);
+}
+
+bool InputManager::IsInitialised() const
+{
+    std::lock_guard guard(m_lock);
+    return m_initialised;
 }
 
 } // namespace Engine

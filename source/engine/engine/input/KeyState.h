@@ -1,38 +1,60 @@
 #pragma once
 
-#include <array>
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "engine/engine/foundation/Object.h"
 #include "engine/engine/foundation/VirtualKeyCode.h"
 
 namespace Engine {
 
-// Which virtual keys are down and since when (tick count). Written by the key plug-in on the
-// thread that handles the window's messages, read from any loop.
-class KeyState {
+using KeyList = std::span<const VirtualKeyCode::Enumeration>;
+
+// What a key plug-in knows about the keys of one bank, to be asked at any time. Key codes run
+// from 0 to 255; a code outside reads as a key that is up and was never pressed. Written by the
+// plug-in while it processes an event, read from the input step as well, so the fields are
+// atomic.
+class KeyState : public Object {
 public:
-    static constexpr std::size_t kKeyCount = 256;
+    static constexpr std::uint32_t kNoKey = VirtualKeyCode::VKC_NULLPTR;
 
-    // True on the first press, false when the key was down already (a repeat). Keys past 255 are
-    // ignored.
-    bool Press(std::uint32_t key);
-    // True when the key was down.
-    bool Release(std::uint32_t key);
-    void ReleaseAll();
+    KeyState();
+    KeyState(const KeyState&) = delete;
+    KeyState& operator=(const KeyState&) = delete;
+    ~KeyState() override;
 
-    bool IsKeyDown(std::uint32_t key) const;
-    // Milliseconds since the key went down, 0 when it is up. A key that went down within the
-    // current millisecond reads 1, so that a non-zero time always means "held".
-    std::uint32_t GetKeyDownTime(std::uint32_t key) const;
-    // True when every listed key is down and, when exclusive, no other key is.
-    bool AreKeysDown(std::span<const VirtualKeyCode::Enumeration> keys, bool exclusive) const;
+    // Milliseconds since the key went down; 0 while it is up.
+    virtual std::int32_t DownTime(std::uint32_t key) const = 0;
+    virtual bool IsAnyKeyDown() const = 0;
+    // The key went down (a first press, no repeat) in the current pass.
+    virtual bool WasPressed(std::uint32_t key) const = 0;
+    virtual bool AnyPressed() const = 0;
+    // Milliseconds since the key went up; 0 while it is down.
+    virtual std::int32_t UpTime(std::uint32_t key) const = 0;
+    virtual bool AreAllKeysUp() const = 0;
+    // Every listed key down and one of them pressed; with exact also no other key down.
+    virtual bool AreKeysDownOnePressed(KeyList keys, const bool& exact) const = 0;
+    virtual bool AreKeysDown(KeyList keys, const bool& exact) const = 0;
+    // No listed key down; with exact also as many keys up as listed.
+    virtual bool AreKeysUp(KeyList keys, const bool& exact) const = 0;
+    virtual std::int32_t CountPressed(KeyList keys) const = 0;
+    virtual std::int32_t CountDown(KeyList keys) const = 0;
+
+    // The character of the last KeyTyped event; 0 for none.
+    wchar_t GetLastTypedCharacter() const { return m_lastTypedCharacter.load(); }
+    void SetLastTypedCharacter(wchar_t character) { m_lastTypedCharacter.store(character); }
+    // The key of the last key-down message, repeats included; kNoKey for none.
+    std::uint32_t GetLastKey() const { return m_lastKey.load(); }
+    void SetLastKey(std::uint32_t key) { m_lastKey.store(key); }
+    // Text entry mode.
+    bool IsVirtualKeyboard() const { return m_virtualKeyboard.load(); }
+    void SetVirtualKeyboard(bool on) { m_virtualKeyboard.store(on); }
 
 private:
-    std::array<std::atomic<bool>, kKeyCount> m_down{};
-    std::array<std::atomic<std::uint32_t>, kKeyCount> m_downSince{};
+    std::atomic<wchar_t> m_lastTypedCharacter{0};
+    std::atomic<std::uint32_t> m_lastKey{kNoKey};
+    std::atomic<bool> m_virtualKeyboard{false};
 };
 
 } // namespace Engine

@@ -61,7 +61,19 @@ bool Display::Init()
 
     m_mode = ChooseMode(m_params.resolution, renderer.GetDisplayModes());
     m_modeChosen = true;
-    if (!window.Init(m_mode)) {
+    // The window's own reaction to the messages its making causes waits until the mode stands;
+    // the flag comes down also when the window throws.
+    struct ModeChange {
+        explicit ModeChange(bool& flag) : inProgress(flag) { inProgress = true; }
+        ~ModeChange() { inProgress = false; }
+        bool& inProgress;
+    };
+    bool windowOpened = false;
+    {
+        const ModeChange modeChange(m_params.modeChangeInProgress);
+        windowOpened = window.Init();
+    }
+    if (!windowOpened) {
         if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
             Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << "Engine::Display::Init" << " window \"" << window.GetName()
                                                              << "\" cannot be opened";
@@ -113,7 +125,7 @@ void Display::Update(const float& step)
         renderer = m_renderer;
     }
     // Outside the lock: a back-end's step may reach back into the display.
-    window->Update(step);
+    window->UpdateCursor(step);
     renderer->Update(step);
 }
 
@@ -200,7 +212,11 @@ DisplayMode Display::GetDisplayMode() const
 DisplayMode Display::GetWindowSize() const
 {
     std::lock_guard guard(m_lock);
-    return m_window ? m_window->GetWindowSize() : m_params.dimensions;
+    if (!m_window)
+        return m_params.dimensions;
+    cml::vector2i size;
+    m_window->GetClientSize(size);
+    return DisplayMode{static_cast<std::uint32_t>(std::max(size[0], 0)), static_cast<std::uint32_t>(std::max(size[1], 0))};
 }
 
 } // namespace Engine

@@ -1,9 +1,11 @@
 #include "engine/engine/rendering/DisplayBaseParams.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "engine/engine/foundation/Attribute.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/rendering/IWindowParams.h"
 
 namespace Engine {
 namespace {
@@ -47,6 +49,11 @@ void DisplayBaseParams::Load(const XML::Node& node)
     node.GetAttribute(saveFxCache, L"SAVE_FXCACHE");
     node.GetAttribute(loadFxCache, L"LOAD_FXCACHE");
     LoadText(node, L"FXCACHE_DIR", fxCacheDir);
+    for (const auto& params : m_windowParams) {
+        if (const XML::Node* child = node.GetChild(params->GetName()))
+            params->Load(*child);
+    }
+    m_storedConfiguration = node;
 }
 
 void DisplayBaseParams::Save(XML::Node& node) const
@@ -59,6 +66,24 @@ void DisplayBaseParams::Save(XML::Node& node) const
     node.AddAttribute(XML::Attribute(L"SAVE_FXCACHE", saveFxCache));
     node.AddAttribute(XML::Attribute(L"LOAD_FXCACHE", loadFxCache));
     node.AddAttribute(XML::Attribute(L"FXCACHE_DIR", fxCacheDir));
+    for (const auto& params : m_windowParams) {
+        XML::Node& child = node.AddChild(XML::Node(params->GetName()));
+        params->Save(child);
+    }
+}
+
+void DisplayBaseParams::AddWindowParams(const std::shared_ptr<IWindowParams>& params)
+{
+    if (!params)
+        return;
+    m_windowParams.push_back(params);
+    if (const XML::Node* child = m_storedConfiguration.GetChild(params->GetName()))
+        params->Load(*child);
+}
+
+void DisplayBaseParams::RemoveWindowParams(const IWindowParams* params)
+{
+    std::erase_if(m_windowParams, [&](const auto& entry) { return entry.get() == params; });
 }
 
 } // namespace Engine

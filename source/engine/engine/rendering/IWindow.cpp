@@ -1,37 +1,20 @@
 #include "engine/engine/rendering/IWindow.h"
 
-#include <utility>
-
 namespace Engine {
 
-IWindow::IWindow(const std::wstring& name)
+IWindow::IWindow(const std::wstring& name, DisplayBaseParams* params)
     : NamedObject(name)
+    , m_displayParams(params)
 {
 }
 
 IWindow::~IWindow() = default;
 
-void IWindow::Update(float) {}
+void IWindow::UpdateCursor(float) {}
 
-void IWindow::SetTitleExpander(TitleExpander expander)
+bool IWindow::GetDesktopSize(cml::vector2i&, cml::vector2i&)
 {
-    m_titleExpander = std::move(expander);
-}
-
-void IWindow::SetQuitHandler(QuitHandler handler)
-{
-    m_quitHandler = std::move(handler);
-}
-
-std::wstring IWindow::ExpandTitle(const std::wstring& title) const
-{
-    return m_titleExpander ? m_titleExpander(title) : title;
-}
-
-void IWindow::NotifyQuit(std::int32_t exitCode) const
-{
-    if (m_quitHandler)
-        m_quitHandler(exitCode);
+    return false;
 }
 
 } // namespace Engine

@@ -1,63 +1,63 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "engine/engine/foundation/Cml.h"
 #include "engine/engine/foundation/NamedObject.h"
 #include "engine/engine/foundation/SigSlot.h"
-#include "engine/engine/rendering/DisplayMode.h"
 
 namespace Engine {
 
+class DisplayBaseParams;
+
 // The game's window, installed in the display by a window back-end. Its name is the back-end's
-// name.
+// name. The window reads the title, the current mode and the mode-change flag from the display
+// parameters and writes the physical window size into them.
 class IWindow : public NamedObject {
 public:
-    // Identifies the native window a message came from.
+    // Identifies the native window.
     using Handle = const void*;
-    // (window, message, wParam, lParam) of a Windows-shaped message.
-    using MessageSignal =
-        SigSlot::signal4<const Handle&, const std::uint32_t&, const std::uint32_t&, const std::int32_t&>;
-    // Turns a configured title into the shown one (text macros).
-    using TitleExpander = std::function<std::wstring(const std::wstring&)>;
-    // Called with the exit code when the quit message arrives, to stop the engine.
-    using QuitHandler = std::function<void(std::int32_t)>;
 
-    explicit IWindow(const std::wstring& name);
+    // params: the display's parameters, which outlive the window; null in some tests.
+    IWindow(const std::wstring& name, DisplayBaseParams* params);
     ~IWindow() override;
 
-    // Opens the window for the display mode; false when it cannot be made.
-    virtual bool Init(const DisplayMode& mode) = 0;
-    virtual bool IsInitialised() const = 0;
-    // Shows or hides the window; false when there is no window.
-    virtual bool Show(bool visible) = 0;
-    // Keeps the configured title and shows it expanded.
+    // The display's per-frame update once it has started; the base does nothing.
+    virtual void UpdateCursor(float elapsed);
+    // Creates the native window.
+    virtual bool Init() = 0;
+    // Gives the native window the title, style, size and place of the display parameters; false
+    // while there is no native window.
+    virtual bool ApplySettings() = 0;
+    virtual void Show(bool show) = 0;
     virtual void SetTitle(const std::wstring& title) = 0;
-    // Handles every pending message and returns true; on the quit message stores its exit code
-    // in exitValue (when given), calls the quit handler with it and returns false.
-    virtual bool ProcessMessages(std::int32_t* exitValue) = 0;
-    // The display's per-frame step.
-    virtual void Update(float step);
-    // The client size; the configured one while the window is not open.
-    virtual DisplayMode GetWindowSize() const = 0;
+    // The desktop's usable size and full size; the base knows neither and answers false.
+    virtual bool GetDesktopSize(cml::vector2i& usable, cml::vector2i& screen);
+    // The client size; the current mode's window size while there is no native window.
+    virtual cml::vector2i& GetClientSize(cml::vector2i& size) = 0;
+    // Null while there is no native window.
+    virtual Handle GetHandle() = 0;
+    // Handles every pending message without waiting; false once the quit message came, with
+    // its exit value stored.
+    virtual bool ProcessMessages(std::uint32_t& exitValue) = 0;
 
-    void SetTitleExpander(TitleExpander expander);
-    void SetQuitHandler(QuitHandler handler);
+    bool IsInitialised() const { return m_initialised.load(); }
+    DisplayBaseParams* GetDisplayParams() const { return m_displayParams; }
 
-    // Emitted with the window's active state when it is activated or deactivated.
+    // Emitted with true when the window becomes active (or the user lets go of its title bar),
+    // with false when it becomes inactive (or the user presses on its title bar).
     SigSlot::signal1<const bool&> SignalFocusChanged;
-    // Every message the window handles, before the window's own handling.
-    MessageSignal SignalMessage;
+    // Emitted with the new client size (width, height).
+    SigSlot::signal1<const cml::vector2i&> SignalSizeChanged;
 
 protected:
-    // The title as shown: the expander's result, or the text itself without one.
-    std::wstring ExpandTitle(const std::wstring& title) const;
-    void NotifyQuit(std::int32_t exitCode) const;
+    void SetInitialised(bool initialised) { m_initialised.store(initialised); }
 
 private:
-    TitleExpander m_titleExpander;
-    QuitHandler m_quitHandler;
+    DisplayBaseParams* m_displayParams;
+    std::atomic<bool> m_initialised{false};
 };
 
 } // namespace Engine

@@ -15,8 +15,6 @@ StaticInitClass::StaticInitClass(Engine::MyEngine& engine)
 {
     Engine::Display& display = *engine.GetDisplay();
     m_window = std::make_shared<WinDesktopWindow>(&engine, display.GetBaseParams());
-    m_window->SetTitleExpander([](const std::wstring& title) { return Engine::ExpandTextMacros(title); });
-    m_window->SetQuitHandler([&engine](std::int32_t exitCode) { engine.Stop(exitCode); });
     display.InstallWindow(m_window);
 }
 

@@ -1,10 +1,21 @@
 #include "engine/plugins/windesktop/WinDesktopWindow.h"
 
+#include <string>
+
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/TextMacros.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
+#include "engine/plugins/windesktop/WinDesktopParams.h"
+#include "platform/kernel/Clock.h"
+#include "platform/kernel/ConsoleWindow.h"
+#include "platform/kernel/LastError.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowClass.h"
 #include "platform/window/WindowMessages.h"
+#include "platform/window/WindowStyle.h"
 
 namespace WinDesktop {
 namespace {
@@ -15,126 +26,345 @@ using Engine::LogSeverity;
 
 constinit Engine::LogSource s_log(L"WinDesktopWindow", L"DISPLAY");
 
+constexpr const wchar_t* kClassName = L"MYWINDOWCLASS";
+constexpr std::uint32_t kCursorInterval = 100;
+
+// The window the procedure hands its messages to.
+std::atomic<WinDesktopWindow*> s_current{nullptr};
+
+void LogSize(std::int32_t severity, std::int32_t detail, const wchar_t* text, const cml::vector2i& size)
+{
+    if (s_log.IsEnabled(severity, detail))
+        Log(s_log, severity, detail).Get() << "WinDesktop::WinDesktopWindow::WindowsMessage" << text << size[0] << "x"
+                                           << size[1];
+}
+
+// Clears a flag when the scope ends, also by an exception.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
 } // namespace
 
 WinDesktopWindow::WinDesktopWindow(Engine::MyEngine* engine, Engine::DisplayBaseParams& params)
-    : IWindow(L"WinDesktopWindow")
+    : IWindow(L"WinDesktopWindow", &params)
     , m_engine(engine)
-    , m_params(params)
+    , m_displayParams(params)
+    , m_params(std::make_shared<WinDesktopParams>())
 {
+    m_displayParams.AddWindowParams(m_params);
+    s_current.store(this);
 }
 
-WinDesktopWindow::~WinDesktopWindow() = default;
-
-bool WinDesktopWindow::Init(const Engine::DisplayMode&)
+WinDesktopWindow::~WinDesktopWindow()
 {
-    std::lock_guard guard(m_lock);
-    if (m_window)
+    m_displayParams.RemoveWindowParams(m_params.get());
+    WinDesktopWindow* self = this;
+    s_current.compare_exchange_strong(self, nullptr);
+    m_title.clear();
+    // The native window ends with its desktop window; a later desktop window registers the
+    // class anew.
+    m_window.reset();
+    m_params->window = nullptr;
+    if (m_classRegistered)
+        Platform::UnregisterClass(kClassName);
+}
+
+void WinDesktopWindow::UpdateCursor(float)
+{
+    if (!m_active.load() || !m_window)
+        return;
+    const std::uint32_t now = Platform::GetTickCount();
+    // Unsigned difference: the tick count wraps.
+    if (now - m_cursorTick.load() <= kCursorInterval)
+        return;
+    m_cursorTick.store(now);
+    const Platform::WindowPoint cursor = m_window->GetCursorPosition();
+    const Engine::DisplayMode physical = m_displayParams.physicalWindowSize;
+    if (cursor.x > 0 && cursor.y > 0 && cursor.x < static_cast<std::int64_t>(physical.width) &&
+        cursor.y < static_cast<std::int64_t>(physical.height))
+        m_window->SetArrowCursor();
+}
+
+bool WinDesktopWindow::Init()
+{
+    if (IsInitialised())
         return true;
-    Platform::WindowDescription description;
-    description.title = ExpandTitle(m_title);
-    description.width = m_params.dimensions.width;
-    description.height = m_params.dimensions.height;
-    m_window = Platform::CreateWindow(description);
-    if (!m_window) {
-        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
-            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << "WinDesktop::WinDesktopWindow::Init"
-                                                             << " the window cannot be made";
-        return false;
+    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
+        Log(s_log, LogSeverity::INFO, LogLevel::L1).Get() << "WinDesktop::WinDesktopWindow::Init";
+    const std::wstring title = ExpandTitle();
+    {
+        const Engine::LogIndentScope indent;
+        Platform::WindowClass windowClass;
+        windowClass.style = Platform::CS_VREDRAW | Platform::CS_HREDRAW | Platform::CS_DBLCLKS | Platform::CS_OWNDC;
+        windowClass.procedure = &WinDesktopWindow::WindowProcedure;
+        windowClass.instance = m_params->instance;
+        windowClass.icon = m_params->icon;
+        windowClass.smallIcon = m_params->icon;
+        windowClass.name = kClassName;
+        // Registered once per window: an Init after a failed creation only tries the window again.
+        if (!m_classRegistered && !Platform::RegisterClassEx(windowClass))
+            throw Engine::error(L"RegisterClassEx failed! Error: " + std::to_wstring(Platform::GetLastError()));
+        m_classRegistered = true;
+
+        {
+            const FlagScope creating(m_creating);
+            m_window = Platform::CreateWindowEx(0, kClassName, title, m_params->style, 0, 0, 256, 256);
+        }
+        m_params->window = m_window ? m_window->GetHandle() : nullptr;
+        if (!m_window)
+            throw Engine::error(L"CreateWindow failed! Error: " + std::to_wstring(Platform::GetLastError()));
     }
-    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L0))
-        Log(s_log, LogSeverity::INFO, LogLevel::L0).Get() << "WinDesktop::WinDesktopWindow::Init" << " "
-                                                          << description.width << "x" << description.height;
+    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
+        Log(s_log, LogSeverity::INFO, LogLevel::L1).Get() << "WinDesktop::WinDesktopWindow::Init" << " succeded!";
+
+    SetInitialised(true);
+    m_firstApply = true;
+    ApplySettings();
+    m_firstApply = false;
+    m_title = title;
     return true;
 }
 
-bool WinDesktopWindow::IsInitialised() const
+bool WinDesktopWindow::ApplySettings()
 {
-    std::lock_guard guard(m_lock);
-    return m_window != nullptr;
-}
-
-bool WinDesktopWindow::Show(bool visible)
-{
-    std::lock_guard guard(m_lock);
-    if (!m_window)
+    if (!IsInitialised() || !m_window)
         return false;
-    m_window->Show(visible);
+    if (m_applying)
+        return true;
+    const FlagScope applying(m_applying);
+
+    const std::wstring title = ExpandTitle();
+    if (title != m_title)
+        m_window->SetTitle(title);
+
+    const bool fullscreen = m_displayParams.fullscreen;
+    const std::uint32_t style = fullscreen ? 0 : m_params->style;
+    Platform::WindowRect rect;
+    if (fullscreen && m_firstApply) {
+        const Platform::ClientSize screen = m_window->GetDesktopSize();
+        rect.right = static_cast<std::int32_t>(screen.width);
+        rect.bottom = static_cast<std::int32_t>(screen.height);
+    } else {
+        rect.right = static_cast<std::int32_t>(m_displayParams.dimensions.width);
+        rect.bottom = static_cast<std::int32_t>(m_displayParams.dimensions.height);
+    }
+    Platform::AdjustWindowRect(rect, style, false);
+    const std::int32_t width = rect.Width();
+    const std::int32_t height = rect.Height();
+    m_window->SetStyle(style);
+
+    Platform::WindowPoint position;
+    if (fullscreen) {
+        position = Platform::WindowPoint{rect.left, rect.top};
+    } else if (!IsDebugConsoleShown()) {
+        // Centred in the work area; its own left and top are not added.
+        const Platform::ClientSize work = m_window->GetDesktopWorkArea();
+        const std::int32_t x = (static_cast<std::int32_t>(work.width) - width) / 2;
+        const std::int32_t y = (static_cast<std::int32_t>(work.height) - height) / 2;
+        position = Platform::WindowPoint{x > 0 ? x : 0, y > 0 ? y : 0};
+    }
+    m_window->SetWindowPos(position.x, position.y, width, height, Platform::SWP_SHOWWINDOW | Platform::SWP_FRAMECHANGED);
+    m_title = title;
+
+    cml::vector2i client;
+    GetClientSize(client);
+    m_displayParams.physicalWindowSize = Engine::DisplayMode{static_cast<std::uint32_t>(client[0]),
+                                                             static_cast<std::uint32_t>(client[1])};
     return true;
+}
+
+void WinDesktopWindow::Show(bool show)
+{
+    if (!m_window)
+        return;
+    const FlagScope applying(m_applying);
+    m_window->Show(show);
+    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
+        Log(s_log, LogSeverity::INFO, LogLevel::L1).Get() << "WinDesktop::WinDesktopWindow::Show"
+                                                          << (show ? " Show Window!" : " Hide Window!");
 }
 
 void WinDesktopWindow::SetTitle(const std::wstring& title)
 {
-    // Expanded before taking the lock: the expansion reads engine state.
-    const std::wstring shown = ExpandTitle(title);
-    std::lock_guard guard(m_lock);
-    m_title = title;
-    if (m_window)
-        m_window->SetTitle(shown);
+    if (&title != &m_displayParams.windowTitle)
+        m_displayParams.windowTitle = title;
+    if (!m_window)
+        return;
+    m_title = ExpandTitle();
+    m_window->SetTitle(m_title);
 }
 
-std::wstring WinDesktopWindow::GetTitle() const
+bool WinDesktopWindow::GetDesktopSize(cml::vector2i& usable, cml::vector2i& screen)
 {
-    std::lock_guard guard(m_lock);
-    return m_title;
-}
-
-Platform::Window* WinDesktopWindow::GetNativeWindow() const
-{
-    std::lock_guard guard(m_lock);
-    return m_window.get();
-}
-
-bool WinDesktopWindow::ProcessMessages(std::int32_t* exitValue)
-{
-    Platform::Window* window = GetNativeWindow();
-    if (window == nullptr)
-        return true;
-    Platform::WindowMessage message;
-    while (window->PeekMessage(message)) {
-        if (message.message == Platform::WM_QUIT) {
-            const auto exitCode = static_cast<std::int32_t>(message.wParam);
-            if (exitValue != nullptr)
-                *exitValue = exitCode;
-            if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L0))
-                Log(s_log, LogSeverity::INFO, LogLevel::L0).Get() << "WinDesktop::WinDesktopWindow::ProcessMessages"
-                                                                  << " quit " << exitCode;
-            NotifyQuit(exitCode);
-            return false;
-        }
-        HandleMessage(message);
-    }
+    if (!m_window)
+        return false;
+    const Platform::ClientSize work = m_window->GetDesktopWorkArea();
+    const Platform::ClientSize full = m_window->GetDesktopSize();
+    usable = cml::vector2i(static_cast<int>(work.width), static_cast<int>(work.height) - Platform::kCaptionHeight);
+    screen = cml::vector2i(static_cast<int>(full.width), static_cast<int>(full.height));
     return true;
 }
 
-void WinDesktopWindow::HandleMessage(const Platform::WindowMessage& message)
+cml::vector2i& WinDesktopWindow::GetClientSize(cml::vector2i& size)
 {
-    Platform::Window* window = GetNativeWindow();
-    const Handle handle = window;
-    SignalMessage.emit(handle, message.message, message.wParam, message.lParam);
-
-    switch (message.message) {
-    case Platform::WM_ACTIVATE: {
-        const bool active = Platform::LOWORD(message.wParam) != Platform::WA_INACTIVE;
-        SignalFocusChanged.emit(active);
-        break;
+    if (m_window) {
+        const Platform::ClientSize client = m_window->GetClientSize();
+        size = cml::vector2i(static_cast<int>(client.width), static_cast<int>(client.height));
+    } else {
+        size = cml::vector2i(static_cast<int>(m_displayParams.dimensions.width),
+                             static_cast<int>(m_displayParams.dimensions.height));
     }
-    case Platform::WM_CLOSE:
-        // Closing destroys the window, and a destroyed game window ends the program.
-        window->PostQuitMessage(0);
+    return size;
+}
+
+Engine::IWindow::Handle WinDesktopWindow::GetHandle()
+{
+    return m_params->window;
+}
+
+bool WinDesktopWindow::ProcessMessages(std::uint32_t& exitValue)
+{
+    if (!m_window)
+        return true;
+    bool result = true;
+    Platform::WindowMessage message;
+    // Characters arrive translated already, so there is no TranslateMessage step.
+    while (m_window->PeekMessage(message)) {
+        if (message.message == Platform::WM_QUIT) {
+            exitValue = message.wParam;
+            if (m_engine != nullptr)
+                m_engine->Stop(static_cast<int>(message.wParam));
+            result = false;
+        }
+        m_window->DispatchMessage(message);
+    }
+    return result;
+}
+
+void WinDesktopWindow::WindowsMessage(Handle& window, std::uint32_t& message, std::uint32_t& wParam,
+                                      std::int32_t& lParam)
+{
+    SignalMessage.emit(window, message, wParam, lParam);
+    if (m_displayParams.modeChangeInProgress)
+        return;
+
+    switch (message) {
+    case Platform::WM_SIZE:
+        if (m_applying)
+            break;
+        m_currentSize = cml::vector2i(Platform::LOWORD(static_cast<std::uint32_t>(lParam)),
+                                      Platform::HIWORD(static_cast<std::uint32_t>(lParam)));
+        if (m_inSizeMove) {
+            LogSize(LogSeverity::DBG, LogLevel::L3, L" WM_SIZE: ", m_currentSize);
+            break;
+        }
+        LogSize(LogSeverity::DBG, LogLevel::L0, L"WM_SIZE: ", m_currentSize);
+        EmitSize();
+        break;
+    case Platform::WM_ACTIVATE:
+        m_active.store(Platform::LOWORD(wParam) != 0);
+        EmitFocus(m_active.load());
+        break;
+    case Platform::WM_NCLBUTTONDOWN:
+        EmitFocus(false);
+        m_captionPressed = true;
+        break;
+    case Platform::WM_NCLBUTTONUP:
+        EmitFocus(m_active.load());
+        break;
+    case Platform::WM_NCMOUSEMOVE:
+        if (m_captionPressed) {
+            if (m_active.load())
+                EmitFocus(true);
+            m_captionPressed = false;
+        }
+        break;
+    case Platform::WM_ENTERSIZEMOVE:
+        m_currentSize = cml::vector2i(static_cast<int>(m_displayParams.dimensions.width),
+                                      static_cast<int>(m_displayParams.dimensions.height));
+        LogSize(LogSeverity::DBG, LogLevel::L1, L" WM_ENTERSIZEMOVE: ", m_currentSize);
+        m_inSizeMove = true;
+        break;
+    case Platform::WM_EXITSIZEMOVE:
+        m_inSizeMove = false;
+        if (m_currentSize[0] != static_cast<int>(m_displayParams.dimensions.width) ||
+            m_currentSize[1] != static_cast<int>(m_displayParams.dimensions.height)) {
+            LogSize(LogSeverity::DBG, LogLevel::L1, L" WM_EXITSIZEMOVE: ", m_currentSize);
+            EmitSize();
+        }
         break;
     default:
         break;
     }
 }
 
-Engine::DisplayMode WinDesktopWindow::GetWindowSize() const
+std::int32_t WinDesktopWindow::WindowProcedure(Platform::Window& window, std::uint32_t message, std::uint32_t wParam,
+                                               std::int32_t lParam)
 {
-    std::lock_guard guard(m_lock);
-    if (!m_window)
-        return m_params.dimensions;
-    const Platform::ClientSize size = m_window->GetClientSize();
-    return Engine::DisplayMode{size.width, size.height};
+    WinDesktopWindow* current = s_current.load();
+    // The native window is not stored yet while it is being made (WM_CREATE).
+    if (current != nullptr && !current->m_creating && current->m_window.get() != &window)
+        current = nullptr;
+    Handle handle = window.GetHandle();
+    if (current != nullptr)
+        current->WindowsMessage(handle, message, wParam, lParam);
+
+    switch (message) {
+    case Platform::WM_CREATE:
+        return 0;
+    case Platform::WM_DESTROY:
+        window.PostQuitMessage(0);
+        return 0;
+    case Platform::WM_PAINT:
+        return 0;
+    case Platform::WM_SYSKEYDOWN:
+    case Platform::WM_SYSKEYUP:
+        // Alt alone reaches the key input as an ordinary key and never opens the system menu.
+        if (wParam == Platform::VK_MENU) {
+            std::uint32_t keyMessage = message == Platform::WM_SYSKEYDOWN ? Platform::WM_KEYDOWN : Platform::WM_KEYUP;
+            if (current != nullptr)
+                current->WindowsMessage(handle, keyMessage, wParam, lParam);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return window.DefWindowProc(message, wParam, lParam);
+}
+
+std::wstring WinDesktopWindow::ExpandTitle() const
+{
+    const std::wstring& title = m_displayParams.windowTitle;
+    return m_engine != nullptr ? Engine::ExpandTextMacros(title) : title;
+}
+
+bool WinDesktopWindow::IsDebugConsoleShown() const
+{
+    return m_engine != nullptr && m_engine->GetShowConsole();
+}
+
+void WinDesktopWindow::EmitFocus(bool focus)
+{
+    SignalFocusChanged.emit(focus);
+}
+
+void WinDesktopWindow::EmitSize()
+{
+    const cml::vector2i size = m_currentSize;
+    SignalSizeChanged.emit(size);
 }
 
 } // namespace WinDesktop

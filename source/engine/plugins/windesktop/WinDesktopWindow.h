@@ -1,10 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/rendering/IWindow.h"
 
 namespace Engine {
@@ -14,44 +15,95 @@ class MyEngine;
 
 namespace Platform {
 class Window;
-struct WindowMessage;
 }
 
 namespace WinDesktop {
 
-// The game window on the platform's desktop window. Made when the plug-ins are registered and
-// opened by Engine::Display::Init. Its message pump re-emits every message on SignalMessage
-// before handling it: activation becomes the focus signal, closing the window posts the quit
-// message, and the quit message ends the pump.
+class WinDesktopParams;
+
+// The game window: a desktop window of the platform, made by Engine::Display::Init and sized,
+// styled and placed for the display's current mode by ApplySettings. Its window procedure hands
+// every message to WindowsMessage, which re-emits it on SignalMessage (the mouse and key
+// plug-ins listen there) and turns size, activation, title-bar and size-move messages into the
+// size and focus signals. ProcessMessages pumps without waiting; the quit message, which the
+// window's destruction posts, stops the engine with the message's exit value.
+//
+// Everything but UpdateCursor runs on the thread that made the window (the main thread).
+// Log: "Logs\WinDesktopWindow.log", category "DISPLAY".
 class WinDesktopWindow final : public Engine::IWindow {
 public:
-    // Does not open the window. The engine may be null (tests); the settings must outlive the
-    // window.
+    // (window, message, wParam, lParam).
+    using MessageSignal = SigSlot::signal4<const Handle&, const std::uint32_t&, const std::uint32_t&, const std::int32_t&>;
+
+    // Registers the window's settings block with the display parameters, which outlive the
+    // window. The engine may be null (tests): titles then stay unexpanded, the debug console
+    // counts as hidden and the quit message stops nothing. Only one desktop window gets the
+    // messages of its native window: the one made last.
     WinDesktopWindow(Engine::MyEngine* engine, Engine::DisplayBaseParams& params);
     ~WinDesktopWindow() override;
+    WinDesktopWindow(const WinDesktopWindow&) = delete;
+    WinDesktopWindow& operator=(const WinDesktopWindow&) = delete;
 
-    // Opens the window with the settings' window size and the expanded title; true also when it
-    // is open already.
-    bool Init(const Engine::DisplayMode& mode) override;
-    bool IsInitialised() const override;
-    bool Show(bool visible) override;
+    // Sets the arrow pointer, at most every 100 ms, while the window is active and the pointer
+    // is strictly inside the physical window size. Called by the display's per-frame update,
+    // possibly on the render worker.
+    void UpdateCursor(float elapsed) override;
+    // Registers the window class "MYWINDOWCLASS", makes the native window (256 x 256 at (0, 0))
+    // and applies the settings; true also when made already. Throws Engine::error
+    // "RegisterClassEx failed! Error: <n>" or "CreateWindow failed! Error: <n>" with the
+    // platform's last error.
+    bool Init() override;
+    // Windowed: the configured style, the mode's window size as client size, centred in the
+    // desktop's work area, or at (0, 0) while the debug console shows, never at a negative
+    // place. Full screen: no frame at (0, 0), the screen's size during Init's own apply and the
+    // mode's window size later. Writes the client size back as the physical window size.
+    // False without a native window; true at once when called from within itself.
+    bool ApplySettings() override;
+    void Show(bool show) override;
+    // Keeps the text as the display's title and shows it with its text macros expanded.
     void SetTitle(const std::wstring& title) override;
-    bool ProcessMessages(std::int32_t* exitValue) override;
-    Engine::DisplayMode GetWindowSize() const override;
+    // The work area less a caption (the client area of a maximised window) and the screen;
+    // false before Init, when there is no desktop to ask.
+    bool GetDesktopSize(cml::vector2i& usable, cml::vector2i& screen) override;
+    cml::vector2i& GetClientSize(cml::vector2i& size) override;
+    Handle GetHandle() override;
+    bool ProcessMessages(std::uint32_t& exitValue) override;
 
-    // The title as configured, before expansion.
-    std::wstring GetTitle() const;
-    // The platform window; null until Init.
-    Platform::Window* GetNativeWindow() const;
+    // The window procedure's first stop for every message of the native window.
+    void WindowsMessage(Handle& window, std::uint32_t& message, std::uint32_t& wParam, std::int32_t& lParam);
+
+    std::shared_ptr<WinDesktopParams> GetParams() const { return m_params; }
+    // The native window; null until Init.
+    Platform::Window* GetNativeWindow() const { return m_window.get(); }
+
+    // Every message that reaches the window procedure, before anything else happens to it.
+    MessageSignal SignalMessage;
 
 private:
-    void HandleMessage(const Platform::WindowMessage& message);
+    static std::int32_t WindowProcedure(Platform::Window& window, std::uint32_t message, std::uint32_t wParam,
+                                        std::int32_t lParam);
+    std::wstring ExpandTitle() const;
+    bool IsDebugConsoleShown() const;
+    void EmitFocus(bool focus);
+    void EmitSize();
 
-    [[maybe_unused]] Engine::MyEngine* m_engine;
-    Engine::DisplayBaseParams& m_params;
-    mutable std::mutex m_lock;
-    std::wstring m_title;
+    Engine::MyEngine* m_engine;
+    Engine::DisplayBaseParams& m_displayParams;
+    std::shared_ptr<WinDesktopParams> m_params;
     std::unique_ptr<Platform::Window> m_window;
+    bool m_classRegistered = false;
+    // While the native window is being made and not yet stored.
+    bool m_creating = false;
+    // The title shown, macros expanded.
+    std::wstring m_title;
+    bool m_inSizeMove = false;
+    bool m_applying = false;
+    // Written by the procedure, read by UpdateCursor.
+    std::atomic<bool> m_active{true};
+    bool m_captionPressed = false;
+    cml::vector2i m_currentSize;
+    std::atomic<std::uint32_t> m_cursorTick{0};
+    bool m_firstApply = true;
 };
 
 } // namespace WinDesktop

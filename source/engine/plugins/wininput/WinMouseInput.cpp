@@ -2,6 +2,10 @@
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/input/InputBaseParams.h"
+#include "engine/engine/input/ProcessedList.h"
+#include "engine/plugins/windesktop/WinDesktopWindow.h"
 #include "platform/window/WindowMessages.h"
 
 namespace Input {
@@ -11,12 +15,16 @@ using Engine::Log;
 using Engine::LogLevel;
 using Engine::LogSeverity;
 using Engine::MouseButton;
+using Engine::ProcessedList;
 
 constinit Engine::LogSource s_log(L"WinMouseInput", L"INPUT");
 
-Engine::MouseState::Position PositionOf(std::int32_t lParam)
+// The desktop's double-click time: SDL's, which matches Windows' default.
+constexpr std::uint32_t kSystemDoubleClickTime = 500;
+
+cml::vector2i PositionOf(std::int32_t lParam)
 {
-    return {Platform::GET_X_LPARAM(lParam), Platform::GET_Y_LPARAM(lParam)};
+    return cml::vector2i(Platform::GET_X_LPARAM(lParam), Platform::GET_Y_LPARAM(lParam));
 }
 
 MouseButton::Enumeration ExtraButton(std::uint32_t wParam)
@@ -27,9 +35,8 @@ MouseButton::Enumeration ExtraButton(std::uint32_t wParam)
 } // namespace
 
 WinMouseInput::WinMouseInput(Engine::MyEngine* engine, Engine::InputBaseParams& params)
-    : IMouseInput(L"WinMouseInput")
+    : IMouseInput(L"WinMouseInput", &params)
     , m_engine(engine)
-    , m_params(params)
 {
 }
 
@@ -37,24 +44,43 @@ WinMouseInput::~WinMouseInput() = default;
 
 bool WinMouseInput::Init()
 {
-    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L0))
-        Log(s_log, LogSeverity::INFO, LogLevel::L0).Get() << "Input::WinMouseInput::Init";
+    if (IsInitialised())
+        return true;
+    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
+        Log(s_log, LogSeverity::INFO, LogLevel::L1).Get() << "Input::WinMouseInput::Init" << " succeded!";
+    SetInitialised(true);
     return true;
+}
+
+Engine::MouseState& WinMouseInput::GetState(const bool& bank)
+{
+    return m_states[bank ? 1 : 0];
+}
+
+std::uint32_t WinMouseInput::GetDoubleClickTime()
+{
+    const Engine::InputBaseParams* params = GetParams();
+    if (params == nullptr || params->useSystemDoubleClickTime)
+        return kSystemDoubleClickTime;
+    return params->doubleClickTime;
 }
 
 void WinMouseInput::AttachWindow(Engine::IWindow& window)
 {
-    // The plug-in listens to nothing but its window.
+    auto* desktop = dynamic_cast<WinDesktop::WinDesktopWindow*>(&window);
+    if (desktop == nullptr || window.GetName() != L"WinDesktopWindow")
+        throw Engine::error(L"Incompatible Window Plugin Used!");
     disconnect_all();
-    window.SignalMessage.connect(this, &WinMouseInput::onWindowMessage);
+    desktop->SignalMessage.connect(this, &WinMouseInput::onWindowMessage);
 }
 
 int WinMouseInput::onWindowMessage(const Engine::IWindow::Handle&, const std::uint32_t& message,
                                    const std::uint32_t& wParam, const std::int32_t& lParam)
 {
-    const Engine::MouseState::Position position = PositionOf(lParam);
+    const cml::vector2i position = PositionOf(lParam);
     switch (message) {
     case Platform::WM_MOUSEMOVE:
+        SelectedState().BeginPass();
         MouseMoved(position);
         break;
     case Platform::WM_LBUTTONDOWN:
@@ -85,6 +111,47 @@ int WinMouseInput::onWindowMessage(const Engine::IWindow::Handle&, const std::ui
         break;
     }
     return 0;
+}
+
+void WinMouseInput::MouseMoved(const cml::vector2i& position)
+{
+    WinMouseState& state = SelectedState();
+    const cml::vector2i old = state.GetRenderPosition();
+    if (old[0] == position[0] && old[1] == position[1])
+        return;
+    state.AddDeltas(Engine::MouseState::Deltas{position[0] - old[0], position[1] - old[1], 0});
+    state.SetRenderPosition(position);
+    state.SetClientPosition(position);
+    ProcessedList processed(L"MOUSEMOVE");
+    SelectedSignals().Move.emit(state, processed);
+}
+
+void WinMouseInput::ButtonPressed(MouseButton::Enumeration button, const cml::vector2i& position)
+{
+    WinMouseState& state = SelectedState();
+    state.BeginPass();
+    MouseMoved(position);
+    if (state.IsButtonDown(button))
+        return;
+    state.SetLastDeltas(Engine::MouseState::Deltas{});
+    state.SetWentDown(button, true);
+    state.SetButtonDown(button, true);
+    ProcessedList processed(L"MOUSEDOWN");
+    SelectedSignals().ButtonDown.emit(state, button, processed);
+}
+
+void WinMouseInput::ButtonReleased(MouseButton::Enumeration button, const cml::vector2i& position)
+{
+    WinMouseState& state = SelectedState();
+    state.BeginPass();
+    MouseMoved(position);
+    if (!state.IsButtonDown(button))
+        return;
+    state.SetLastDeltas(Engine::MouseState::Deltas{});
+    state.SetWentDown(button, false);
+    state.SetButtonDown(button, false);
+    ProcessedList processed(L"MOUSEUP");
+    SelectedSignals().ButtonUp.emit(state, button, processed);
 }
 
 } // namespace Input

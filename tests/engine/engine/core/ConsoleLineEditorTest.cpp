@@ -19,6 +19,7 @@
 #include "engine/engine/resources/ConsoleCommandReceiver.h"
 #include "engine/engine/resources/TypedConsoleCommand.h"
 #include "platform/kernel/ConsoleWindow.h"
+#include "support/TestInputs.h"
 
 namespace {
 
@@ -299,20 +300,8 @@ TEST_F(ConsoleLineEditorTest, CompletionsAreDrawnAboveTheLine)
 
 namespace {
 
-class TestKeyInput : public Engine::IKeyInput {
-public:
-    TestKeyInput() : IKeyInput(L"TestKeyInput") {}
-    bool Init() override { return true; }
-    using IKeyInput::CharacterTyped;
-    using IKeyInput::KeyPressed;
-    using IKeyInput::KeyReleased;
-};
-
-class TestMouseInput : public Engine::IMouseInput {
-public:
-    TestMouseInput() : IMouseInput(L"TestMouseInput") {}
-    bool Init() override { return true; }
-};
+using TestSupport::TestKeyInput;
+using TestSupport::TestMouseInput;
 
 // The key plug-in as the engine connects it, with the editor switching the input manager's banks.
 class ConsoleKeyRoutingTest : public testing::Test {
@@ -334,8 +323,8 @@ protected:
     }
     std::vector<int> Banks() const
     {
-        return {m_inputs.GetKeyInput()->GetSelectedBank(), m_inputs.GetMouseInput()->GetSelectedBank(),
-                m_inputs.GetJoyInput()->GetSelectedBank()};
+        return {m_inputs.GetKeyInput()->GetBank(), m_inputs.GetMouseInput()->GetBank(),
+                m_inputs.GetJoyInput()->GetBank()};
     }
 
     bool m_debugMode = false;

@@ -11,6 +11,7 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "platform/kernel/Clock.h"
 #include "support/EngineReset.h"
+#include "support/TestInputs.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
 
     using ProcessedList = Engine::ProcessedList;
     MyEngine& engine = MyEngine::Instance();
-    Engine::KeyState state;
+    TestSupport::TestKeyState state;
 };
 
 TEST_F(DeveloperKeys, F7WithShiftOrCtrlRequestsAScreenshot)

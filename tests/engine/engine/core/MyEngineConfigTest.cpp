@@ -64,7 +64,9 @@ TEST_F(ConfigFile, WritesTheSelectedSectionsInOrder)
         std::wstring file;
     } cases[] = {
         {ConfigSection::ALL,
-         head + display + L"\t<INPUT> </INPUT>\n" + sound + L"\t<LANGUAGE> </LANGUAGE>\n</CONFIG>"},
+         head + display +
+             L"\t<INPUT MOUSE_INPUT=\"\" KEY_INPUT=\"\" JOY_INPUT=\"\" SCAN_DBL_CLICKS=\"0\" "
+             L"USE_SYSTEM_DBL_CLICK_TIME=\"1\" DBL_CLICK_TIME=\"250\"/>\n" + sound + L"\t<LANGUAGE> </LANGUAGE>\n</CONFIG>"},
         {ConfigSection::LANGUAGE, head + L"\t<LANGUAGE> </LANGUAGE>\n</CONFIG>"},
         {ConfigSection::DISPLAY | ConfigSection::SOUND, head + display + sound + L"</CONFIG>"},
         {0, L"(not written)"},

@@ -29,6 +29,7 @@
 #include "platform/kernel/ThreadPool.h"
 #include "support/EngineReset.h"
 #include "support/LogLines.h"
+#include "support/TestInputs.h"
 
 namespace {
 
@@ -39,33 +40,30 @@ using Engine::MyEngine;
 class PumpWindow final : public Engine::IWindow {
 public:
     PumpWindow(Platform::FakeClock* clock, int quitAfterPumps, std::int32_t quitCode)
-        : IWindow(L"PumpWindow")
+        : IWindow(L"PumpWindow", nullptr)
         , m_clock(clock)
         , m_quitAfterPumps(quitAfterPumps)
         , m_quitCode(quitCode)
     {
     }
-    bool Init(const Engine::DisplayMode&) override { return true; }
-    bool IsInitialised() const override { return true; }
-    bool Show(bool visible) override
-    {
-        shown = visible;
-        return true;
-    }
+    bool Init() override { return true; }
+    bool ApplySettings() override { return true; }
+    void Show(bool visible) override { shown = visible; }
     void SetTitle(const std::wstring&) override {}
-    bool ProcessMessages(std::int32_t* exitValue) override
+    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
+    Handle GetHandle() override { return nullptr; }
+    bool ProcessMessages(std::uint32_t& exitValue) override
     {
         if (m_clock != nullptr)
             m_clock->Advance(std::chrono::milliseconds(1));
         if (m_quitAfterPumps >= 0 && ++pumps >= m_quitAfterPumps) {
-            *exitValue = m_quitCode;
+            exitValue = static_cast<std::uint32_t>(m_quitCode);
             return false;
         }
         if (m_quitAfterPumps < 0)
             std::this_thread::yield();
         return true;
     }
-    Engine::DisplayMode GetWindowSize() const override { return {}; }
 
     bool shown = false;
     int pumps = 0;
@@ -329,7 +327,7 @@ std::wstring RunConsoleLine(const std::wstring& text)
 }
 
 // Holds the keys, sends key-down for the last one, releases them all.
-void PressKeys(Engine::KeyState& state, std::initializer_list<Engine::VirtualKeyCode::Enumeration> keys)
+void PressKeys(TestSupport::TestKeyState& state, std::initializer_list<Engine::VirtualKeyCode::Enumeration> keys)
 {
     for (const auto key : keys)
         state.Press(key);
@@ -371,7 +369,7 @@ TEST(MainLoop, LoopSettingsChangeSafelyWhileTheLoopsRunOnWorkers)
         bool settled = false;
         std::thread keys([&] {
             WaitFor([&] { return observer.updates > 0; });
-            Engine::KeyState state;
+            TestSupport::TestKeyState state;
             for (int i = 0; i < 300; ++i) {
                 PressKeys(state, {Key::VKC_SHIFT, Key::VKC_F3});
                 PressKeys(state, {Key::VKC_F2});

@@ -27,13 +27,14 @@ using Engine::MyEngine;
 
 class TitleRecordingWindow final : public Engine::IWindow {
 public:
-    TitleRecordingWindow() : IWindow(L"TitleRecordingWindow") {}
-    bool Init(const Engine::DisplayMode&) override { return true; }
-    bool IsInitialised() const override { return true; }
-    bool Show(bool) override { return true; }
+    TitleRecordingWindow() : IWindow(L"TitleRecordingWindow", nullptr) {}
+    bool Init() override { return true; }
+    bool ApplySettings() override { return true; }
+    void Show(bool) override {}
     void SetTitle(const std::wstring& title) override { titles.push_back(title); }
-    bool ProcessMessages(std::int32_t*) override { return true; }
-    Engine::DisplayMode GetWindowSize() const override { return {}; }
+    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
+    Handle GetHandle() override { return nullptr; }
+    bool ProcessMessages(std::uint32_t&) override { return true; }
 
     std::vector<std::wstring> titles;
 };
@@ -203,6 +204,12 @@ TEST(MyEngineDeathTest, EveryGetterThrowsItsMessageOnceReleased)
 TEST(MyEngine, ForwardingGettersPassOnTheManagersError)
 {
     MyEngine& engine = MyEngine::Instance();
+    // Without even the null plug-ins; they come back at the end.
+    Engine::InputManager& inputs = *engine.GetInputManager();
+    const std::shared_ptr<Engine::IKeyInput> nullKeys = inputs.FindKeyInput(L"NULLKeyInput");
+    const std::shared_ptr<Engine::IMouseInput> nullMouse = inputs.FindMouseInput(L"NULLMouseInput");
+    ASSERT_TRUE(inputs.RemoveKeyInput(nullKeys));
+    ASSERT_TRUE(inputs.RemoveMouseInput(nullMouse));
     struct {
         const char* name;
         std::function<void()> getter;
@@ -230,6 +237,8 @@ TEST(MyEngine, ForwardingGettersPassOnTheManagersError)
             EXPECT_EQ(e.message, c.message);
         }
     }
+    inputs.AddKeyInput(nullKeys);
+    inputs.AddMouseInput(nullMouse);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/engine/foundation/Node.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -92,6 +93,9 @@ TEST_F(ConditionalChildren, AccessorsConsiderOnlyReadableChildrenUnlessTold)
         EXPECT_EQ(IdOf(root.GetChild(c.name, c.ignoreConditions)), c.expected.empty() ? -1 : c.expected.front());
         for (std::size_t n = 0; n <= c.expected.size(); ++n)
             EXPECT_EQ(IdOf(constRoot.GetNthChild(c.name, n, c.ignoreConditions)), n < c.expected.size() ? c.expected[n] : -1);
+        // -1 asks for the first.
+        EXPECT_EQ(IdOf(root.GetNthChild(c.name, Node::kFirst, c.ignoreConditions)),
+                  c.expected.empty() ? -1 : c.expected.front());
     }
 }
 
@@ -158,11 +162,42 @@ TEST(Node, GetAttributeReadsTheFirstOfThatName)
     EXPECT_EQ(untouched, L"before");
 
     std::array<float, 2> repeat{}, zero{};
-    EXPECT_TRUE(node.GetAttribute(repeat, L"POS", false));
-    EXPECT_TRUE(node.GetAttribute(zero, L"POS", true));
+    EXPECT_TRUE(node.GetFloatValues(L"POS", repeat, false));
+    EXPECT_TRUE(node.GetFloatValues(L"POS", zero, true));
     EXPECT_EQ(repeat, (std::array<float, 2>{3, 3}));
     EXPECT_EQ(zero, (std::array<float, 2>{3, 0}));
-    EXPECT_FALSE(node.GetAttribute(zero, L"MISSING", true));
+    EXPECT_FALSE(node.GetFloatValues(L"MISSING", zero, true));
+}
+
+TEST(Node, PairsAndNumberListsFromOneAttribute)
+{
+    Node node;
+    node.AddAttribute(Attribute(L"PAIR", std::wstring(L"1.5 -2")));
+    node.AddAttribute(Attribute(L"ONE", std::wstring(L"7")));
+    node.AddAttribute(Attribute(L"SIZES", std::wstring(L"640 480")));
+    // A pair is written as two numbers and one blank, and read back the same.
+    EXPECT_EQ(Attribute(L"P", cml::vector2f(0.5f, -3.0f)).GetText(), L"0.5 -3");
+
+    cml::vector2f pair(9.0f, 9.0f);
+    EXPECT_TRUE(node.ReadVector2(L"PAIR", pair));
+    EXPECT_FLOAT_EQ(pair[0], 1.5f);
+    EXPECT_FLOAT_EQ(pair[1], -2.0f);
+    EXPECT_TRUE(node.ReadVector2(L"ONE", pair));
+    EXPECT_FLOAT_EQ(pair[0], 7.0f);
+    EXPECT_FLOAT_EQ(pair[1], 0.0f);
+    pair = cml::vector2f(9.0f, 9.0f);
+    EXPECT_FALSE(node.ReadVector2(L"MISSING", pair));
+    EXPECT_FLOAT_EQ(pair[0], 9.0f);
+    EXPECT_FLOAT_EQ(pair[1], 9.0f);
+
+    std::array<std::uint32_t, 2> sizes{};
+    EXPECT_TRUE(node.GetULongValues(L"SIZES", sizes));
+    EXPECT_EQ(sizes, (std::array<std::uint32_t, 2>{640, 480}));
+    std::array<std::uint32_t, 2> one{5, 5};
+    EXPECT_TRUE(node.GetULongValues(L"ONE", one));
+    EXPECT_EQ(one, (std::array<std::uint32_t, 2>{7, 0}));
+    EXPECT_FALSE(node.GetULongValues(L"MISSING", one));
+    EXPECT_EQ(one, (std::array<std::uint32_t, 2>{7, 0}));
 }
 
 TEST(Node, ForEachPropertyCollectsDistinctTextsAndCountsAll)
@@ -173,6 +208,10 @@ TEST(Node, ForEachPropertyCollectsDistinctTextsAndCountsAll)
     std::set<std::wstring> texts{L"z"};
     EXPECT_EQ(node.ForEachProperty(texts), 3u);
     EXPECT_EQ(texts, (std::set<std::wstring>{L"a", L"b", L"z"}));
+
+    std::vector<std::wstring> inOrder{L"z"};
+    EXPECT_EQ(node.ForEachProperty(inOrder), 3u);
+    EXPECT_EQ(inOrder, (std::vector<std::wstring>{L"z", L"b", L"a", L"b"}));
 }
 
 TEST(Node, EmptinessAndClearing)

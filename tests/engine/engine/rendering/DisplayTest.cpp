@@ -9,6 +9,7 @@
 
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/IWindow.h"
 
@@ -19,24 +20,28 @@ using Engine::DisplayMode;
 // Remembers what the display asked of it.
 class FakeWindow : public Engine::IWindow {
 public:
-    explicit FakeWindow(std::wstring name = L"FakeWindow") : IWindow(name) {}
-
-    bool Init(const DisplayMode& mode) override
+    explicit FakeWindow(std::wstring name = L"FakeWindow", Engine::DisplayBaseParams* params = nullptr)
+        : IWindow(name, params)
     {
-        openedWith = mode;
+    }
+
+    bool Init() override
+    {
+        openedDuringModeChange = GetDisplayParams() != nullptr && GetDisplayParams()->modeChangeInProgress;
         opened = canOpen;
         return canOpen;
     }
-    bool IsInitialised() const override { return opened; }
-    bool Show(bool) override { return opened; }
+    bool ApplySettings() override { return opened; }
+    void Show(bool) override {}
     void SetTitle(const std::wstring& title) override { titles.push_back(title); }
-    bool ProcessMessages(std::int32_t*) override { return true; }
-    void Update(float step) override { steps.push_back(step); }
-    DisplayMode GetWindowSize() const override { return {640, 480}; }
+    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size = cml::vector2i(640, 480); }
+    Handle GetHandle() override { return nullptr; }
+    bool ProcessMessages(std::uint32_t&) override { return true; }
+    void UpdateCursor(float step) override { steps.push_back(step); }
 
     bool canOpen = true;
     bool opened = false;
-    DisplayMode openedWith{0, 0};
+    bool openedDuringModeChange = false;
     std::vector<std::wstring> titles;
     std::vector<float> steps;
 };
@@ -139,7 +144,7 @@ TEST(Display, InitChoosesTheModeOpensTheWindowAndStartsTheRendererOnce)
         SCOPED_TRACE(c.name);
         Engine::Display display;
         display.GetBaseParams().resolution = {1024, 768};
-        const auto window = std::make_shared<FakeWindow>();
+        const auto window = std::make_shared<FakeWindow>(L"FakeWindow", &display.GetBaseParams());
         const auto renderer = std::make_shared<FakeRenderer>();
         renderer->modes = c.offered;
         display.InstallWindow(window);
@@ -149,7 +154,9 @@ TEST(Display, InitChoosesTheModeOpensTheWindowAndStartsTheRendererOnce)
         ASSERT_TRUE(display.Init());
         EXPECT_TRUE(display.Init());
         EXPECT_TRUE(display.IsInitialised());
-        EXPECT_EQ(window->openedWith, c.expected);
+        // The window is made while the mode change runs, so it leaves its own messages alone.
+        EXPECT_TRUE(window->openedDuringModeChange);
+        EXPECT_FALSE(display.GetBaseParams().modeChangeInProgress);
         EXPECT_EQ(display.GetDisplayMode(), c.expected);
         EXPECT_EQ(renderer->starts, 1);
     }

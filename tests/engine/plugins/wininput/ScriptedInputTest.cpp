@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/input/InputBaseParams.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/plugins/windesktop/WinDesktopWindow.h"
@@ -31,15 +32,15 @@ class Recorder : public SigSlot::has_slots {
 public:
     Recorder(Engine::IKeyInput& keys, Engine::IMouseInput& mouse)
     {
-        for (int bank = 0; bank < Engine::IKeyInput::kBankCount; ++bank) {
-            keys.GetBank(bank).SignalKeyDown.connect(this, &Recorder::onKeyDown);
-            keys.GetBank(bank).SignalKeyHold.connect(this, &Recorder::onKeyHold);
-            keys.GetBank(bank).SignalKeyUp.connect(this, &Recorder::onKeyUp);
-            keys.GetBank(bank).SignalKeyTyped.connect(this, &Recorder::onTyped);
+        for (int bank = 0; bank < 2; ++bank) {
+            keys.GetSignals(bank != 0).KeyDown.connect(this, &Recorder::onKeyDown);
+            keys.GetSignals(bank != 0).KeyHold.connect(this, &Recorder::onKeyHold);
+            keys.GetSignals(bank != 0).KeyUp.connect(this, &Recorder::onKeyUp);
+            keys.GetSignals(bank != 0).KeyTyped.connect(this, &Recorder::onTyped);
         }
-        mouse.GetBank(0).SignalMove.connect(this, &Recorder::onMove);
-        mouse.GetBank(0).SignalButtonDown.connect(this, &Recorder::onButtonDown);
-        mouse.GetBank(0).SignalButtonUp.connect(this, &Recorder::onButtonUp);
+        mouse.GetSignals(false).Move.connect(this, &Recorder::onMove);
+        mouse.GetSignals(false).ButtonDown.connect(this, &Recorder::onButtonDown);
+        mouse.GetSignals(false).ButtonUp.connect(this, &Recorder::onButtonUp);
     }
 
     int onKeyDown(Engine::KeyState&, VirtualKeyCode::Enumeration key, Engine::ProcessedList&) { return Add(L"down ", key); }
@@ -52,8 +53,8 @@ public:
     }
     int onMove(Engine::MouseState& state, Engine::ProcessedList&)
     {
-        const auto p = state.GetPosition();
-        events.push_back(L"move " + std::to_wstring(p.x) + L' ' + std::to_wstring(p.y));
+        const cml::vector2i p = state.GetRenderPosition();
+        events.push_back(L"move " + std::to_wstring(p[0]) + L' ' + std::to_wstring(p[1]));
         return 0;
     }
     int onButtonDown(Engine::MouseState&, MouseButton::Enumeration button, Engine::ProcessedList&)
@@ -118,28 +119,28 @@ TEST(ScriptedInput, MessagesReachTheKeyAndMouseSignalsAndTheQuitEndsThePump)
     WinDesktop::WinDesktopWindow window(nullptr, displayParams);
     Input::WinKeyInput keys(nullptr, inputParams);
     Input::WinMouseInput mouse(nullptr, inputParams);
-    ASSERT_TRUE(window.Init({}));
+    ASSERT_TRUE(window.Init());
     keys.AttachWindow(window);
     mouse.AttachWindow(window);
     Recorder recorder(keys, mouse);
 
-    std::int32_t exitValue = 0;
+    std::uint32_t exitValue = 0;
     clock.Advance(std::chrono::milliseconds(20));
-    EXPECT_TRUE(window.ProcessMessages(&exitValue));
-    EXPECT_EQ(recorder.events, (Events{L"down VKC_SHIFT", L"hold VKC_SHIFT", L"hold VKC_SHIFT"}));
-    EXPECT_TRUE(keys.GetKeyState().GetKeyDownTime(VirtualKeyCode::VKC_SHIFT) > 0);
+    EXPECT_TRUE(window.ProcessMessages(exitValue));
+    EXPECT_EQ(recorder.events, (Events{L"down VKC_UMSCHALT", L"hold VKC_UMSCHALT", L"hold VKC_UMSCHALT"}));
+    EXPECT_TRUE(keys.GetState(false).DownTime(VirtualKeyCode::VKC_SHIFT) > 0);
 
     recorder.events.clear();
     clock.Advance(std::chrono::milliseconds(100));
-    EXPECT_TRUE(window.ProcessMessages(&exitValue));
-    EXPECT_EQ(recorder.events, (Events{L"up VKC_SHIFT", L"typed a", L"typed  ", L"typed Z", L"down VKC_BACK",
-                                       L"hold VKC_BACK", L"up VKC_BACK", L"move 100 -20", L"press LEFT",
+    EXPECT_TRUE(window.ProcessMessages(exitValue));
+    EXPECT_EQ(recorder.events, (Events{L"up VKC_UMSCHALT", L"typed a", L"typed  ", L"typed Z", L"down VKC_BACKSPACE",
+                                       L"hold VKC_BACKSPACE", L"up VKC_BACKSPACE", L"move 100 -20", L"press LEFT",
                                        L"move 110 -20", L"release LEFT"}));
-    EXPECT_EQ(keys.GetKeyState().GetKeyDownTime(VirtualKeyCode::VKC_SHIFT), 0u);
+    EXPECT_EQ(keys.GetState(false).DownTime(VirtualKeyCode::VKC_SHIFT), 0);
 
     clock.Advance(std::chrono::milliseconds(100));
-    EXPECT_FALSE(window.ProcessMessages(&exitValue));
-    EXPECT_EQ(exitValue, 7);
+    EXPECT_FALSE(window.ProcessMessages(exitValue));
+    EXPECT_EQ(exitValue, 7u);
 }
 
 TEST(ScriptedInput, TheConsoleBankTakesTheKeysOnceSelected)
@@ -149,7 +150,7 @@ TEST(ScriptedInput, TheConsoleBankTakesTheKeysOnceSelected)
     WinDesktop::WinDesktopWindow window(nullptr, displayParams);
     Input::WinKeyInput keys(nullptr, inputParams);
     Input::WinMouseInput mouse(nullptr, inputParams);
-    ASSERT_TRUE(window.Init({}));
+    ASSERT_TRUE(window.Init());
     keys.AttachWindow(window);
     mouse.AttachWindow(window);
 
@@ -164,38 +165,55 @@ TEST(ScriptedInput, TheConsoleBankTakesTheKeysOnceSelected)
         }
         Events* out;
     } recorder0(bank0), recorder1(bank1);
-    keys.GetBank(0).SignalKeyTyped.connect(&recorder0, &TypedRecorder::onTyped);
-    keys.GetBank(1).SignalKeyTyped.connect(&recorder1, &TypedRecorder::onTyped);
+    keys.GetSignals(false).KeyTyped.connect(&recorder0, &TypedRecorder::onTyped);
+    keys.GetSignals(true).KeyTyped.connect(&recorder1, &TypedRecorder::onTyped);
 
     Platform::Window& native = *window.GetNativeWindow();
+    std::uint32_t exitValue = 0;
     native.PostMessage(Platform::WM_CHAR, L'a', 1);
-    window.ProcessMessages(nullptr);
-    keys.SelectBank(1);
+    window.ProcessMessages(exitValue);
+    keys.SetBank(true);
     native.PostMessage(Platform::WM_CHAR, L'b', 1);
-    window.ProcessMessages(nullptr);
+    window.ProcessMessages(exitValue);
 
     EXPECT_EQ(bank0, Events{L"a"});
     EXPECT_EQ(bank1, Events{L"b"});
 }
 
-TEST(ScriptedInput, AttachingToAnotherWindowLeavesTheFirst)
+TEST(ScriptedInput, AttachingAgainDoesNotDoubleTheEventsAndOnlyTheDesktopWindowWillDo)
 {
     Engine::DisplayBaseParams displayParams;
     Engine::InputBaseParams inputParams;
-    WinDesktop::WinDesktopWindow first(nullptr, displayParams);
-    WinDesktop::WinDesktopWindow second(nullptr, displayParams);
+    WinDesktop::WinDesktopWindow window(nullptr, displayParams);
     Input::WinKeyInput keys(nullptr, inputParams);
-    ASSERT_TRUE(first.Init({}));
-    ASSERT_TRUE(second.Init({}));
-    keys.AttachWindow(first);
-    keys.AttachWindow(second);
+    ASSERT_TRUE(window.Init());
+    keys.AttachWindow(window);
+    keys.AttachWindow(window);
+    Input::WinMouseInput mouse(nullptr, inputParams);
+    Recorder recorder(keys, mouse);
 
-    first.GetNativeWindow()->PostMessage(Platform::WM_KEYDOWN, 0x41, 1);
-    first.ProcessMessages(nullptr);
-    EXPECT_FALSE(keys.GetKeyState().IsKeyDown(0x41));
-    second.GetNativeWindow()->PostMessage(Platform::WM_KEYDOWN, 0x41, 1);
-    second.ProcessMessages(nullptr);
-    EXPECT_TRUE(keys.GetKeyState().IsKeyDown(0x41));
+    std::uint32_t exitValue = 0;
+    window.GetNativeWindow()->PostMessage(Platform::WM_KEYDOWN, 0x41, 1);
+    window.ProcessMessages(exitValue);
+    EXPECT_EQ(recorder.events, (Events{L"down VKC_A", L"hold VKC_A"}));
+
+    class OtherWindow final : public Engine::IWindow {
+    public:
+        OtherWindow() : IWindow(L"WinDesktopWindow", nullptr) {}
+        bool Init() override { return true; }
+        bool ApplySettings() override { return true; }
+        void Show(bool) override {}
+        void SetTitle(const std::wstring&) override {}
+        cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
+        Handle GetHandle() override { return nullptr; }
+        bool ProcessMessages(std::uint32_t&) override { return true; }
+    } other;
+    try {
+        keys.AttachWindow(other);
+        ADD_FAILURE() << "no error";
+    } catch (const Engine::error& e) {
+        EXPECT_EQ(e.message, L"Incompatible Window Plugin Used!");
+    }
 }
 
 } // namespace

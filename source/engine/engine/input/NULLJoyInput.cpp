@@ -1,0 +1,12 @@
+#include "engine/engine/input/NULLJoyInput.h"
+
+namespace Engine {
+
+NULLJoyInput::NULLJoyInput(InputBaseParams* params)
+    : IJoyInput(L"NULLJoyInput", params)
+{
+}
+
+NULLJoyInput::~NULLJoyInput() = default;
+
+} // namespace Engine

@@ -1,0 +1,12 @@
+#include "engine/engine/input/NULLKeyInput.h"
+
+namespace Engine {
+
+NULLKeyInput::NULLKeyInput(InputBaseParams* params)
+    : IKeyInput(L"NULLKeyInput", params)
+{
+}
+
+NULLKeyInput::~NULLKeyInput() = default;
+
+} // namespace Engine

@@ -1,0 +1,395 @@
+// The Windows key and mouse plug-ins fed with window messages directly, and their states.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/input/InputBaseParams.h"
+#include "engine/plugins/wininput/WinKeyInput.h"
+#include "engine/plugins/wininput/WinKeyState.h"
+#include "engine/plugins/wininput/WinMouseInput.h"
+#include "engine/plugins/wininput/WinMouseState.h"
+#include "platform/kernel/Clock.h"
+#include "platform/window/WindowMessages.h"
+
+namespace {
+
+using Engine::MouseButton;
+using Engine::VirtualKeyCode;
+using Events = std::vector<std::wstring>;
+
+void Send(Engine::IKeyInput& input, std::uint32_t message, std::uint32_t wParam)
+{
+    static_cast<Input::WinKeyInput&>(input).onWindowMessage(nullptr, message, wParam, 1);
+}
+
+void Send(Input::WinMouseInput& input, std::uint32_t message, std::int32_t x, std::int32_t y, std::uint32_t wParam = 0)
+{
+    input.onWindowMessage(nullptr, message, wParam, Platform::MAKELPARAM(x, y));
+}
+
+// Writes "<bank>:<signal> <key or character> [<processed list's name>]" for every key signal.
+class KeyRecorder : public SigSlot::has_slots {
+public:
+    explicit KeyRecorder(Engine::IKeyInput& input)
+    {
+        for (const bool bank : {false, true}) {
+            Engine::KeySignalBank& signals = input.GetSignals(bank);
+            signals.KeyDown.connect(this, bank ? &KeyRecorder::onDown1 : &KeyRecorder::onDown0);
+            signals.KeyUp.connect(this, bank ? &KeyRecorder::onUp1 : &KeyRecorder::onUp0);
+            signals.KeyHold.connect(this, bank ? &KeyRecorder::onHold1 : &KeyRecorder::onHold0);
+            signals.KeyTyped.connect(this, bank ? &KeyRecorder::onTyped1 : &KeyRecorder::onTyped0);
+            signals.VirtualKeyboard.connect(this, &KeyRecorder::onVirtualKeyboard);
+        }
+    }
+
+    int onDown0(Engine::KeyState&, VirtualKeyCode::Enumeration key, Engine::ProcessedList& p) { return Key(L"0:down", key, p); }
+    int onDown1(Engine::KeyState&, VirtualKeyCode::Enumeration key, Engine::ProcessedList& p) { return Key(L"1:down", key, p); }
+    int onUp0(Engine::KeyState&, VirtualKeyCode::Enumeration key, Engine::ProcessedList& p) { return Key(L"0:up", key, p); }
+    int onUp1(Engine::KeyState&, VirtualKeyCode::Enumeration key, Engine::ProcessedList& p) { return Key(L"1:up", key, p); }
+    int onHold0(Engine::KeyState&, VirtualKeyCode::Enumeration key, Engine::ProcessedList& p) { return Key(L"0:hold", key, p); }
+    int onHold1(Engine::KeyState&, VirtualKeyCode::Enumeration key, Engine::ProcessedList& p) { return Key(L"1:hold", key, p); }
+    int onTyped0(Engine::KeyState&, const wchar_t& c, Engine::ProcessedList&) { return Typed(L"0:typed ", c); }
+    int onTyped1(Engine::KeyState&, const wchar_t& c, Engine::ProcessedList&) { return Typed(L"1:typed ", c); }
+    int onVirtualKeyboard(const bool& on)
+    {
+        events.push_back(on ? L"virtual on" : L"virtual off");
+        return 0;
+    }
+
+    Events events;
+    // The down receivers mark the event taken; the hold of the same message sees it.
+    bool markDown = false;
+    std::vector<std::uint32_t> holdSawMarks;
+
+private:
+    int Key(const wchar_t* what, VirtualKeyCode::Enumeration key, Engine::ProcessedList& processed)
+    {
+        events.push_back(std::wstring(what) + L' ' + VirtualKeyCode::ToString(key) + L" [" + processed.GetName() + L"]");
+        if (markDown && std::wstring(what).ends_with(L"down"))
+            processed.MarkProcessed(L"GUI");
+        if (std::wstring(what).ends_with(L"hold"))
+            holdSawMarks.push_back(processed.GetCount(L"GUI"));
+        return 0;
+    }
+    int Typed(const wchar_t* what, wchar_t c)
+    {
+        events.push_back(what + std::wstring(1, c));
+        return 0;
+    }
+};
+
+class WinKeys : public testing::Test {
+protected:
+    Engine::InputBaseParams params;
+    Input::WinKeyInput input{nullptr, params};
+    KeyRecorder recorder{input};
+};
+
+TEST_F(WinKeys, DownOnTheFirstPressHoldOnEveryPressUpOnRelease)
+{
+    recorder.markDown = true;
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_LEFT);
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_LEFT);
+    Send(input, Platform::WM_KEYUP, VirtualKeyCode::VKC_LEFT);
+    Send(input, Platform::WM_KEYUP, VirtualKeyCode::VKC_LEFT);
+
+    EXPECT_EQ(recorder.events, (Events{L"0:down VKC_LEFT [KEYDOWN]", L"0:hold VKC_LEFT [KEYHOLD]",
+                                       L"0:hold VKC_LEFT [KEYHOLD]", L"0:up VKC_LEFT [KEYUP]"}));
+    // The first hold carries the down's marks; a repeat's hold starts afresh.
+    EXPECT_EQ(recorder.holdSawMarks, (std::vector<std::uint32_t>{1, 0}));
+}
+
+TEST_F(WinKeys, TypedCharactersArePrintableOrTheBlank)
+{
+    const struct {
+        wchar_t character;
+        bool typed;
+    } cases[] = {
+        {L'a', true},      {L' ', true},    {L'\x00e4', true}, {L'\x20ac', true}, {L'\b', false},
+        {L'\t', false},    {L'\r', false},  {L'\n', false},    {L'\x1b', false},  {L'\x7f', false},
+        {L'\x0085', false}, {L'\xd800', false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.character));
+        recorder.events.clear();
+        Send(input, Platform::WM_CHAR, static_cast<std::uint32_t>(c.character));
+        EXPECT_EQ(recorder.events.size(), c.typed ? 1u : 0u);
+        if (c.typed) {
+            EXPECT_EQ(input.GetState(false).GetLastTypedCharacter(), c.character);
+        }
+    }
+}
+
+TEST_F(WinKeys, EventsAndStatesGoToTheSelectedBankOnly)
+{
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_OEM_5);
+    input.SetBank(true);
+    Send(input, Platform::WM_CHAR, L'x');
+    Send(input, Platform::WM_KEYUP, VirtualKeyCode::VKC_OEM_5);
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_A);
+    input.SetBank(false);
+    Send(input, Platform::WM_CHAR, L'y');
+
+    EXPECT_FALSE(input.GetBank());
+    EXPECT_EQ(recorder.events, (Events{L"0:down VKC_OEM_5 [KEYDOWN]", L"0:hold VKC_OEM_5 [KEYHOLD]", L"1:typed x",
+                                       L"1:down VKC_A [KEYDOWN]", L"1:hold VKC_A [KEYHOLD]", L"0:typed y"}));
+    // The key released on bank 1 stays down in bank 0's state.
+    EXPECT_NE(input.GetState(false).DownTime(VirtualKeyCode::VKC_OEM_5), 0);
+    EXPECT_NE(input.GetState(true).DownTime(VirtualKeyCode::VKC_A), 0);
+    EXPECT_EQ(input.GetState(false).DownTime(VirtualKeyCode::VKC_A), 0);
+}
+
+TEST_F(WinKeys, TheLastKeyAndCharacterLastUntilTheStepOrTheRelease)
+{
+    Engine::KeyState& state = input.GetState(false);
+    EXPECT_EQ(state.GetLastKey(), 255u);
+    EXPECT_EQ(state.GetLastTypedCharacter(), 0);
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_A);
+    Send(input, Platform::WM_CHAR, L'a');
+    EXPECT_EQ(state.GetLastKey(), 0x41u);
+    EXPECT_EQ(state.GetLastTypedCharacter(), L'a');
+    input.Update(0.01f);
+    EXPECT_EQ(state.GetLastKey(), 255u);
+    EXPECT_EQ(state.GetLastTypedCharacter(), 0);
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_A);
+    Send(input, Platform::WM_CHAR, L'a');
+    Send(input, Platform::WM_KEYUP, VirtualKeyCode::VKC_A);
+    EXPECT_EQ(state.GetLastKey(), 255u);
+    EXPECT_EQ(state.GetLastTypedCharacter(), 0);
+}
+
+TEST_F(WinKeys, ReleasingAltLetsGoOfCtrlSilently)
+{
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_CONTROL);
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_MENU);
+    Send(input, Platform::WM_KEYUP, VirtualKeyCode::VKC_MENU);
+    Send(input, Platform::WM_KEYUP, VirtualKeyCode::VKC_CONTROL);
+    EXPECT_EQ(recorder.events, (Events{L"0:down VKC_STRG [KEYDOWN]", L"0:hold VKC_STRG [KEYHOLD]",
+                                       L"0:down VKC_ALT [KEYDOWN]", L"0:hold VKC_ALT [KEYHOLD]",
+                                       L"0:up VKC_ALT [KEYUP]"}));
+    EXPECT_TRUE(input.GetState(false).AreAllKeysUp());
+}
+
+TEST_F(WinKeys, VirtualKeyboardIsSetInBothBanksAndToldOnce)
+{
+    input.SetVirtualKeyboard(true);
+    input.SetVirtualKeyboard(true);
+    input.SetBank(true);
+    input.SetVirtualKeyboard(true);
+    EXPECT_TRUE(input.IsVirtualKeyboard());
+    input.SetVirtualKeyboard(false);
+    EXPECT_FALSE(input.GetState(false).IsVirtualKeyboard());
+    EXPECT_EQ(recorder.events, (Events{L"virtual on", L"virtual off"}));
+}
+
+TEST(WinKeyState, DownAndUpTimesCountFromThePressAndTheRelease)
+{
+    Platform::FakeClock clock;
+    clock.SetTickCount(5000);
+    Engine::InputBaseParams params;
+    Input::WinKeyInput input(nullptr, params);
+    Engine::KeyState& state = input.GetState(false);
+
+    EXPECT_EQ(state.DownTime(VirtualKeyCode::VKC_SHIFT), 0);
+    // Never released: the time since the tick count began.
+    EXPECT_EQ(state.UpTime(VirtualKeyCode::VKC_SHIFT), 5000);
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_SHIFT);
+    EXPECT_EQ(state.DownTime(VirtualKeyCode::VKC_SHIFT), 1); // held, though for less than 1 ms
+    EXPECT_EQ(state.UpTime(VirtualKeyCode::VKC_SHIFT), 0);
+    EXPECT_TRUE(state.WasPressed(VirtualKeyCode::VKC_SHIFT));
+    clock.Advance(std::chrono::milliseconds(250));
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_SHIFT); // a repeat does not restart the time
+    EXPECT_EQ(state.DownTime(VirtualKeyCode::VKC_SHIFT), 250);
+    EXPECT_FALSE(state.WasPressed(VirtualKeyCode::VKC_SHIFT));
+    Send(input, Platform::WM_KEYUP, VirtualKeyCode::VKC_SHIFT);
+    clock.Advance(std::chrono::milliseconds(40));
+    EXPECT_EQ(state.DownTime(VirtualKeyCode::VKC_SHIFT), 0);
+    EXPECT_EQ(state.UpTime(VirtualKeyCode::VKC_SHIFT), 40);
+}
+
+TEST(WinKeyState, ListsOfKeysWithAndWithoutExactness)
+{
+    using Keys = std::vector<VirtualKeyCode::Enumeration>;
+    const auto F1 = VirtualKeyCode::VKC_F1;
+    const auto SHIFT = VirtualKeyCode::VKC_SHIFT;
+    const struct {
+        const char* name;
+        Keys down;
+        Keys asked;
+        bool exact;
+        bool areDown;
+        bool areUp;
+    } cases[] = {
+        {"alone", {F1}, {F1}, true, true, false},
+        {"not down", {}, {F1}, false, false, true},
+        {"another too", {F1, SHIFT}, {F1}, false, true, false},
+        {"another too, exact", {F1, SHIFT}, {F1}, true, false, false},
+        {"both asked", {F1, SHIFT}, {SHIFT, F1}, true, true, false},
+        {"one of two", {F1}, {SHIFT, F1}, false, false, false},
+        {"empty list, exact, a key down", {F1}, {}, true, false, false},
+        {"up, exact: 254 others are up too", {F1}, {SHIFT}, true, false, false},
+        {"empty list", {F1}, {}, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input::WinKeyState state;
+        for (const auto key : c.down)
+            state.Press(key);
+        EXPECT_EQ(state.AreKeysDown(c.asked, c.exact), c.areDown);
+        EXPECT_EQ(state.AreKeysUp(c.asked, c.exact), c.areUp);
+    }
+
+    // Exactly as many up as listed: every key but the one held.
+    Input::WinKeyState state;
+    state.Press(F1);
+    Keys allButF1;
+    for (std::int32_t key = 0; key < 256; ++key)
+        if (key != F1)
+            allButF1.push_back(static_cast<VirtualKeyCode::Enumeration>(key));
+    EXPECT_TRUE(state.AreKeysUp(allButF1, true));
+    EXPECT_EQ(state.CountUp(allButF1), 255);
+    EXPECT_EQ(state.CountDown(Keys{F1, SHIFT}), 1);
+    EXPECT_EQ(state.CountPressed(Keys{F1, SHIFT}), 1);
+    EXPECT_TRUE(state.AreKeysDownOnePressed(Keys{F1}, true));
+    state.ClearPressed();
+    EXPECT_FALSE(state.AreKeysDownOnePressed(Keys{F1}, true));
+    EXPECT_FALSE(state.AnyPressed());
+    EXPECT_TRUE(state.IsAnyKeyDown());
+}
+
+TEST(WinStates, ValuesOutsideTheTablesReadAsUp)
+{
+    Input::WinKeyState keys;
+    for (std::uint32_t key : {256u, 1000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(key);
+        keys.Press(key);
+        EXPECT_EQ(keys.DownTime(key), 0);
+        EXPECT_FALSE(keys.WasPressed(key));
+        EXPECT_NE(keys.UpTime(key), 0);
+    }
+    const std::array<VirtualKeyCode::Enumeration, 1> outside{static_cast<VirtualKeyCode::Enumeration>(300)};
+    EXPECT_FALSE(keys.AreKeysDown(outside, false));
+    EXPECT_TRUE(keys.AreKeysUp(outside, false));
+    EXPECT_EQ(keys.CountUp(outside), 1);
+    EXPECT_TRUE(keys.AreAllKeysUp());
+
+    Input::WinMouseState mouse;
+    for (const auto button : {MouseButton::END, static_cast<MouseButton::Enumeration>(-1),
+                              static_cast<MouseButton::Enumeration>(1000)}) {
+        SCOPED_TRACE(static_cast<int>(button));
+        mouse.SetButtonDown(button, true);
+        mouse.SetWentDown(button, true);
+        EXPECT_FALSE(mouse.IsButtonDown(button));
+        EXPECT_TRUE(mouse.IsButtonUp(button));
+        EXPECT_FALSE(mouse.WentDown(button));
+    }
+    const std::array<MouseButton::Enumeration, 1> end{MouseButton::END};
+    EXPECT_FALSE(mouse.AreButtonsDown(end, false));
+    EXPECT_TRUE(mouse.AreButtonsUp(end, false));
+    EXPECT_TRUE(mouse.AreAllButtonsUp());
+    EXPECT_FALSE(mouse.AnyWentDown());
+}
+
+TEST(WinMouseState, ButtonListsWithAndWithoutExactness)
+{
+    using Buttons = std::vector<MouseButton::Enumeration>;
+    Input::WinMouseState state;
+    state.SetButtonDown(MouseButton::LEFT, true);
+    state.SetButtonDown(MouseButton::RIGHT, true);
+    state.SetWentDown(MouseButton::RIGHT, true);
+
+    EXPECT_TRUE(state.AreButtonsDown(Buttons{MouseButton::LEFT}, false));
+    EXPECT_FALSE(state.AreButtonsDown(Buttons{MouseButton::LEFT}, true));
+    EXPECT_TRUE(state.AreButtonsDown(Buttons{MouseButton::RIGHT, MouseButton::LEFT}, true));
+    EXPECT_FALSE(state.AreButtonsDownOneWentDown(Buttons{MouseButton::LEFT}, false));
+    EXPECT_TRUE(state.AreButtonsDownOneWentDown(Buttons{MouseButton::LEFT, MouseButton::RIGHT}, true));
+    EXPECT_TRUE(state.AreButtonsUp(Buttons{MouseButton::MIDDLE}, false));
+    EXPECT_FALSE(state.AreButtonsUp(Buttons{MouseButton::MIDDLE}, true));
+    EXPECT_TRUE(state.AreButtonsUp(Buttons{MouseButton::MIDDLE, MouseButton::MB_4, MouseButton::MB_5, MouseButton::MB_6,
+                                           MouseButton::MB_7, MouseButton::MB_8},
+                                   true));
+    // An empty list: down only when nothing is, with exact.
+    EXPECT_TRUE(state.AreButtonsDown(Buttons{}, false));
+    EXPECT_FALSE(state.AreButtonsDown(Buttons{}, true));
+    EXPECT_FALSE(state.AreButtonsDownOneWentDown(Buttons{}, false));
+    state.BeginPass();
+    EXPECT_FALSE(state.AnyWentDown());
+    EXPECT_TRUE(state.IsAnyButtonDown());
+}
+
+// Writes "<bank>:<signal>" with the state's position and buttons.
+class MouseRecorder : public SigSlot::has_slots {
+public:
+    explicit MouseRecorder(Engine::IMouseInput& input)
+    {
+        input.GetSignals(false).Move.connect(this, &MouseRecorder::onMove);
+        input.GetSignals(false).ButtonDown.connect(this, &MouseRecorder::onDown);
+        input.GetSignals(false).ButtonUp.connect(this, &MouseRecorder::onUp);
+        input.GetSignals(true).ButtonDown.connect(this, &MouseRecorder::onDown1);
+    }
+    int onMove(Engine::MouseState& state, Engine::ProcessedList&)
+    {
+        const cml::vector2i p = state.GetRenderPosition();
+        const Engine::MouseState::Deltas d = state.GetLastDeltas();
+        events.push_back(L"move " + std::to_wstring(p[0]) + L' ' + std::to_wstring(p[1]) + L" by " +
+                         std::to_wstring(d.x) + L' ' + std::to_wstring(d.y));
+        return 0;
+    }
+    int onDown(Engine::MouseState& state, MouseButton::Enumeration button, Engine::ProcessedList&)
+    {
+        return Button(L"down ", state, button);
+    }
+    int onDown1(Engine::MouseState& state, MouseButton::Enumeration button, Engine::ProcessedList&)
+    {
+        return Button(L"1:down ", state, button);
+    }
+    int onUp(Engine::MouseState& state, MouseButton::Enumeration button, Engine::ProcessedList&)
+    {
+        return Button(L"up ", state, button);
+    }
+
+    Events events;
+
+private:
+    int Button(const wchar_t* what, Engine::MouseState& state, MouseButton::Enumeration button)
+    {
+        events.push_back(what + MouseButton::ToString(button) + (state.IsButtonDown(button) ? L" held" : L" free") +
+                         (state.WentDown(button) ? L" went down" : L""));
+        return 0;
+    }
+};
+
+TEST(WinMouse, ButtonsMoveTheCursorFirstAndSendOnlyChanges)
+{
+    Engine::InputBaseParams params;
+    Input::WinMouseInput input(nullptr, params);
+    MouseRecorder recorder(input);
+    Send(input, Platform::WM_MOUSEMOVE, 5, 6);
+    Send(input, Platform::WM_MOUSEMOVE, 5, 6);
+    Send(input, Platform::WM_LBUTTONDOWN, 7, 8);
+    Send(input, Platform::WM_LBUTTONDOWN, 7, 8);
+    Send(input, Platform::WM_LBUTTONUP, 7, 8);
+    input.SetBank(true);
+    Send(input, Platform::WM_XBUTTONDOWN, 7, 8, static_cast<std::uint32_t>(Platform::XBUTTON1) << 16);
+
+    EXPECT_EQ(recorder.events, (Events{L"move 5 6 by 5 6", L"move 7 8 by 2 2", L"down LEFT held went down",
+                                       L"up LEFT free", L"1:down MB_4 held went down"}));
+    EXPECT_EQ(input.GetState(false).GetPassSums(), (Engine::MouseState::Deltas{}));
+}
+
+TEST(WinMouse, TheDoubleClickTimeIsTheSystemsUnlessConfigured)
+{
+    Engine::InputBaseParams params;
+    Input::WinMouseInput input(nullptr, params);
+    EXPECT_EQ(input.GetDoubleClickTime(), 500u);
+    params.useSystemDoubleClickTime = false;
+    params.doubleClickTime = 320;
+    EXPECT_EQ(input.GetDoubleClickTime(), 320u);
+}
+
+} // namespace
