@@ -18,8 +18,8 @@ namespace {
 // The manager has no log file of its own: these lines go to the main log.
 void WriteNotFound(const wchar_t* method, const std::wstring& name)
 {
-    if (Log::IsReported(LogSeverity::ERR, LogLevel::L1) && Log::IsConsoleEnabled(L"FILEIO"))
-        Log(LogSeverity::ERR, LogLevel::L1).Get(nullptr) << method << " " << name << " not found!";
+    if (Log::IsReported(LogSeverity::ERR, LogLevel::L0) && Log::IsConsoleEnabled(L"FILEIO"))
+        Log(LogSeverity::ERR, LogLevel::L0).Get(nullptr) << method << " " << name << " not found!";
 }
 
 bool IsFound(const std::wstring& name)
@@ -49,9 +49,9 @@ bool EffectManager::Load(const XML::Node& node)
         if (effect && effect->CreateFromNode(*child))
             AddEffect(effect);
     }
-    if (Log::IsReported(LogSeverity::INFO, LogLevel::L1) && Log::IsConsoleEnabled(L"EFFECT")) {
+    if (Log::IsReported(LogSeverity::INFO, LogLevel::L0) && Log::IsConsoleEnabled(L"EFFECT")) {
         const float seconds = static_cast<float>(Platform::GetTickCount() - start) / 1000.0f;
-        Log(LogSeverity::INFO, LogLevel::L1).Get(nullptr) << "Engine::EffectManager::Load" << " " << seconds << "s";
+        Log(LogSeverity::INFO, LogLevel::L0).Get(nullptr) << "Engine::EffectManager::Load" << " " << seconds << "s";
     }
     return true;
 }

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "LogLines.h"
+#include "support/LogLines.h"
 #include "RecordingEffect.h"
-#include "TempFolder.h"
+#include "EffectFiles.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/rendering/Effect.h"
@@ -23,15 +23,7 @@ using TestSupport::RecordingEffectManager;
 // Effect lists in a temporary folder that is also the effect root folder.
 class EffectLists : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.IsMade());
-        m_oldRoot = Engine::EffectManager::EffectRootFolder();
-        Engine::EffectManager::SetEffectRootFolder(m_folder.Windows());
-    }
-    void TearDown() override { Engine::EffectManager::SetEffectRootFolder(m_oldRoot); }
-
-    void Write(const std::string& name, const std::string& text) { m_folder.Write(name, text); }
+    void Write(const std::string& name, const std::string& text) { files.Write(name, text); }
 
     static std::vector<std::wstring> Names(const std::vector<std::shared_ptr<Engine::Effect>>& effects)
     {
@@ -41,11 +33,8 @@ protected:
         return names;
     }
 
+    TestSupport::EffectFiles files;
     RecordingEffectManager manager;
-
-private:
-    TestSupport::TempFolder m_folder;
-    std::wstring m_oldRoot;
 };
 
 TEST_F(EffectLists, ARepeatedNameKeepsTheFirstAndASecondLoadAddsOnlyMacros)
@@ -98,8 +87,7 @@ TEST_F(EffectLists, AGroupReachesItsSubEffectsWhichSeeDefaultsAndTheirOwnMacros)
 
 TEST_F(EffectLists, ABareNameIsFoundUnderTheRootFolderAndAMissingListIsLogged)
 {
-    Write("inner/deep.eff", "<LIST><EFFECT NAME=\"POSTEFFECTS\"/></LIST>");
-    Engine::EffectManager::SetEffectRootFolder(Engine::EffectManager::EffectRootFolder() + L"inner\\");
+    files.WriteInRoot("deep.eff", "<LIST><EFFECT NAME=\"POSTEFFECTS\"/></LIST>");
     manager.Load(std::wstring(L"deep.eff"));
     EXPECT_FALSE(manager.GetEffect(L"POSTEFFECTS").expired());
 
@@ -114,11 +102,11 @@ TEST_F(EffectLists, ABareNameIsFoundUnderTheRootFolderAndAMissingListIsLogged)
 
 TEST_F(EffectLists, EffectFilesOpenByNameOrUnderTheRootFolder)
 {
-    Write("shader.fx", "technique T {}");
+    files.WriteInRoot("shader.fx", "technique T {}");
     Engine::File file;
     ASSERT_TRUE(Engine::EffectManager::LoadEffectFile(file, L"shader.fx"));
     EXPECT_EQ(file.GetText(), L"technique T {}");
-    EXPECT_EQ(file.GetFileName(), Engine::EffectManager::EffectRootFolder() + L"\\shader.fx");
+    EXPECT_EQ(file.GetFileName(), L"Effects\\\\shader.fx");
 }
 
 } // namespace

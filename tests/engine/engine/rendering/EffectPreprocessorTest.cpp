@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "LogLines.h"
-#include "TempFolder.h"
+#include "support/LogLines.h"
+#include "EffectFiles.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/rendering/EffectManager.h"
@@ -22,9 +22,6 @@ class PreprocessorFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_folder.IsMade());
-        m_oldRoot = Engine::EffectManager::EffectRootFolder();
-        Engine::EffectManager::SetEffectRootFolder(m_folder.Windows());
         m_oldEffect = Engine::Log::IsOutputEnabled(L"EFFECT");
         m_oldFileIo = Engine::Log::IsConsoleEnabled(L"FILEIO");
         Engine::Log::SetOutputCategory(L"EFFECT", true);
@@ -32,12 +29,11 @@ protected:
     }
     void TearDown() override
     {
-        Engine::EffectManager::SetEffectRootFolder(m_oldRoot);
         Engine::Log::SetOutputCategory(L"EFFECT", m_oldEffect);
         Engine::Log::SetConsoleCategory(L"FILEIO", m_oldFileIo);
     }
 
-    void Write(const std::string& name, const std::string& text) { m_folder.Write(name, text); }
+    void Write(const std::string& name, const std::string& text) { m_files.WriteInRoot(name, text); }
 
     // The messages of the error lines the preprocessor wrote.
     static std::vector<std::wstring> Errors(const Engine::LogCapture& capture)
@@ -51,8 +47,7 @@ protected:
     }
 
 private:
-    TestSupport::TempFolder m_folder;
-    std::wstring m_oldRoot;
+    TestSupport::EffectFiles m_files;
     bool m_oldEffect = false;
     bool m_oldFileIo = false;
 };
