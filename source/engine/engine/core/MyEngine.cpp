@@ -12,6 +12,7 @@
 #include "engine/engine/core/IFileSystem.h"
 #include "engine/engine/core/TextMacros.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/UpdateClock.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/input/Cursor.h"
@@ -108,6 +109,7 @@ MyEngine::MyEngine()
         timer->SetFrameHistory(true, true, 100);
         timer->GetCounter().Init(true);
     }
+    SetUpdateClock(&m_updateTimer.GetCounter());
 
     m_display->SetWindowTitle(L"$(PRODUCT_NAME)");
     AddConsoleCommands();
@@ -122,6 +124,7 @@ ConsoleSignals MyEngine::GetConsoleSignals()
 MyEngine::~MyEngine()
 {
     ReleaseHeld(true);
+    SetUpdateClock(nullptr);
 }
 
 template <class T>

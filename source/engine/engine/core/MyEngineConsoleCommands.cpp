@@ -3,6 +3,7 @@
 
 #include "engine/engine/core/MyEngine.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -214,6 +215,18 @@ void RunSetting(const wchar_t* label, Value& setting, Value newValue, TypedConso
         return;
     }
     setting = newValue;
+    line.SetReply(kSet);
+}
+
+// The same for a setting the loops read on their own threads.
+template <class Value>
+void RunSetting(const wchar_t* label, std::atomic<Value>& setting, Value newValue, TypedConsoleCommand& line)
+{
+    if (line.GetArgCount() == 0) {
+        line.SetReply(Text(label, setting.load()));
+        return;
+    }
+    setting.store(newValue);
     line.SetReply(kSet);
 }
 

@@ -1,11 +1,12 @@
 #include "engine/engine/rendering/TextureManager.h"
 
-#include <sstream>
+#include <atomic>
 #include <vector>
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/ValueText.h"
+#include "platform/kernel/Clock.h"
 
 namespace Engine {
 namespace {
@@ -39,7 +40,22 @@ void ApplyBaseLoadParams(const std::wstring& value)
     }
 }
 
+// A missing key keeps the setting.
+template <class Value>
+void ReadAttribute(const XML::Node& node, std::atomic<Value>& setting, const wchar_t* key)
+{
+    Value value = setting.load();
+    if (node.GetAttribute(value, key))
+        setting.store(value);
+}
+
 } // namespace
+
+std::atomic<std::uint32_t>& TextureManager::SharedTickCount()
+{
+    static std::atomic<std::uint32_t> tickCount{Platform::GetTickCount()};
+    return tickCount;
+}
 
 TextureLoadParams& TextureManager::GetBaseLoadParams()
 {
@@ -69,15 +85,14 @@ void TextureManager::ApplyInitParameters(const StartOptions& options)
 
 void TextureManager::LoadTextureParams(const XML::Node& node)
 {
-    node.GetAttribute(ModifyInternalTimerOnResume, L"MODIFY_INTERNAL_TIMER_ON_RESUME");
-    node.GetAttribute(UseOmpThreads, L"USE_OMP_THREADS");
-    node.GetAttribute(SuspendOnTexCreate, L"SUSPEND_ON_TEX_CREATE");
-    node.GetAttribute(SuspendOnTexLoad, L"SUSPEND_ON_TEX_LOAD");
-    node.GetAttribute(DefaultAutoSuspend, L"DEFAULT_AUTO_SUSPEND");
-    node.GetAttribute(DefaultAutoSuspendTime, L"DEFAULT_AUTO_SUSPEND_TIME");
-    std::wstring baseLoadParams;
-    if (node.GetAttribute(baseLoadParams, L"BASE_LOAD_PARAMS"))
-        ApplyBaseLoadParams(baseLoadParams);
+    ReadAttribute(node, ModifyInternalTimerOnResume, L"MODIFY_INTERNAL_TIMER_ON_RESUME");
+    ReadAttribute(node, UseOmpThreads, L"USE_OMP_THREADS");
+    ReadAttribute(node, SuspendOnTexCreate, L"SUSPEND_ON_TEX_CREATE");
+    ReadAttribute(node, SuspendOnTexLoad, L"SUSPEND_ON_TEX_LOAD");
+    ReadAttribute(node, DefaultAutoSuspend, L"DEFAULT_AUTO_SUSPEND");
+    ReadAttribute(node, DefaultAutoSuspendTime, L"DEFAULT_AUTO_SUSPEND_TIME");
+    if (const XML::Node* baseLoadParams = node.GetChild(L"BASE_LOAD_PARAMS"))
+        GetBaseLoadParams().Load(*baseLoadParams);
 }
 
 } // namespace Engine

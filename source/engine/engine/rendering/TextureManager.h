@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/engine/core/StartOptions.h"
@@ -11,24 +12,29 @@ class Node;
 }
 
 // The process-wide texture settings: one value each for every texture of the process. They are
-// written during start-up, before the loop threads exist, and later only by console commands;
-// a reader on another thread sees a change at some later check.
+// written during start-up and later by console commands and the game, and read by textures on
+// the render, update and loading threads, so single values are atomics.
 class TextureManager {
 public:
     // The time spent resuming a texture is deducted from the update clock.
-    static inline bool ModifyInternalTimerOnResume = true;
+    static inline std::atomic<bool> ModifyInternalTimerOnResume{true};
     // A new texture starts suspended.
-    static inline bool SuspendOnTexCreate = false;
+    static inline std::atomic<bool> SuspendOnTexCreate{false};
     // Textures loaded from lists start suspended.
-    static inline bool SuspendOnTexLoad = false;
-    static inline bool DefaultAutoSuspend = false;
+    static inline std::atomic<bool> SuspendOnTexLoad{false};
+    // Whether textures that follow the default suspend themselves when idle.
+    static inline std::atomic<bool> DefaultAutoSuspend{false};
     // Milliseconds of disuse before an auto-suspending texture is suspended.
-    static inline std::int32_t DefaultAutoSuspendTime = 5000;
+    static inline std::atomic<std::int32_t> DefaultAutoSuspendTime{5000};
+    // Idleness suspends only textures whose slot mask shares a bit with this one.
+    static inline std::atomic<std::uint32_t> ActiveAutoSuspendSlots{0xFFFFFFFF};
     // Threads that load textures; 0 leaves the choice to the loader.
-    static inline std::int32_t LoadThreads = 0;
-    static inline bool UseOmpThreads = false;
-    // The tick count textures take as the current time for auto-suspend.
-    static inline std::uint32_t TextureClock = 0;
+    static inline std::atomic<std::int32_t> LoadThreads{0};
+    static inline std::atomic<bool> UseOmpThreads{false};
+
+    // The millisecond tick count textures take as the current time: taken on first use and
+    // refreshed by whoever drives the auto-suspend check; it does not advance by itself.
+    static std::atomic<std::uint32_t>& SharedTickCount();
 
     // The limits every load uses unless it brings its own.
     static TextureLoadParams& GetBaseLoadParams();
@@ -36,8 +42,8 @@ public:
     // The command line's texture options; other keys are ignored. Flags are on unless the value
     // is exactly "0"; a number that does not read gives 0.
     static void ApplyInitParameters(const StartOptions& options);
-    // The init file's "TEXTURE_PARAMS" node; a missing key keeps its setting. "BASE_LOAD_PARAMS"
-    // has the command line's form.
+    // The init file's "TEXTURE_PARAMS" node; a missing key keeps its setting. Its child
+    // "BASE_LOAD_PARAMS" is read over the base load parameters.
     static void LoadTextureParams(const XML::Node& node);
 };
 
