@@ -1,9 +1,9 @@
 #include "mahjongg/shell/MahjonggGame.h"
 
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "platform/kernel/Clock.h"
 
 namespace Mahjongg {

@@ -1,6 +1,6 @@
 #include "mahjongg/shell/STATIC_INIT.h"
 
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "engine/plugins/d3d9/StaticInitClass.h"
 #include "engine/plugins/fontplugin/StaticInitClass.h"
 #include "engine/plugins/gobfs/StaticInitClass.h"

@@ -1,13 +1,18 @@
 #include "mahjongg/shell/WinMain.h"
 
+#include <algorithm>
+#include <cctype>
+#include <exception>
 #include <memory>
 
-#include "engine/engine/core/FileSystemType.h"
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/core/ConsoleInput.h"
+#include "engine/engine/core/ConsoleSignals.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/FileSystemType.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "misc/Video.h"
@@ -20,34 +25,93 @@ namespace {
 
 constexpr double kLoopPeriod = 1.0 / 120.0;
 
-void ReportError(const Engine::error& failure)
+// An ERR line without category, then the debugger output and the "Error!" box.
+void ReportError(const std::wstring& message)
 {
     if (Engine::Log::IsReported(Engine::LogSeverity::ERR, Engine::LogLevel::L0) && Engine::Log::IsConsoleEnabled({}))
-        Engine::Log(Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get(nullptr) << L"WinMain " << failure.message;
-    Platform::OutputDebugString(failure.message);
-    Platform::MessageBox(failure.message, L"Error!");
+        Engine::Log(Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get(nullptr) << L"WinMain " << message;
+    Platform::OutputDebugString(message);
+    Platform::MessageBox(message, L"Error!");
 }
 
-// Windows' quoting for one argument, so that splitting the line gives it back.
-void AppendQuoted(std::string& line, std::string_view argument)
+// what() of the standard library and of most libraries is UTF-8; anything else still shows.
+std::wstring ExceptionText(const char* what)
 {
-    line += '"';
-    std::size_t backslashes = 0;
-    for (const char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
+    const std::string_view text = what != nullptr ? what : "";
+    if (auto wide = Platform::MultiByteToWideChar(Platform::CP_UTF8, text))
+        return *wide;
+    return Engine::ToWideString(text, 0);
+}
+
+// Saves what the player changed. A save that fails (or throws) is logged and changes neither
+// the exit value nor the rest of the shutdown.
+void SaveConfigAtExit(Engine::MyEngine& engine)
+{
+    std::wstring failure;
+    try {
+        if (!engine.SaveConfig() && !engine.GetInitParams().configFile.empty())
+            failure = L"not saved!";
+    } catch (const Engine::error& error) {
+        failure = error.message;
+    } catch (const std::exception& error) {
+        failure = ExceptionText(error.what());
+    } catch (...) {
+        failure = L"not saved!";
+    }
+    if (!failure.empty() && Engine::Log::IsReported(Engine::LogSeverity::ERR, Engine::LogLevel::L0) &&
+        Engine::Log::IsConsoleEnabled({}))
+        Engine::Log(Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get(nullptr)
+            << L"WinMain SaveConfig " << engine.GetInitParams().configFile << L" " << failure;
+}
+
+// A '-' and a key; "-5" and "-.5" are values.
+bool IsOption(std::string_view argument)
+{
+    return argument.size() >= 1 && argument[0] == '-' &&
+           !(argument.size() >= 2 && (std::isdigit(static_cast<unsigned char>(argument[1])) || argument[1] == '.'));
+}
+
+// Options pass as they are; a value is quoted where the engine's splitter would cut it (at a
+// '-' outside quotes) or where a list of words would (at a blank). The splitter has no escape:
+// quotes only toggle and stay in the text, so quotes the argument brings are kept, each run
+// outside them that needs it is enclosed, and a quote left open is closed so that it cannot
+// swallow the options after it.
+void AppendArgument(std::string& line, std::string_view argument)
+{
+    if (IsOption(argument)) {
+        line += argument;
+        if (std::count(argument.begin(), argument.end(), '"') % 2 != 0)
+            line += '"';
+        return;
+    }
+    if (argument.empty()) {
+        line += "\"\"";
+        return;
+    }
+    std::size_t start = 0;
+    while (start < argument.size()) {
+        if (argument[start] == '"') {
+            const std::size_t close = argument.find('"', start + 1);
+            if (close == std::string_view::npos) {
+                line += argument.substr(start);
+                line += '"';
+                return;
+            }
+            line += argument.substr(start, close + 1 - start);
+            start = close + 1;
             continue;
         }
-        if (c == '"') {
-            line.append(backslashes * 2 + 1, '\\');
+        const std::size_t end = std::min(argument.find('"', start), argument.size());
+        const std::string_view run = argument.substr(start, end - start);
+        if (run.find_first_of(" -") != std::string_view::npos) {
+            line += '"';
+            line += run;
+            line += '"';
         } else {
-            line.append(backslashes, '\\');
+            line += run;
         }
-        backslashes = 0;
-        line += c;
+        start = end;
     }
-    line.append(backslashes * 2, '\\');
-    line += '"';
 }
 
 } // namespace
@@ -55,13 +119,10 @@ void AppendQuoted(std::string& line, std::string_view argument)
 std::string WinMainCommandLine(const std::vector<std::string_view>& arguments)
 {
     std::string line;
-    for (const std::string_view argument : arguments) {
-        if (!line.empty())
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i != 0)
             line += ' ';
-        if (argument.empty() || argument.find_first_of(" \t\"") != std::string_view::npos)
-            AppendQuoted(line, argument);
-        else
-            line += argument;
+        AppendArgument(line, arguments[i]);
     }
     const std::wstring wide = Platform::MultiByteToWideChar(Platform::CP_UTF8, line).value_or(std::wstring());
     return Platform::WideCharToMultiByte(Platform::CP_ACP, wide).value_or(std::string());
@@ -78,6 +139,18 @@ int WinMain(void*, void*, const char* commandLine, int)
     // Lives until process exit and goes before the engine, which its constructor makes.
     static STATIC_INIT s_staticInit(Engine::MyEngine::Instance());
 
+    // Once the main loop has run, the player's settings are saved on every way out.
+    bool loopEntered = false;
+    const auto failed = [&loopEntered](const std::wstring& message) {
+        // Nothing may leave a handler: the shutdown below must still run.
+        try {
+            ReportError(message);
+        } catch (...) {
+        }
+        if (loopEntered)
+            SaveConfigAtExit(Engine::MyEngine::Instance());
+    };
+
     try {
         Engine::MyEngine& engine = Engine::MyEngine::Instance();
         engine.SetRenderPeriod(kLoopPeriod);
@@ -93,16 +166,22 @@ int WinMain(void*, void*, const char* commandLine, int)
         if (engine.Init(*params)) {
             engine.GetConsoleInput().ConnectToEngine(engine.GetConsoleSignals());
             auto game = std::make_unique<Mahjongg::MahjonggGame>(false);
+            loopEntered = true;
             exitValue = engine.Start();
-            engine.SaveConfig();
+            loopEntered = false;
+            SaveConfigAtExit(engine);
             game.reset();
         }
         video.reset();
         params.reset();
     } catch (const Engine::error& failure) {
-        ReportError(failure);
+        failed(failure.message);
     } catch (std::uint32_t) {
         // The splash screen's way out when the window is closed during loading.
+    } catch (const std::exception& failure) {
+        failed(ExceptionText(failure.what()));
+    } catch (...) {
+        failed(L"unknown exception");
     }
 
     Engine::MyEngine::Instance().Release();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -60,6 +61,17 @@ std::string JoinPath(const std::string& folder, std::string_view name)
     return folder + '/' + std::string(name);
 }
 
+// An open folder listing, closed on every way out (reading the names allocates and may throw).
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { closedir(directory); }
+};
+using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
+
+DirectoryHandle OpenDirectory(const std::string& folder)
+{
+    return DirectoryHandle(opendir(folder.empty() ? "." : folder.c_str()));
+}
+
 struct DirectoryEntry {
     std::string nativeName;
     std::wstring name;
@@ -71,15 +83,14 @@ struct DirectoryEntry {
 std::vector<DirectoryEntry> ReadDirectory(const std::string& folder)
 {
     std::vector<DirectoryEntry> entries;
-    DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
+    const DirectoryHandle directory = OpenDirectory(folder);
     if (!directory)
         return entries;
-    while (const dirent* entry = readdir(directory)) {
+    while (const dirent* entry = readdir(directory.get())) {
         std::wstring name = Internal::DecodeUtf8(entry->d_name);
         std::wstring folded = FoldedName(name);
         entries.push_back({entry->d_name, std::move(name), std::move(folded)});
     }
-    closedir(directory);
     std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
         return a.folded != b.folded ? a.folded < b.folded : a.name < b.name;
     });
@@ -96,13 +107,13 @@ std::string ResolveComponent(const std::string& folder, std::string_view compone
         return exact;
     }
     exists = false;
-    DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
+    const DirectoryHandle directory = OpenDirectory(folder);
     if (!directory)
         return exact;
     const std::wstring wanted = FoldedName(Internal::DecodeUtf8(component));
     std::wstring bestName;
     std::string bestNativeName;
-    while (const dirent* entry = readdir(directory)) {
+    while (const dirent* entry = readdir(directory.get())) {
         std::wstring name = Internal::DecodeUtf8(entry->d_name);
         if (FoldedName(name) == wanted && (!exists || name < bestName)) {
             exists = true;
@@ -110,7 +121,6 @@ std::string ResolveComponent(const std::string& folder, std::string_view compone
             bestNativeName = entry->d_name;
         }
     }
-    closedir(directory);
     return exists ? JoinPath(folder, bestNativeName) : exact;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/kernel/SlimReaderWriterLock.h"
 
 #include <atomic>
+#include <thread>
 
 namespace Platform {
 namespace {
@@ -26,6 +27,11 @@ void YieldProcessor()
 #elif defined(__aarch64__)
     asm volatile("yield");
 #endif
+}
+
+void SwitchToThread()
+{
+    std::this_thread::yield();
 }
 
 } // namespace Platform

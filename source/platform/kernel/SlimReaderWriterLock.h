@@ -14,6 +14,8 @@ void SetSlimReaderWriterLockAvailable(bool available);
 // Hint to the processor that the caller is spinning on a lock (Windows' YieldProcessor). The
 // thread keeps its time slice.
 void YieldProcessor();
+// Gives the rest of the time slice to another ready thread (Windows' SwitchToThread).
+void SwitchToThread();
 
 class SlimReaderWriterLock {
 public:

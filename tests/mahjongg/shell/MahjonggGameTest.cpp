@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "platform/kernel/Clock.h"
 #include "support/TempFolder.h"

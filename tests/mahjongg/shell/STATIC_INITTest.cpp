@@ -8,15 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/FileSystemInfo.h"
-#include "engine/engine/core/FileSystems.h"
-#include "engine/engine/core/IFileSystem.h"
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/input/InputManager.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/IWindow.h"
+#include "engine/engine/resources/FileSystemInfo.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/IFileSystem.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/sound/ISound.h"
 #include "engine/engine/sound/SoundManager.h"
 #include "engine/engine/text/FontManager.h"

@@ -1,14 +1,25 @@
 #include "mahjongg/shell/WinMain.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/foundation/Timer.h"
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/foundation/StringUtils.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -24,7 +35,12 @@ TEST(WinMainCommandLine, QuotesWhatWouldSplitAndConvertsToTheAnsiCodePage)
         {"plain", {"-DEBUG", "-MAX_FPS", "60"}, "-DEBUG -MAX_FPS 60"},
         {"blank inside", {"-ADD_FILESYSTEM", "NATIVE 1 my folder"}, "-ADD_FILESYSTEM \"NATIVE 1 my folder\""},
         {"empty", {"-A", ""}, "-A \"\""},
-        {"quote and backslashes", {"a \"b\"", "c\\ d\\"}, "\"a \\\"b\\\"\" \"c\\ d\\\\\""},
+        {"hyphen inside", {"-EFFECT_ROOT_FOLDER", "my-fx"}, "-EFFECT_ROOT_FOLDER \"my-fx\""},
+        {"negative number", {"-P", "-5", "-.5"}, "-P \"-5\" \"-.5\""},
+        {"own quotes kept, runs around them quoted", {"a \"b\"", "\"c-d\"", "x\"y z\"-w"},
+         "\"a \"\"b\" \"c-d\" x\"y z\"\"-w\""},
+        {"an open quote is closed", {"-A", "x\"y", "-B"}, "-A x\"y\" -B"},
+        {"backslashes are plain", {"c:\\my\\", "\\\""}, "c:\\my\\ \\\"\""},
         {"UTF-8 to Windows-1252", {"-LANGUAGE", "Fran\xC3\xA7" "ais", "\xE2\x82\xAC", "\xE4\xB8\xAD"},
          "-LANGUAGE Fran\xE7" "ais \x80 ?"},
     };
@@ -34,24 +50,92 @@ TEST(WinMainCommandLine, QuotesWhatWouldSplitAndConvertsToTheAnsiCodePage)
     }
 }
 
+// What the shell hands main comes back from the engine's splitter as the options it meant.
+TEST(WinMainCommandLine, TheEnginesSplitterGivesBackEachArgument)
+{
+    struct {
+        const char* name;
+        std::vector<std::string_view> arguments;
+        Engine::StartOptions options;
+    } cases[] = {
+        {"flags and a value", {"-DEBUG", "-SHOW_CONSOLE", "0"}, {{L"DEBUG", L"1"}, {L"SHOW_CONSOLE", L"0"}}},
+        {"hyphenated folder", {"-ADD_FILESYSTEM", "NATIVE", "5", "ex-tra"},
+         {{L"ADD_FILESYSTEM", L"NATIVE 5 \"ex-tra\""}}},
+        {"hyphenated folder quoted for the engine", {"-ADD_FILESYSTEM", "NATIVE", "5", "\"ex-tra\""},
+         {{L"ADD_FILESYSTEM", L"NATIVE 5 \"ex-tra\""}}},
+        {"folder with a blank, negative priority", {"-ADD_FILESYSTEM", "NATIVE", "-5", "My Games"},
+         {{L"ADD_FILESYSTEM", L"NATIVE \"-5\" \"My Games\""}}},
+        {"category list", {"-LOG_TO_CONSOLE_CAT_DISABLE", "GUI&MENU"}, {{L"LOG_TO_CONSOLE_CAT_DISABLE", L"GUI&MENU"}}},
+        {"category list quoted for the engine", {"-LOG_TO_CONSOLE_CAT_DISABLE", "\"GUI&MENU\""},
+         {{L"LOG_TO_CONSOLE_CAT_DISABLE", L"\"GUI&MENU\""}}},
+        {"loop names as one value", {"-THREADS", "RENDER UPDATE INPUT", "-DEBUG"},
+         {{L"THREADS", L"\"RENDER UPDATE INPUT\""}, {L"DEBUG", L"1"}}},
+        {"loop names as words", {"-THREADS", "RENDER", "INPUT"}, {{L"THREADS", L"RENDER INPUT"}}},
+        {"an open quote does not swallow the next option", {"-LANGUAGE", "de\"", "-DEBUG"},
+         {{L"LANGUAGE", L"de\"\""}, {L"DEBUG", L"1"}}},
+        {"empty value", {"-LANGUAGE", "", "-DEBUG"}, {{L"LANGUAGE", L"\"\""}, {L"DEBUG", L"1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = WinMainCommandLine(c.arguments);
+        EXPECT_EQ(Engine::MyEngine::SplitCommandLine(Engine::ToWideString(line, 0)), c.options) << line;
+    }
+}
+
+TEST(WinMainCommandLine, TheIssuesExamplesTakeEffect)
+{
+    const auto options = [](std::vector<std::string_view> arguments) {
+        return Engine::MyEngine::SplitCommandLine(Engine::ToWideString(WinMainCommandLine(arguments), 0));
+    };
+
+    for (const std::string_view categories : {"GUI&MENU", "\"GUI&MENU\""}) {
+        SCOPED_TRACE(categories);
+        Engine::Log::ApplyParams(options({"-LOG_TO_CONSOLE_CAT_DISABLE", categories}));
+        EXPECT_FALSE(Engine::Log::IsConsoleEnabled(L"GUI"));
+        EXPECT_FALSE(Engine::Log::IsConsoleEnabled(L"MENU"));
+        Engine::Log::SetConsoleCategory(L"GUI", true);
+        Engine::Log::SetConsoleCategory(L"MENU", true);
+    }
+
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    const int threads = engine.GetLoopThreads();
+    engine.ApplyCommandLine(options({"-THREADS", "RENDER UPDATE INPUT"}));
+    EXPECT_EQ(engine.GetLoopThreads(), 7);
+    engine.SetLoopThreads(threads);
+}
+
 // The real program, headless, from a temporary install folder: a scripted close or a
-// termination signal ends it normally, and the configuration is saved.
-int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& launcher)
+// termination signal ends it normally, and the configuration is saved. The output goes where
+// `output` sends it (a shell redirection, run by bash); the program's exit value is returned.
+int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& launcher,
+               const std::string& output = "> program.out 2>&1")
 {
     folder.Write("input.txt", script);
-    const std::string command = "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" +
-                                (folder.Path() / "data").string() + "' VERDALUNE_INPUT_SCRIPT='" +
-                                (folder.Path() / "input.txt").string() + "' " + launcher + " '" +
-                                VERDALUNE_EXECUTABLE + "' -DEBUG > program.out 2>&1";
+    folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" +
+                               (folder.Path() / "data").string() + "' VERDALUNE_INPUT_SCRIPT='" +
+                               (folder.Path() / "input.txt").string() + "' " + launcher + " '" +
+                               VERDALUNE_EXECUTABLE + "' -DEBUG " + output + "\nexit ${PIPESTATUS[0]}\n");
+    const std::string command = "bash '" + (folder.Path() / "run.sh").string() + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+}
+
+std::filesystem::path SavedConfig(const TestSupport::TempFolder& folder)
+{
+    return folder.Path() / "data" / "Verdalune Mahjong" / "config.cfg";
+}
+
+// Opens the console, types the line and runs it.
+std::string TypeIntoConsole(const std::string& line)
+{
+    return "100 KEYDOWN 0xDC\n120 KEYUP 0xDC\n200 CHAR " + line + "\n300 KEYDOWN 0x0D\n320 KEYUP 0x0D\n";
 }
 
 TEST(Program, EndsWithTheMainLoopsExitValue)
 {
     struct {
         const char* name;
-        const char* script;
+        const char* script; // null: "E_Exit 1" typed into the console
         const char* launcher;
         int exitValue;
         // In the engine's log, when given.
@@ -62,23 +146,124 @@ TEST(Program, EndsWithTheMainLoopsExitValue)
         {"terminated", "", "timeout --preserve-status -s TERM 1", 0, nullptr},
         // The console opens in debug mode and runs the typed line; the timeout only ends a
         // program that never saw it.
-        {"exit typed into the console",
-         "100 KEYDOWN 0xDC\n120 KEYUP 0xDC\n200 CHAR E_Exit 1\n300 KEYDOWN 0x0D\n320 KEYUP 0x0D\n", "timeout -s KILL 20",
-         0, "Engine::MyEngine::Stop Return Value0\n"},
+        {"exit typed into the console", nullptr, "timeout -s KILL 20", 0, "Engine::MyEngine::Stop Return Value0\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestSupport::TempFolder folder;
         folder.Write("Logs/.keep", "");
-        EXPECT_EQ(RunProgram(folder, c.script, c.launcher), c.exitValue) << folder.Read("program.out");
+        const std::string script = c.script != nullptr ? c.script : TypeIntoConsole("E_Exit 1");
+        EXPECT_EQ(RunProgram(folder, script, c.launcher), c.exitValue) << folder.Read("program.out");
         const std::string endLine = "MainLoop ended with:" + std::to_string(c.exitValue) + "\n";
         EXPECT_NE(folder.Read("Logs/MyEngine.log").find(endLine), std::string::npos)
             << folder.Read("program.out");
-        EXPECT_TRUE(std::filesystem::exists(folder.Path() / "data" / "Verdalune Mahjong" / "config.cfg"));
+        EXPECT_TRUE(std::filesystem::exists(SavedConfig(folder)));
         if (c.stopLine != nullptr) {
             EXPECT_NE(folder.Read("Logs/MyEngine.log").find(c.stopLine), std::string::npos)
                 << folder.Read("Logs/MyEngine.log");
         }
+    }
+}
+
+TEST(Program, AFailedSaveAnswersNotSavedAndTheGameRunsOn)
+{
+    TestSupport::TempFolder folder;
+    folder.Write("Logs/.keep", "");
+    // The users' data folder is a file: no save folder can be made below it.
+    folder.Write("data", "not a folder");
+    EXPECT_EQ(RunProgram(folder, TypeIntoConsole("E_SaveConfig") + "1500 CLOSE\n", "timeout -s KILL 20"), 0)
+        << folder.Read("program.out");
+    const std::string log = folder.Read("Logs/log.log");
+    EXPECT_NE(log.find("Console Command Typed:\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Not saved!\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Saved!\n"), std::string::npos) << log;
+    // The close came after the command, and the save at exit failed as well, with a line.
+    EXPECT_NE(folder.Read("Logs/MyEngine.log").find("MainLoop ended with:0\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("WinMain SaveConfig config.cfg not saved!\n"), std::string::npos) << log;
+}
+
+TEST(Program, ABrokenOrClosedStderrNeitherKillsNorConfusesIt)
+{
+    struct {
+        const char* name;
+        const char* output;
+    } cases[] = {
+        // The reader goes away after the first byte; every later console line meets a closed pipe.
+        {"stderr into a pipe that closes", "2>&1 >/dev/null | head -c1 > head.out"},
+        {"stderr closed", "> program.out 2>&-"},
+        {"all three closed", "<&- >&- 2>&-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        folder.Write("Logs/.keep", "");
+        EXPECT_EQ(RunProgram(folder, "500 CLOSE\n", "timeout -s KILL 20", c.output), 0);
+        const std::string engineLog = folder.Read("Logs/MyEngine.log");
+        EXPECT_NE(engineLog.find("MainLoop ended with:0\n"), std::string::npos) << engineLog;
+        EXPECT_TRUE(std::filesystem::exists(SavedConfig(folder)));
+        // No log file took the place of stderr: the engine's own holds its own lines only.
+        std::istringstream lines(engineLog);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.starts_with("ENGINE    T:")) << line;
+    }
+}
+
+// Ends the update step of the main thread with an exception at its third call.
+class FailingStep : public SigSlot::has_slots {
+public:
+    explicit FailingStep(std::function<void()> fail) : m_fail(std::move(fail)) {}
+    int onUpdate(Engine::Timer&)
+    {
+        if (++m_calls == 3)
+            m_fail();
+        return 0;
+    }
+
+private:
+    std::function<void()> m_fail;
+    int m_calls = 0;
+};
+
+// The main log is checked through a capture: the log file may have been opened by an earlier
+// test of this process, in another folder.
+TEST(WinMain, AnyExceptionFromAMainThreadStepEndsCleanlyWithTheConfigurationSaved)
+{
+    struct {
+        const char* name;
+        std::function<void()> fail;
+        const wchar_t* logLine;
+    } cases[] = {
+        {"standard exception", [] { throw std::runtime_error("broken step"); }, L"WinMain broken step\n"},
+        {"engine error", [] { throw Engine::error(L"broken engine step"); }, L"WinMain broken engine step\n"},
+        {"anything else", [] { throw 42; }, L"WinMain unknown exception\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        // Only a program that never fails is closed by this.
+        folder.Write("input.txt", "5000 CLOSE\n");
+        EXPECT_EXIT(
+            {
+                if (chdir(folder.Path().c_str()) != 0)
+                    std::_Exit(2);
+                setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
+                setenv("VERDALUNE_INPUT_SCRIPT", (folder.Path() / "input.txt").c_str(), 1);
+                FailingStep step(c.fail);
+                Engine::MyEngine::Instance().SignalUpdate.connect(&step, &FailingStep::onUpdate);
+                Engine::LogCapture capture;
+                if (WinMain(nullptr, nullptr, "", 1) != -1)
+                    std::_Exit(3);
+                bool logged = false;
+                for (const std::wstring& line : capture.Lines()) {
+                    logged = logged || line.ends_with(c.logLine);
+                    // The loop was left by the exception, not ended.
+                    if (line.find(L"MainLoop ended with:") != std::wstring::npos)
+                        std::_Exit(4);
+                }
+                std::_Exit(logged ? 0 : 5);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_TRUE(std::filesystem::exists(SavedConfig(folder)));
     }
 }
 

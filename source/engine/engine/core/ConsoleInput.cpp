@@ -4,7 +4,7 @@
 
 #include "engine/engine/core/ConsoleSignals.h"
 #include "engine/engine/core/DebugConsoleWindow.h"
-#include "engine/engine/core/TypedConsoleCommand.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 #include "platform/kernel/Console.h"
 #include "platform/kernel/ConsoleWindow.h"
 

@@ -4,9 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine/core/ConsoleCommandManager.h"
 #include "engine/engine/core/ConsoleInput.h"
-#include "engine/engine/core/TypedConsoleCommand.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogLevel.h"
 #include "engine/engine/foundation/LogSeverity.h"
@@ -14,6 +12,8 @@
 #include "engine/engine/input/IKeyInput.h"
 #include "engine/engine/input/InputManager.h"
 #include "engine/engine/input/KeyState.h"
+#include "engine/engine/resources/ConsoleCommandManager.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 
 namespace Engine {
 namespace {

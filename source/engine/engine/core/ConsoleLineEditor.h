@@ -11,7 +11,7 @@
 
 #include "engine/engine/core/ConsoleSignals.h"
 #include "engine/engine/foundation/SigSlot.h"
-#include "engine/engine/input/VirtualKeyCode.h"
+#include "engine/engine/foundation/VirtualKeyCode.h"
 
 namespace Engine {
 

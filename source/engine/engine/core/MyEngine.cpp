@@ -1,19 +1,15 @@
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "engine/engine/animation/AnimatedMeshManager.h"
 #include "engine/engine/animation/AnimationManager.h"
-#include "engine/engine/core/ApplicationParams.h"
+#include "engine/engine/core/ConsoleInput.h"
+#include "engine/engine/core/ConsoleLineEditor.h"
+#include "engine/engine/core/DebugConsole.h"
 #include "engine/engine/core/DebugConsoleWindow.h"
-#include "engine/engine/core/Environment.h"
-#include "engine/engine/core/FileSystems.h"
-#include "engine/engine/core/IFileSystem.h"
-#include "engine/engine/core/TextMacros.h"
-#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/UpdateClock.h"
-#include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/InputControllerManager.h"
@@ -21,6 +17,11 @@
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/IWindow.h"
+#include "engine/engine/resources/ApplicationParams.h"
+#include "engine/engine/resources/Environment.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/IFileSystem.h"
+#include "engine/engine/resources/TextMacros.h"
 #include "engine/engine/sound/ISound.h"
 #include "engine/engine/sound/SoundManager.h"
 #include "engine/engine/text/FontManager.h"
@@ -30,58 +31,35 @@
 namespace Engine {
 namespace {
 
-constinit LogSource s_log(L"MyEngine", L"ENGINE");
-
-constexpr const wchar_t* kNoInputManager = L"No InputManger created!";
-constexpr const wchar_t* kNoDisplay = L"No DisplayClass created!";
-constexpr const wchar_t* kNoSoundManager = L"No Default SoundManager created!";
-
-template <class T>
-T* Held(const std::shared_ptr<T>& held, const wchar_t* missing)
-{
-    if (!held)
-        throw error(missing);
-    return held.get();
-}
-
 // A title that names the product follows a new product name.
 bool TitleNamesProduct(const std::wstring& title)
 {
     return title.starts_with(L"$(PRODUCT_NAME");
 }
 
-
-// A loop's step holds its lock shared; code that must not overlap a step takes it exclusively.
-void LockLoop(RWLock& lock, bool exclusive)
-{
-    if (exclusive)
-        lock.LockExclusive();
-    else
-        lock.LockShared();
-}
-
-void UnlockLoop(RWLock& lock, bool exclusive)
-{
-    if (exclusive)
-        lock.UnlockExclusive();
-    else
-        lock.UnlockShared();
-}
-
 } // namespace
 
-MyEngine& MyEngine::Instance()
+// The engine object is built here, above every manager it makes; MyEngine::Instance, which the
+// layers below call, reaches it through this construction.
+MyEngine& MyEngine::Construct()
 {
     static MyEngine engine;
     return engine;
 }
 
+const bool MyEngine::s_constructionInstalled = (SetConstruction(&MyEngine::Construct), true);
+
+// Every program that links the engine core keeps this file (the core's CMakeLists.txt asks the
+// linker for this symbol), so the construction is installed even where nothing calls into it.
+extern "C" const char verdalune_engine_construction = 0;
+
 MyEngine::MyEngine()
     : ConsoleCommandReceiver(false)
-    , m_consoleLineEditor(GetConsoleSignals(), m_consoleCommandManager,
-                          [this](int bank) { ConsoleLineEditor::SelectBanks(*GetInputManager(), bank); })
-    , m_consoleInput(DebugConsoleWindow::Instance())
-    , m_ownDebugConsole(DebugConsoleWindow::Instance(), m_consoleLineEditor)
+    , m_consoleLineEditor(std::make_unique<ConsoleLineEditor>(
+          GetConsoleSignals(), m_consoleCommandManager,
+          [this](int bank) { ConsoleLineEditor::SelectBanks(*GetInputManager(), bank); }))
+    , m_consoleInput(std::make_unique<ConsoleInput>(DebugConsoleWindow::Instance()))
+    , m_ownDebugConsole(std::make_unique<DebugConsole>(DebugConsoleWindow::Instance(), *m_consoleLineEditor))
     , m_renderTimer(L"TIMER_RENDER", true)
     , m_updateTimer(L"TIMER_UPDATE", true)
     , m_inputTimer(L"TIMER_INPUT", true)
@@ -113,7 +91,7 @@ MyEngine::MyEngine()
 
     m_display->SetWindowTitle(L"$(PRODUCT_NAME)");
     AddConsoleCommands();
-    m_debugConsole = &m_ownDebugConsole;
+    m_debugConsole = m_ownDebugConsole.get();
 }
 
 ConsoleSignals MyEngine::GetConsoleSignals()
@@ -150,28 +128,6 @@ std::weak_ptr<T> MyEngine::CreateAdditional(std::vector<std::shared_ptr<T>>& lis
     return manager;
 }
 
-template <class T>
-void MyEngine::RemoveAdditional(std::vector<std::shared_ptr<T>>& list, const std::weak_ptr<T>& item)
-{
-    const std::shared_ptr<T> target = item.lock();
-    if (!target)
-        return;
-    std::vector<std::shared_ptr<T>> removed;
-    {
-        std::unique_lock guard(m_managersLock);
-        const auto kept = std::stable_partition(list.begin(), list.end(), [&](const auto& entry) { return entry != target; });
-        removed.assign(std::make_move_iterator(kept), std::make_move_iterator(list.end()));
-        list.erase(kept, list.end());
-    }
-    // removed and target end here, outside the lock: the manager's destructor may call back.
-}
-
-InputManager* MyEngine::GetInputManager() const
-{
-    std::shared_lock guard(m_managersLock);
-    return Held(m_inputManager, kNoInputManager);
-}
-
 IKeyInput* MyEngine::GetKeyInput() const
 {
     return GetInputManager()->GetKeyInput();
@@ -197,81 +153,9 @@ MouseState* MyEngine::GetMouseState() const
     return &GetMouseInput()->GetMouseState();
 }
 
-InputControllerManager* MyEngine::GetInputControllerManager() const
-{
-    std::shared_lock guard(m_managersLock);
-    return Held(m_inputControllerManager, L"No InputControllerManager created!");
-}
-
-Cursor* MyEngine::GetCursor() const
-{
-    std::shared_lock guard(m_managersLock);
-    return Held(m_cursor, L"No Cursor created!");
-}
-
-ApplicationParams* MyEngine::GetApplicationParams() const
-{
-    std::shared_lock guard(m_managersLock);
-    return Held(m_applicationParams, L"No ApplicationParams created!");
-}
-
-Environment* MyEngine::GetEnvironment() const
-{
-    std::shared_lock guard(m_managersLock);
-    return Held(m_environment, L"No Environment created!");
-}
-
-FontManager* MyEngine::GetFontManager() const
-{
-    std::shared_lock guard(m_managersLock);
-    return Held(m_fontManager, L"No Default FontManager created!");
-}
-
-TextManager* MyEngine::GetTextManager() const
-{
-    std::shared_lock guard(m_managersLock);
-    return Held(m_textManager, L"No Default TextManager created!");
-}
-
-LanguageManager* MyEngine::GetLanguageManager() const
-{
-    std::shared_lock guard(m_managersLock);
-    return Held(m_languageManager, L"No Default LanguageManager created!");
-}
-
-AnimationManager* MyEngine::GetAnimationManager() const
-{
-    std::shared_lock guard(m_managersLock);
-    return Held(m_animationManager, L"No Default AnimationManager created!");
-}
-
-AnimatedMesh2D::AnimatedMeshManager* MyEngine::GetAnimatedMeshManager() const
-{
-    std::shared_lock guard(m_managersLock);
-    return Held(m_animatedMeshManager, L"No Default AnimatedMeshManager created!");
-}
-
-GUISystem* MyEngine::GetGUISystem() const
-{
-    std::shared_lock guard(m_managersLock);
-    return Held(m_guiSystem, L"No Default GUISystem created!");
-}
-
-SoundManager* MyEngine::GetSoundManager() const
-{
-    std::shared_lock guard(m_managersLock);
-    return Held(m_soundManager, kNoSoundManager);
-}
-
 ISound* MyEngine::GetSound() const
 {
     return GetSoundManager()->GetSound();
-}
-
-Display* MyEngine::GetDisplay() const
-{
-    std::shared_lock guard(m_managersLock);
-    return Held(m_display, kNoDisplay);
 }
 
 IRenderer* MyEngine::GetRenderer() const
@@ -282,17 +166,6 @@ IRenderer* MyEngine::GetRenderer() const
 TextureManager* MyEngine::GetTextureManager() const
 {
     return GetRenderer()->GetTextureManager();
-}
-
-std::vector<GUISystem*> MyEngine::GetGUISystems() const
-{
-    std::shared_lock guard(m_managersLock);
-    std::vector<GUISystem*> systems;
-    systems.reserve(m_additionalGUISystems.size() + 1);
-    systems.push_back(m_guiSystem.get());
-    for (const auto& system : m_additionalGUISystems)
-        systems.push_back(system.get());
-    return systems;
 }
 
 std::weak_ptr<GUISystem> MyEngine::CreateGUISystem()
@@ -308,21 +181,6 @@ std::weak_ptr<AnimationManager> MyEngine::CreateAnimationManager()
 std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager> MyEngine::CreateAnimatedMeshManager()
 {
     return CreateAdditional(m_additionalAnimatedMeshManagers);
-}
-
-void MyEngine::RemoveGUISystem(const std::weak_ptr<GUISystem>& system)
-{
-    RemoveAdditional(m_additionalGUISystems, system);
-}
-
-void MyEngine::RemoveAnimationManager(const std::weak_ptr<AnimationManager>& manager)
-{
-    RemoveAdditional(m_additionalAnimationManagers, manager);
-}
-
-void MyEngine::RemoveAnimatedMeshManager(const std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager>& manager)
-{
-    RemoveAdditional(m_additionalAnimatedMeshManagers, manager);
 }
 
 cml::vector2f MyEngine::GetCursorPosition() const
@@ -353,44 +211,6 @@ int MyEngine::onProductNameChanged(const std::wstring&)
     if (TitleNamesProduct(title))
         display->SetWindowTitle(title);
     return 0;
-}
-
-void MyEngine::Stop(int exitValue)
-{
-    {
-        std::lock_guard guard(m_stopLock);
-        if (m_engineState.load(std::memory_order_acquire) == -1)
-            return;
-        // The exit value is in place before a loop can see the state end.
-        m_exitValue.store(exitValue, std::memory_order_release);
-        m_engineState.store(-1, std::memory_order_release);
-    }
-    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L0))
-        Log(s_log, LogSeverity::INFO, LogLevel::L0).Get() << L"Engine::MyEngine::Stop" << L" Return Value" << exitValue;
-}
-
-void MyEngine::LockRender(bool exclusive)
-{
-    if (AreWorkersInUse())
-        LockLoop(m_renderLock, exclusive);
-}
-
-void MyEngine::UnlockRender(bool exclusive)
-{
-    if (AreWorkersInUse())
-        UnlockLoop(m_renderLock, exclusive);
-}
-
-void MyEngine::LockUpdate(bool exclusive)
-{
-    if (AreWorkersInUse())
-        LockLoop(m_updateLock, exclusive);
-}
-
-void MyEngine::UnlockUpdate(bool exclusive)
-{
-    if (AreWorkersInUse())
-        UnlockLoop(m_updateLock, exclusive);
 }
 
 void MyEngine::Release()
@@ -437,7 +257,7 @@ void MyEngine::ReleaseHeld(bool processExit)
 
     // At process exit nothing draws any more: the editor deletes its lines unannounced.
     if (!processExit)
-        m_consoleLineEditor.ClearHistory();
+        m_consoleLineEditor->ClearHistory();
 }
 
 } // namespace Engine

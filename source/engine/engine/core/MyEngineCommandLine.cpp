@@ -1,14 +1,11 @@
 // The engine's command line: cutting it into options and applying them.
 
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <sstream>
 #include <vector>
 
 #include "engine/engine/core/EngineThreads.h"
-#include "engine/engine/core/FileSystemInfo.h"
-#include "engine/engine/core/FileSystemType.h"
-#include "engine/engine/core/FileSystems.h"
 #include "engine/engine/core/internal/LoopRate.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
@@ -18,6 +15,9 @@
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/FileSystemInfo.h"
+#include "engine/engine/resources/FileSystemType.h"
+#include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/text/LanguageManager.h"
 
 namespace Engine {
@@ -100,10 +100,10 @@ bool MyEngine::ParseCommandLine(const std::wstring& commandLine)
 
 void MyEngine::ApplyCommandLine(const StartOptions& options)
 {
-    auto setPeriod = [](const std::wstring& value, std::initializer_list<double*> periods) {
+    auto setPeriod = [](const std::wstring& value, std::initializer_list<std::atomic<double>*> periods) {
         if (const auto period = PeriodOfRate(ReadValue<double>(value)))
-            for (double* target : periods)
-                *target = *period;
+            for (std::atomic<double>* target : periods)
+                target->store(*period, std::memory_order_relaxed);
     };
 
     for (const auto& [key, value] : options) {
@@ -126,7 +126,8 @@ void MyEngine::ApplyCommandLine(const StartOptions& options)
         } else if (key == L"MAX_FPS_INPUT") {
             setPeriod(value, {&m_inputPeriod});
         } else if (key == L"THREADS") {
-            m_loopThreads = EngineThreads::FlagsFromString(value);
+            // The names are one value: -THREADS "RENDER UPDATE" as well as -THREADS RENDER UPDATE.
+            SetLoopThreads(EngineThreads::FlagsFromString(ReplaceChar(value, L'"', 0)));
         } else if (key == L"ADD_FILESYSTEM") {
             AddCommandLineFileSystems(value);
         } else if (key == L"LANGUAGE") {

@@ -1,16 +1,18 @@
 // The configuration file: the settings a player changes in the running game, kept from one run
 // to the next.
 
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
+#include <exception>
 #include <functional>
 
-#include "engine/engine/core/ApplicationParams.h"
-#include "engine/engine/core/ConfigSection.h"
-#include "engine/engine/core/NodeFile.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/input/InputManager.h"
 #include "engine/engine/rendering/Display.h"
+#include "engine/engine/resources/ApplicationParams.h"
+#include "engine/engine/resources/ConfigSection.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/sound/SoundManager.h"
 #include "engine/engine/text/LanguageManager.h"
 
@@ -78,8 +80,16 @@ bool MyEngine::SaveConfig()
     }
     if (config.IsEmpty(true))
         return true;
-    return XML::NodeFile::Save(config, m_initParams.configFile, 0, true,
-                               GetApplicationParams()->GetSaveFolderFileSystem());
+    // A save folder that cannot be written (the file system throws) is a failed save, never an
+    // end of the program: the console command and the game's options call this while it runs.
+    try {
+        return XML::NodeFile::Save(config, m_initParams.configFile, 0, true,
+                                   GetApplicationParams()->GetSaveFolderFileSystem());
+    } catch (const error&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace Engine

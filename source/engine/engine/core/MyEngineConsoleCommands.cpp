@@ -1,22 +1,22 @@
 // The engine's console commands: inspect and change loop rates, debug, log, console, texture
 // and deformation settings while the program runs.
 
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <atomic>
 #include <map>
 #include <memory>
 #include <sstream>
 
-#include "engine/engine/core/ConsoleCommand.h"
 #include "engine/engine/core/IDebugConsole.h"
-#include "engine/engine/core/TypedConsoleCommand.h"
 #include "engine/engine/core/internal/LoopRate.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSeverity.h"
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/ConsoleCommand.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 
 namespace Engine {
 namespace {
@@ -206,19 +206,8 @@ void RunShowConsole(MyEngine& engine, TypedConsoleCommand& line)
     line.SetReply(kSet);
 }
 
-// A texture or deformation switch: queried without arguments, set from the first.
-template <class Value>
-void RunSetting(const wchar_t* label, Value& setting, Value newValue, TypedConsoleCommand& line)
-{
-    if (line.GetArgCount() == 0) {
-        line.SetReply(Text(label, setting));
-        return;
-    }
-    setting = newValue;
-    line.SetReply(kSet);
-}
-
-// The same for a setting the loops read on their own threads.
+// A texture or deformation switch: queried without arguments, set from the first. The loops
+// read it on their own threads.
 template <class Value>
 void RunSetting(const wchar_t* label, std::atomic<Value>& setting, Value newValue, TypedConsoleCommand& line)
 {
@@ -336,7 +325,7 @@ void MyEngine::ShowConsole(bool show)
 
 std::uint32_t MyEngine::GetMaxConsoleHistory() const
 {
-    return m_debugConsole ? m_debugConsole->GetMaxHistoryLength() : m_maxConsoleHistory;
+    return m_debugConsole ? m_debugConsole->GetMaxHistoryLength() : m_maxConsoleHistory.load();
 }
 
 void MyEngine::SetMaxConsoleHistory(std::uint32_t length)

@@ -1,12 +1,14 @@
 // The engine's main loop and its loop workers.
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <algorithm>
 #include <exception>
 
+#include "engine/engine/core/EngineThreads.h"
 #include "engine/engine/foundation/InternalTimer.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/foundation/WorkPool.h"
 #include "engine/engine/foundation/error.h"
@@ -61,22 +63,45 @@ void SleepUntilNearlyDue(const Timer& timer)
         Platform::SleepMicroseconds(kShortNapMicroseconds);
 }
 
-// Holds a loop lock shared for one step, also when the step throws.
+// Holds a loop lock shared for one step, also when the step throws, and releases what it took.
 class SharedStepLock {
 public:
-    SharedStepLock(MyEngine& engine, void (MyEngine::*lock)(bool), void (MyEngine::*unlock)(bool))
+    SharedStepLock(MyEngine& engine, RWLock::Hold (MyEngine::*lock)(bool), void (MyEngine::*unlock)(RWLock::Hold))
         : m_engine(engine)
         , m_unlock(unlock)
+        , m_held((engine.*lock)(false))
     {
-        (m_engine.*lock)(false);
     }
-    ~SharedStepLock() { (m_engine.*m_unlock)(false); }
+    ~SharedStepLock() { (m_engine.*m_unlock)(m_held); }
     SharedStepLock(const SharedStepLock&) = delete;
     SharedStepLock& operator=(const SharedStepLock&) = delete;
 
 private:
     MyEngine& m_engine;
-    void (MyEngine::*m_unlock)(bool);
+    void (MyEngine::*m_unlock)(RWLock::Hold);
+    const RWLock::Hold m_held;
+};
+
+// While loop workers run, changes to what the loops read wait for the loops; once the workers
+// have ended, what still waits applies here.
+class DeferredLoopChanges {
+public:
+    explicit DeferredLoopChanges(bool deferred)
+        : m_deferred(deferred)
+    {
+        if (m_deferred)
+            LoopChanges::SetDeferred(true);
+    }
+    ~DeferredLoopChanges()
+    {
+        if (m_deferred)
+            LoopChanges::SetDeferred(false);
+    }
+    DeferredLoopChanges(const DeferredLoopChanges&) = delete;
+    DeferredLoopChanges& operator=(const DeferredLoopChanges&) = delete;
+
+private:
+    const bool m_deferred;
 };
 
 } // namespace
@@ -84,7 +109,7 @@ private:
 // A loop on a pool thread of its own, paced by its own timer.
 class MyEngine::WThread : public IThread, public SigSlot::has_slots {
 public:
-    WThread(MyEngine& engine, const wchar_t* slotName, double period, LoopStep step)
+    WThread(MyEngine& engine, const wchar_t* slotName, double (MyEngine::*period)() const, LoopStep step)
         : m_engine(engine)
         , m_timer(L"INTERNAL_TIMER", true)
         , m_slotName(slotName)
@@ -97,7 +122,7 @@ public:
     {
         const std::shared_ptr<TimerSlot> slot = m_timer.AddTimerSlot(m_slotName);
         slot->SignalElapsed.connect(this, &WThread::onTimer, SigSlot::kDefaultPriority);
-        slot->Start(m_period);
+        slot->Start((m_engine.*m_period)());
         // An error here would end the process from a pool thread: it ends the run instead.
         try {
             while (m_engine.GetEngineState() == 1) {
@@ -131,14 +156,14 @@ private:
     MyEngine& m_engine;
     Timer m_timer;
     const wchar_t* m_slotName;
-    double m_period;
+    double (MyEngine::*m_period)() const;
     LoopStep m_step;
 };
 
 class MyEngine::RenderThread final : public WThread {
 public:
     explicit RenderThread(MyEngine& engine)
-        : WThread(engine, L"TIMER_RENDER", engine.GetRenderPeriod(), &MyEngine::RenderStep)
+        : WThread(engine, L"TIMER_RENDER", &MyEngine::GetRenderPeriod, &MyEngine::RenderStep)
     {
     }
 };
@@ -146,7 +171,7 @@ public:
 class MyEngine::UpdateThread final : public WThread {
 public:
     explicit UpdateThread(MyEngine& engine)
-        : WThread(engine, L"TIMER_UPDATE", engine.GetUpdatePeriod(), &MyEngine::UpdateStep)
+        : WThread(engine, L"TIMER_UPDATE", &MyEngine::GetUpdatePeriod, &MyEngine::UpdateStep)
     {
     }
 };
@@ -154,7 +179,7 @@ public:
 class MyEngine::InputThread final : public WThread {
 public:
     explicit InputThread(MyEngine& engine)
-        : WThread(engine, L"TIMER_INPUT", engine.GetInputPeriod(), &MyEngine::InputStep)
+        : WThread(engine, L"TIMER_INPUT", &MyEngine::GetInputPeriod, &MyEngine::InputStep)
     {
     }
 };
@@ -193,15 +218,16 @@ int MyEngine::Start()
         std::unique_ptr<IThread> (*makeWorker)(MyEngine&);
     };
     const Loop loops[] = {
-        {EngineThreads::RENDER, L"TIMER_RENDER", m_renderPeriod, &MyEngine::onRenderTimer, m_renderWorker,
+        {EngineThreads::RENDER, L"TIMER_RENDER", GetRenderPeriod(), &MyEngine::onRenderTimer, m_renderWorker,
          [](MyEngine& engine) -> std::unique_ptr<IThread> { return std::make_unique<RenderThread>(engine); }},
-        {EngineThreads::UPDATE, L"TIMER_UPDATE", m_updatePeriod, &MyEngine::onUpdateTimer, m_updateWorker,
+        {EngineThreads::UPDATE, L"TIMER_UPDATE", GetUpdatePeriod(), &MyEngine::onUpdateTimer, m_updateWorker,
          [](MyEngine& engine) -> std::unique_ptr<IThread> { return std::make_unique<UpdateThread>(engine); }},
-        {EngineThreads::INPUT, L"TIMER_INPUT", m_inputPeriod, &MyEngine::onInputTimer, m_inputWorker,
+        {EngineThreads::INPUT, L"TIMER_INPUT", GetInputPeriod(), &MyEngine::onInputTimer, m_inputWorker,
          [](MyEngine& engine) -> std::unique_ptr<IThread> { return std::make_unique<InputThread>(engine); }},
     };
+    const int loopThreads = GetLoopThreads();
     for (const Loop& loop : loops) {
-        if (workersPossible && (m_loopThreads & loop.bit) != 0) {
+        if (workersPossible && (loopThreads & loop.bit) != 0) {
             loop.worker = loop.makeWorker(*this);
             pool.Items().push_back(loop.worker.get());
         } else {
@@ -213,6 +239,8 @@ int MyEngine::Start()
     }
     const bool withWorkers = !pool.Items().empty();
     m_workersInUse.store(withWorkers, std::memory_order_release);
+    // Ends once the pool has waited for the workers, on every way out.
+    const DeferredLoopChanges deferred(withWorkers);
     if (withWorkers)
         pool.RunItems();
 
@@ -226,8 +254,10 @@ int MyEngine::Start()
         }
     } catch (...) {
         // Workers would never see the loop end and the pool would wait for them for ever.
-        if (withWorkers)
+        if (withWorkers) {
             Stop(-1);
+            pool.WaitForItems();
+        }
         throw;
     }
 
@@ -260,10 +290,12 @@ int MyEngine::onInputTimer(TimerSlot& slot, double overshoot)
 void MyEngine::RenderStep(TimerSlot& slot, double overshoot)
 {
     SharedStepLock lock(*this, &MyEngine::LockRender, &MyEngine::UnlockRender);
+    LoopChanges::Render().ApplyPending();
     RenderCounters::Reset();
     GUIWindowCounters::ResetDrawn();
-    AdvanceLoopTimer(m_renderTimer, m_renderPeriod, overshoot);
-    RestartSlot(slot, m_renderPeriod, overshoot);
+    const double period = GetRenderPeriod();
+    AdvanceLoopTimer(m_renderTimer, period, overshoot);
+    RestartSlot(slot, period, overshoot);
     const float step = static_cast<float>(m_renderTimer.GetEffectiveStep());
     GetDisplay()->Update(step);
     SignalRender.emit(m_renderTimer);
@@ -274,33 +306,40 @@ void MyEngine::RenderStep(TimerSlot& slot, double overshoot)
 void MyEngine::UpdateStep(TimerSlot& slot, double overshoot)
 {
     SharedStepLock lock(*this, &MyEngine::LockUpdate, &MyEngine::UnlockUpdate);
+    // The developer keys' pause and speed come in here, so the pause is not changed under the
+    // step while it runs the clock unpaused.
+    LoopChanges::Update().ApplyPending();
     GUIWindowCounters::ResetUpdated();
+    const double period = GetUpdatePeriod();
     const std::int32_t paused = m_updateTimer.GetPaused();
     if ((paused & kDebugPause) == 0) {
-        AdvanceLoopTimer(m_updateTimer, m_updatePeriod, overshoot);
+        AdvanceLoopTimer(m_updateTimer, period, overshoot);
     } else if (m_debugRun.load(std::memory_order_acquire)) {
         m_updateTimer.SetPaused(0);
-        AdvanceLoopTimer(m_updateTimer, m_updatePeriod, overshoot);
+        AdvanceLoopTimer(m_updateTimer, period, overshoot);
         m_updateTimer.SetPaused(paused);
     } else if (m_debugSingleStep.exchange(false, std::memory_order_acq_rel)) {
         m_updateTimer.SetPaused(0);
-        if (m_debugStepLength > 0.0)
-            m_updateTimer.UpdateByStep(m_debugStepLength, true);
+        const double stepLength = GetDebugStepLength();
+        if (stepLength > 0.0)
+            m_updateTimer.UpdateByStep(stepLength, true);
         else
-            AdvanceLoopTimer(m_updateTimer, m_updatePeriod, overshoot);
+            AdvanceLoopTimer(m_updateTimer, period, overshoot);
         // Also for a step length of 0: a single step never ends the pause.
         m_updateTimer.SetPaused(paused);
     } else {
-        AdvanceLoopTimer(m_updateTimer, m_updatePeriod, overshoot);
+        AdvanceLoopTimer(m_updateTimer, period, overshoot);
     }
-    RestartSlot(slot, m_updatePeriod, overshoot);
+    RestartSlot(slot, period, overshoot);
     SignalUpdate.emit(m_updateTimer);
 }
 
 void MyEngine::InputStep(TimerSlot& slot, double overshoot)
 {
-    AdvanceLoopTimer(m_inputTimer, m_inputPeriod, overshoot);
-    RestartSlot(slot, m_inputPeriod, overshoot);
+    LoopChanges::Input().ApplyPending();
+    const double period = GetInputPeriod();
+    AdvanceLoopTimer(m_inputTimer, period, overshoot);
+    RestartSlot(slot, period, overshoot);
     const float step = static_cast<float>(m_inputTimer.GetEffectiveStep());
     GetInputManager()->Update(step);
     GetInputControllerManager()->Update(step);

@@ -1,18 +1,13 @@
 // The engine's start-up: everything Init does before the game is created.
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
-#include "engine/engine/core/ApplicationParams.h"
-#include "engine/engine/core/ConfigSection.h"
-#include "engine/engine/core/Environment.h"
-#include "engine/engine/core/FileSystems.h"
-#include "engine/engine/core/IFileSystem.h"
-#include "engine/engine/core/NodeFile.h"
+#include "engine/engine/core/ConsoleLineEditor.h"
+#include "engine/engine/core/IDebugConsole.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/Property.h"
 #include "engine/engine/foundation/error.h"
-#include "engine/engine/core/IDebugConsole.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/IKeyInput.h"
 #include "engine/engine/input/InputControllerManager.h"
@@ -22,6 +17,12 @@
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/ApplicationParams.h"
+#include "engine/engine/resources/ConfigSection.h"
+#include "engine/engine/resources/Environment.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/IFileSystem.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/sound/SoundManager.h"
 #include "engine/engine/text/LanguageManager.h"
 #include "platform/kernel/DebugOutput.h"
@@ -232,7 +233,7 @@ bool MyEngine::Init(const MyEngineInitParams& params)
             signals.SignalKeyUp.connect(this, &MyEngine::onKeyUp, SigSlot::kDefaultPriority);
         }
         // The console switch key on both banks, typing and line editing on the console bank.
-        m_consoleLineEditor.ConnectToKeyInput(*keyInput, [this] { return GetDebugMode(); });
+        m_consoleLineEditor->ConnectToKeyInput(*keyInput, [this] { return GetDebugMode(); });
         LogLine(LogSeverity::DBG, LogLevel::L0, L"Engine::MyEngine::Init", L" Succeded!");
         SignalInitProgress.emit(MyEngineInitProgress::INIT_SUCCEDDED);
     } else {

@@ -1,11 +1,11 @@
 // The engine's developer aids: the developer keys, screenshots and the statistics overlay.
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <array>
 
-#include "engine/engine/core/FileSystems.h"
 #include "engine/engine/core/Screenshot.h"
 #include "engine/engine/core/StatisticsOverlay.h"
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindowCounters.h"
@@ -21,6 +21,7 @@
 #include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/rendering/RenderCounters.h"
 #include "engine/engine/rendering/Texture2D.h"
+#include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/sound/ISound.h"
 
 namespace Engine {
@@ -86,23 +87,25 @@ int MyEngine::onKeyDown(KeyState& state, VirtualKeyCode::Enumeration key, Proces
     if (state.AreKeysDown(kPageKey, true))
         m_statisticsPage.store((m_statisticsPage.load(std::memory_order_relaxed) + 1) % 3, std::memory_order_relaxed);
 
+    // The update step reads the clock's pause and speed: the change waits for its next step
+    // when it runs on a thread of its own.
     Timer& update = m_updateTimer;
     switch (key) {
     case VirtualKeyCode::VKC_F2:
         if (shift)
-            update.SetTimeFactor(1.0);
+            LoopChanges::Update().Post([&update] { update.SetTimeFactor(1.0); });
         else
-            update.SetPaused(update.GetPaused() ^ kDebugPause);
+            LoopChanges::Update().Post([&update] { update.SetPaused(update.GetPaused() ^ kDebugPause); });
         break;
     case VirtualKeyCode::VKC_F3:
         if (shift)
-            update.SetTimeFactor(update.GetTimeFactor() * kSpeedStep);
+            LoopChanges::Update().Post([&update] { update.SetTimeFactor(update.GetTimeFactor() * kSpeedStep); });
         else
             m_debugSingleStep = true;
         break;
     case VirtualKeyCode::VKC_F4:
         if (shift)
-            update.SetTimeFactor(update.GetTimeFactor() / kSpeedStep);
+            LoopChanges::Update().Post([&update] { update.SetTimeFactor(update.GetTimeFactor() / kSpeedStep); });
         else
             m_debugRun = true;
         break;

@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "engine/engine/core/File.h"
-#include "engine/engine/core/FileBuffer.h"
-#include "engine/engine/core/FileSystems.h"
-#include "engine/engine/core/IFileSystem.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/rendering/Texture2D.h"
+#include "engine/engine/resources/File.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/IFileSystem.h"
 
 namespace Engine {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/engine/foundation/internal/GeometryArithmetic.h"
 
@@ -66,6 +67,88 @@ Matrix33<T> BuildTransform(const Vector2<T>* scaleCenter, const Vector2<T>* scal
     return result;
 }
 
+using WideMatrix = Matrix33<std::int64_t>;
+
+WideMatrix Widen(const Matrix33<int>& matrix)
+{
+    WideMatrix wide;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column)
+            wide(row, column) = matrix(row, column);
+    }
+    return wide;
+}
+
+WideMatrix Multiply(const WideMatrix& left, const WideMatrix& right)
+{
+    using internal::SaturatingAdd;
+    using internal::SaturatingMultiply;
+    WideMatrix product;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            std::int64_t sum = 0;
+            for (int k = 0; k < 3; ++k)
+                sum = SaturatingAdd(sum, SaturatingMultiply(left(row, k), right(k, column)));
+            product(row, column) = sum;
+        }
+    }
+    return product;
+}
+
+Vector2<int> MapPoint(const WideMatrix& transform, const Vector2<int>& point)
+{
+    using internal::SaturatingAdd;
+    using internal::SaturatingMultiply;
+    Vector2<int> image;
+    for (int column = 0; column < 2; ++column) {
+        const std::int64_t value = SaturatingAdd(SaturatingAdd(SaturatingMultiply(point[0], transform(0, column)),
+                                                               SaturatingMultiply(point[1], transform(1, column))),
+                                                 transform(2, column));
+        image[column] = internal::ClampTo<int>(value);
+    }
+    return image;
+}
+
+// BuildTransform for int in 64 bits, saturating.
+WideMatrix BuildWideTransform(const Vector2<int>* scaleCenter, const Vector2<int>* scale,
+                              const Vector2<int>* rotationCenter, int angle, const Vector2<int>* translation)
+{
+    WideMatrix transform = WideMatrix::identity();
+    const auto translate = [&transform](const Vector2<int>& offset, bool negate) {
+        WideMatrix step = WideMatrix::identity();
+        step(2, 0) = negate ? -std::int64_t(offset[0]) : offset[0];
+        step(2, 1) = negate ? -std::int64_t(offset[1]) : offset[1];
+        transform = Multiply(transform, step);
+    };
+    if (scale) {
+        if (scaleCenter)
+            translate(*scaleCenter, true);
+        transform = Multiply(transform, Widen(Scaling2D(*scale)));
+        if (scaleCenter)
+            translate(*scaleCenter, false);
+    }
+    if (angle != 0) {
+        if (rotationCenter)
+            translate(*rotationCenter, true);
+        transform = Multiply(transform, Widen(Rotation2D(angle)));
+        if (rotationCenter)
+            translate(*rotationCenter, false);
+    }
+    if (translation)
+        translate(*translation, false);
+    return transform;
+}
+
+cml::matrix33i Narrow(const WideMatrix& wide)
+{
+    cml::matrix33i matrix;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column)
+            matrix(row, column) = internal::ClampTo<int>(wide(row, column));
+    }
+    return matrix;
+}
+
 } // namespace
 
 cml::matrix33f BuildTransform2D(const cml::vector2f* scale, float angle, const cml::vector2f* rotationCenter,
@@ -77,7 +160,7 @@ cml::matrix33f BuildTransform2D(const cml::vector2f* scale, float angle, const c
 cml::matrix33i BuildTransform2D(const cml::vector2i* scale, int angle, const cml::vector2i* rotationCenter,
                                 const cml::vector2i* translation)
 {
-    return BuildTransform<int>(nullptr, scale, rotationCenter, angle, translation);
+    return BuildTransform2D(nullptr, scale, rotationCenter, angle, translation);
 }
 
 cml::matrix33f BuildTransform2D(const cml::vector2f* scaleCenter, const cml::vector2f* scale,
@@ -89,14 +172,28 @@ cml::matrix33f BuildTransform2D(const cml::vector2f* scaleCenter, const cml::vec
 cml::matrix33i BuildTransform2D(const cml::vector2i* scaleCenter, const cml::vector2i* scale,
                                 const cml::vector2i* rotationCenter, int angle, const cml::vector2i* translation)
 {
-    return BuildTransform<int>(scaleCenter, scale, rotationCenter, angle, translation);
+    // Entries beyond the int range clamp; TransformPoints2D keeps them whole.
+    return Narrow(BuildWideTransform(scaleCenter, scale, rotationCenter, angle, translation));
 }
 
 template <typename T>
 Vector2<T> TransformPoint(const Matrix33<T>& transform, const Vector2<T>& point)
 {
-    const Vector3<T> image = Vector3<T>(point[0], point[1], T(1)) * transform;
-    return {image[0], image[1]};
+    if constexpr (std::is_same_v<T, int>) {
+        return MapPoint(Widen(transform), point);
+    } else {
+        const Vector3<T> image = Vector3<T>(point[0], point[1], T(1)) * transform;
+        return {image[0], image[1]};
+    }
+}
+
+void TransformPoints2D(cml::vector2i* points, std::size_t count, const cml::vector2i* scaleCenter,
+                       const cml::vector2i* scale, const cml::vector2i* rotationCenter, int angle,
+                       const cml::vector2i* translation)
+{
+    const WideMatrix transform = BuildWideTransform(scaleCenter, scale, rotationCenter, angle, translation);
+    for (std::size_t i = 0; i < count; ++i)
+        points[i] = MapPoint(transform, points[i]);
 }
 
 template <typename T>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "engine/engine/foundation/Cml.h"
 
 // 2-D math of the engine. Points are row vectors: (x, y) is the row (x, y, 1) and its image
@@ -41,9 +43,17 @@ cml::matrix33f BuildTransform2D(const cml::vector2f* scaleCenter, const cml::vec
 cml::matrix33i BuildTransform2D(const cml::vector2i* scaleCenter, const cml::vector2i* scale,
                                 const cml::vector2i* rotationCenter, int angle, const cml::vector2i* translation);
 
-// x' = x m00 + y m10 + m20, y' = x m01 + y m11 + m21 (float and int).
+// x' = x m00 + y m10 + m20, y' = x m01 + y m11 + m21 (float and int; int computes in 64 bits
+// and clamps the image to the int range).
 template <typename T>
 Vector2<T> TransformPoint(const Matrix33<T>& transform, const Vector2<T>& point);
+
+// The integer BuildTransform2D with a scale centre, applied to points in 64-bit arithmetic:
+// the matrix of int entries could not hold the offsets of large scales about a centre. Every
+// step saturates, and each image is clamped to the int range.
+void TransformPoints2D(cml::vector2i* points, std::size_t count, const cml::vector2i* scaleCenter,
+                       const cml::vector2i* scale, const cml::vector2i* rotationCenter, int angle,
+                       const cml::vector2i* translation);
 
 // True when p and q lie on the same side of the line through a and b; a point on the line
 // counts as being on either side. Float, int and std::uint32_t.

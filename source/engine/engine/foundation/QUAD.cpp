@@ -1,5 +1,8 @@
 #include "engine/engine/foundation/QUAD.h"
 
+#include <iterator>
+#include <type_traits>
+
 #include "engine/engine/foundation/MyMath.h"
 #include "engine/engine/foundation/TRIANGLE.h"
 #include "engine/engine/foundation/internal/GeometryArithmetic.h"
@@ -115,9 +118,7 @@ template <typename T>
 void QUAD<T>::Transform(const Point* scale, T angle, const Point* rotationCenter, const Point* translation)
     requires(!std::unsigned_integral<T>)
 {
-    const auto transform = MyMath::BuildTransform2D(scale, angle, rotationCenter, translation);
-    for (Point* corner : {&c0, &c1, &c2, &c3})
-        *corner = MyMath::TransformPoint(transform, *corner);
+    Transform(scale, nullptr, rotationCenter, angle, translation);
 }
 
 template <typename T>
@@ -125,9 +126,19 @@ void QUAD<T>::Transform(const Point* scale, const Point* scaleCenter, const Poin
                         const Point* translation)
     requires(!std::unsigned_integral<T>)
 {
-    const auto transform = MyMath::BuildTransform2D(scaleCenter, scale, rotationCenter, angle, translation);
-    for (Point* corner : {&c0, &c1, &c2, &c3})
-        *corner = MyMath::TransformPoint(transform, *corner);
+    if constexpr (std::is_same_v<T, int>) {
+        // Content scales and moves integer shapes by any int; the int matrix would overflow.
+        Point corners[] = {c0, c1, c2, c3};
+        MyMath::TransformPoints2D(corners, std::size(corners), scaleCenter, scale, rotationCenter, angle, translation);
+        c0 = corners[0];
+        c1 = corners[1];
+        c2 = corners[2];
+        c3 = corners[3];
+    } else {
+        const auto transform = MyMath::BuildTransform2D(scaleCenter, scale, rotationCenter, angle, translation);
+        for (Point* corner : {&c0, &c1, &c2, &c3})
+            *corner = MyMath::TransformPoint(transform, *corner);
+    }
 }
 
 template <typename T>

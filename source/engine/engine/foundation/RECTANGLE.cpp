@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <sstream>
+#include <type_traits>
 
 #include "engine/engine/foundation/Attribute.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/QUAD.h"
+#include "engine/engine/foundation/internal/GeometryArithmetic.h"
 #include "engine/engine/foundation/internal/ShapeDescription.h"
 
 namespace Engine {
@@ -13,13 +15,23 @@ namespace Engine {
 template <typename Coord>
 Coord RECTANGLE<Coord>::GetArea() const
 {
-    return (B - T) * (R - L);
+    if constexpr (std::is_same_v<Coord, std::int32_t>) {
+        using Wide = internal::Wide<Coord>;
+        return internal::ClampTo<Coord>(internal::SaturatingMultiply(Wide(B) - T, Wide(R) - L));
+    } else {
+        return (B - T) * (R - L);
+    }
 }
 
 template <typename Coord>
 Coord RECTANGLE<Coord>::GetPerimeter() const
 {
-    return Coord(2) * ((B - T) + (R - L));
+    if constexpr (std::is_same_v<Coord, std::int32_t>) {
+        using Wide = internal::Wide<Coord>;
+        return internal::ClampTo<Coord>(Wide(2) * ((Wide(B) - T) + (Wide(R) - L)));
+    } else {
+        return Coord(2) * ((B - T) + (R - L));
+    }
 }
 
 template <typename Coord>
@@ -45,24 +57,51 @@ void RECTANGLE<Coord>::SetSizeAround(const Point& size, const Point& anchor) req
     B = anchorY + (1 - anchor[1]) * size[1];
 }
 
+namespace {
+
+// One coordinate of GetRelPoint: low + (high - low) * relative.
+template <typename Coord, typename RelCoord>
+Coord RelPointCoordinate(Coord low, Coord high, RelCoord relative)
+{
+    if constexpr (std::is_same_v<Coord, std::int32_t>) {
+        // Content gives edges and relative points anywhere in the int range.
+        using Wide = internal::Wide<Coord>;
+        return internal::ClampTo<Coord>(
+            internal::SaturatingAdd(internal::SaturatingMultiply(Wide(high) - low, relative), low));
+    } else {
+        // For unsigned edges the width is taken as unsigned.
+        return internal::ClampTo<Coord>(static_cast<RelCoord>(high - low) * relative + static_cast<RelCoord>(low));
+    }
+}
+
+// One coordinate of GetRelCoords: (value - low) / (high - low), a zero width counting as 1.
+template <typename RelCoord, typename Coord>
+RelCoord RelCoordsCoordinate(Coord low, Coord high, Coord value)
+{
+    if constexpr (std::is_same_v<Coord, std::int32_t>) {
+        using Wide = internal::Wide<Coord>;
+        const Wide width = Wide(high) - low;
+        return internal::ClampTo<RelCoord>((Wide(value) - low) / (width == 0 ? Wide(1) : width));
+    } else {
+        Coord width = high - low;
+        if (width == Coord(0))
+            width = Coord(1);
+        return (static_cast<RelCoord>(value) - static_cast<RelCoord>(low)) / static_cast<RelCoord>(width);
+    }
+}
+
+} // namespace
+
 template <typename Coord>
 auto RECTANGLE<Coord>::GetRelPoint(const RelPoint& relative) const -> Point
 {
-    return {static_cast<Coord>(static_cast<RelCoord>(R - L) * relative[0] + static_cast<RelCoord>(L)),
-            static_cast<Coord>(static_cast<RelCoord>(B - T) * relative[1] + static_cast<RelCoord>(T))};
+    return {RelPointCoordinate(L, R, relative[0]), RelPointCoordinate(T, B, relative[1])};
 }
 
 template <typename Coord>
 auto RECTANGLE<Coord>::GetRelCoords(const Point& point) const -> RelPoint
 {
-    Coord width = R - L;
-    Coord height = B - T;
-    if (width == Coord(0))
-        width = Coord(1);
-    if (height == Coord(0))
-        height = Coord(1);
-    return {(static_cast<RelCoord>(point[0]) - static_cast<RelCoord>(L)) / static_cast<RelCoord>(width),
-            (static_cast<RelCoord>(point[1]) - static_cast<RelCoord>(T)) / static_cast<RelCoord>(height)};
+    return {RelCoordsCoordinate<RelCoord>(L, R, point[0]), RelCoordsCoordinate<RelCoord>(T, B, point[1])};
 }
 
 template <typename Coord>
@@ -315,10 +354,11 @@ void RECTANGLE<Coord>::Load(const XML::Node& node, bool withTransforms) requires
         top = y.start;
         bottom = y.start + y.size;
     }
-    L = static_cast<Coord>(left);
-    T = static_cast<Coord>(top);
-    R = static_cast<Coord>(right);
-    B = static_cast<Coord>(bottom);
+    // 64-bit edges beyond the int range stop at its limits.
+    L = internal::ClampTo<Coord>(left);
+    T = internal::ClampTo<Coord>(top);
+    R = internal::ClampTo<Coord>(right);
+    B = internal::ClampTo<Coord>(bottom);
 
     if (withTransforms || std::integral<Coord>)
         internal::ApplyTransforms(*this, node);

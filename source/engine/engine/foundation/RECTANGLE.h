@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -58,9 +60,10 @@ public:
     // Edges included.
     virtual bool Contains(const Point& point) const;
 
-    Coord GetWidth() const { return R - L; }
-    Coord GetHeight() const { return B - T; }
-    Point GetSize() const { return {R - L, B - T}; }
+    // For int, extents beyond the int range stop at its limits.
+    Coord GetWidth() const { return Stretch(L, R); }
+    Coord GetHeight() const { return Stretch(T, B); }
+    Point GetSize() const { return {Stretch(L, R), Stretch(T, B)}; }
     void SetWidth(Coord width) { R = L + width; }
     void SetHeight(Coord height) { B = T + height; }
     // New size, keeping the point at the relative anchor where it is.
@@ -114,6 +117,18 @@ public:
     Coord R{};
     Coord T{};
     Coord B{};
+
+private:
+    static Coord Stretch(Coord low, Coord high)
+    {
+        if constexpr (std::is_same_v<Coord, std::int32_t>) {
+            const std::int64_t extent = std::int64_t(high) - low;
+            return static_cast<Coord>(std::clamp<std::int64_t>(extent, std::numeric_limits<Coord>::min(),
+                                                                std::numeric_limits<Coord>::max()));
+        } else {
+            return high - low;
+        }
+    }
 };
 
 extern template class RECTANGLE<float>;

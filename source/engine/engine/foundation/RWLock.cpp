@@ -10,6 +10,27 @@ enum class Availability { Unknown, Available, Unavailable };
 // Set before any worker starts: the first lock operation runs on the main thread.
 std::atomic<Availability> s_availability{Availability::Unknown};
 
+// A step usually lets go within microseconds, and a spin catches that without a trip through
+// the scheduler; a step that holds on for a frame is waited for asleep.
+constexpr int kSpins = 64;
+constexpr int kYields = 16;
+
+template <class TryAcquire, class Acquire>
+void SpinYieldBlock(TryAcquire tryAcquire, Acquire acquire)
+{
+    for (int spin = 0; spin < kSpins; ++spin) {
+        if (tryAcquire())
+            return;
+        Platform::YieldProcessor();
+    }
+    for (int round = 0; round < kYields; ++round) {
+        if (tryAcquire())
+            return;
+        Platform::SwitchToThread();
+    }
+    acquire();
+}
+
 } // namespace
 
 bool RWLock::InitApi()
@@ -32,20 +53,34 @@ RWLock::RWLock()
     IsAvailable();
 }
 
-void RWLock::LockShared()
+RWLock::Hold RWLock::LockShared()
 {
     if (!IsAvailable())
-        return;
-    while (!m_lock.TryAcquireShared())
-        Platform::YieldProcessor();
+        return Hold::None;
+    SpinYieldBlock([this] { return m_lock.TryAcquireShared(); }, [this] { m_lock.AcquireShared(); });
+    return Hold::Shared;
 }
 
-void RWLock::LockExclusive()
+RWLock::Hold RWLock::LockExclusive()
 {
     if (!IsAvailable())
-        return;
-    while (!m_lock.TryAcquireExclusive())
-        Platform::YieldProcessor();
+        return Hold::None;
+    SpinYieldBlock([this] { return m_lock.TryAcquireExclusive(); }, [this] { m_lock.AcquireExclusive(); });
+    return Hold::Exclusive;
+}
+
+void RWLock::Unlock(Hold held)
+{
+    switch (held) {
+    case Hold::Shared:
+        m_lock.ReleaseShared();
+        break;
+    case Hold::Exclusive:
+        m_lock.ReleaseExclusive();
+        break;
+    case Hold::None:
+        break;
+    }
 }
 
 void RWLock::UnlockShared()

@@ -11,16 +11,17 @@ TimeMeasure::TimeMeasure(const std::wstring& name)
 {
 }
 
-void TimeMeasure::SetTimeFactor(double factor)
+double TimeMeasure::GetInverseTimeFactor() const
 {
-    m_timeFactor = factor;
-    m_inverseTimeFactor = factor == 0.0 ? 1.0 : 1.0 / factor;
+    const double factor = GetTimeFactor();
+    return factor == 0.0 ? 1.0 : 1.0 / factor;
 }
 
 double TimeMeasure::GetDelta(bool unscaled) const
 {
     const double step = unscaled ? m_unscaledStep : m_effectiveStep;
-    return m_maxStep > 0.0 ? std::min(step, m_maxStep) : step;
+    const double maxStep = GetMaxStep();
+    return maxStep > 0.0 ? std::min(step, maxStep) : step;
 }
 
 std::shared_ptr<TimeMeasure> TimeMeasure::GetChild(const std::wstring& name) const
@@ -57,7 +58,7 @@ bool TimeMeasure::Add(const ItemPtr& item)
 double TimeMeasure::Advance(double inputStep)
 {
     m_unscaledStep = inputStep;
-    m_scaledStep = m_timeFactor * inputStep;
+    m_scaledStep = GetTimeFactor() * inputStep;
     m_effectiveStep = GetPaused() != 0 ? 0.0 : m_scaledStep;
     m_scaledTotal += m_scaledStep;
     m_effectiveTotal += m_effectiveStep;

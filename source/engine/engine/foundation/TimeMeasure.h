@@ -17,7 +17,9 @@ class TimerSlot;
 // it on as its effective step. Its registry part holds its children, which are timer slots.
 //
 // A tree is updated by one thread, the one of the loop that owns its timer; its slot signals
-// fire there. Only the pause value and the registry are safe to use from other threads.
+// fire there. The settings (time factor, pause, real-time following, maximum step) and the
+// registry are safe to use from other threads; the steps and totals belong to the owner.
+// A change that must land between two steps is handed to the owning loop (LoopChanges).
 class TimeMeasure : public NamedObject, public BaseManagerSharedPtr<TimeMeasure> {
 public:
     static constexpr double kNoMaxStep = -1.0;
@@ -25,23 +27,23 @@ public:
     TimeMeasure() = default;
     explicit TimeMeasure(const std::wstring& name);
 
-    // Stores the factor and its inverse (1.0 when the factor is 0).
-    void SetTimeFactor(double factor);
-    double GetTimeFactor() const { return m_timeFactor; }
-    double GetInverseTimeFactor() const { return m_inverseTimeFactor; }
+    // The inverse follows the factor (1.0 when the factor is 0).
+    void SetTimeFactor(double factor) { m_timeFactor.store(factor, std::memory_order_relaxed); }
+    double GetTimeFactor() const { return m_timeFactor.load(std::memory_order_relaxed); }
+    double GetInverseTimeFactor() const;
 
     // Any value other than 0 pauses; the bits are the callers' own (-1 pauses, 0 resumes).
     std::int32_t GetPaused() const { return m_paused.load(std::memory_order_relaxed); }
     void SetPaused(std::int32_t paused) { m_paused.store(paused, std::memory_order_relaxed); }
 
     // When set, the measure takes the real step, ignoring its parent's pause and time factor.
-    bool GetFollowsRealTime() const { return m_followsRealTime; }
-    void SetFollowsRealTime(bool follows) { m_followsRealTime = follows; }
+    bool GetFollowsRealTime() const { return m_followsRealTime.load(std::memory_order_relaxed); }
+    void SetFollowsRealTime(bool follows) { m_followsRealTime.store(follows, std::memory_order_relaxed); }
 
     // Above 0 it caps what GetDelta reports, so a long stall does not jump animations ahead;
     // kNoMaxStep (the start value) or 0 means no cap. The slots count the uncapped time.
-    double GetMaxStep() const { return m_maxStep; }
-    void SetMaxStep(double seconds) { m_maxStep = seconds; }
+    double GetMaxStep() const { return m_maxStep.load(std::memory_order_relaxed); }
+    void SetMaxStep(double seconds) { m_maxStep.store(seconds, std::memory_order_relaxed); }
 
     // The last step, capped at the maximum step: with `unscaled` false the effective step (time
     // factor applied, 0 while paused); with true the step as the measure took it in, before its
@@ -77,16 +79,15 @@ protected:
     std::uint32_t UpdateChildren(double effectiveStep, double realStep, std::uint32_t start);
 
 private:
-    double m_timeFactor = 1.0;
-    double m_inverseTimeFactor = 1.0;
-    double m_maxStep = kNoMaxStep;
+    std::atomic<double> m_timeFactor{1.0};
+    std::atomic<double> m_maxStep{kNoMaxStep};
     double m_unscaledStep = 0.0;
     double m_scaledStep = 0.0;
     double m_effectiveStep = 0.0;
     double m_scaledTotal = 0.0;
     double m_effectiveTotal = 0.0;
     std::atomic<std::int32_t> m_paused{0};
-    bool m_followsRealTime = false;
+    std::atomic<bool> m_followsRealTime{false};
 };
 
 } // namespace Engine

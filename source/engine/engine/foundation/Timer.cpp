@@ -34,8 +34,10 @@ const double& Timer::Step(double inputStep, double realStep, bool updateSlots)
     m_accumulatedEffectiveStep += Advance(inputStep);
     m_accumulatedRealStep += realStep;
     if (m_recordHistory && m_keepHistory && !m_history.empty()) {
-        m_historyPosition = (m_historyPosition + 1) % m_history.size();
-        m_history[m_historyPosition] = GetScaledTotal();
+        const auto position = static_cast<std::uint32_t>((m_historyPosition.load(std::memory_order_relaxed) + 1) %
+                                                         m_history.size());
+        m_history[position].store(GetScaledTotal(), std::memory_order_relaxed);
+        m_historyPosition.store(position, std::memory_order_release);
     }
     if (updateSlots)
         UpdateSlots();
@@ -102,13 +104,13 @@ void Timer::SetFrameHistory(bool keep, bool record, std::uint32_t size)
     m_recordHistory = record;
     m_keepHistory = keep;
     if (!keep) {
-        m_history = {};
+        m_history = std::vector<std::atomic<double>>();
         return;
     }
-    m_history.assign(size, 0.0);
+    m_history = std::vector<std::atomic<double>>(size);
     // The position stays, unless the new ring is too small to hold it.
-    if (m_historyPosition >= size)
-        m_historyPosition = 0;
+    if (m_historyPosition.load() >= size)
+        m_historyPosition.store(0);
 }
 
 float Timer::GetFPS() const
@@ -116,13 +118,16 @@ float Timer::GetFPS() const
     if (!m_keepHistory || m_history.empty())
         return -1.0f;
     const std::size_t size = m_history.size();
-    const double newest = m_history[m_historyPosition];
-    std::size_t oldest = (m_historyPosition + 1) % size;
-    double span = newest - m_history[oldest];
+    const std::size_t position = m_historyPosition.load(std::memory_order_acquire);
+    const double newest = m_history[position].load(std::memory_order_relaxed);
+    std::size_t oldest = (position + 1) % size;
+    double span = newest - m_history[oldest].load(std::memory_order_relaxed);
     std::size_t count = 1;
-    while (span > 1.0) {
+    // Read while the owner records, the ring may be one entry ahead in places; the count stays
+    // within the ring.
+    while (span > 1.0 && count < size) {
         oldest = (oldest + 1) % size;
-        span = newest - m_history[oldest];
+        span = newest - m_history[oldest].load(std::memory_order_relaxed);
         ++count;
     }
     return static_cast<float>(size - count) / static_cast<float>(GetInverseTimeFactor() * span);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,10 +42,10 @@ public:
     std::shared_ptr<TimerSlot> AddOneShotSlot(double interval, const std::function<void(TimerSlot&)>& prepare);
 
     // Keeping (re)makes a ring of `size` zeros; without keeping there is no ring. A size of 0
-    // means no history at all.
+    // means no history at all. Before the timer's loop runs: the ring is remade.
     void SetFrameHistory(bool keep, bool record, std::uint32_t size);
     // Frames per real second over the newest recorded totals that lie at most one scaled second
-    // apart; -1 without a history.
+    // apart; -1 without a history. Any thread (the statistics read other loops' timers).
     float GetFPS() const;
 
     // Milliseconds until the next slot is due, as of the last slot update; 0 means do not wait
@@ -63,8 +64,8 @@ private:
     double m_accumulatedRealStep = 0.0;
     bool m_recordHistory = false;
     bool m_keepHistory = false;
-    std::uint32_t m_historyPosition = 0;
-    std::vector<double> m_history;
+    std::atomic<std::uint32_t> m_historyPosition{0};
+    std::vector<std::atomic<double>> m_history;
     std::uint32_t m_nextEvent = kNoEvent;
     // Other threads only append; the updating thread alone removes.
     std::vector<std::shared_ptr<TimerSlot>> m_oneShotSlots;

@@ -61,9 +61,10 @@ std::size_t FindEndIf(const std::vector<VMValue>& code, std::size_t elsePos)
 
 } // namespace
 
+// The stack grows as values arrive: a script's "STACK_SIZE" may claim billions of slots, while a
+// run can push no more values than its code and initial stack hold.
 VM::VM(std::int32_t capacity)
-    : m_stack(static_cast<std::size_t>(std::max(capacity, 0)))
-    , m_capacity(std::max(capacity, 0))
+    : m_capacity(std::max(capacity, 0))
 {
 }
 
@@ -75,8 +76,13 @@ bool VM::Run(const VMProgram& program)
 
 void VM::Push(VMValue value)
 {
-    if (m_top < m_capacity)
-        m_stack[static_cast<std::size_t>(m_top++)] = std::move(value);
+    if (m_top >= m_capacity)
+        return;
+    const auto slot = static_cast<std::size_t>(m_top++);
+    if (slot < m_stack.size())
+        m_stack[slot] = std::move(value);
+    else
+        m_stack.push_back(std::move(value));
 }
 
 VMValue VM::Pop()
@@ -89,7 +95,8 @@ VMValue VM::Pop()
 void VM::Reset(const VMProgram& program)
 {
     m_top = 0;
-    std::fill(m_stack.begin(), m_stack.end(), VMValue());
+    // Keeps the memory of earlier runs.
+    m_stack.clear();
     m_variables = program.GetVariables();
     for (const VMValue& value : program.GetInitialStack())
         Push(value);

@@ -25,7 +25,8 @@ class VMProgram;
 // (IEnvironmentLookup.h); without one a read gives the name itself and a write is dropped.
 class VM {
 public:
-    // The stack's fixed capacity; below 0 counts as 0.
+    // The stack's fixed capacity; below 0 counts as 0. Slots are made as values are pushed, so
+    // a large capacity costs nothing up front.
     explicit VM(std::int32_t capacity);
 
     // Runs the program; true when RETURN ended the run. The returned value is dropped.

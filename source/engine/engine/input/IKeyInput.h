@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/foundation/VirtualKeyCode.h"
 #include "engine/engine/input/IInputPlugin.h"
 #include "engine/engine/input/KeyState.h"
 #include "engine/engine/input/ProcessedList.h"
-#include "engine/engine/input/VirtualKeyCode.h"
 
 namespace Engine {
 

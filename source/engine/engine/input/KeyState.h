@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/engine/input/VirtualKeyCode.h"
+#include "engine/engine/foundation/VirtualKeyCode.h"
 
 namespace Engine {
 

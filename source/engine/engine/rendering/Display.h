@@ -4,9 +4,9 @@
 #include <mutex>
 #include <string>
 
-#include "engine/engine/core/ConsoleCommandReceiver.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/DisplayMode.h"
+#include "engine/engine/resources/ConsoleCommandReceiver.h"
 
 namespace Engine {
 

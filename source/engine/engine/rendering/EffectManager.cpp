@@ -2,22 +2,27 @@
 
 #include <utility>
 
-namespace Engine {
+#include "engine/engine/foundation/LoopSetting.h"
 
-std::wstring& EffectManager::RootFolder()
+namespace Engine {
+namespace {
+
+LoopSetting<std::wstring>& RootFolder()
 {
-    static std::wstring folder;
+    static LoopSetting<std::wstring> folder(LoopChanges::Render());
     return folder;
 }
 
+} // namespace
+
 const std::wstring& EffectManager::EffectRootFolder()
 {
-    return RootFolder();
+    return RootFolder().Get();
 }
 
 void EffectManager::SetEffectRootFolder(std::wstring folder)
 {
-    RootFolder() = std::move(folder);
+    RootFolder().Set(std::move(folder));
 }
 
 } // namespace Engine

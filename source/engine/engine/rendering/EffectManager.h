@@ -9,12 +9,11 @@ namespace Engine {
 class EffectManager {
 public:
     // Empty until the engine's start-up sets it; used unchanged, trailing backslash and all.
-    // Set during start-up only, before any effect is loaded.
+    // The render loop's view: effects load there, and on the main thread while no loop worker
+    // runs.
     static const std::wstring& EffectRootFolder();
+    // Any thread; the render loop takes the folder at the start of its next step.
     static void SetEffectRootFolder(std::wstring folder);
-
-private:
-    static std::wstring& RootFolder();
 };
 
 } // namespace Engine

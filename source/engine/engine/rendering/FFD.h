@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/engine/core/StartOptions.h"
+#include <atomic>
+
+#include "engine/engine/resources/StartOptions.h"
 
 namespace Engine {
 namespace XML {
@@ -8,18 +10,23 @@ class Node;
 }
 
 // Free-form deformation: the process-wide settings of the spring movers and of drawing through
-// the deformation matrix texture. Plain values without a lock, set during start-up and by the
-// console.
+// the deformation matrix texture. Set during start-up and by the console on whatever thread runs
+// it, read by the loops: each value is an atomic of its own.
 class FFD {
 public:
     struct GlobalParams {
         // Fixed integration step of the spring movers, seconds.
-        double timeStep = 1.0 / 60.0;
-        float maxAcceleration = 100000.0f;
-        float maxVelocity = 10000.0f;
-        float damping = 5.0f;
+        std::atomic<double> timeStep{1.0 / 60.0};
+        std::atomic<float> maxAcceleration{100000.0f};
+        std::atomic<float> maxVelocity{10000.0f};
+        std::atomic<float> damping{5.0f};
         // Whether drawing through the matrix texture is allowed ("USE_FFD").
-        bool useFFD = true;
+        std::atomic<bool> useFFD{true};
+
+        GlobalParams() = default;
+        // Value by value.
+        GlobalParams(const GlobalParams& other) { *this = other; }
+        GlobalParams& operator=(const GlobalParams& other);
     };
 
     static GlobalParams& GetGlobalParams();

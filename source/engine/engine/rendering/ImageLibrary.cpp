@@ -5,8 +5,8 @@
 
 #include <FreeImage.h>
 
-#include "engine/engine/core/FileBuffer.h"
 #include "engine/engine/rendering/Texture2DInfo.h"
+#include "engine/engine/resources/FileBuffer.h"
 
 namespace Engine {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/engine/core/FileBuffer.h"
+#include "engine/engine/resources/FileBuffer.h"
 
 namespace Engine {
 namespace {

@@ -19,25 +19,26 @@ using XML::ReadValue;
 void ApplyBaseLoadParams(const std::wstring& value)
 {
     const std::vector<std::wstring> pieces = SplitString(value, L' ');
-    TextureLoadParams& params = TextureManager::GetBaseLoadParams();
-    if (pieces.size() > 0) {
-        const auto maxSize = ReadValue<std::int32_t>(pieces[0]);
-        params.useMaxSize = maxSize > 0;
-        if (params.useMaxSize)
-            params.maxSize = maxSize;
-    }
-    if (pieces.size() > 1) {
-        const auto minSize = ReadValue<std::int32_t>(pieces[1]);
-        params.useMinSize = minSize > 0;
-        if (params.useMinSize)
-            params.minSize = minSize;
-    }
-    if (pieces.size() > 2) {
-        const auto ratio = ReadValue<float>(pieces[2]);
-        params.useSizeRatio = ratio > 0.0f;
-        if (params.useSizeRatio)
-            params.sizeRatio = ratio;
-    }
+    TextureManager::GetBaseLoadParams().Change([&pieces](TextureLoadParams& params) {
+        if (pieces.size() > 0) {
+            const auto maxSize = ReadValue<std::int32_t>(pieces[0]);
+            params.useMaxSize = maxSize > 0;
+            if (params.useMaxSize)
+                params.maxSize = maxSize;
+        }
+        if (pieces.size() > 1) {
+            const auto minSize = ReadValue<std::int32_t>(pieces[1]);
+            params.useMinSize = minSize > 0;
+            if (params.useMinSize)
+                params.minSize = minSize;
+        }
+        if (pieces.size() > 2) {
+            const auto ratio = ReadValue<float>(pieces[2]);
+            params.useSizeRatio = ratio > 0.0f;
+            if (params.useSizeRatio)
+                params.sizeRatio = ratio;
+        }
+    });
 }
 
 // A missing key keeps the setting.
@@ -57,9 +58,9 @@ std::atomic<std::uint32_t>& TextureManager::SharedTickCount()
     return tickCount;
 }
 
-TextureLoadParams& TextureManager::GetBaseLoadParams()
+LoopSetting<TextureLoadParams>& TextureManager::GetBaseLoadParams()
 {
-    static TextureLoadParams params;
+    static LoopSetting<TextureLoadParams> params(LoopChanges::Render());
     return params;
 }
 
@@ -92,7 +93,7 @@ void TextureManager::LoadTextureParams(const XML::Node& node)
     ReadAttribute(node, DefaultAutoSuspend, L"DEFAULT_AUTO_SUSPEND");
     ReadAttribute(node, DefaultAutoSuspendTime, L"DEFAULT_AUTO_SUSPEND_TIME");
     if (const XML::Node* baseLoadParams = node.GetChild(L"BASE_LOAD_PARAMS"))
-        GetBaseLoadParams().Load(*baseLoadParams);
+        GetBaseLoadParams().Change([baseLoadParams](TextureLoadParams& params) { params.Load(*baseLoadParams); });
 }
 
 } // namespace Engine

@@ -3,8 +3,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/engine/core/StartOptions.h"
+#include "engine/engine/foundation/LoopSetting.h"
 #include "engine/engine/rendering/TextureLoadParams.h"
+#include "engine/engine/resources/StartOptions.h"
 
 namespace Engine {
 namespace XML {
@@ -12,8 +13,10 @@ class Node;
 }
 
 // The process-wide texture settings: one value each for every texture of the process. They are
-// written during start-up and later by console commands and the game, and read by textures on
-// the render, update and loading threads, so single values are atomics.
+// written during start-up and later by console commands, options and the game on whatever
+// thread runs them, and read by textures on the render, update and loading threads: single
+// values are atomics, the base load limits a setting that the render loop takes over at the
+// start of its next step.
 class TextureManager {
 public:
     // The time spent resuming a texture is deducted from the update clock.
@@ -36,8 +39,9 @@ public:
     // refreshed by whoever drives the auto-suspend check; it does not advance by itself.
     static std::atomic<std::uint32_t>& SharedTickCount();
 
-    // The limits every load uses unless it brings its own.
-    static TextureLoadParams& GetBaseLoadParams();
+    // The limits every load uses unless it brings its own. The render loop reads Get; a loader
+    // on another thread reads GetLatest.
+    static LoopSetting<TextureLoadParams>& GetBaseLoadParams();
 
     // The command line's texture options; other keys are ignored. Flags are on unless the value
     // is exactly "0"; a number that does not read gives 0.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/engine/foundation/SigSlot.h"
-#include "engine/engine/gui/LinearInterpolation.h"
+#include "engine/engine/foundation/LinearInterpolation.h"
 
 namespace Engine {
 

@@ -1,7 +1,7 @@
 #include "engine/engine/text/TextManager.h"
 
-#include "engine/engine/core/ApplicationParams.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/resources/ApplicationParams.h"
 
 namespace Engine {
 

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "engine/engine/core/AppSavePath.h"
 #include "engine/engine/foundation/BaseManagerSharedPtr.h"
+#include "engine/engine/resources/AppSavePath.h"
 #include "engine/engine/text/LanguageText.h"
 
 namespace Engine {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/Display.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 
 namespace D3D9 {

@@ -1,8 +1,8 @@
 #include "engine/plugins/gobfs/GOB2FileSystem.h"
 
-#include "engine/engine/core/LockedFilePtr.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/resources/LockedFilePtr.h"
 #include "engine/plugins/gobfs/GOBDirectory.h"
 #include "engine/plugins/gobfs/GOBPattern.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine/core/FilePtr.h"
-#include "engine/engine/core/IFileSystem.h"
+#include "engine/engine/resources/FilePtr.h"
+#include "engine/engine/resources/IFileSystem.h"
 
 namespace GOBFS {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/engine/core/FileSystems.h"
+#include "engine/engine/resources/FileSystems.h"
 #include "engine/plugins/gobfs/GOB2FileSystem.h"
 
 namespace GOBFS {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/sound/SoundManager.h"
 #include "engine/plugins/openal/OALSound.h"
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/error.h"
-#include "engine/engine/core/TextMacros.h"
 #include "engine/engine/rendering/Display.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/TextMacros.h"
 #include "engine/plugins/windesktop/WinDesktopWindow.h"
 
 namespace WinDesktop {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/engine/core/FileSystems.h"
+#include "engine/engine/resources/FileSystems.h"
 #include "engine/plugins/winfs/WinFileSystem.h"
 
 namespace WinFS {

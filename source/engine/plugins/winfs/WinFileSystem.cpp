@@ -2,12 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
-#include "engine/engine/core/FileBuffer.h"
-#include "engine/engine/core/FilePtr.h"
-#include "engine/engine/core/LockedFilePtr.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/FilePtr.h"
+#include "engine/engine/resources/LockedFilePtr.h"
 #include "engine/plugins/winfs/WinPath.h"
 #include "platform/kernel/NativeFiles.h"
 
@@ -29,6 +30,20 @@ std::int64_t SizeOf(std::FILE* file)
         return 0;
     const off_t size = ftello(file);
     return size < 0 ? 0 : size;
+}
+
+// A handle is closed by this until a LockedFilePtr holds it, so that an allocation that throws
+// on the way leaks no open file.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+std::shared_ptr<Engine::LockedFilePtr> HandOver(OwnedFile& file)
+{
+    auto locked = std::make_shared<Engine::LockedFilePtr>(file.get());
+    file.release();
+    return locked;
 }
 
 std::wstring ErrorText(int errorNumber)
@@ -88,10 +103,10 @@ bool WinFileSystem::GetFile(Engine::FilePtr& file, const std::wstring& name)
                 << "WinFS::WinFileSystem::GetFile" << " FOPEN_S " << path << " Failed!";
         return false;
     }
-    const std::int64_t size = SizeOf(opened.file);
+    OwnedFile owned(opened.file);
+    const std::int64_t size = SizeOf(owned.get());
     const std::wstring relative = NormalisePath(name);
-    file.Set(FileNamePart(path), FolderPart(relative), 0, size, true, relative, GetSelf(),
-             std::make_shared<Engine::LockedFilePtr>(opened.file));
+    file.Set(FileNamePart(path), FolderPart(relative), 0, size, true, relative, GetSelf(), HandOver(owned));
     if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L4))
         Log(s_log, LogSeverity::DBG, LogLevel::L4).Get()
             << "WinFS::WinFileSystem::GetFile" << " " << m_root << name << " succeded!";
@@ -142,9 +157,9 @@ bool WinFileSystem::SetFile(Engine::FilePtr& file)
         const Platform::OpenedFile reopened = Platform::OpenFile(path, "rb");
         if (!reopened.file)
             FailWrite(L"FOPEN_S", path, reopened.errorNumber, L"");
-        const std::int64_t size = SizeOf(reopened.file);
-        file.Set(FileNamePart(path), FolderPart(relative), 0, size, false, relative, GetSelf(),
-                 std::make_shared<Engine::LockedFilePtr>(reopened.file));
+        OwnedFile owned(reopened.file);
+        const std::int64_t size = SizeOf(owned.get());
+        file.Set(FileNamePart(path), FolderPart(relative), 0, size, false, relative, GetSelf(), HandOver(owned));
     }
     return true;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine/core/IFileSystem.h"
+#include "engine/engine/resources/IFileSystem.h"
 
 namespace WinFS {
 

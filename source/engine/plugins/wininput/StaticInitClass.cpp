@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/input/InputManager.h"
 #include "engine/engine/rendering/Display.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "engine/plugins/wininput/WinKeyInput.h"
 #include "engine/plugins/wininput/WinMouseInput.h"
 

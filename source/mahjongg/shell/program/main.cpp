@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "mahjongg/shell/WinMain.h"
+#include "platform/kernel/StandardStreams.h"
 #include "platform/window/TerminationSignals.h"
 
 int main(int argc, char** argv)
 {
+    Platform::PrepareStandardStreams();
     Platform::CloseWindowOnTerminationSignals();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const std::string commandLine = WinMainCommandLine(arguments);

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/DebugConsoleWindow.h"
-#include "engine/engine/core/TypedConsoleCommand.h"
-#include "platform/kernel/ConsoleWindow.h"
 #include "ConsoleGrid.h"
+#include "engine/engine/core/DebugConsoleWindow.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
+#include "platform/kernel/ConsoleWindow.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/ConsoleCommand.h"
-#include "engine/engine/core/ConsoleCommandManager.h"
-#include "engine/engine/core/ConsoleCommandReceiver.h"
+#include "ConsoleGrid.h"
 #include "engine/engine/core/ConsoleInput.h"
 #include "engine/engine/core/DebugConsoleWindow.h"
-#include "engine/engine/core/TypedConsoleCommand.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/input/IKeyInput.h"
 #include "engine/engine/input/IMouseInput.h"
 #include "engine/engine/input/InputManager.h"
+#include "engine/engine/resources/ConsoleCommand.h"
+#include "engine/engine/resources/ConsoleCommandManager.h"
+#include "engine/engine/resources/ConsoleCommandReceiver.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 #include "platform/kernel/ConsoleWindow.h"
-#include "ConsoleGrid.h"
 
 namespace {
 

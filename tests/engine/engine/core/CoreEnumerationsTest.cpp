@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/AppSavePath.h"
-#include "engine/engine/core/ConfigSection.h"
 #include "engine/engine/core/ConsoleMode.h"
 #include "engine/engine/core/EngineThreads.h"
-#include "engine/engine/core/FileCompression.h"
-#include "engine/engine/core/FileSortFlags.h"
-#include "engine/engine/core/FileSystemType.h"
-#include "engine/engine/core/MyEngineInitProgress.h"
+#include "engine/engine/resources/AppSavePath.h"
+#include "engine/engine/resources/ConfigSection.h"
+#include "engine/engine/resources/FileCompression.h"
+#include "engine/engine/resources/FileSortFlags.h"
+#include "engine/engine/resources/FileSystemType.h"
+#include "engine/engine/resources/MyEngineInitProgress.h"
 
 using Engine::ConfigSection;
 using Engine::EngineThreads;

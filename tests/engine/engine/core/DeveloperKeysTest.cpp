@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/input/KeyState.h"
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/ImageFileFormat.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "platform/kernel/Clock.h"
 
 namespace {

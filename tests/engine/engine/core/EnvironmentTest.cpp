@@ -1,4 +1,4 @@
-#include "engine/engine/core/Environment.h"
+#include "engine/engine/resources/Environment.h"
 
 #include <memory>
 #include <optional>
@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/ApplicationParams.h"
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/resources/ApplicationParams.h"
+#include "engine/engine/resources/MyEngine.h"
 
 namespace {
 

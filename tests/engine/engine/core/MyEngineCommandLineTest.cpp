@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/FileSystems.h"
-#include "engine/engine/core/IFileSystem.h"
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/rendering/EffectManager.h"
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/TextureManager.h"
-#include "MemoryFileSystem.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/IFileSystem.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
+#include "engine/engine/resources/MyEngine.h"
 
 namespace {
 
@@ -108,6 +108,35 @@ TEST(CommandLine, AppliesTheEngineKeys)
     engine.SetDebugMode(debug);
 }
 
+// Names, or one member's number; a quoted list reads as the names within.
+TEST(CommandLine, ThreadsTakesLoopNamesAndSingleMemberNumbers)
+{
+    struct {
+        const wchar_t* line;
+        int threads;
+    } cases[] = {
+        {L"-THREADS RENDER UPDATE INPUT", 7},
+        {L"-THREADS \"RENDER UPDATE INPUT\"", 7},
+        {L"-THREADS \"RENDER\" \"INPUT\"", 5},
+        {L"-THREADS 1 4", 5},
+        {L"-THREADS RENDER UPDATE !RENDER", 2},
+        // Sums are no members, nor are other words: each counts as UPDATE.
+        {L"-THREADS 3", 2},
+        {L"-THREADS 5", 2},
+        {L"-THREADS 7", 2},
+        {L"-THREADS render", 2},
+    };
+    MyEngine& engine = MyEngine::Instance();
+    const int threads = engine.GetLoopThreads();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Engine::ToNarrowString(c.line));
+        engine.SetLoopThreads(0);
+        engine.ParseCommandLine(c.line);
+        EXPECT_EQ(engine.GetLoopThreads(), c.threads);
+    }
+    engine.SetLoopThreads(threads);
+}
+
 TEST(CommandLine, PluginNamesAreOnlyLogged)
 {
     struct {
@@ -135,12 +164,13 @@ TEST(CommandLine, PluginNamesAreOnlyLogged)
 
 TEST(CommandLine, HandsTheOptionsToTextureAndDeformationSettings)
 {
-    const auto textures = Engine::TextureManager::GetBaseLoadParams();
+    const auto textures = Engine::TextureManager::GetBaseLoadParams().GetLatest();
     const auto ffd = Engine::FFD::GetGlobalParams();
     MyEngine::Instance().ParseCommandLine(
         L"-TEXTURE_BASE_LOAD_PARAMS 512 0 0.5 -TEXTURE_SUSPEND_ON_TEX_CREATE false -TEXTURE_LOAD_THREADS \"3\""
         L" -USE_FFD 0 -FFD_DAMPING 2.5");
-    const auto& params = Engine::TextureManager::GetBaseLoadParams();
+    // No loop worker runs: the render loop's view changes at once.
+    const auto& params = Engine::TextureManager::GetBaseLoadParams().Get();
     EXPECT_EQ(params.maxSize, 512);
     EXPECT_TRUE(params.useMaxSize);
     EXPECT_FALSE(params.useMinSize);
@@ -155,7 +185,7 @@ TEST(CommandLine, HandsTheOptionsToTextureAndDeformationSettings)
     EXPECT_EQ(params.maxSize, 256);
     EXPECT_FLOAT_EQ(params.sizeRatio, 0.5f);
 
-    Engine::TextureManager::GetBaseLoadParams() = textures;
+    Engine::TextureManager::GetBaseLoadParams().Set(textures);
     Engine::FFD::GetGlobalParams() = ffd;
     Engine::TextureManager::SuspendOnTexCreate = false;
     Engine::TextureManager::LoadThreads = 0;

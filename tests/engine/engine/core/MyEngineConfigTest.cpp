@@ -1,17 +1,18 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/ApplicationParams.h"
-#include "engine/engine/core/ConfigSection.h"
-#include "engine/engine/core/MyEngine.h"
-#include "engine/engine/core/NodeFile.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/rendering/Display.h"
+#include "engine/engine/resources/ApplicationParams.h"
+#include "engine/engine/resources/ConfigSection.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/text/Language.h"
 #include "engine/engine/text/LanguageManager.h"
-#include "MemoryFileSystem.h"
 
 namespace {
 
@@ -101,6 +102,49 @@ TEST_F(ConfigFile, LoadsOnlyTheSelectedReadableSections)
     engine.LoadConfigSections(config, ConfigSection::LANGUAGE);
     EXPECT_EQ(engine.GetLanguageManager()->GetPendingLanguage(), L"xx");
     engine.GetLanguageManager()->RequestLanguage(L"");
+    display = kept;
+}
+
+TEST_F(ConfigFile, SurvivesAnyNumberOfLoadsAndSaves)
+{
+    Engine::DisplayBaseParams& display = engine.GetDisplay()->GetBaseParams();
+    const Engine::DisplayBaseParams kept = display;
+    engine.GetInitParams().configFile = L"config.cfg";
+    engine.GetInitParams().configSections = ConfigSection::ALL;
+    Engine::FileSystems::Instance().Add(saveFolder);
+
+    // The reader takes the unquoted value x" ", a quote included; a removed comment brings two
+    // lone surrogates together; a nameless element.
+    const std::wstring text = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<CONFIG><DISPLAY RENDERER=x\" \" "
+                              L"DIMENSIONS=\"1024 768\" FXCACHE_DIR=\"Cache\xD800<!---->\xDC00\\\"/>< A=\"1\"/></CONFIG>";
+    CoreTest::Bytes bytes{0xFF, 0xFE};
+    for (const wchar_t unit : text) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    saveFolder->files[L"config.cfg"] = bytes;
+
+    std::vector<CoreTest::Bytes> saved;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_TRUE(engine.LoadConfig());
+        ASSERT_TRUE(engine.SaveConfig());
+        saved.push_back(saveFolder->files[L"config.cfg"]);
+        Engine::XML::Node file;
+        ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(file, saved.back()));
+        const Engine::XML::Node* section = file.GetChild(L"DISPLAY");
+        ASSERT_NE(section, nullptr);
+        std::wstring dimensions;
+        EXPECT_TRUE(section->GetAttribute(dimensions, L"DIMENSIONS"));
+        EXPECT_EQ(dimensions, L"1024 768");
+        EXPECT_EQ(section->GetAttributes().size(), 8u);
+    }
+    EXPECT_EQ(display.renderer, L"x ");
+    EXPECT_EQ(display.fxCacheDir, L"Cache\xD800\\");
+    EXPECT_EQ(saved[1], saved[0]);
+    EXPECT_EQ(saved[2], saved[0]);
+
+    Engine::FileSystems::Instance().Remove(saveFolder);
     display = kept;
 }
 

@@ -1,18 +1,24 @@
-#include <string>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/resources/ApplicationParams.h"
 #include "engine/engine/core/IDebugConsole.h"
-#include "engine/engine/core/MyEngine.h"
-#include "engine/engine/core/TypedConsoleCommand.h"
+#include "engine/engine/resources/IFileSystem.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSeverity.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 
 namespace {
 
@@ -230,6 +236,32 @@ TEST_F(ConsoleCommands, SaveConfigAnswersWhetherItSaved)
     MyEngine::Instance().GetInitParams().configFile.clear();
     EXPECT_EQ(RunLine(L"E_SaveConfig"), L"Not saved!");
     MyEngine::Instance().GetInitParams().configFile = L"config.cfg";
+}
+
+// A save folder that cannot be written: the native file system throws, as for a folder below a
+// regular file.
+class UnwritableFolder final : public Engine::IFileSystem {
+public:
+    UnwritableFolder() : IFileSystem(Engine::FileSystemInfo()) {}
+    bool FindFiles(const std::wstring&, std::vector<Engine::FileSystems::FileEntry>&) override { return false; }
+    bool Exists(const std::wstring&) override { return false; }
+    bool GetFile(Engine::FilePtr&, const std::wstring&) override { return false; }
+    bool SetFile(Engine::FilePtr&) override { throw Engine::error(L"FOPEN_S config.cfg Failed! Not a directory"); }
+    std::shared_ptr<IFileSystem> Create(const Engine::FileSystemInfo&) override { return nullptr; }
+    Engine::FileSystems::FileSystemList CreateList(const Engine::FileSystemInfo&) override { return {}; }
+};
+
+TEST_F(ConsoleCommands, AFailedSaveAnswersNotSavedAndLeavesTheEngineRunning)
+{
+    Engine::ApplicationParams& params = *engine.GetApplicationParams();
+    const std::shared_ptr<Engine::IFileSystem> saveFolder = params.GetSaveFolderFileSystem();
+    params.SetSaveFolderFileSystem(std::make_shared<UnwritableFolder>());
+    const int state = engine.GetEngineState();
+
+    EXPECT_FALSE(engine.SaveConfig());
+    EXPECT_EQ(RunLine(L"E_SaveConfig"), L"Not saved!");
+    EXPECT_EQ(engine.GetEngineState(), state);
+    params.SetSaveFolderFileSystem(saveFolder);
 }
 
 } // namespace

@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <initializer_list>
+#include <iterator>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -9,11 +13,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine/core/EngineThreads.h"
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/TypedConsoleCommand.h"
 #include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUIWindowCounters.h"
+#include "engine/engine/input/KeyState.h"
+#include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/rendering/RenderCounters.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IWindow.h"
@@ -67,7 +75,8 @@ private:
     std::int32_t m_quitCode;
 };
 
-// Counts the steps of the render and the update loop and the threads they ran on.
+// Counts the steps of the render and the update loop and the threads they ran on; the loops
+// may run on threads of their own.
 class StepCounter : public SigSlot::has_slots {
 public:
     int onRender(Engine::Timer&)
@@ -83,11 +92,11 @@ public:
         lastUpdateStep = timer.GetEffectiveStep();
         return 0;
     }
-    int renders = 0;
-    int updates = 0;
-    std::thread::id renderThread;
-    std::thread::id updateThread;
-    double lastUpdateStep = -1.0;
+    std::atomic<int> renders{0};
+    std::atomic<int> updates{0};
+    std::atomic<std::thread::id> renderThread;
+    std::atomic<std::thread::id> updateThread;
+    std::atomic<double> lastUpdateStep{-1.0};
 };
 
 // Start runs once per engine, so every test that starts it runs in a child process.
@@ -229,8 +238,8 @@ TEST(MainLoop, LoopsRunOnWorkersOnlyWhereAsked)
             EXPECT_EQ(engine.Start(), 0);
             EXPECT_EQ(engine.AreWorkersInUse(), c.poolAvailable);
             const std::thread::id main = std::this_thread::get_id();
-            EXPECT_EQ(counter.renderThread == main, c.renderOnMain);
-            EXPECT_EQ(counter.updateThread == main, c.updateOnMain);
+            EXPECT_EQ(counter.renderThread.load() == main, c.renderOnMain);
+            EXPECT_EQ(counter.updateThread.load() == main, c.updateOnMain);
         });
     }
 }
@@ -275,6 +284,135 @@ TEST(MainLoop, AnErrorOnTheMainThreadLeavesStartAndEndsTheWorkers)
         }
         EXPECT_EQ(message, L"update failed");
         EXPECT_EQ(engine.GetEngineState(), -1);
+    });
+}
+
+// Reads on the loops' own threads what their last step took.
+class LoopObserver : public SigSlot::has_slots {
+public:
+    ~LoopObserver() override { disconnect_all(); }
+    int onRender(Engine::Timer& timer)
+    {
+        renderStep = timer.GetDelta(true);
+        ++renders;
+        return 0;
+    }
+    int onUpdate(Engine::Timer& timer)
+    {
+        const double unscaled = timer.GetDelta(true);
+        updateStep = unscaled;
+        if (unscaled > 0.0)
+            updateFactor = timer.GetScaledStep() / unscaled;
+        updatePaused = timer.GetPaused();
+        ++updates;
+        return 0;
+    }
+    std::atomic<double> renderStep{0.0};
+    std::atomic<double> updateStep{0.0};
+    std::atomic<double> updateFactor{0.0};
+    std::atomic<std::int32_t> updatePaused{0};
+    std::atomic<int> renders{0};
+    std::atomic<int> updates{0};
+};
+
+std::wstring RunConsoleLine(const std::wstring& text)
+{
+    MyEngine& engine = MyEngine::Instance();
+    Engine::TypedConsoleCommand line(text);
+    bool found = false;
+    engine.GetConsoleCommandManager().SignalExecute.emit(line, found);
+    return line.GetReply();
+}
+
+// Holds the keys, sends key-down for the last one, releases them all.
+void PressKeys(Engine::KeyState& state, std::initializer_list<Engine::VirtualKeyCode::Enumeration> keys)
+{
+    for (const auto key : keys)
+        state.Press(key);
+    Engine::ProcessedList processed;
+    MyEngine::Instance().onKeyDown(state, *std::prev(keys.end()), processed);
+    state.ReleaseAll();
+}
+
+template <class Condition>
+bool WaitFor(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(MainLoop, LoopSettingsChangeSafelyWhileTheLoopsRunOnWorkers)
+{
+    InChild([] {
+        using Key = Engine::VirtualKeyCode;
+        MyEngine& engine = MyEngine::Instance();
+        engine.Register(engine.GetConsoleCommandManager());
+        engine.SetDebugMode(true);
+        engine.SetRenderPeriod(0.002);
+        engine.SetUpdatePeriod(0.002);
+        engine.SetInputPeriod(0.002);
+        engine.SetLoopThreads(Engine::EngineThreads::RENDER | Engine::EngineThreads::UPDATE |
+                              Engine::EngineThreads::INPUT);
+        LoopObserver observer;
+        engine.SignalRender.connect(&observer, &LoopObserver::onRender);
+        engine.SignalUpdate.connect(&observer, &LoopObserver::onUpdate);
+        InstallWindow(engine, nullptr, -1);
+
+        std::atomic<bool> keysDone{false};
+        bool settled = false;
+        std::thread keys([&] {
+            WaitFor([&] { return observer.updates > 0; });
+            Engine::KeyState state;
+            for (int i = 0; i < 300; ++i) {
+                PressKeys(state, {Key::VKC_SHIFT, Key::VKC_F3});
+                PressKeys(state, {Key::VKC_F2});
+                PressKeys(state, {Key::VKC_SHIFT, Key::VKC_F4});
+                PressKeys(state, {Key::VKC_F2});
+            }
+            PressKeys(state, {Key::VKC_SHIFT, Key::VKC_F2});
+            PressKeys(state, {Key::VKC_SHIFT, Key::VKC_F3});
+            PressKeys(state, {Key::VKC_SHIFT, Key::VKC_F3});
+            keysDone = true;
+        });
+        std::thread console([&] {
+            WaitFor([&] { return observer.updates > 0 && observer.renders > 0; });
+            for (int i = 0; i < 300; ++i) {
+                RunConsoleLine(i % 2 == 0 ? L"E_SetMaxFPS 400 300 500" : L"E_SetMaxFPS 600 700 450");
+                RunConsoleLine(L"E_SetMaxFPSUpdate 350");
+                // A writer's hold, released as taken although the system's locks go away meanwhile.
+                const Engine::RWLock::Hold held = engine.LockUpdate(true);
+                Platform::SetSlimReaderWriterLockAvailable(i % 3 == 0);
+                Engine::RWLock::InitApi();
+                engine.UnlockUpdate(held);
+                Platform::SetSlimReaderWriterLockAvailable(true);
+                Engine::RWLock::InitApi();
+            }
+            RunConsoleLine(L"E_SetMaxFPS 100 50");
+            WaitFor([&] { return keysDone.load(); });
+            // The loops take the last values at their next steps; an on-time step takes exactly
+            // one period.
+            const double factor = static_cast<double>(1.1f) * static_cast<double>(1.1f);
+            settled = WaitFor([&] {
+                return observer.renderStep == 0.01 && observer.updateStep == 0.02 &&
+                       std::abs(observer.updateFactor - factor) < 1e-12 && observer.updatePaused == 0;
+            });
+            engine.Stop(0);
+        });
+
+        EXPECT_EQ(engine.Start(), 0);
+        keys.join();
+        console.join();
+        EXPECT_TRUE(engine.AreWorkersInUse());
+        EXPECT_TRUE(settled) << "render " << observer.renderStep << " update " << observer.updateStep << " factor "
+                             << observer.updateFactor << " paused " << observer.updatePaused;
+        EXPECT_EQ(engine.GetRenderPeriod(), 0.01);
+        EXPECT_EQ(engine.GetUpdatePeriod(), 0.02);
+        EXPECT_EQ(engine.GetInputPeriod(), 0.02);
     });
 }
 

@@ -1,4 +1,4 @@
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/ApplicationParams.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/input/InputManager.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IWindow.h"
+#include "engine/engine/resources/ApplicationParams.h"
 #include "engine/engine/sound/ISound.h"
 #include "engine/engine/sound/NULLSound.h"
 #include "engine/engine/sound/SoundManager.h"

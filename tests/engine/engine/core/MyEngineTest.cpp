@@ -1,4 +1,4 @@
-#include "engine/engine/core/MyEngine.h"
+#include "engine/engine/resources/MyEngine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/ApplicationParams.h"
-#include "engine/engine/core/Environment.h"
-#include "engine/engine/core/TextMacros.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/resources/ApplicationParams.h"
+#include "engine/engine/resources/Environment.h"
+#include "engine/engine/resources/TextMacros.h"
 
 namespace {
 
@@ -117,14 +117,15 @@ TEST(MyEngine, LocksNothingWhileNoWorkersRun)
     MyEngine& engine = MyEngine::Instance();
     ASSERT_FALSE(engine.AreWorkersInUse());
     // The steps share this thread then: taking a lock twice must not wait for itself.
-    engine.LockRender(true);
-    engine.LockRender(true);
-    engine.LockUpdate(true);
-    engine.LockUpdate(false);
-    engine.UnlockUpdate(false);
-    engine.UnlockUpdate(true);
-    engine.UnlockRender(true);
-    engine.UnlockRender(true);
+    using Hold = Engine::RWLock::Hold;
+    const Hold holds[] = {engine.LockRender(true), engine.LockRender(true), engine.LockUpdate(true),
+                          engine.LockUpdate(false)};
+    for (const Hold held : holds)
+        EXPECT_EQ(held, Hold::None);
+    engine.UnlockUpdate(holds[3]);
+    engine.UnlockUpdate(holds[2]);
+    engine.UnlockRender(holds[1]);
+    engine.UnlockRender(holds[0]);
 }
 
 } // namespace

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "MemoryFileSystem.h"
-#include "engine/engine/core/FileBuffer.h"
-#include "engine/engine/core/FileSystems.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/rendering/Texture2D.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
 #include "support/CpuTexture2D.h"
 #include "support/LogLines.h"
 

@@ -1,15 +1,15 @@
-#include "engine/engine/core/TextMacros.h"
+#include "engine/engine/resources/TextMacros.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/ApplicationParams.h"
-#include "engine/engine/core/MyEngine.h"
 #include "engine/engine/foundation/Node.h"
-#include "engine/engine/input/Cursor.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/ValueText.h"
+#include "engine/engine/input/Cursor.h"
+#include "engine/engine/resources/ApplicationParams.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "platform/kernel/ProcessPaths.h"
 
 namespace {

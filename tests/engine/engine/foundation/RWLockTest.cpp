@@ -1,6 +1,7 @@
 #include "engine/engine/foundation/RWLock.h"
 
 #include <atomic>
+#include <ctime>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -130,4 +131,71 @@ TEST_F(RWLockTest, TheSystemsAnswerIsKeptUntilAskedAgain)
     EXPECT_FALSE(reader.GetsThroughWithin(50ms));
     lock.UnlockExclusive();
     EXPECT_TRUE(reader.GetsThroughWithin(5s));
+}
+
+namespace {
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+TEST_F(RWLockTest, AWriterWaitingOutALongHoldSleepsInsteadOfSpinning)
+{
+    struct {
+        const char* what;
+        bool readerHolds;
+    } cases[] = {{"writer behind a reader", true}, {"reader behind a writer", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::RWLock lock;
+        const Engine::RWLock::Hold first = c.readerHolds ? lock.LockShared() : lock.LockExclusive();
+        std::atomic<double> waitingCpu{-1.0};
+        std::thread waiter([&] {
+            const double before = ThreadCpuSeconds();
+            const Engine::RWLock::Hold held = c.readerHolds ? lock.LockExclusive() : lock.LockShared();
+            waitingCpu = ThreadCpuSeconds() - before;
+            lock.Unlock(held);
+        });
+        // About a frame and a half at 10 frames per second.
+        std::this_thread::sleep_for(150ms);
+        EXPECT_EQ(waitingCpu.load(), -1.0); // still waiting
+        lock.Unlock(first);
+        waiter.join();
+        EXPECT_LT(waitingCpu.load(), 0.03);
+    }
+}
+
+TEST_F(RWLockTest, UnlockReleasesWhatTheLockTookWhateverTheSystemSaysMeanwhile)
+{
+    using Hold = Engine::RWLock::Hold;
+    struct {
+        const char* what;
+        bool availableAtLock;
+        bool exclusive;
+        Hold expected;
+    } cases[] = {
+        {"shared, then the locks go away", true, false, Hold::Shared},
+        {"exclusive, then the locks go away", true, true, Hold::Exclusive},
+        {"shared without locks, then they come", false, false, Hold::None},
+        {"exclusive without locks, then they come", false, true, Hold::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::RWLock lock;
+        UseSystemLocks(c.availableAtLock);
+        const Hold held = c.exclusive ? lock.LockExclusive() : lock.LockShared();
+        EXPECT_EQ(held, c.expected);
+        UseSystemLocks(!c.availableAtLock);
+        lock.Unlock(held);
+
+        // Nothing is left held, and nothing was released twice: a writer gets in and out.
+        UseSystemLocks(true);
+        Attempt writer([&] { lock.LockExclusive(); }, [&] { lock.UnlockExclusive(); });
+        EXPECT_TRUE(writer.GetsThroughWithin(5s));
+    }
 }

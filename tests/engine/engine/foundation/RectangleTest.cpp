@@ -1,11 +1,15 @@
 #include "engine/engine/foundation/RECTANGLE.h"
 
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "engine/engine/foundation/StringUtils.h"
 
 namespace {
 
@@ -163,6 +167,43 @@ TEST(Rectangle, RelativeCoordinates)
     const RECTANGLE<std::uint32_t> pixels(10, 20, 30, 60);
     EXPECT_EQ(pixels.GetRelPoint({0.5f, 0.26f}), (RECTANGLE<std::uint32_t>::Point(20, 30)));
     EXPECT_EQ(pixels.GetRelCoords({0, 80}), vector2f(-0.5f, 1.5f));
+}
+
+TEST(Rectangle, IntegerMeasuresBeyondTheIntRangeClamp)
+{
+    using IntRect = RECTANGLE<int>;
+    const IntRect whole(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    EXPECT_EQ(whole.GetWidth(), INT_MAX);
+    EXPECT_EQ(whole.GetSize(), cml::vector2i(INT_MAX, INT_MAX));
+    EXPECT_EQ(whole.GetArea(), INT_MAX);
+    EXPECT_EQ(whole.GetPerimeter(), INT_MAX);
+    EXPECT_EQ(IntRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN).GetArea(), INT_MAX) << "two negative extents";
+    EXPECT_EQ(IntRect(INT_MAX, 0, INT_MIN, 1).GetArea(), INT_MIN);
+
+    struct Case {
+        IntRect rectangle;
+        cml::vector2i relative;
+        cml::vector2i point;
+    };
+    const Case points[] = {
+        {whole, {1, 1}, {INT_MAX, INT_MAX}},
+        {whole, {0, 0}, {INT_MIN, INT_MIN}},
+        {whole, {2, -1}, {INT_MAX, INT_MIN}},
+        {IntRect(0, 0, 10, 10), {INT_MAX, INT_MIN}, {INT_MAX, INT_MIN}},
+        {IntRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN), {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}},
+    };
+    for (const Case& c : points) {
+        SCOPED_TRACE(Engine::ToNarrowString(c.rectangle.ToString()));
+        EXPECT_EQ(c.rectangle.GetRelPoint(c.relative), c.point);
+    }
+    EXPECT_EQ(whole.GetRelCoords({INT_MAX, INT_MIN}), cml::vector2i(1, 0));
+    EXPECT_EQ(IntRect(INT_MIN, INT_MAX, INT_MIN, INT_MAX).GetRelCoords({INT_MAX, INT_MIN}),
+              cml::vector2i(INT_MAX, INT_MIN))
+        << "a zero extent divides by 1";
+
+    const RECTANGLE<std::uint32_t> pixels(10, 20, 30, 60);
+    EXPECT_EQ(pixels.GetRelPoint({-1, 3e9f}), (RECTANGLE<std::uint32_t>::Point(0, UINT32_MAX)));
+    EXPECT_EQ(pixels.GetRelPoint({std::numeric_limits<float>::quiet_NaN(), 0}), (RECTANGLE<std::uint32_t>::Point(0, 20)));
 }
 
 TEST(Rectangle, SetSizeAroundKeepsTheAnchor)

@@ -201,8 +201,8 @@ TEST(ShapeDescription, IntegerLoaderTruncatesTowardZero)
         {{{L"L", L"5"}, {L"DENOM", L"0"}}, IntRect(), {5, 0, 0, 0}},
         {{{L"CC", L"4 4 0 0"}}, IntRect(0, 0, 2, 2), {3, 3, 5, 5}},
         {{{L"L", L"9"}, {L"DENOM", L"3"}, {L"DENOM_X", L"0"}}, IntRect(), {9, 0, 0, 0}},
-        // The one quotient that leaves 32 bits wraps instead of trapping.
-        {{{L"L", L"-2147483648"}, {L"DENOM_X", L"-1"}}, IntRect(), {INT_MIN, 0, 0, 0}},
+        // The one quotient that leaves 32 bits clamps instead of trapping.
+        {{{L"L", L"-2147483648"}, {L"DENOM_X", L"-1"}}, IntRect(), {INT_MAX, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Trace(c.keys));
@@ -317,6 +317,44 @@ TEST(ShapeDescription, IntegerTransformsAlwaysApplyAndNeverTurn)
     for (const Case& c : cases) {
         SCOPED_TRACE(Trace(c.keys));
         EXPECT_EQ(EdgesOf(Loaded(IntRect(2, 2, 4, 4), Description({}, {Transform(c.keys)}), false)), c.expected);
+    }
+}
+
+TEST(ShapeDescription, IntegerDescriptionsBeyondTheIntRangeClamp)
+{
+    struct Case {
+        Keys keys;
+        Keys transform;
+        IntRect incoming;
+        Edges<std::int32_t> expected;
+    };
+    const IntRect whole(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    const Case cases[] = {
+        {{{L"L", L"2147483647"}, {L"W", L"10"}}, {}, IntRect(), {INT_MAX, 0, INT_MAX, 0}},
+        {{{L"R", L"-2147483648"}, {L"W", L"10"}}, {}, IntRect(), {INT_MIN, 0, INT_MIN, 0}},
+        {{{L"CC", L"2147483647 -2147483648"}}, {}, IntRect(0, 0, 10, 10), {INT_MAX - 5, INT_MIN, INT_MAX, INT_MIN + 5}},
+        {{{L"LT", L"-2147483648 -2147483648"}, {L"CC", L"2147483647 2147483647"}}, {}, IntRect(),
+         {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
+        {{{L"SIZE", L"4294967295 4294967295"}, {L"RB", L"2147483647 0"}}, {}, IntRect(),
+         {0, -INT_MAX, INT_MAX, 0}},
+        // Scales and offsets of any int, "4294967295" saturating to INT_MAX on reading.
+        {{}, {{L"SCALE", L"2474836 2474836"}}, IntRect(1000, -1000, 2000, 1), {INT_MAX, INT_MIN, INT_MAX, 2474836}},
+        {{}, {{L"TRANS", L"4294967295"}}, IntRect(2, 2, 4, 4), {INT_MAX, 2, INT_MAX, 4}},
+        {{}, {{L"TRANS", L"-4294967295 -4294967295"}}, IntRect(2, 2, 4, 4),
+         {INT_MIN + 2, INT_MIN + 2, INT_MIN + 4, INT_MIN + 4}},
+        // The scale about a centre in 64 bits: the int matrix could not hold its offset.
+        {{}, {{L"SCALE", L"2474836 2474836"}, {L"SCALE_CENTER", L"1000 1000"}}, IntRect(1000, 1000, 1001, 999),
+         {1000, 1000 - 2474836, 2475836, 1000}},
+        {{}, {{L"SCALE", L"2 2"}, {L"SCALE_CENTER_REL", L"1 1"}}, whole, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
+        {{}, {{L"SCALE", L"1 1"}, {L"SCALE_CENTER_REL", L"2147483647 -2147483648"}, {L"ROTCENTER_REL", L"-5 5"}},
+         whole, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
+        {{}, {{L"SCALE", L"-2147483648 -2147483648"}, {L"SCALE_CENTER", L"2147483647 -2147483648"}}, whole,
+         {INT_MAX, INT_MIN, INT_MAX, INT_MIN}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Trace(c.keys) + Trace(c.transform));
+        const Node node = c.transform.empty() ? Description(c.keys) : Description(c.keys, {Transform(c.transform)});
+        EXPECT_EQ(EdgesOf(Loaded(c.incoming, node, false)), c.expected);
     }
 }
 

@@ -1,8 +1,10 @@
 #include "engine/engine/foundation/SigSlot.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <latch>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -462,3 +464,182 @@ TEST(SigSlot, ConnectionChurnOnAnotherThreadNeverDisturbsAStableSlot)
 }
 
 } // namespace
+
+namespace {
+
+// Blocks its slot until released, so a call can be held in progress on another thread.
+struct HeldCall : SigSlot::has_slots {
+    std::latch* inside = nullptr;
+    std::atomic<bool>* release = nullptr;
+    std::atomic<int>* order = nullptr;
+    int returnedAt = -1;
+    int Wait()
+    {
+        inside->count_down();
+        while (!*release)
+            std::this_thread::yield();
+        returnedAt = (*order)++;
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST(SigSlot, TeardownWaitsForACallInProgressOnAnotherThread)
+{
+    std::latch inside(1);
+    std::atomic<bool> release{false};
+    std::atomic<int> order{0};
+    auto receiver = std::make_unique<HeldCall>();
+    receiver->inside = &inside;
+    receiver->release = &release;
+    receiver->order = &order;
+    int returnedAt = -1;
+    SigSlot::signal0 signal;
+    signal.connect(receiver.get(), &HeldCall::Wait);
+
+    std::thread emitter([&] { signal.emit(); });
+    inside.wait();
+    std::atomic<int> destroyedAt{-1};
+    std::thread destroyer([&] {
+        receiver->disconnect_all();
+        returnedAt = receiver->returnedAt;
+        receiver.reset();
+        destroyedAt = order++;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(destroyedAt.load(), -1); // still waiting for the call
+    release = true;
+    destroyer.join();
+    emitter.join();
+    EXPECT_EQ(returnedAt, 0);
+    EXPECT_EQ(destroyedAt.load(), 1);
+    EXPECT_FALSE(signal.has_connections());
+}
+
+TEST(SigSlot, ReceiversDestroyedWhileAnotherThreadEmitsAreNeverCalledAfterwards)
+{
+    constexpr int kReceivers = 2000;
+    // Kept outside the receivers, so a call after the end shows up without touching freed memory.
+    enum : int { kAlive = 1, kEnded = 2 };
+    std::vector<std::atomic<int>> states(kReceivers);
+    std::atomic<int> lateCalls{0};
+
+    struct Probe : SigSlot::has_slots {
+        std::atomic<int>* state = nullptr;
+        std::atomic<int>* late = nullptr;
+        int calls = 0; // touched by the emitting thread, read by the destroying one
+        ~Probe() override
+        {
+            disconnect_all();
+            calls = -calls;
+            state->store(kEnded);
+        }
+        int OnEvent(int& total)
+        {
+            if (state->load() != kAlive)
+                ++*late;
+            ++calls;
+            ++total;
+            return 0;
+        }
+    };
+
+    SigSlot::signal1<int&> signal;
+    std::atomic<bool> emitting{true};
+    std::atomic<int> emissions{0};
+    std::thread emitter([&] {
+        while (emitting) {
+            int total = 0;
+            signal.emit(total);
+            ++emissions;
+        }
+    });
+    for (int i = 0; i < kReceivers; ++i) {
+        auto probe = std::make_unique<Probe>();
+        probe->state = &states[i];
+        probe->late = &lateCalls;
+        states[i] = kAlive;
+        signal.connect(probe.get(), &Probe::OnEvent);
+        if (i % 2 == 0)
+            signal.connect(probe.get(), &Probe::OnEvent, 0);
+        // Every tenth one lives until the emitter has certainly seen it.
+        if (i % 10 == 0) {
+            const int seen = emissions + 2;
+            while (emissions < seen)
+                std::this_thread::yield();
+        }
+        probe.reset();
+    }
+    emitting = false;
+    emitter.join();
+
+    EXPECT_EQ(lateCalls.load(), 0);
+    EXPECT_FALSE(signal.has_connections());
+}
+
+TEST(SigSlot, ASignalAndItsReceiverDestroyedAtOnceOnTwoThreads)
+{
+    // Each side leaves the other under the other's lock; with opposite lock orders this would
+    // deadlock or reach a side already freed.
+    CallLog log;
+    for (int round = 0; round < 200; ++round) {
+        auto signal = std::make_unique<SigSlot::signal0>();
+        auto receiver = std::make_unique<Recorder>("r", log);
+        signal->connect(receiver.get(), &Recorder::OnEvent);
+        signal->connect(receiver.get(), &Recorder::OnOther);
+        std::atomic<int> ready{0};
+        auto startTogether = [&ready] {
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+        };
+        std::thread signalSide([&] {
+            startTogether();
+            signal.reset();
+        });
+        std::thread receiverSide([&] {
+            startTogether();
+            receiver.reset();
+        });
+        signalSide.join();
+        receiverSide.join();
+    }
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(SigSlot, ConnectingOnOneThreadWhileReceiversLeaveOnAnother)
+{
+    // Connect and disconnect lock signal then receiver; a receiver's teardown must not take the
+    // two in the other order.
+    SigSlot::signal0 signals[4];
+    struct Counter : SigSlot::has_slots {
+        std::atomic<int> calls{0};
+        int Count()
+        {
+            ++calls;
+            return 0;
+        }
+    } stable;
+    std::atomic<bool> running{true};
+    std::thread connector([&] {
+        while (running) {
+            for (auto& signal : signals) {
+                signal.connect(&stable, &Counter::Count);
+                signal.emit();
+                signal.disconnect(&stable);
+            }
+        }
+    });
+    for (int round = 0; round < 2000; ++round) {
+        Counter transient;
+        for (auto& signal : signals)
+            signal.connect(&transient, &Counter::Count);
+        signals[round % 4].emit();
+    }
+    running = false;
+    connector.join();
+    for (auto& signal : signals)
+        EXPECT_FALSE(signal.has_connections());
+    EXPECT_EQ(stable.sender_count(), 0u);
+}

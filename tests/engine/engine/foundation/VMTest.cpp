@@ -351,6 +351,26 @@ TEST(VMProgram, LoadsCommandsStackAndVariablesFromReadableChildren)
     EXPECT_EQ(Listing(VMProgram(node)).front(), L"LOAD") << "the first readable COMMANDS";
 }
 
+TEST(VMProgram, AHugeStackSizeCostsNothingUpFront)
+{
+    Node node(L"PROGRAM");
+    node.AddAttribute(Attribute(L"STACK_SIZE", std::wstring(L"2147483647")));
+    Node commands(L"COMMANDS");
+    commands.GetProperties().emplace_back(L"1 2 ADD RETURN");
+    node.AddChild(commands);
+    const VMProgram program(node);
+    EXPECT_EQ(program.GetStackSize(), 2147483647u);
+
+    VM machine(static_cast<std::int32_t>(program.GetStackSize()));
+    EXPECT_EQ(machine.GetCapacity(), 2147483647);
+    for (int run = 0; run < 2; ++run) {
+        VMValue result;
+        ASSERT_TRUE(machine.Execute(program, result));
+        EXPECT_EQ(result.GetText(), L"3");
+        EXPECT_TRUE(machine.GetStack().empty());
+    }
+}
+
 TEST(VMProgram, WithoutCommandsEveryRunIsFalse)
 {
     Node node(L"PROGRAM");

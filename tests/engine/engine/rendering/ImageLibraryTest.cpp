@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "ImageFiles.h"
-#include "engine/engine/core/FileBuffer.h"
 #include "engine/engine/rendering/Texture2DInfo.h"
+#include "engine/engine/resources/FileBuffer.h"
 
 namespace {
 

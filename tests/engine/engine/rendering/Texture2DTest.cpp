@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "TextureTestSupport.h"
-#include "engine/engine/core/FileBuffer.h"
+#include "engine/engine/resources/FileBuffer.h"
 #include "support/CpuTexture2D.h"
 
 namespace {

@@ -20,7 +20,7 @@ TEST(TextureSettings, StartWithTheirInitialValues)
     EXPECT_FALSE(TextureManager::DefaultAutoSuspend);
     EXPECT_EQ(TextureManager::DefaultAutoSuspendTime.load(), 5000);
     EXPECT_EQ(TextureManager::ActiveAutoSuspendSlots.load(), 0xFFFFFFFFu);
-    const TextureLoadParams& base = TextureManager::GetBaseLoadParams();
+    const TextureLoadParams base = TextureManager::GetBaseLoadParams().GetLatest();
     EXPECT_EQ(base.minSize, 0);
     EXPECT_EQ(base.maxSize, kIntMax);
     EXPECT_FLOAT_EQ(base.sizeRatio, 1.0f);
@@ -41,7 +41,7 @@ TEST(TextureSettings, TheInitNodeSetsWhatItNamesAndReadsItsBaseLoadParameters)
     EXPECT_TRUE(TextureManager::SuspendOnTexLoad);
     EXPECT_TRUE(TextureManager::DefaultAutoSuspend);
     EXPECT_EQ(TextureManager::DefaultAutoSuspendTime.load(), 1234);
-    const TextureLoadParams& base = TextureManager::GetBaseLoadParams();
+    const TextureLoadParams base = TextureManager::GetBaseLoadParams().GetLatest();
     EXPECT_EQ(base.maxSize, 1024);
     EXPECT_TRUE(base.useMaxSize);
     EXPECT_FLOAT_EQ(base.sizeRatio, 0.5f);
@@ -97,9 +97,9 @@ TEST(TextureSettings, BaseLoadParametersOptionTakesMaximumMinimumAndRatio)
     for (const auto& c : cases) {
         SCOPED_TRACE(Engine::ToNarrowString(c.value));
         TextureTest::TextureSettingsGuard guard;
-        TextureManager::GetBaseLoadParams() = before;
+        TextureManager::GetBaseLoadParams().Set(before);
         TextureManager::ApplyInitParameters({{L"TEXTURE_BASE_LOAD_PARAMS", c.value}});
-        EXPECT_EQ(TextureManager::GetBaseLoadParams(), c.expected);
+        EXPECT_EQ(TextureManager::GetBaseLoadParams().GetLatest(), c.expected);
     }
 }
 

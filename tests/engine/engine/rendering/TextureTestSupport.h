@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/NodeFile.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/NodeFile.h"
 
 namespace TextureTest {
 
@@ -44,7 +44,7 @@ public:
         , m_loadThreads(Settings::LoadThreads)
         , m_useOmpThreads(Settings::UseOmpThreads)
         , m_tickCount(Settings::SharedTickCount())
-        , m_baseLoadParams(Settings::GetBaseLoadParams())
+        , m_baseLoadParams(Settings::GetBaseLoadParams().GetLatest())
     {
     }
     ~TextureSettingsGuard()
@@ -58,7 +58,7 @@ public:
         Settings::LoadThreads = m_loadThreads;
         Settings::UseOmpThreads = m_useOmpThreads;
         Settings::SharedTickCount() = m_tickCount;
-        Settings::GetBaseLoadParams() = m_baseLoadParams;
+        Settings::GetBaseLoadParams().Set(m_baseLoadParams);
     }
     TextureSettingsGuard(const TextureSettingsGuard&) = delete;
     TextureSettingsGuard& operator=(const TextureSettingsGuard&) = delete;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/engine/core/ApplicationParams.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/resources/ApplicationParams.h"
 
 namespace {
 

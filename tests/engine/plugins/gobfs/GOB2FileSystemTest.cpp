@@ -5,12 +5,13 @@
 #include <thread>
 
 #include "ArchiveBuilder.h"
-#include "engine/engine/core/File.h"
-#include "engine/engine/core/FileBuffer.h"
-#include "engine/engine/core/ZlibStream.h"
-#include "engine/plugins/winfs/WinFileSystem.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/LogTestSupport.h"
+#include "engine/engine/resources/File.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/ZlibStream.h"
+#include "engine/plugins/winfs/WinFileSystem.h"
+#include "support/DeflatedZeros.h"
 #include "support/LogLines.h"
 #include "support/TempFolder.h"
 
@@ -111,6 +112,30 @@ TEST_F(GOB2FileSystemTest, CompressedEntriesComeInflated)
     ASSERT_TRUE(archive->GetFile(file, L"texte_de.lng"));
     ASSERT_TRUE(file.ReadIn(true));
     EXPECT_EQ(Contents(file), "texte");
+}
+
+TEST_F(GOB2FileSystemTest, AnEntryThatInflatesBeyondTheLimitIsNotRead)
+{
+    WriteArchive("mahjong.gob",
+                 BuildChainArchive({{"bomb.xml", TestSupport::DeflatedZeros(Engine::ZlibStream::kMaxInflatedSize + 1), true},
+                                    {"next.txt", Deflated("next"), true}}));
+    const auto archive = Open(L"mahjong.gob");
+    LogTest::SettingsGuard settings;
+    Engine::Log::ReportingLevel(Engine::LogSeverity::ERR) = Engine::LogLevel::L4;
+    Engine::LogCapture capture;
+
+    Engine::FilePtr bomb;
+    archive->GetFile(bomb, L"bomb.xml");
+    EXPECT_FALSE(bomb.ReadIn(true));
+    const std::wstring refused = L"Engine::FilePtr::Uncompress bomb.xml inflates to more than 67108864 bytes, not read!";
+    const auto messages = TestSupport::LogMessages(capture);
+    EXPECT_FALSE(messages.empty());
+    for (const std::wstring& message : messages)
+        EXPECT_EQ(message, refused);
+
+    Engine::FilePtr next;
+    ASSERT_TRUE(archive->GetFile(next, L"next.txt"));
+    EXPECT_EQ(Contents(next), "next");
 }
 
 TEST_F(GOB2FileSystemTest, GetFileSaysWhatItFound)

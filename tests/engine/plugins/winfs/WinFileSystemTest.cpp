@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/core/FileBuffer.h"
-#include "engine/engine/core/FilePtr.h"
-#include "engine/engine/core/LockedFilePtr.h"
+#include <cstring>
+#include <iterator>
+
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/FilePtr.h"
+#include "engine/engine/resources/LockedFilePtr.h"
+#include "engine/engine/resources/NodeFile.h"
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/plugins/winfs/WinPath.h"
 #include "engine/engine/foundation/LogCapture.h"
@@ -282,4 +287,36 @@ TEST_F(WinFileSystemTest, FactoryMakesOneFileSystemForTheInfo)
     ASSERT_EQ(list.size(), 1u);
     EXPECT_FALSE(list[0]->IsWritable());
     EXPECT_EQ(std::static_pointer_cast<WinFS::WinFileSystem>(list[0])->GetRoot(), m_folder.Windows(L"Save\\"));
+}
+
+TEST_F(WinFileSystemTest, AFileIncludingItselfUnderOtherSpellingsIsReadOnce)
+{
+    // Every spelling names a.xml on this file system, which keeps "." components and case.
+    const char* const spellings[] = {"a.xml",     ".\\a.xml",       ".\\.\\a.xml",     "./././a.xml",
+                                     "A.XML",     "sub\\..\\a.xml", "sub/./../A.xml", ".\\.\\.\\.\\.\\a.xml"};
+    std::string includes;
+    for (const char* spelling : spellings)
+        includes += std::string("<XML_INCLUDE FILE_NAME=\"") + spelling + "\"/>";
+    m_folder.Write("a.xml", "<A>" + includes + "</A>");
+    m_folder.Write("sub/other.txt", "");
+    const auto fileSystem = MakeFileSystem(m_folder.Windows());
+    Engine::FileSystems::Instance().Add(fileSystem);
+    LogTest::SettingsGuard settings;
+    Engine::Log::ReportingLevel(Engine::LogSeverity::ERR) = Engine::LogLevel::L4;
+    Engine::LogCapture capture;
+
+    for (const char* spelling : spellings) {
+        Engine::FilePtr file;
+        EXPECT_TRUE(fileSystem->GetFile(file, std::wstring(spelling, spelling + std::strlen(spelling)))) << spelling;
+    }
+    Engine::XML::Node node;
+    EXPECT_TRUE(Engine::XML::NodeFile::Load(node, L"a.xml"));
+    Engine::FileSystems::Instance().Remove(fileSystem);
+
+    EXPECT_EQ(node.GetName(), L"A");
+    EXPECT_TRUE(node.GetChildNodes().empty());
+    std::size_t skipped = 0;
+    for (const std::wstring& message : TestSupport::LogMessages(capture))
+        skipped += message.ends_with(L" is being read already, include skipped!") ? 1 : 0;
+    EXPECT_EQ(skipped, std::size(spellings));
 }

@@ -1,0 +1,50 @@
+#include "engine/engine/resources/LockedFilePtr.h"
+
+#include "engine/engine/foundation/LogSource.h"
+
+namespace Engine {
+
+namespace {
+
+constinit LogSource s_log(L"LockedFilePtr", L"FILEIO");
+
+} // namespace
+
+LockedFilePtr::LockedFilePtr(std::FILE* handle) : m_handle(handle)
+{
+}
+
+LockedFilePtr::~LockedFilePtr()
+{
+    if (m_handle)
+        std::fclose(m_handle);
+}
+
+std::FILE* LockedFilePtr::Lock()
+{
+    m_lock.lock();
+    if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L4))
+        Log(s_log, LogSeverity::DBG, LogLevel::L4).Get() << "Engine::LockedFilePtr::Lock" << " ID:" << GetID();
+    return m_handle;
+}
+
+void LockedFilePtr::Unlock(std::FILE*& handle)
+{
+    if (handle != m_handle)
+        return;
+    handle = nullptr;
+    if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L4))
+        Log(s_log, LogSeverity::DBG, LogLevel::L4).Get() << "Engine::LockedFilePtr::Unlock" << " ID:" << GetID();
+    m_lock.unlock();
+}
+
+bool LockedFilePtr::ReadAt(std::int64_t position, void* bytes, std::size_t count)
+{
+    std::FILE* handle = Lock();
+    const bool read = handle && fseeko(handle, position, SEEK_SET) == 0
+                   && std::fread(bytes, 1, count, handle) == count;
+    Unlock(handle);
+    return read;
+}
+
+} // namespace Engine
