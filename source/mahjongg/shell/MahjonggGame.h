@@ -38,7 +38,8 @@ public:
     int onSuspendTimer(Engine::TimerSlot& slot, double overshoot);
 
 private:
-    bool m_showPlayable;
+    // Read once the game has its options.
+    [[maybe_unused]] bool m_showPlayable;
     Engine::IRenderer* m_renderer;
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;
 };

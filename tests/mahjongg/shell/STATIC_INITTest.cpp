@@ -21,6 +21,7 @@
 #include "engine/engine/sound/SoundManager.h"
 #include "engine/engine/text/FontManager.h"
 #include "engine/engine/text/IFontFactory.h"
+#include "support/EngineReset.h"
 
 namespace {
 

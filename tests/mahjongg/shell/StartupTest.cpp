@@ -37,6 +37,7 @@
 #include "engine/engine/sound/SoundManager.h"
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "platform/kernel/MessageBox.h"
+#include "support/EngineReset.h"
 #include "support/LogLines.h"
 #include "support/TempFolder.h"
 

@@ -39,20 +39,6 @@ bool TitleNamesProduct(const std::wstring& title)
 
 } // namespace
 
-// The engine object is built here, above every manager it makes; MyEngine::Instance, which the
-// layers below call, reaches it through this construction.
-MyEngine& MyEngine::Construct()
-{
-    static MyEngine engine;
-    return engine;
-}
-
-const bool MyEngine::s_constructionInstalled = (SetConstruction(&MyEngine::Construct), true);
-
-// Every program that links the engine core keeps this file (the core's CMakeLists.txt asks the
-// linker for this symbol), so the construction is installed even where nothing calls into it.
-extern "C" const char verdalune_engine_construction = 0;
-
 MyEngine::MyEngine()
     : ConsoleCommandReceiver(false)
     , m_consoleLineEditor(std::make_unique<ConsoleLineEditor>(

@@ -242,7 +242,24 @@ void QUAD<T>::Load(const XML::Node& node, bool /*withTransforms*/) requires std:
 }
 
 template class QUAD<float>;
-template class QUAD<std::int32_t>;
-template class QUAD<std::uint32_t>;
+// Clang 14 also instantiates the constrained members of a whole-class instantiation, and the
+// float-only ones (and the transforms, for unsigned corners) do not compile for integers:
+// integer quads are instantiated member by member.
+template bool QUAD<std::int32_t>::Contains(const Point&) const;
+template std::int32_t QUAD<std::int32_t>::GetArea() const;
+template std::int32_t QUAD<std::int32_t>::GetPerimeter() const;
+template auto QUAD<std::int32_t>::GetRelPoint(const Point&) const -> Point;
+template auto QUAD<std::int32_t>::GetRelCoords(const Point&) const -> Point;
+template int QUAD<std::int32_t>::HitTest(const Point&, std::int32_t, std::int32_t) const;
+template RECTANGLE<std::int32_t> QUAD<std::int32_t>::GetBoundingRect() const;
+template void QUAD<std::int32_t>::Transform(const Point*, std::int32_t, const Point*, const Point*);
+template void QUAD<std::int32_t>::Transform(const Point*, const Point*, const Point*, std::int32_t, const Point*);
+template bool QUAD<std::uint32_t>::Contains(const Point&) const;
+template std::uint32_t QUAD<std::uint32_t>::GetArea() const;
+template std::uint32_t QUAD<std::uint32_t>::GetPerimeter() const;
+template auto QUAD<std::uint32_t>::GetRelPoint(const Point&) const -> Point;
+template auto QUAD<std::uint32_t>::GetRelCoords(const Point&) const -> Point;
+template int QUAD<std::uint32_t>::HitTest(const Point&, std::uint32_t, std::uint32_t) const;
+template RECTANGLE<std::uint32_t> QUAD<std::uint32_t>::GetBoundingRect() const;
 
 } // namespace Engine

@@ -108,7 +108,6 @@ public:
 };
 
 extern template class QUAD<float>;
-extern template class QUAD<std::int32_t>;
-extern template class QUAD<std::uint32_t>;
+// QUAD<std::int32_t> and QUAD<std::uint32_t>: their members are instantiated one by one in QUAD.cpp.
 
 } // namespace Engine

@@ -375,6 +375,19 @@ void RECTANGLE<Coord>::Save(XML::Node& node) const requires std::same_as<Coord, 
 
 template class RECTANGLE<float>;
 template class RECTANGLE<std::int32_t>;
-template class RECTANGLE<std::uint32_t>;
+// Clang 14 also instantiates the constrained members of a whole-class instantiation, and the
+// transforms and the loader do not compile for unsigned coordinates: pixel rectangles are
+// instantiated member by member.
+template std::uint32_t RECTANGLE<std::uint32_t>::GetArea() const;
+template std::uint32_t RECTANGLE<std::uint32_t>::GetPerimeter() const;
+template int RECTANGLE<std::uint32_t>::HitTest(const Point&, std::uint32_t, std::uint32_t) const;
+template bool RECTANGLE<std::uint32_t>::Contains(const Point&) const;
+template auto RECTANGLE<std::uint32_t>::GetRelPoint(const RelPoint&) const -> Point;
+template auto RECTANGLE<std::uint32_t>::GetRelCoords(const Point&) const -> RelPoint;
+template void RECTANGLE<std::uint32_t>::Unite(const RECTANGLE&);
+template bool RECTANGLE<std::uint32_t>::Intersects(const RECTANGLE&) const;
+template bool RECTANGLE<std::uint32_t>::Intersection(const RECTANGLE&, const RECTANGLE&, RECTANGLE&);
+template bool RECTANGLE<std::uint32_t>::Subtract(std::vector<RECTANGLE>&, const RECTANGLE&, const RECTANGLE&);
+template std::wstring RECTANGLE<std::uint32_t>::ToString() const;
 
 } // namespace Engine

@@ -51,6 +51,7 @@ public:
     {
     }
     RECTANGLE& operator=(const RECTANGLE&) = default;
+    virtual ~RECTANGLE() = default;
 
     virtual Coord GetArea() const;
     virtual Coord GetPerimeter() const;
@@ -133,6 +134,6 @@ private:
 
 extern template class RECTANGLE<float>;
 extern template class RECTANGLE<std::int32_t>;
-extern template class RECTANGLE<std::uint32_t>;
+// RECTANGLE<std::uint32_t>: its members are instantiated one by one in RECTANGLE.cpp.
 
 } // namespace Engine

@@ -91,6 +91,10 @@ public:
     // engine object on its first call and returns it on every call.
     using Construction = MyEngine& (*)();
     static void SetConstruction(Construction construction);
+    // Tests share the process's one engine: puts its run state and settings back as a new
+    // engine has them, so that a stopped engine starts again. The managers stay as they are.
+    // Does nothing while no engine was built.
+    static void ResetForTests();
 
     ~MyEngine() override;
     MyEngine(const MyEngine&) = delete;

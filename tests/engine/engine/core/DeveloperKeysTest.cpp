@@ -10,6 +10,7 @@
 #include "engine/engine/rendering/ImageFileFormat.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "platform/kernel/Clock.h"
+#include "support/EngineReset.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
     }
 
     // Holds the keys, sends key-down for the last one, releases them all.
-    void Press(std::initializer_list<Key::Enumeration> keys)
+    void Press(const std::vector<Key::Enumeration>& keys)
     {
         for (const auto key : keys)
             state.Press(key);
@@ -84,7 +85,8 @@ TEST_F(DeveloperKeys, F7WithShiftOrCtrlRequestsAScreenshot)
 TEST_F(DeveloperKeys, F1AloneTurnsThePage)
 {
     engine.SetDebugMode(true);
-    const std::vector<std::pair<std::initializer_list<Key::Enumeration>, int>> presses{
+    // Vectors: an initializer_list inside a pair would outlive its elements.
+    const std::vector<std::pair<std::vector<Key::Enumeration>, int>> presses{
         {{Key::VKC_F1}, 1}, {{Key::VKC_F1}, 2}, {{Key::VKC_SHIFT, Key::VKC_F1}, 2}, {{Key::VKC_F1}, 0}};
     for (const auto& [keys, page] : presses) {
         Press(keys);

@@ -11,6 +11,7 @@
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/resources/ApplicationParams.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "support/EngineReset.h"
 
 namespace {
 

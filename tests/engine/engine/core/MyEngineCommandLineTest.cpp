@@ -11,6 +11,7 @@
 #include "engine/engine/resources/IFileSystem.h"
 #include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "support/EngineReset.h"
 
 namespace {
 

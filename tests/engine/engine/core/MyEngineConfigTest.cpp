@@ -13,6 +13,7 @@
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/text/Language.h"
 #include "engine/engine/text/LanguageManager.h"
+#include "support/EngineReset.h"
 
 namespace {
 

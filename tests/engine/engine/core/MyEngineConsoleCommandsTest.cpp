@@ -19,6 +19,7 @@
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/TypedConsoleCommand.h"
+#include "support/EngineReset.h"
 
 namespace {
 

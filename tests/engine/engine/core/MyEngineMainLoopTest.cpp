@@ -27,6 +27,7 @@
 #include "engine/engine/rendering/IWindow.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/ThreadPool.h"
+#include "support/EngineReset.h"
 #include "support/LogLines.h"
 
 namespace {
@@ -144,14 +145,17 @@ TEST(MainLoop, KeepsEachLoopAtItsRate)
         engine.SignalUpdate.connect(&counter, &StepCounter::onUpdate);
         // One second of pumps at one millisecond each, plus the sleeps in between.
         auto window = InstallWindow(engine, &clock, 1000000, 3);
+        // The render timer keeps the time of earlier runs in this process.
         struct Ender : SigSlot::has_slots {
+            double end = 0.0;
             int onRender(Engine::Timer& timer)
             {
-                if (timer.GetEffectiveTotal() >= 1.0)
+                if (timer.GetEffectiveTotal() >= end)
                     MyEngine::Instance().Stop(3);
                 return 0;
             }
         } ender;
+        ender.end = engine.GetRenderTimer().GetEffectiveTotal() + 1.0;
         engine.SignalRender.connect(&ender, &decltype(ender)::onRender);
 
         Engine::LogCapture log;

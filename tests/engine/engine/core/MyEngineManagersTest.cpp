@@ -19,6 +19,7 @@
 #include "engine/engine/sound/ISound.h"
 #include "engine/engine/sound/NULLSound.h"
 #include "engine/engine/sound/SoundManager.h"
+#include "support/EngineReset.h"
 
 namespace {
 

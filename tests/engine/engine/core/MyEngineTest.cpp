@@ -14,6 +14,7 @@
 #include "engine/engine/resources/ApplicationParams.h"
 #include "engine/engine/resources/Environment.h"
 #include "engine/engine/resources/TextMacros.h"
+#include "support/EngineReset.h"
 
 namespace {
 

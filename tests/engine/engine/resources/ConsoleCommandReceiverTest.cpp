@@ -309,8 +309,10 @@ TEST_F(ConsoleCommandReceiverTest, ReceiverAnswersOnlyWhileConnected)
 TEST(ConsoleCommandManager, ReceiversConnectToTheNewestLivingManager)
 {
     Calls calls;
-    EXPECT_EQ(ConsoleCommandManager::Current(), nullptr);
-    {
+    // The engine's own manager lives once another test of this process built the engine; the
+    // orphan can only be seen without it (as when this test runs alone).
+    ConsoleCommandManager* const existing = ConsoleCommandManager::Current();
+    if (existing == nullptr) {
         RecordingReceiver orphan(L"orphan", calls);
         EXPECT_FALSE(orphan.Register());
     }
@@ -328,7 +330,7 @@ TEST(ConsoleCommandManager, ReceiversConnectToTheNewestLivingManager)
     older.reset();
     EXPECT_EQ(ConsoleCommandManager::Current(), newer.get());
     newer.reset();
-    EXPECT_EQ(ConsoleCommandManager::Current(), nullptr);
+    EXPECT_EQ(ConsoleCommandManager::Current(), existing);
     EXPECT_EQ(receiver.sender_count(), 0u);
 }
 

@@ -1,0 +1,90 @@
+#include "fuzz/MemoryFiles.h"
+
+#include <cstdio>
+
+#include "engine/engine/resources/FilePtr.h"
+#include "engine/engine/resources/FileSystemInfo.h"
+#include "engine/engine/resources/FileSystemType.h"
+#include "engine/engine/resources/LockedFilePtr.h"
+#include "engine/engine/foundation/StringUtils.h"
+
+namespace Fuzz {
+namespace {
+
+Engine::FileSystemInfo MemoryInfo()
+{
+    Engine::FileSystemInfo info;
+    info.TYPE = Engine::FileSystemType::OTHER;
+    info.PRIORITY = INT32_MIN;
+    info.READONLY = true;
+    return info;
+}
+
+// A stream on the bytes without a copy; the bytes outlive it, as the file system does.
+std::FILE* OpenBytes(const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.empty())
+        return std::fopen("/dev/null", "rb");
+    return fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb");
+}
+
+} // namespace
+
+MemoryFiles::MemoryFiles() : IFileSystem(MemoryInfo()) {}
+
+bool MemoryFiles::FindFiles(const std::wstring& pattern, std::vector<Engine::FileSystems::FileEntry>& entries)
+{
+    bool found = false;
+    for (const auto& [name, bytes] : m_files) {
+        if (pattern == L"*" || Engine::ToUpper(pattern) == name) {
+            entries.push_back({name, GetSelf()});
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool MemoryFiles::Exists(const std::wstring& name)
+{
+    return m_files.contains(Engine::ToUpper(name));
+}
+
+bool MemoryFiles::GetFile(Engine::FilePtr& file, const std::wstring& name)
+{
+    const auto found = m_files.find(Engine::ToUpper(name));
+    if (found == m_files.end())
+        return false;
+    std::FILE* handle = OpenBytes(*found->second);
+    if (handle == nullptr)
+        return false;
+    file.Set(name, L"", 0, static_cast<std::int64_t>(found->second->size()), true, name, GetSelf(),
+             std::make_shared<Engine::LockedFilePtr>(handle));
+    return true;
+}
+
+std::shared_ptr<Engine::IFileSystem> MemoryFiles::Create(const Engine::FileSystemInfo&)
+{
+    return nullptr;
+}
+
+Engine::FileSystems::FileSystemList MemoryFiles::CreateList(const Engine::FileSystemInfo&)
+{
+    return {};
+}
+
+void MemoryFiles::Put(const std::wstring& name, std::vector<std::uint8_t> bytes)
+{
+    m_files[Engine::ToUpper(name)] = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+}
+
+RegisteredFiles::RegisteredFiles() : m_files(std::make_shared<MemoryFiles>())
+{
+    Engine::FileSystems::Instance().Add(m_files);
+}
+
+RegisteredFiles::~RegisteredFiles()
+{
+    Engine::FileSystems::Instance().Remove(m_files);
+}
+
+} // namespace Fuzz

@@ -1,0 +1,49 @@
+#pragma once
+// Files served from memory through the process-wide file-system registry, so that a reader
+// finds its includes and archives as it finds them on disk.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine/resources/IFileSystem.h"
+
+namespace Fuzz {
+
+class MemoryFiles final : public Engine::IFileSystem {
+public:
+    // Read-only, found before every other file system.
+    MemoryFiles();
+
+    bool FindFiles(const std::wstring& pattern, std::vector<Engine::FileSystems::FileEntry>& entries) override;
+    bool Exists(const std::wstring& name) override;
+    // A handle on the held bytes (names match exactly, in any letter case).
+    bool GetFile(Engine::FilePtr& file, const std::wstring& name) override;
+    std::shared_ptr<Engine::IFileSystem> Create(const Engine::FileSystemInfo& info) override;
+    Engine::FileSystems::FileSystemList CreateList(const Engine::FileSystemInfo& info) override;
+
+    void Put(const std::wstring& name, std::vector<std::uint8_t> bytes);
+
+private:
+    // Upper-case name to contents; a held file never changes, so handles stay valid.
+    std::map<std::wstring, std::shared_ptr<const std::vector<std::uint8_t>>> m_files;
+};
+
+// Adds the files to the process-wide registry for its lifetime.
+class RegisteredFiles {
+public:
+    RegisteredFiles();
+    ~RegisteredFiles();
+    RegisteredFiles(const RegisteredFiles&) = delete;
+    RegisteredFiles& operator=(const RegisteredFiles&) = delete;
+
+    MemoryFiles& operator*() { return *m_files; }
+    MemoryFiles* operator->() { return m_files.get(); }
+
+private:
+    std::shared_ptr<MemoryFiles> m_files;
+};
+
+} // namespace Fuzz
