@@ -93,7 +93,7 @@ protected:
     void suspendImpl() override
     {
         ++suspendCalls;
-        m_device.clear();
+        std::vector<Color>().swap(m_device);
     }
 
     bool resumeImpl() override
@@ -138,7 +138,8 @@ protected:
 
     bool getPixelImpl(Color& color, std::uint32_t x, std::uint32_t y) const override
     {
-        if (x >= static_cast<std::uint32_t>(m_mapped.GetWidth()) || y >= static_cast<std::uint32_t>(m_mapped.GetHeight()))
+        if (m_device.empty() || x >= static_cast<std::uint32_t>(m_mapped.GetWidth()) ||
+            y >= static_cast<std::uint32_t>(m_mapped.GetHeight()))
             return false;
         color = m_device[(m_mapped.T + y) * m_width + m_mapped.L + x];
         return true;
@@ -146,7 +147,8 @@ protected:
 
     bool setPixelImpl(const Color& color, std::uint32_t x, std::uint32_t y) override
     {
-        if (x >= static_cast<std::uint32_t>(m_mapped.GetWidth()) || y >= static_cast<std::uint32_t>(m_mapped.GetHeight()))
+        if (m_device.empty() || x >= static_cast<std::uint32_t>(m_mapped.GetWidth()) ||
+            y >= static_cast<std::uint32_t>(m_mapped.GetHeight()))
             return false;
         m_device[(m_mapped.T + y) * m_width + m_mapped.L + x] = color;
         return true;

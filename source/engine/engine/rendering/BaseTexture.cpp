@@ -89,7 +89,7 @@ void BaseTexture::MarkUsed()
 void BaseTexture::Suspend()
 {
     std::lock_guard lock(m_suspensionLock);
-    if (!CanSuspend() || IsSuspended())
+    if (!CanSuspend() || IsSuspended() || IsInUse())
         return;
     if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
         Log(s_log, LogSeverity::INFO, LogLevel::L1).Get()

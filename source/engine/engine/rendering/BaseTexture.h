@@ -60,7 +60,7 @@ public:
     virtual bool IsInAutoSuspendSlot(std::uint32_t slot) const;
     virtual void AutoSuspendSlot(bool on, std::uint32_t slot);
 
-    // Frees the device data, unless the texture may not be suspended or already is.
+    // Frees the device data, unless the texture may not be suspended, already is, or is in use.
     void Suspend();
     // Rebuilds the device data of a suspended texture. The time it takes is kept out of the
     // update clock when TextureManager::ModifyInternalTimerOnResume is on.
@@ -89,6 +89,12 @@ protected:
     // marked not suspended, so that the creation it runs makes device data. A failure is the
     // back-end's to log: the texture then stays without data.
     virtual bool resumeImpl() = 0;
+
+    // True while the device data are in use and must not be freed (a locked 2D texture).
+    virtual bool IsInUse() const { return false; }
+    // Whoever starts to use the device data holds this while it does, so that no suspension
+    // comes between the resume and the use. Always taken before a pixel lock.
+    std::recursive_mutex& GetSuspensionLock() const { return m_suspensionLock; }
 
     void SetCreated(bool created) { m_created.store(created, std::memory_order_release); }
     void SetFileName(const std::wstring& fileName) { m_fileName = fileName; }

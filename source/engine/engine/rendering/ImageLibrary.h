@@ -42,7 +42,7 @@ struct EncodedImage {
 class ImageLibrary {
 public:
     static constexpr std::int32_t kMaxSide = 16384;
-    static constexpr std::int64_t kMaxPixels = std::int64_t(1) << 26;
+    static constexpr std::int64_t kMaxPixels = std::int64_t(1) << 25;
 
     static ImageLibrary& Instance();
 

@@ -74,26 +74,37 @@ bool Texture2D::Lock(const Rect& rect, LockFlags::Enumeration flags, std::int16_
     Texture2D* holder = GetDataHolder();
     if (holder == nullptr)
         return false;
-    // The first lock resumes the holder before it takes the pixel lock: the rebuild may lock
-    // pixels itself, so the suspension lock always comes first.
-    if (holder->GetLockCount() == 0)
-        holder->Resume();
-    std::lock_guard lock(holder->m_pixelLock);
-    if (holder->m_lockCount == 0) {
-        if (!holder->lockImpl(rect, flags, level))
+    for (;;) {
+        // A first lock resumes the holder and maps it under the suspension lock, so that the
+        // holder cannot be suspended in between; the rebuild may lock pixels itself, so the
+        // suspension lock always comes before the pixel lock.
+        const bool first = holder->GetLockCount() == 0;
+        std::unique_lock<std::recursive_mutex> suspension;
+        if (first) {
+            suspension = std::unique_lock(holder->GetSuspensionLock());
+            holder->Resume();
+        }
+        std::lock_guard lock(holder->m_pixelLock);
+        if (holder->m_lockCount == 0) {
+            // Unlocked since the count was read: start again as a first lock.
+            if (!first)
+                continue;
+            if (!holder->lockImpl(rect, flags, level))
+                return false;
+            holder->m_lockedRect = rect;
+            holder->m_lockFlags = flags;
+            holder->m_lockedLevel = level;
+            holder->m_lockedWidth = static_cast<std::uint32_t>(rect.R - rect.L);
+            holder->m_lockedHeight = static_cast<std::uint32_t>(rect.B - rect.T);
+            holder->m_lockCount = 1;
+            return true;
+        }
+        if (!SameRect(rect, holder->m_lockedRect) || flags != holder->m_lockFlags ||
+            level != holder->m_lockedLevel)
             return false;
-        holder->m_lockedRect = rect;
-        holder->m_lockFlags = flags;
-        holder->m_lockedLevel = level;
-        holder->m_lockedWidth = static_cast<std::uint32_t>(rect.R - rect.L);
-        holder->m_lockedHeight = static_cast<std::uint32_t>(rect.B - rect.T);
-        holder->m_lockCount = 1;
+        ++holder->m_lockCount;
         return true;
     }
-    if (!SameRect(rect, holder->m_lockedRect) || flags != holder->m_lockFlags || level != holder->m_lockedLevel)
-        return false;
-    ++holder->m_lockCount;
-    return true;
 }
 
 bool Texture2D::Unlock(std::int16_t level)
@@ -127,7 +138,8 @@ bool Texture2D::ReadPixel(Color& color, std::uint32_t x, std::uint32_t y)
     Texture2D* holder = GetDataHolder();
     if (holder == nullptr)
         return false;
-    // Resumed before the pixel lock is taken, as Lock does.
+    // Resumed before the pixel lock is taken, and kept from suspension until read, as Lock does.
+    std::lock_guard suspension(holder->GetSuspensionLock());
     if (holder->GetLockCount() == 0)
         holder->Resume();
     std::lock_guard lock(holder->m_pixelLock);

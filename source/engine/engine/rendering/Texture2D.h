@@ -40,8 +40,9 @@ public:
     Texture2DInfo& GetTextureInfo() override { return m_info; }
     const Texture2DInfo& GetTextureInfo() const { return m_info; }
 
-    // Maps the rectangle of a level for CPU access. The first lock resumes the holder; a lock of
-    // a locked holder succeeds only with the same rectangle, flags and level, and counts.
+    // Maps the rectangle of a level for CPU access. The first lock resumes the holder, and the
+    // holder is not suspended while it is locked; a lock of a locked holder succeeds only with
+    // the same rectangle, flags and level, and counts.
     bool Lock(const Rect& rect, LockFlags::Enumeration flags, std::int16_t level);
     // The last matching Unlock ends the mapping; false for another level or an unlocked holder.
     bool Unlock(std::int16_t level);
@@ -99,6 +100,8 @@ protected:
     virtual bool getPixelImpl(Color& color, std::uint32_t x, std::uint32_t y) const = 0;
     virtual bool setPixelImpl(const Color& color, std::uint32_t x, std::uint32_t y) = 0;
 
+    bool IsInUse() const override { return GetLockCount() > 0; }
+
     // The texture that holds the pixels; null while a texture on the way is not created.
     Texture2D* GetDataHolder();
     const Texture2D* GetDataHolder() const;
@@ -121,7 +124,8 @@ protected:
 private:
     void AverageTransparentPixels();
 
-    // Read without the pixel lock only to decide whether a first lock has to resume the holder.
+    // Read without the pixel lock only to decide whether a first lock has to resume the holder,
+    // and by a suspension, which a first lock keeps out with the suspension lock.
     std::atomic<std::int32_t> m_lockCount{0};
     Rect m_lockedRect{0, 0, 0, 0};
     std::int16_t m_lockedLevel = 0;

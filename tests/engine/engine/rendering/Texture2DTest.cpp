@@ -1,7 +1,9 @@
 #include "engine/engine/rendering/Texture2D.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -134,6 +136,58 @@ TEST(Texture2DLock, ACutPartHoldsItsOwnCopy)
     EXPECT_TRUE(part.GetPixel(color, 0, 0));
     ExpectColor(color, kBlue);
     EXPECT_TRUE(part.Unlock(0));
+}
+
+TEST(Texture2DLock, ALockedTextureIsNotSuspended)
+{
+    TextureTest::SignalRenderer renderer;
+    CpuTexture2D texture(&renderer);
+    texture.Create(2, 2, std::vector<Color>(4, kBlue));
+    ASSERT_TRUE(texture.Lock({0, 0, 2, 2}, LockFlags::READ, 0));
+    renderer.SuspendAllSignal.emit();
+    EXPECT_FALSE(texture.IsSuspended());
+    Color color;
+    EXPECT_TRUE(texture.GetPixel(color, 1, 1));
+    ExpectColor(color, kBlue);
+    EXPECT_TRUE(texture.Unlock(0));
+
+    renderer.SuspendAllSignal.emit();
+    EXPECT_TRUE(texture.IsSuspended());
+}
+
+TEST(Texture2DLock, AnotherThreadCannotSuspendALockedTexture)
+{
+    TextureTest::SignalRenderer renderer;
+    CpuTexture2D texture(&renderer);
+    texture.Create(2, 2, std::vector<Color>(4, kBlue));
+    std::atomic<bool> done{false};
+    std::thread suspender([&] {
+        while (!done.load())
+            renderer.SuspendAllSignal.emit();
+    });
+    int failedLocks = 0;
+    int wrongReads = 0;
+    for (int i = 0; i < 2000; ++i) {
+        if (!texture.Lock({0, 0, 2, 2}, LockFlags::READ, 0)) {
+            ++failedLocks;
+            continue;
+        }
+        std::this_thread::yield();
+        Color color(0.0f, 0.0f, 0.0f, 0.0f);
+        if (!texture.GetPixel(color, 1, 1) || color[2] != 1.0f)
+            ++wrongReads;
+        // Refused while locked.
+        if (texture.ReadPixel(color, 0, 0))
+            ++wrongReads;
+        texture.Unlock(0);
+        if (!texture.ReadPixel(color, 0, 0) || color[2] != 1.0f)
+            ++wrongReads;
+    }
+    done = true;
+    suspender.join();
+    EXPECT_EQ(failedLocks, 0);
+    EXPECT_EQ(wrongReads, 0);
+    EXPECT_EQ(texture.resumeCalls, texture.suspendCalls - (texture.IsSuspended() ? 1 : 0));
 }
 
 TEST(Texture2DCopy, CopiesBetweenRectanglesOfOneSize)
