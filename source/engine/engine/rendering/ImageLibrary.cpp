@@ -109,29 +109,53 @@ bool PeekGifSizes(const FileBuffer& bytes, std::int64_t& width, std::int64_t& he
     return true;
 }
 
-// Where the plug-in can read the header alone, or the header is simple enough to read here,
-// an oversized image is refused before the codec allocates a pixel buffer for it. Formats with
-// neither are refused: their codecs would allocate whatever size a few bytes claim.
-Bitmap LoadBounded(const FileBuffer& bytes, const MemoryReader& reader)
+// For formats whose codec cannot read the header alone: whether the size the file declares is
+// within the limits. Formats whose header is not read here are refused: their codecs would
+// allocate whatever size a few bytes claim.
+bool DeclaredSizeWithinLimits(FREE_IMAGE_FORMAT format, const FileBuffer& bytes)
 {
-    const FREE_IMAGE_FORMAT format = reader.GetFormat();
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
-        return nullptr;
     std::int64_t width = 0;
     std::int64_t height = 0;
-    if (format == FIF_DDS) {
-        if (!PeekDdsSize(bytes, width, height) || !IsWithinLimits(width, height))
-            return nullptr;
-    } else if (format == FIF_GIF) {
-        if (!PeekGifSizes(bytes, width, height) || !IsWithinLimits(width, height))
-            return nullptr;
-    } else if (format == FIF_KOALA) {
-        // Always 320 x 200.
-    } else if (FreeImage_FIFSupportsNoPixels(format)) {
+    switch (format) {
+    case FIF_DDS:
+        return PeekDdsSize(bytes, width, height) && IsWithinLimits(width, height);
+    case FIF_GIF:
+        return PeekGifSizes(bytes, width, height) && IsWithinLimits(width, height);
+    case FIF_KOALA:
+        return true; // always 320 x 200
+    default:
+        return false;
+    }
+}
+
+FREE_IMAGE_FORMAT ReadableFormat(const MemoryReader& reader)
+{
+    const FREE_IMAGE_FORMAT format = reader.GetFormat();
+    return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format) ? format : FIF_UNKNOWN;
+}
+
+// The header of the image, or where the codec cannot read it alone the whole image, then only
+// when its declared size is within the limits.
+Bitmap LoadHeader(const FileBuffer& bytes, const MemoryReader& reader, FREE_IMAGE_FORMAT format)
+{
+    if (FreeImage_FIFSupportsNoPixels(format))
+        return Bitmap(reader.Load(format, FIF_LOAD_NOPIXELS));
+    if (!DeclaredSizeWithinLimits(format, bytes))
+        return nullptr;
+    return Bitmap(reader.Load(format, 0));
+}
+
+// An oversized image is refused before the codec allocates a pixel buffer for it.
+Bitmap LoadBounded(const FileBuffer& bytes, const MemoryReader& reader)
+{
+    const FREE_IMAGE_FORMAT format = ReadableFormat(reader);
+    if (format == FIF_UNKNOWN)
+        return nullptr;
+    if (FreeImage_FIFSupportsNoPixels(format)) {
         const Bitmap header(reader.Load(format, FIF_LOAD_NOPIXELS));
         if (!header || !IsWithinLimits(header.get()))
             return nullptr;
-    } else {
+    } else if (!DeclaredSizeWithinLimits(format, bytes)) {
         return nullptr;
     }
     Bitmap bitmap(reader.Load(format, 0));
@@ -285,10 +309,10 @@ bool ImageLibrary::ReadImageInfo(const FileBuffer& bytes, Texture2DInfo& info)
     if (bytes.GetSize() == 0)
         return false;
     const MemoryReader reader(bytes);
-    const FREE_IMAGE_FORMAT format = reader.GetFormat();
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+    const FREE_IMAGE_FORMAT format = ReadableFormat(reader);
+    if (format == FIF_UNKNOWN)
         return false;
-    const Bitmap header(reader.Load(format, FIF_LOAD_NOPIXELS));
+    const Bitmap header = LoadHeader(bytes, reader, format);
     if (!header)
         return false;
     info.imageWidth = static_cast<std::int32_t>(FreeImage_GetWidth(header.get()));

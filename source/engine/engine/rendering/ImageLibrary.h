@@ -50,7 +50,8 @@ public:
     ImageLibrary(const ImageLibrary&) = delete;
     ImageLibrary& operator=(const ImageLibrary&) = delete;
 
-    // The header only: the info's image width and height and, for 16-, 24- and 32-bit RGB(A)
+    // The header only (whole DDS and GIF images, whose codecs cannot read less, and only within
+    // the limits): the info's image width and height and, for 16-, 24- and 32-bit RGB(A)
     // images, its actual format. False for bytes no codec recognises.
     virtual bool ReadImageInfo(const FileBuffer& bytes, Texture2DInfo& info);
     // Decodes the file into RGBA pixels; the caller's pointer to the bytes is always released.
