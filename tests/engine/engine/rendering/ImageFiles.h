@@ -101,4 +101,19 @@ inline Bytes Bmp24(std::uint32_t width, std::uint32_t height, const Bytes& rgbRo
     return out;
 }
 
+// An uncompressed 32-bit DDS: the header, then rows top first, each pixel B, G, R, A. The
+// pixels may be fewer than the size claims.
+inline Bytes Dds32(std::uint32_t width, std::uint32_t height, const Bytes& bgra)
+{
+    Bytes out{'D', 'D', 'S', ' '};
+    for (const std::uint32_t value : {124u, 0x100Fu, height, width, width * 4, 0u, 0u})
+        PutLittleEndian(out, value, 4);
+    out.resize(out.size() + 44, 0);
+    for (const std::uint32_t value :
+         {32u, 0x41u, 0u, 32u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u, 0x1000u, 0u, 0u, 0u, 0u})
+        PutLittleEndian(out, value, 4);
+    out.insert(out.end(), bgra.begin(), bgra.end());
+    return out;
+}
+
 } // namespace ImageFiles

@@ -157,6 +157,18 @@ TEST_F(ImageLibraryTest, A24BitBmpDecodesOpaque)
                                                40, 50, 60, 255, 70, 80, 90, 255}));
 }
 
+TEST_F(ImageLibraryTest, ASmallDdsIsReadWhole)
+{
+    const Bytes dds = ImageFiles::Dds32(2, 1, {0, 0, 255, 255, 255, 0, 0, 128});
+    Engine::Texture2DInfo info;
+    EXPECT_TRUE(library.ReadImageInfo(FileBuffer(Bytes(dds)), info));
+    EXPECT_EQ(info.imageWidth, 2);
+    EXPECT_EQ(info.imageHeight, 1);
+    const DecodedImage decoded = Decode(dds);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(BytesOf(*decoded.pixels), (Bytes{255, 0, 0, 255, 0, 0, 255, 128}));
+}
+
 TEST_F(ImageLibraryTest, ScalesOnlyWhenTheTargetIsSmallerOnAnAxis)
 {
     const EncodedImage png = Encode(Gradient(1000, 500), 1000, 500, ImageFileFormat::PNG);
@@ -230,6 +242,11 @@ TEST_F(ImageLibraryTest, ImagesClaimingAbsurdSizesAreRefusedBeforeDecoding)
     EXPECT_TRUE(library.ReadImageInfo(FileBuffer(Bytes(png)), info));
     EXPECT_EQ(info.imageWidth, 100000);
     EXPECT_FALSE(Decode(png).ok);
+
+    // The codec reads a DDS whole, even for its header.
+    const Bytes dds = ImageFiles::Dds32(512, 15000000, Bytes(64, 0x55));
+    EXPECT_FALSE(library.ReadImageInfo(FileBuffer(Bytes(dds)), info));
+    EXPECT_FALSE(Decode(dds).ok);
 
     // A few bytes of GIF that would make the codec allocate 4 GB.
     const Bytes gif{'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0, 0, 0x2C, 0, 0, 0, 0,
