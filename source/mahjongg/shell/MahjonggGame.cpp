@@ -1,18 +1,42 @@
 #include "mahjongg/shell/MahjonggGame.h"
 
+#include "engine/engine/foundation/TimerSlot.h"
+#include "engine/engine/rendering/IRenderer.h"
+#include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "platform/kernel/Clock.h"
 
 namespace Mahjongg {
+namespace {
+
+// Textures the game keeps at hand whatever their idle time.
+constexpr std::uint32_t kNeverIdleSlot = 30;
+
+} // namespace
 
 MahjonggGame::MahjonggGame(const bool& showPlayable)
     : m_showPlayable(showPlayable)
+    , m_renderer(Engine::MyEngine::Instance().GetRenderer())
 {
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    Engine::TextureManager::ActiveAutoSuspendSlots.fetch_and(~(1u << kNeverIdleSlot));
     engine.SignalRender.connect(this, &MahjonggGame::onRender, SigSlot::kDefaultPriority);
     engine.SignalUpdate.connect(this, &MahjonggGame::onUpdate, SigSlot::kDefaultPriority);
+
+    // Real time: idle textures are freed also while the game is paused.
+    m_suspendTimer = engine.GetUpdateTimer().AddTimerSlot(L"SUSPEND");
+    if (m_suspendTimer) {
+        m_suspendTimer->SetFollowsRealTime(true);
+        m_suspendTimer->SignalElapsed.connect(this, &MahjonggGame::onSuspendTimer, SigSlot::kDefaultPriority);
+        m_suspendTimer->Start(kFirstSuspendCheck);
+    }
 }
 
-MahjonggGame::~MahjonggGame() = default;
+MahjonggGame::~MahjonggGame()
+{
+    if (m_suspendTimer)
+        Engine::MyEngine::Instance().GetUpdateTimer().Remove(m_suspendTimer);
+}
 
 int MahjonggGame::onRender(Engine::Timer&)
 {
@@ -21,6 +45,17 @@ int MahjonggGame::onRender(Engine::Timer&)
 
 int MahjonggGame::onUpdate(Engine::Timer&)
 {
+    return 0;
+}
+
+int MahjonggGame::onSuspendTimer(Engine::TimerSlot& slot, double overshoot)
+{
+    if (!slot.IsArmed())
+        slot.Start(kSuspendCheckPeriod);
+    if (overshoot >= 1.0)
+        return 0;
+    Engine::TextureManager::SharedTickCount().store(Platform::GetTickCount(), std::memory_order_release);
+    m_renderer->TextureCheckSignal.emit();
     return 0;
 }
 

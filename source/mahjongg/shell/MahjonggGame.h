@@ -1,18 +1,29 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/engine/foundation/SigSlot.h"
 
 namespace Engine {
+class IRenderer;
 class Timer;
+class TimerSlot;
 }
 
 namespace Mahjongg {
 
-// The game. For now it only hangs its frame drawing and its per-frame update on the engine's
-// render and update signals; the content and the game's managers come with the game shell.
+// The game. For now it hangs its frame drawing and its per-frame update on the engine's render
+// and update signals and drives the texture auto-suspend; the content and the game's managers
+// come with the game shell.
 class MahjonggGame : public SigSlot::has_slots {
 public:
-    // showPlayable: also create the show-playable option.
+    // First real-time check after construction, then every period; seconds.
+    static constexpr double kFirstSuspendCheck = 5.0;
+    static constexpr double kSuspendCheckPeriod = 0.5;
+
+    // showPlayable: also create the show-playable option. Needs the engine's renderer (throws
+    // Engine::error as the engine does when there is none). Textures that are only in
+    // auto-suspend slot 30 are never suspended for idleness while the game runs.
     explicit MahjonggGame(const bool& showPlayable);
     ~MahjonggGame() override;
     MahjonggGame(const MahjonggGame&) = delete;
@@ -21,10 +32,16 @@ public:
     // Both return 0, so the emission goes on.
     int onRender(Engine::Timer& timer);
     int onUpdate(Engine::Timer& timer);
+    // The "SUSPEND" slot of the update timer, on real time: refreshes the shared tick count and
+    // asks every auto-suspending texture to check its idle time, unless the process lagged by a
+    // second or more. Returns 0.
+    int onSuspendTimer(Engine::TimerSlot& slot, double overshoot);
 
 private:
     // Read once the game has its options.
     [[maybe_unused]] bool m_showPlayable;
+    Engine::IRenderer* m_renderer;
+    std::shared_ptr<Engine::TimerSlot> m_suspendTimer;
 };
 
 } // namespace Mahjongg

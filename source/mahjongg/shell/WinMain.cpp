@@ -134,7 +134,7 @@ int WinMain(void*, void*, const char* commandLine, int)
 
     Engine::TextureManager::SuspendOnTexLoad = true;
     Engine::TextureManager::DefaultAutoSuspend = true;
-    Engine::TextureManager::TextureClock = Platform::GetTickCount();
+    Engine::TextureManager::SharedTickCount() = Platform::GetTickCount();
 
     // Lives until process exit and goes before the engine, which its constructor makes.
     static STATIC_INIT s_staticInit(Engine::MyEngine::Instance());

@@ -132,7 +132,7 @@ TEST(Startup, ReadsTheInitFileAndBothPassesOfParameterFiles)
         }
         EXPECT_EQ(engine.GetApplicationParams()->GetProductName(), L"Archived Mahjong");
         EXPECT_TRUE(Engine::TextureManager::SuspendOnTexCreate);
-        EXPECT_EQ(Engine::TextureManager::DefaultAutoSuspendTime, 42);
+        EXPECT_EQ(Engine::TextureManager::DefaultAutoSuspendTime.load(), 42);
         EXPECT_FLOAT_EQ(Engine::FFD::GetGlobalParams().maxAcceleration, 2.5f);
         EXPECT_FALSE(Engine::FFD::GetGlobalParams().useFFD);
 

@@ -9,6 +9,7 @@
 #include "engine/engine/core/ConsoleLineEditor.h"
 #include "engine/engine/core/DebugConsole.h"
 #include "engine/engine/core/DebugConsoleWindow.h"
+#include "engine/engine/foundation/UpdateClock.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/InputControllerManager.h"
@@ -72,6 +73,7 @@ MyEngine::MyEngine()
         timer->SetFrameHistory(true, true, 100);
         timer->GetCounter().Init(true);
     }
+    SetUpdateClock(&m_updateTimer.GetCounter());
 
     m_display->SetWindowTitle(L"$(PRODUCT_NAME)");
     AddConsoleCommands();
@@ -86,6 +88,7 @@ ConsoleSignals MyEngine::GetConsoleSignals()
 MyEngine::~MyEngine()
 {
     ReleaseHeld(true);
+    SetUpdateClock(nullptr);
 }
 
 template <class T>

@@ -1,8 +1,6 @@
 #include "engine/engine/core/Screenshot.h"
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/error.h"
@@ -55,19 +53,19 @@ ScreenshotResult WriteScreenshot(Texture2D* texture, ImageFileFormat::Enumeratio
 {
     if (!texture)
         return Failed(ScreenshotResult::NoTexture, fileName, L"not saved: no window render target texture!");
-    std::vector<std::uint8_t> pixels;
-    ImageDescription description;
-    if (!texture->GetPixelData(pixels, description))
+    std::shared_ptr<FileBuffer> pixels;
+    const Texture2D::Rect& rect = texture->GetUsedRect();
+    if (!texture->GetPixelData(pixels, rect))
         return Failed(ScreenshotResult::NotReadable, fileName, L"not saved: the pixels could not be read!");
-    const EncodedImage image = library.EncodeImage(pixels, description, format, false);
-    if (!image.bytes || image.bytes->GetSize() == 0)
+    const EncodedImage image = library.EncodeImage(pixels, {rect.GetWidth(), rect.GetHeight()}, format, false);
+    if (!image.ok || !image.file)
         return Failed(ScreenshotResult::NotEncoded, fileName, L"not saved: the image could not be encoded!");
 
     const std::shared_ptr<IFileSystem> target = registry.GetFirstWritable();
     if (!target)
         return Failed(ScreenshotResult::NotWritten, fileName, L"not saved: no writable file system!");
     File file;
-    file.SetBuffer(image.bytes);
+    file.SetBuffer(image.file);
     const std::wstring name = fileName + GetScreenshotExtension(image.format);
     try {
         if (!file.SaveAs(name, 0, target))

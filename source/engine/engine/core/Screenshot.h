@@ -26,9 +26,9 @@ enum class ScreenshotResult {
     NotWritten,   // no writable file system took the file
 };
 
-// Reads the texture, encodes it in the requested format (rows as they are) and saves it
-// uncompressed as fileName plus the written format's extension in the registry's first
-// writable file system. Every failure is logged with the file name; nothing is written then.
+// Reads the texture's used rectangle, encodes it in the requested format (rows as they are)
+// and saves it uncompressed as fileName plus the written format's extension in the registry's
+// first writable file system. Every failure is logged with the file name; nothing is written then.
 ScreenshotResult WriteScreenshot(Texture2D* texture, ImageFileFormat::Enumeration format,
                                  const std::wstring& fileName, ImageLibrary& library, const FileSystems& registry);
 

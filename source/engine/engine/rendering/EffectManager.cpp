@@ -22,7 +22,6 @@ LoopSetting<std::wstring>& RootFolder()
     return folder;
 }
 
-
 // The manager has no log file of its own: these lines go to the main log.
 void WriteNotFound(const wchar_t* method, const std::wstring& name)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine/foundation/NamedObject.h"
+#include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/rendering/DisplayMode.h"
 
 namespace Engine {
@@ -35,6 +36,12 @@ public:
     // The texture of the game window's render target, which screenshots read; empty while the
     // back-end has none.
     virtual std::weak_ptr<Texture2D> GetWindowRenderTargetTexture() const;
+
+    // Emitted by the game's periodic timer right after it refreshes the shared tick count: every
+    // auto-suspending texture checks how long it has been idle.
+    SigSlot::signal0 TextureCheckSignal;
+    // Asks every texture to suspend itself.
+    SigSlot::signal0 SuspendAllSignal;
 
 protected:
     std::shared_ptr<TextureManager> m_textureManager;

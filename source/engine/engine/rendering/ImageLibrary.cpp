@@ -1,20 +1,411 @@
 #include "engine/engine/rendering/ImageLibrary.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include <FreeImage.h>
+
+#include "engine/engine/rendering/Texture2DInfo.h"
+#include "engine/engine/resources/FileBuffer.h"
+
 namespace Engine {
+namespace {
+
+// The codec library's plug-ins, registered once for the process and released at exit.
+class FreeImageSession {
+public:
+    FreeImageSession() { FreeImage_Initialise(FALSE); }
+    ~FreeImageSession() { FreeImage_DeInitialise(); }
+    FreeImageSession(const FreeImageSession&) = delete;
+    FreeImageSession& operator=(const FreeImageSession&) = delete;
+};
+
+// A read-only memory stream over bytes the caller keeps alive.
+class MemoryReader {
+public:
+    explicit MemoryReader(const FileBuffer& bytes)
+        : m_stream(FreeImage_OpenMemory(const_cast<BYTE*>(bytes.GetData()), bytes.GetSize()))
+    {
+    }
+    ~MemoryReader() { FreeImage_CloseMemory(m_stream); }
+    MemoryReader(const MemoryReader&) = delete;
+    MemoryReader& operator=(const MemoryReader&) = delete;
+
+    FREE_IMAGE_FORMAT GetFormat() const { return FreeImage_GetFileTypeFromMemory(m_stream, 0); }
+    // Null when no plug-in reads it. The stream is rewound first, so it may be loaded twice.
+    FIBITMAP* Load(FREE_IMAGE_FORMAT format, int flags) const
+    {
+        FreeImage_SeekMemory(m_stream, 0, SEEK_SET);
+        return FreeImage_LoadFromMemory(format, m_stream, flags);
+    }
+
+private:
+    FIMEMORY* m_stream;
+};
+
+struct BitmapDeleter {
+    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+
+bool IsWithinLimits(std::int64_t width, std::int64_t height)
+{
+    return width > 0 && height > 0 && width <= ImageLibrary::kMaxSide && height <= ImageLibrary::kMaxSide &&
+           width * height <= ImageLibrary::kMaxPixels;
+}
+
+bool IsWithinLimits(FIBITMAP* bitmap)
+{
+    return IsWithinLimits(FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap));
+}
+
+std::uint32_t ReadLittleEndian(const std::uint8_t* bytes, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// The size a DDS file declares; false when the header is cut short.
+bool PeekDdsSize(const FileBuffer& bytes, std::int64_t& width, std::int64_t& height)
+{
+    if (bytes.GetSize() < 20)
+        return false;
+    height = ReadLittleEndian(bytes.GetData() + 12, 4);
+    width = ReadLittleEndian(bytes.GetData() + 16, 4);
+    return true;
+}
+
+// A GIF file's logical screen and the first image in it; the codec allocates a page of the
+// image's size (or the screen's). One pass over the blocks before the first image.
+bool PeekGifSizes(const FileBuffer& bytes, std::int64_t& width, std::int64_t& height)
+{
+    const std::uint8_t* data = bytes.GetData();
+    const std::size_t size = bytes.GetSize();
+    if (size < 13)
+        return false;
+    width = ReadLittleEndian(data + 6, 2);
+    height = ReadLittleEndian(data + 8, 2);
+    std::size_t at = 13;
+    if (data[10] & 0x80)
+        at += 3u << ((data[10] & 0x07) + 1);
+    while (at < size) {
+        if (data[at] == 0x2C) {
+            if (at + 9 > size)
+                return false;
+            width = std::max<std::int64_t>(width, ReadLittleEndian(data + at + 5, 2));
+            height = std::max<std::int64_t>(height, ReadLittleEndian(data + at + 7, 2));
+            return true;
+        }
+        if (data[at] != 0x21)
+            return true;
+        // An extension: its label, then sub-blocks up to an empty one.
+        at += 2;
+        while (at < size && data[at] != 0)
+            at += data[at] + 1u;
+        ++at;
+    }
+    return true;
+}
+
+// For formats whose codec cannot read the header alone: whether the size the file declares is
+// within the limits. Formats whose header is not read here are refused: their codecs would
+// allocate whatever size a few bytes claim.
+bool DeclaredSizeWithinLimits(FREE_IMAGE_FORMAT format, const FileBuffer& bytes)
+{
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    switch (format) {
+    case FIF_DDS:
+        return PeekDdsSize(bytes, width, height) && IsWithinLimits(width, height);
+    case FIF_GIF:
+        return PeekGifSizes(bytes, width, height) && IsWithinLimits(width, height);
+    case FIF_KOALA:
+        return true; // always 320 x 200
+    default:
+        return false;
+    }
+}
+
+FREE_IMAGE_FORMAT ReadableFormat(const MemoryReader& reader)
+{
+    const FREE_IMAGE_FORMAT format = reader.GetFormat();
+    return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format) ? format : FIF_UNKNOWN;
+}
+
+// The header of the image, or where the codec cannot read it alone the whole image, then only
+// when its declared size is within the limits.
+Bitmap LoadHeader(const FileBuffer& bytes, const MemoryReader& reader, FREE_IMAGE_FORMAT format)
+{
+    if (FreeImage_FIFSupportsNoPixels(format))
+        return Bitmap(reader.Load(format, FIF_LOAD_NOPIXELS));
+    if (!DeclaredSizeWithinLimits(format, bytes))
+        return nullptr;
+    return Bitmap(reader.Load(format, 0));
+}
+
+// An oversized image is refused before the codec allocates a pixel buffer for it.
+Bitmap LoadBounded(const FileBuffer& bytes, const MemoryReader& reader)
+{
+    const FREE_IMAGE_FORMAT format = ReadableFormat(reader);
+    if (format == FIF_UNKNOWN)
+        return nullptr;
+    if (FreeImage_FIFSupportsNoPixels(format)) {
+        const Bitmap header(reader.Load(format, FIF_LOAD_NOPIXELS));
+        if (!header || !IsWithinLimits(header.get()))
+            return nullptr;
+    } else if (!DeclaredSizeWithinLimits(format, bytes)) {
+        return nullptr;
+    }
+    Bitmap bitmap(reader.Load(format, 0));
+    if (!bitmap || !FreeImage_HasPixels(bitmap.get()) || !IsWithinLimits(bitmap.get()))
+        return nullptr;
+    return bitmap;
+}
+
+// The pixel loop reads three or four bytes B, G, R(, A) per pixel: every other kind of bitmap
+// (palettised, grey, 16 bits, 48 or 64 bits, floating point) is converted to 32 bits first.
+// Null when it cannot be.
+Bitmap ToStandardBitmap(Bitmap bitmap)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap.get());
+    const unsigned bitsPerPixel = FreeImage_GetBPP(bitmap.get());
+    if (type == FIT_BITMAP && (bitsPerPixel == 24 || bitsPerPixel == 32) &&
+        FreeImage_GetColorType(bitmap.get()) != FIC_CMYK)
+        return bitmap;
+    if (Bitmap converted{FreeImage_ConvertTo32Bits(bitmap.get())})
+        return converted;
+    // Single-channel and high-range types: first down to 8 bits per channel, keeping the values
+    // (16-bit grey keeps its high byte) rather than stretching them over the image's range.
+    Bitmap standard;
+    if (type == FIT_UINT16)
+        standard.reset(FreeImage_ConvertTo8Bits(bitmap.get()));
+    else if (type == FIT_RGBF || type == FIT_RGBAF)
+        standard.reset(FreeImage_ToneMapping(bitmap.get(), FITMO_DRAGO03));
+    else
+        standard.reset(FreeImage_ConvertToStandardType(bitmap.get(), TRUE));
+    if (!standard)
+        return nullptr;
+    return Bitmap(FreeImage_ConvertTo32Bits(standard.get()));
+}
+
+FREE_IMAGE_FILTER ToFreeImageFilter(TextureFilter::Enumeration filter)
+{
+    switch (filter) {
+    case TextureFilter::NONE:
+    case TextureFilter::POINT:
+    case TextureFilter::LINEAR:
+        return FILTER_BILINEAR;
+    case TextureFilter::TRIANGLE:
+        return FILTER_BSPLINE;
+    case TextureFilter::CATMULL:
+        return FILTER_CATMULLROM;
+    case TextureFilter::BOX:
+    default:
+        return FILTER_BOX;
+    }
+}
+
+struct SaveTarget {
+    FREE_IMAGE_FORMAT format;
+    int flags;
+    ImageFileFormat::Enumeration written;
+};
+
+SaveTarget ToSaveTarget(ImageFileFormat::Enumeration format)
+{
+    switch (format) {
+    case ImageFileFormat::BMP:
+        return {FIF_BMP, 0, format};
+    case ImageFileFormat::JPG:
+        return {FIF_JPEG, JPEG_QUALITYSUPERB | JPEG_OPTIMIZE, format};
+    case ImageFileFormat::DDS:
+        return {FIF_DDS, 0, format};
+    case ImageFileFormat::WEBP:
+        return {FIF_WEBP, WEBP_LOSSLESS, format};
+    case ImageFileFormat::TGA:
+        return {FIF_TARGA, 0, format};
+    case ImageFileFormat::TIFF:
+        return {FIF_TIFF, 0, format};
+    default:
+        return {FIF_PNG, 0, ImageFileFormat::PNG};
+    }
+}
+
+// Bytes B, G, R, A of a little-endian word to R, G, B, A: red and blue change places.
+inline std::uint32_t SwapRedBlue(std::uint32_t pixel)
+{
+    return (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
+}
+
+// One sequential pass over the bitmap, bottom row last in the output.
+void ReadRows(FIBITMAP* bitmap, std::uint8_t* out)
+{
+    const unsigned width = FreeImage_GetWidth(bitmap);
+    const unsigned height = FreeImage_GetHeight(bitmap);
+    const unsigned pitch = FreeImage_GetPitch(bitmap);
+    const unsigned bytesPerPixel = FreeImage_GetLine(bitmap) / width;
+    const BYTE* bits = FreeImage_GetBits(bitmap);
+    for (unsigned y = 0; y < height; ++y) {
+        const BYTE* source = bits + static_cast<std::size_t>(height - 1 - y) * pitch;
+        if (bytesPerPixel == 4) {
+            for (unsigned x = 0; x < width; ++x, source += 4, out += 4) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, source, 4);
+                pixel = SwapRedBlue(pixel);
+                std::memcpy(out, &pixel, 4);
+            }
+        } else {
+            for (unsigned x = 0; x < width; ++x, source += bytesPerPixel, out += 4) {
+                out[0] = source[FI_RGBA_RED];
+                out[1] = source[FI_RGBA_GREEN];
+                out[2] = source[FI_RGBA_BLUE];
+                out[3] = 255;
+            }
+        }
+    }
+}
+
+void WriteRows(const std::uint8_t* in, FIBITMAP* bitmap, unsigned width, unsigned height, unsigned bytesPerPixel)
+{
+    const unsigned pitch = FreeImage_GetPitch(bitmap);
+    BYTE* bits = FreeImage_GetBits(bitmap);
+    for (unsigned y = 0; y < height; ++y) {
+        BYTE* target = bits + static_cast<std::size_t>(height - 1 - y) * pitch;
+        if (bytesPerPixel == 4) {
+            for (unsigned x = 0; x < width; ++x, in += 4, target += 4) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, in, 4);
+                pixel = SwapRedBlue(pixel);
+                std::memcpy(target, &pixel, 4);
+            }
+        } else {
+            for (unsigned x = 0; x < width; ++x, in += 4, target += 3) {
+                target[FI_RGBA_RED] = in[0];
+                target[FI_RGBA_GREEN] = in[1];
+                target[FI_RGBA_BLUE] = in[2];
+            }
+        }
+    }
+}
+
+static_assert(FI_RGBA_RED == 2 && FI_RGBA_GREEN == 1 && FI_RGBA_BLUE == 0 && FI_RGBA_ALPHA == 3,
+              "the pixel loops expect bitmaps in B, G, R, A byte order");
+
+} // namespace
 
 ImageLibrary& ImageLibrary::Instance()
 {
+    static FreeImageSession session;
     static ImageLibrary library;
     return library;
 }
 
 ImageLibrary::~ImageLibrary() = default;
 
-EncodedImage ImageLibrary::EncodeImage(std::span<const std::uint8_t>, const ImageDescription&,
-                                       ImageFileFormat::Enumeration format, bool)
+bool ImageLibrary::ReadImageInfo(const FileBuffer& bytes, Texture2DInfo& info)
 {
+    if (bytes.GetSize() == 0)
+        return false;
+    const MemoryReader reader(bytes);
+    const FREE_IMAGE_FORMAT format = ReadableFormat(reader);
+    if (format == FIF_UNKNOWN)
+        return false;
+    const Bitmap header = LoadHeader(bytes, reader, format);
+    if (!header)
+        return false;
+    info.imageWidth = static_cast<std::int32_t>(FreeImage_GetWidth(header.get()));
+    info.imageHeight = static_cast<std::int32_t>(FreeImage_GetHeight(header.get()));
+    const FREE_IMAGE_COLOR_TYPE colorType = FreeImage_GetColorType(header.get());
+    const unsigned bitsPerPixel = FreeImage_GetBPP(header.get());
+    if (colorType == FIC_RGB && bitsPerPixel == 24)
+        info.actualFormat = TextureFormat::XRGB8_U;
+    else if (colorType == FIC_RGB && bitsPerPixel == 16)
+        info.actualFormat = TextureFormat::R5G6B5_U;
+    else if (colorType == FIC_RGBALPHA && bitsPerPixel == 32)
+        info.actualFormat = TextureFormat::ARGB8_U;
+    else if (colorType == FIC_RGBALPHA && bitsPerPixel == 16)
+        info.actualFormat = TextureFormat::ARGB4_U;
+    return true;
+}
+
+DecodedImage ImageLibrary::DecodeImage(std::shared_ptr<FileBuffer>& bytes, const cml::vector2i& targetSize,
+                                       TextureFilter::Enumeration filter, bool flipVertical)
+{
+    // The file's bytes go as soon as they are decoded, unless the caller shares them.
+    std::shared_ptr<FileBuffer> file = std::move(bytes);
+    if (!file || file->GetSize() == 0)
+        return {};
+    Bitmap bitmap;
+    {
+        const MemoryReader reader(*file);
+        bitmap = LoadBounded(*file, reader);
+    }
+    file.reset();
+    if (!bitmap)
+        return {};
+    bitmap = ToStandardBitmap(std::move(bitmap));
+    if (!bitmap)
+        return {};
+
+    const std::int32_t width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap.get()));
+    const std::int32_t height = static_cast<std::int32_t>(FreeImage_GetHeight(bitmap.get()));
+    if ((targetSize[0] > 0 && targetSize[0] < width) || (targetSize[1] > 0 && targetSize[1] < height)) {
+        const std::int32_t targetWidth = targetSize[0] > 0 ? targetSize[0] : width;
+        const std::int32_t targetHeight = targetSize[1] > 0 ? targetSize[1] : height;
+        if (!IsWithinLimits(targetWidth, targetHeight))
+            return {};
+        bitmap.reset(FreeImage_Rescale(bitmap.get(), targetWidth, targetHeight, ToFreeImageFilter(filter)));
+        if (!bitmap)
+            return {};
+    }
+    if (flipVertical)
+        FreeImage_FlipVertical(bitmap.get());
+
+    DecodedImage image;
+    image.width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap.get()));
+    image.height = static_cast<std::int32_t>(FreeImage_GetHeight(bitmap.get()));
+    image.pixels = std::make_shared<FileBuffer>(static_cast<std::uint32_t>(image.width * image.height * 4));
+    ReadRows(bitmap.get(), image.pixels->GetData());
+    image.ok = true;
+    return image;
+}
+
+EncodedImage ImageLibrary::EncodeImage(std::shared_ptr<FileBuffer>& pixels, const cml::vector2i& size,
+                                       ImageFileFormat::Enumeration format, bool flipVertical)
+{
+    std::shared_ptr<FileBuffer> input = std::move(pixels);
+    const SaveTarget target = ToSaveTarget(format);
     EncodedImage image;
-    image.format = format == ImageFileFormat::AUTOMATIC ? ImageFileFormat::PNG : format;
+    image.format = target.written;
+    const std::int32_t width = size[0];
+    const std::int32_t height = size[1];
+    if (!input || !IsWithinLimits(width, height) ||
+        input->GetSize() < static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4)
+        return image;
+
+    const unsigned bytesPerPixel = target.format == FIF_JPEG ? 3 : 4;
+    const Bitmap bitmap(FreeImage_AllocateT(FIT_BITMAP, width, height, static_cast<int>(bytesPerPixel * 8),
+                                            FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+    if (!bitmap)
+        return image;
+    WriteRows(input->GetData(), bitmap.get(), static_cast<unsigned>(width), static_cast<unsigned>(height),
+              bytesPerPixel);
+    input.reset();
+    if (flipVertical)
+        FreeImage_FlipVertical(bitmap.get());
+
+    FIMEMORY* stream = FreeImage_OpenMemory(nullptr, 0);
+    if (FreeImage_SaveToMemory(target.format, bitmap.get(), stream, target.flags)) {
+        BYTE* data = nullptr;
+        DWORD length = 0;
+        if (FreeImage_AcquireMemory(stream, &data, &length) && length > 0) {
+            image.file = std::make_shared<FileBuffer>(data, length);
+            image.ok = true;
+        }
+    }
+    FreeImage_CloseMemory(stream);
     return image;
 }
 

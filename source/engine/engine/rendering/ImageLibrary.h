@@ -2,44 +2,72 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 
+#include "engine/engine/foundation/Cml.h"
 #include "engine/engine/rendering/ImageFileFormat.h"
+#include "engine/engine/rendering/TextureFilter.h"
+#include "engine/engine/rendering/TextureFormat.h"
 
 namespace Engine {
 
 class FileBuffer;
+class Texture2DInfo;
 
-// Width and height in pixels of an image held as 8-bit RGBA, rows top to bottom.
-struct ImageDescription {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
+// Pixels as DecodeImage gives them and EncodeImage takes them: width x height x 4 bytes, rows
+// top first without gaps, each pixel the bytes R, G, B, A.
+struct DecodedImage {
+    std::shared_ptr<FileBuffer> pixels;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    TextureFormat::Enumeration format = TextureFormat::ARGB8_U;
+    // When false the other fields carry nothing.
+    bool ok = false;
 };
 
-// An encoded image file: empty bytes when encoding failed, and the format actually written.
 struct EncodedImage {
-    std::shared_ptr<FileBuffer> bytes;
+    // The image file's bytes; never empty when ok.
+    std::shared_ptr<FileBuffer> file;
+    // PNG for AUTOMATIC and for values that name no format, else the one asked.
     ImageFileFormat::Enumeration format = ImageFileFormat::PNG;
+    bool ok = false;
 };
 
-// Turns pixels into image files.
+// The program's only access to image files, on byte buffers in memory. Stateless apart from the
+// image codec library, which Instance starts once and which stops at process exit: call it before
+// the other operations. Safe on any thread.
 //
-// No codec is linked in yet: EncodeImage gives no bytes for any input, so callers take their
-// failure path and never report a file that was not written.
+// Image files are outside data: decoding refuses images (and target sizes) beyond kMaxSide pixels
+// on a side or kMaxPixels pixels in all before their pixels are read, and formats whose size
+// cannot be read first (a few rare ones: IFF, MNG, WBMP, XBM, SGI, JPEG 2000, PICT).
 class ImageLibrary {
 public:
-    // Made on first use.
+    static constexpr std::int32_t kMaxSide = 16384;
+    static constexpr std::int64_t kMaxPixels = std::int64_t(1) << 25;
+
     static ImageLibrary& Instance();
 
-    ImageLibrary() = default;
     virtual ~ImageLibrary();
     ImageLibrary(const ImageLibrary&) = delete;
     ImageLibrary& operator=(const ImageLibrary&) = delete;
 
-    // rgba: width * height * 4 bytes. AUTOMATIC asks for PNG. flipVertical writes the rows
-    // bottom to top.
-    virtual EncodedImage EncodeImage(std::span<const std::uint8_t> rgba, const ImageDescription& description,
+    // The header only (whole DDS and GIF images, whose codecs cannot read less, and only within
+    // the limits): the info's image width and height and, for 16-, 24- and 32-bit RGB(A)
+    // images, its actual format. False for bytes no codec recognises.
+    virtual bool ReadImageInfo(const FileBuffer& bytes, Texture2DInfo& info);
+    // Decodes the file into RGBA pixels; the caller's pointer to the bytes is always released.
+    // An image larger than the target on either axis (a target of 0 or less keeps that axis) is
+    // scaled to the target with the filter; it is never scaled up alone. Images of any bit
+    // depth arrive as 8 bits per channel; without an alpha channel alpha is 255.
+    virtual DecodedImage DecodeImage(std::shared_ptr<FileBuffer>& bytes, const cml::vector2i& targetSize,
+                                     TextureFilter::Enumeration filter, bool flipVertical);
+    // Encodes width x height RGBA pixels; the caller's pointer to them is always released.
+    // JPG drops the alpha. Not ok without pixels, for a buffer smaller than the size says, or
+    // when the codec cannot write the format (DDS) or writes nothing.
+    virtual EncodedImage EncodeImage(std::shared_ptr<FileBuffer>& pixels, const cml::vector2i& size,
                                      ImageFileFormat::Enumeration format, bool flipVertical);
+
+protected:
+    ImageLibrary() = default;
 };
 
 } // namespace Engine

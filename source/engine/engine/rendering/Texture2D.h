@@ -1,24 +1,138 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <vector>
 
-#include "engine/engine/foundation/NamedObject.h"
-#include "engine/engine/rendering/ImageLibrary.h"
+#include "engine/engine/foundation/Cml.h"
+#include "engine/engine/foundation/RECTANGLE.h"
+#include "engine/engine/rendering/BaseTexture.h"
+#include "engine/engine/rendering/LockFlags.h"
+#include "engine/engine/rendering/Texture2DInfo.h"
+#include "engine/engine/rendering/TextureAlphaTreatment.h"
 
 namespace Engine {
 
-// A two-dimensional texture as the renderer, the sprites, the fonts and the GUI share it.
-class Texture2D : public NamedObject {
+class FileBuffer;
+
+// The engine's 2D texture: what its device texture holds (rectangles, sizes, format), the link
+// to a parent for texture parts, and CPU access to its pixels as four floats whatever the device
+// format.
+//
+// Pixels live in the texture's data holder: the texture itself, or for a part that shares its
+// parent's data (no CUT) the parent's holder. Every pixel operation works on the holder, with
+// the holder's lock state, and fails while the holder is not created. Lock, Unlock and
+// ReadPixel of one holder are serialised by its pixel lock; GetPixel, SetPixel and Fill run
+// under the caller's Lock. Nested locks of the same rectangle only count.
+class Texture2D : public BaseTexture {
 public:
-    Texture2D();
-    explicit Texture2D(const std::wstring& name);
+    using Color = cml::vector4f;
+    using Rect = RECTANGLE<std::int32_t>;
+
+    explicit Texture2D(IRenderer* renderer);
+    // The rectangles, sizes, scale, power-of-two flag, parent and cut flag of the source, and
+    // its suspension settings; the info starts from its defaults and nothing is locked.
+    Texture2D(const Texture2D& other);
     ~Texture2D() override;
 
-    // Fills rgba with the texture's 8-bit RGBA pixels and reports its size; false when the
-    // pixels cannot be read, which is all a texture without a back-end can answer.
-    virtual bool GetPixelData(std::vector<std::uint8_t>& rgba, ImageDescription& description);
+    Texture2DInfo& GetTextureInfo() override { return m_info; }
+    const Texture2DInfo& GetTextureInfo() const { return m_info; }
+
+    // Maps the rectangle of a level for CPU access. The first lock resumes the holder, and the
+    // holder is not suspended while it is locked; a lock of a locked holder succeeds only with
+    // the same rectangle, flags and level, and counts.
+    bool Lock(const Rect& rect, LockFlags::Enumeration flags, std::int16_t level);
+    // The last matching Unlock ends the mapping; false for another level or an unlocked holder.
+    bool Unlock(std::int16_t level);
+    // (x, y) from the locked rectangle's top-left corner; false while not locked.
+    bool GetPixel(Color& color, std::uint32_t x, std::uint32_t y) const;
+    bool SetPixel(const Color& color, std::uint32_t x, std::uint32_t y);
+    // One pixel of level 0 in texture pixels, without the caller holding a lock; false while the
+    // holder is locked.
+    bool ReadPixel(Color& color, std::uint32_t x, std::uint32_t y);
+    // Every locked pixel.
+    bool Fill(const Color& color);
+    // Locks the rectangle itself; false when the holder is locked already.
+    bool FillRect(const Color& color, const Rect& rect, std::int16_t level);
+    // Copies the source's pixels of one rectangle into this texture's other one of the same size.
+    bool CopyColorFrom(const Rect& sourceRect, const Rect& destinationRect, std::int16_t level,
+                       const std::weak_ptr<Texture2D>& source);
+    // Transparent pixels of the used rectangle take the record's transparent colour, then the
+    // average colour of their opaque neighbours; both keep alpha 0.
+    void ApplyAlphaTreatment(const TextureAlphaTreatment& treatment);
+    // The rectangle drawing code addresses the texture's pixels with: the used rectangle of the
+    // top-most ancestor it shares data with, or of a cut part (its full one with POW2).
+    const Rect& GetDrawRect() const;
+    // The rectangle's pixels as bytes R, G, B, A (rows top first), read under a lock of level 0.
+    virtual bool GetPixelData(std::shared_ptr<FileBuffer>& pixels, const Rect& rect);
+
+    const Rect& GetUsedRect() const { return m_usedRect; }
+    const Rect& GetFullRect() const { return m_fullRect; }
+    const cml::vector2i& GetUsedSize() const { return m_usedSize; }
+    const cml::vector2i& GetFullSize() const { return m_fullSize; }
+    // 1 / width and 1 / height of the used and the full size; 0 for an empty side.
+    const cml::vector2f& GetUsedSizeReciprocal() const { return m_usedSizeReciprocal; }
+    const cml::vector2f& GetFullSizeReciprocal() const { return m_fullSizeReciprocal; }
+    // Loaded size / image file size.
+    const cml::vector2f& GetScale() const { return m_scale; }
+    bool IsPow2() const { return m_pow2; }
+    const std::shared_ptr<Texture2D>& GetParent() const { return m_parent; }
+    // A part that holds its own copy of its rectangle.
+    bool IsCut() const { return m_cut; }
+    std::int32_t GetLockCount() const { return m_lockCount.load(std::memory_order_acquire); }
+    std::uint32_t GetLockedWidth() const { return m_lockedWidth; }
+    std::uint32_t GetLockedHeight() const { return m_lockedHeight; }
+    const TextureAlphaTreatment& GetAlphaTreatment() const { return m_alphaTreatment; }
+
+protected:
+    // The back-end half. lockImpl and unlockImpl run under the holder's pixel lock, lockImpl
+    // at the first lock and unlockImpl at the last unlock; lockImpl maps the rectangle of the
+    // level, unlockImpl publishes what was written.
+    virtual bool lockImpl(const Rect& rect, LockFlags::Enumeration flags, std::int16_t level) = 0;
+    virtual bool unlockImpl(std::int16_t level) = 0;
+    // One pixel of level 0 by a temporary one-pixel lock; the texture is not locked.
+    virtual bool readPixelImpl(Color& color, std::uint32_t x, std::uint32_t y) = 0;
+    virtual bool writePixelImpl(const Color& color, std::uint32_t x, std::uint32_t y) = 0;
+    // Relative to the locked rectangle: false at or beyond the locked width or height, or for a
+    // format the back-end cannot convert.
+    virtual bool getPixelImpl(Color& color, std::uint32_t x, std::uint32_t y) const = 0;
+    virtual bool setPixelImpl(const Color& color, std::uint32_t x, std::uint32_t y) = 0;
+
+    bool IsInUse() const override { return GetLockCount() > 0; }
+
+    // The texture that holds the pixels; null while a texture on the way is not created.
+    Texture2D* GetDataHolder();
+    const Texture2D* GetDataHolder() const;
+
+    Rect m_usedRect{0, 0, 0, 0};
+    Rect m_fullRect{0, 0, 0, 0};
+    cml::vector2i m_usedSize{0, 0};
+    cml::vector2i m_fullSize{0, 0};
+    cml::vector2f m_usedSizeReciprocal{0.0f, 0.0f};
+    cml::vector2f m_fullSizeReciprocal{0.0f, 0.0f};
+    cml::vector2f m_scale{1.0f, 1.0f};
+    Texture2DInfo m_info;
+    bool m_pow2 = false;
+    std::shared_ptr<Texture2D> m_parent;
+    bool m_cut = false;
+    TextureAlphaTreatment m_alphaTreatment;
+    bool m_createDefaultAnimation = false;
+    std::wstring m_defaultAnimationName;
+
+private:
+    void AverageTransparentPixels();
+
+    // Read without the pixel lock only to decide whether a first lock has to resume the holder,
+    // and by a suspension, which a first lock keeps out with the suspension lock.
+    std::atomic<std::int32_t> m_lockCount{0};
+    Rect m_lockedRect{0, 0, 0, 0};
+    std::int16_t m_lockedLevel = 0;
+    LockFlags::Enumeration m_lockFlags = LockFlags::NONE;
+    std::uint32_t m_lockedWidth = 0;
+    std::uint32_t m_lockedHeight = 0;
+    mutable std::recursive_mutex m_pixelLock;
 };
 
 } // namespace Engine

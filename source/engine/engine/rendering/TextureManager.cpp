@@ -1,11 +1,12 @@
 #include "engine/engine/rendering/TextureManager.h"
 
-#include <sstream>
+#include <atomic>
 #include <vector>
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/ValueText.h"
+#include "platform/kernel/Clock.h"
 
 namespace Engine {
 namespace {
@@ -51,6 +52,12 @@ void ReadAttribute(const XML::Node& node, std::atomic<Value>& setting, const wch
 
 } // namespace
 
+std::atomic<std::uint32_t>& TextureManager::SharedTickCount()
+{
+    static std::atomic<std::uint32_t> tickCount{Platform::GetTickCount()};
+    return tickCount;
+}
+
 LoopSetting<TextureLoadParams>& TextureManager::GetBaseLoadParams()
 {
     static LoopSetting<TextureLoadParams> params(LoopChanges::Render());
@@ -85,9 +92,8 @@ void TextureManager::LoadTextureParams(const XML::Node& node)
     ReadAttribute(node, SuspendOnTexLoad, L"SUSPEND_ON_TEX_LOAD");
     ReadAttribute(node, DefaultAutoSuspend, L"DEFAULT_AUTO_SUSPEND");
     ReadAttribute(node, DefaultAutoSuspendTime, L"DEFAULT_AUTO_SUSPEND_TIME");
-    std::wstring baseLoadParams;
-    if (node.GetAttribute(baseLoadParams, L"BASE_LOAD_PARAMS"))
-        ApplyBaseLoadParams(baseLoadParams);
+    if (const XML::Node* baseLoadParams = node.GetChild(L"BASE_LOAD_PARAMS"))
+        GetBaseLoadParams().Change([baseLoadParams](TextureLoadParams& params) { params.Load(*baseLoadParams); });
 }
 
 } // namespace Engine

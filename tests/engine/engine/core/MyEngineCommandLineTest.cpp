@@ -178,7 +178,7 @@ TEST(CommandLine, HandsTheOptionsToTextureAndDeformationSettings)
     EXPECT_FLOAT_EQ(params.sizeRatio, 0.5f);
     EXPECT_TRUE(params.useSizeRatio);
     EXPECT_TRUE(Engine::TextureManager::SuspendOnTexCreate);
-    EXPECT_EQ(Engine::TextureManager::LoadThreads, 3);
+    EXPECT_EQ(Engine::TextureManager::LoadThreads.load(), 3);
     EXPECT_FALSE(Engine::FFD::GetGlobalParams().useFFD);
     EXPECT_FLOAT_EQ(Engine::FFD::GetGlobalParams().damping, 2.5f);
 

@@ -6,8 +6,10 @@
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/rendering/Texture2D.h"
+#include "engine/engine/resources/FileBuffer.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MemoryFileSystem.h"
+#include "support/CpuTexture2D.h"
 #include "support/LogLines.h"
 
 namespace {
@@ -51,46 +53,43 @@ TEST(Screenshot, ExtensionFollowsTheWrittenFormat)
     }
 }
 
-class PixelTexture final : public Engine::Texture2D {
-public:
-    bool GetPixelData(std::vector<std::uint8_t>& rgba, Engine::ImageDescription& description) override
-    {
-        rgba.assign(2 * 1 * 4, 0x7F);
-        description = {2, 1};
-        return true;
-    }
-};
-
 // Writes the format it is asked for, or one of its own when given.
 class FakeImageLibrary final : public Engine::ImageLibrary {
 public:
-    Engine::EncodedImage EncodeImage(std::span<const std::uint8_t> rgba, const Engine::ImageDescription& description,
+    Engine::EncodedImage EncodeImage(std::shared_ptr<Engine::FileBuffer>& pixels, const cml::vector2i& size,
                                      ImageFileFormat::Enumeration format, bool flipVertical) override
     {
         asked = format;
         flipped = flipVertical;
-        pixelBytes = rgba.size();
-        width = description.width;
-        return {std::make_shared<Engine::FileBuffer>(Bytes{'I', 'M', 'G'}), written.value_or(format)};
+        pixelBytes = Bytes(pixels->GetBytes().begin(), pixels->GetBytes().end());
+        width = size[0];
+        height = size[1];
+        pixels.reset();
+        return {std::make_shared<Engine::FileBuffer>(Bytes{'I', 'M', 'G'}), written.value_or(format), true};
     }
 
     std::optional<ImageFileFormat::Enumeration> written;
     ImageFileFormat::Enumeration asked = ImageFileFormat::AUTOMATIC;
     bool flipped = true;
-    std::size_t pixelBytes = 0;
-    std::uint32_t width = 0;
+    Bytes pixelBytes;
+    int width = 0;
+    int height = 0;
 };
 
 class ScreenshotWrite : public testing::Test {
 protected:
-    ScreenshotWrite() { Engine::Log::SetConsoleCategory(L"ENGINE", true); }
+    ScreenshotWrite()
+    {
+        Engine::Log::SetConsoleCategory(L"ENGINE", true);
+        texture.Create(2, 1, {{1.0f, 0.5f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}});
+    }
     ~ScreenshotWrite() override { Engine::Log::SetConsoleCategory(L"ENGINE", false); }
 
     std::shared_ptr<MemoryFileSystem> readOnly = MemoryFileSystem::Make(1, {}, true);
     std::shared_ptr<MemoryFileSystem> firstWritable = MemoryFileSystem::Make(2);
     std::shared_ptr<MemoryFileSystem> laterWritable = MemoryFileSystem::Make(3);
     Engine::FileSystems registry;
-    PixelTexture texture;
+    TestSupport::CpuTexture2D texture;
 };
 
 TEST_F(ScreenshotWrite, SavesTheEncodedBytesInTheFirstWritableFileSystem)
@@ -107,8 +106,9 @@ TEST_F(ScreenshotWrite, SavesTheEncodedBytesInTheFirstWritableFileSystem)
 
     EXPECT_EQ(library.asked, ImageFileFormat::JPG);
     EXPECT_FALSE(library.flipped);
-    EXPECT_EQ(library.pixelBytes, 8u);
-    EXPECT_EQ(library.width, 2u);
+    EXPECT_EQ(library.pixelBytes, (Bytes{255, 128, 0, 255, 0, 0, 255, 0}));
+    EXPECT_EQ(library.width, 2);
+    EXPECT_EQ(library.height, 1);
     const std::map<std::wstring, Bytes> expected{{L"Screenshot_2017.3.5_9.7.3.BMP", Bytes{'I', 'M', 'G'}}};
     EXPECT_EQ(firstWritable->files, expected);
     EXPECT_TRUE(laterWritable->files.empty());
@@ -129,35 +129,36 @@ TEST_F(ScreenshotWrite, ASecondShotInTheSameSecondReplacesTheFirst)
 
 TEST_F(ScreenshotWrite, EveryFailureIsLoggedAndWritesNothing)
 {
-    Engine::Texture2D unreadable;
+    TestSupport::CpuTexture2D unreadable;
     Engine::FileSystems onlyReadOnly;
     onlyReadOnly.Add(readOnly);
     registry.Add(firstWritable);
     FakeImageLibrary encodes;
-    // The library as shipped has no codec and must not pass for one that wrote a file.
-    Engine::ImageLibrary& noCodec = Engine::ImageLibrary::Instance();
+    // The codec cannot write DDS: that must not pass for a file that was written.
+    Engine::ImageLibrary& codec = Engine::ImageLibrary::Instance();
 
     struct {
         const char* what;
         Engine::Texture2D* texture;
         Engine::ImageLibrary& library;
+        ImageFileFormat::Enumeration format;
         const Engine::FileSystems& registry;
         ScreenshotResult result;
         const wchar_t* message;
     } cases[] = {
-        {"no texture", nullptr, encodes, registry, ScreenshotResult::NoTexture,
+        {"no texture", nullptr, encodes, ImageFileFormat::PNG, registry, ScreenshotResult::NoTexture,
          L"Engine::MyEngine::SaveScreenshot Shot not saved: no window render target texture!"},
-        {"unreadable", &unreadable, encodes, registry, ScreenshotResult::NotReadable,
+        {"unreadable", &unreadable, encodes, ImageFileFormat::PNG, registry, ScreenshotResult::NotReadable,
          L"Engine::MyEngine::SaveScreenshot Shot not saved: the pixels could not be read!"},
-        {"no encoder", &texture, noCodec, registry, ScreenshotResult::NotEncoded,
+        {"no encoder", &texture, codec, ImageFileFormat::DDS, registry, ScreenshotResult::NotEncoded,
          L"Engine::MyEngine::SaveScreenshot Shot not saved: the image could not be encoded!"},
-        {"read-only", &texture, encodes, onlyReadOnly, ScreenshotResult::NotWritten,
+        {"read-only", &texture, encodes, ImageFileFormat::PNG, onlyReadOnly, ScreenshotResult::NotWritten,
          L"Engine::MyEngine::SaveScreenshot Shot not saved: no writable file system!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Engine::LogCapture capture;
-        EXPECT_EQ(Engine::WriteScreenshot(c.texture, ImageFileFormat::PNG, L"Shot", c.library, c.registry), c.result);
+        EXPECT_EQ(Engine::WriteScreenshot(c.texture, c.format, L"Shot", c.library, c.registry), c.result);
         EXPECT_EQ(TestSupport::LogMessages(capture), std::vector<std::wstring>{c.message});
         EXPECT_TRUE(firstWritable->files.empty());
         EXPECT_TRUE(readOnly->files.empty());

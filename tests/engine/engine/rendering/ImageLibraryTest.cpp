@@ -1,0 +1,261 @@
+#include "engine/engine/rendering/ImageLibrary.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ImageFiles.h"
+#include "engine/engine/rendering/Texture2DInfo.h"
+#include "engine/engine/resources/FileBuffer.h"
+
+namespace {
+
+using Engine::DecodedImage;
+using Engine::EncodedImage;
+using Engine::FileBuffer;
+using Engine::ImageFileFormat;
+using Engine::ImageLibrary;
+using Engine::TextureFilter;
+using Engine::TextureFormat;
+using ImageFiles::Bytes;
+
+std::shared_ptr<FileBuffer> Buffer(const Bytes& bytes)
+{
+    return std::make_shared<FileBuffer>(Bytes(bytes));
+}
+
+Bytes BytesOf(const FileBuffer& buffer)
+{
+    return Bytes(buffer.GetBytes().begin(), buffer.GetBytes().end());
+}
+
+// Every pixel different: red counts columns, green rows, blue and alpha vary with both.
+Bytes Gradient(int width, int height)
+{
+    Bytes pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            pixels.insert(pixels.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                         static_cast<std::uint8_t>(x * 7 + y * 3),
+                                         static_cast<std::uint8_t>(255 - x - y)});
+        }
+    }
+    return pixels;
+}
+
+class ImageLibraryTest : public testing::Test {
+protected:
+    EncodedImage Encode(const Bytes& pixels, int width, int height, ImageFileFormat::Enumeration format)
+    {
+        std::shared_ptr<FileBuffer> buffer = Buffer(pixels);
+        EncodedImage image = library.EncodeImage(buffer, {width, height}, format, false);
+        EXPECT_EQ(buffer, nullptr);
+        return image;
+    }
+
+    DecodedImage Decode(const Bytes& file, cml::vector2i target = {0, 0}, bool flip = false)
+    {
+        std::shared_ptr<FileBuffer> buffer = Buffer(file);
+        DecodedImage image = library.DecodeImage(buffer, target, TextureFilter::BOX, flip);
+        EXPECT_EQ(buffer, nullptr);
+        return image;
+    }
+
+    ImageLibrary& library = ImageLibrary::Instance();
+};
+
+TEST_F(ImageLibraryTest, PngKeepsEveryByteAndTheRowOrder)
+{
+    const Bytes pixels = Gradient(5, 3);
+    const EncodedImage png = Encode(pixels, 5, 3, ImageFileFormat::AUTOMATIC);
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.format, ImageFileFormat::PNG);
+    ASSERT_GT(png.file->GetSize(), 0u);
+
+    Engine::Texture2DInfo info;
+    EXPECT_TRUE(library.ReadImageInfo(*png.file, info));
+    EXPECT_EQ(info.imageWidth, 5);
+    EXPECT_EQ(info.imageHeight, 3);
+    EXPECT_EQ(info.actualFormat, TextureFormat::ARGB8_U);
+
+    const DecodedImage decoded = Decode(BytesOf(*png.file));
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.width, 5);
+    EXPECT_EQ(decoded.height, 3);
+    EXPECT_EQ(decoded.format, TextureFormat::ARGB8_U);
+    EXPECT_EQ(BytesOf(*decoded.pixels), pixels);
+
+    const DecodedImage flipped = Decode(BytesOf(*png.file), {0, 0}, true);
+    ASSERT_TRUE(flipped.ok);
+    EXPECT_EQ(Bytes(flipped.pixels->GetBytes().begin(), flipped.pixels->GetBytes().begin() + 20),
+              Bytes(pixels.begin() + 40, pixels.end()));
+}
+
+TEST_F(ImageLibraryTest, LosslessFormatsRoundTrip)
+{
+    const Bytes pixels = Gradient(4, 4);
+    for (const auto format : {ImageFileFormat::BMP, ImageFileFormat::TGA, ImageFileFormat::TIFF, ImageFileFormat::WEBP}) {
+        SCOPED_TRACE(format);
+        const EncodedImage image = Encode(pixels, 4, 4, format);
+        ASSERT_TRUE(image.ok);
+        EXPECT_EQ(image.format, format);
+        const DecodedImage decoded = Decode(BytesOf(*image.file));
+        ASSERT_TRUE(decoded.ok);
+        EXPECT_EQ(BytesOf(*decoded.pixels), pixels);
+    }
+}
+
+TEST_F(ImageLibraryTest, JpgIsWrittenWithoutAlpha)
+{
+    Bytes grey(8 * 8 * 4, 0x80);
+    for (std::size_t alpha = 3; alpha < grey.size(); alpha += 4)
+        grey[alpha] = 0x10;
+    const EncodedImage jpg = Encode(grey, 8, 8, ImageFileFormat::JPG);
+    ASSERT_TRUE(jpg.ok);
+    EXPECT_EQ(jpg.format, ImageFileFormat::JPG);
+    Engine::Texture2DInfo info;
+    EXPECT_TRUE(library.ReadImageInfo(*jpg.file, info));
+    EXPECT_EQ(info.actualFormat, TextureFormat::XRGB8_U);
+
+    const DecodedImage decoded = Decode(BytesOf(*jpg.file));
+    ASSERT_TRUE(decoded.ok);
+    for (std::size_t i = 0; i < decoded.pixels->GetSize(); ++i)
+        EXPECT_NEAR(decoded.pixels->GetData()[i], i % 4 == 3 ? 255 : 0x80, 1) << "byte " << i;
+}
+
+TEST_F(ImageLibraryTest, DdsCannotBeWrittenAndSaysSo)
+{
+    const EncodedImage dds = Encode(Gradient(2, 2), 2, 2, ImageFileFormat::DDS);
+    EXPECT_FALSE(dds.ok);
+    EXPECT_EQ(dds.format, ImageFileFormat::DDS);
+}
+
+TEST_F(ImageLibraryTest, EncodingRefusesMissingOrShortPixels)
+{
+    std::shared_ptr<FileBuffer> none;
+    EXPECT_FALSE(library.EncodeImage(none, {2, 2}, ImageFileFormat::PNG, false).ok);
+    const EncodedImage shortBuffer = Encode(Bytes(2 * 2 * 4 - 1), 2, 2, ImageFileFormat::PNG);
+    EXPECT_FALSE(shortBuffer.ok);
+    EXPECT_FALSE(Encode(Bytes(), 0, 0, ImageFileFormat::PNG).ok);
+}
+
+TEST_F(ImageLibraryTest, A24BitBmpDecodesOpaque)
+{
+    const Bytes rgb{255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+    const Bytes bmp = ImageFiles::Bmp24(3, 2, rgb);
+    Engine::Texture2DInfo info;
+    EXPECT_TRUE(library.ReadImageInfo(FileBuffer(Bytes(bmp)), info));
+    EXPECT_EQ(info.actualFormat, TextureFormat::XRGB8_U);
+    EXPECT_EQ(info.imageWidth, 3);
+
+    const DecodedImage decoded = Decode(bmp);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(BytesOf(*decoded.pixels), (Bytes{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255,
+                                               40, 50, 60, 255, 70, 80, 90, 255}));
+}
+
+TEST_F(ImageLibraryTest, ASmallDdsIsReadWhole)
+{
+    const Bytes dds = ImageFiles::Dds32(2, 1, {0, 0, 255, 255, 255, 0, 0, 128});
+    Engine::Texture2DInfo info;
+    EXPECT_TRUE(library.ReadImageInfo(FileBuffer(Bytes(dds)), info));
+    EXPECT_EQ(info.imageWidth, 2);
+    EXPECT_EQ(info.imageHeight, 1);
+    const DecodedImage decoded = Decode(dds);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(BytesOf(*decoded.pixels), (Bytes{255, 0, 0, 255, 0, 0, 255, 128}));
+}
+
+TEST_F(ImageLibraryTest, ScalesOnlyWhenTheTargetIsSmallerOnAnAxis)
+{
+    const EncodedImage png = Encode(Gradient(1000, 500), 1000, 500, ImageFileFormat::PNG);
+    ASSERT_TRUE(png.ok);
+    struct {
+        cml::vector2i target;
+        int width;
+        int height;
+    } cases[] = {
+        {{256, 256}, 256, 256}, {{2000, 2000}, 1000, 500}, {{0, 0}, 1000, 500},
+        {{800, 600}, 800, 600}, {{0, 250}, 1000, 250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.target[0] << " x " << c.target[1]);
+        const DecodedImage decoded = Decode(BytesOf(*png.file), c.target);
+        ASSERT_TRUE(decoded.ok);
+        EXPECT_EQ(decoded.width, c.width);
+        EXPECT_EQ(decoded.height, c.height);
+        EXPECT_EQ(decoded.pixels->GetSize(), static_cast<std::uint32_t>(c.width * c.height * 4));
+    }
+}
+
+TEST_F(ImageLibraryTest, OddBitDepthsDecodeToTheirColours)
+{
+    ImageFiles::Png palette{3, 1, 8, 3, {{0, 1, 2}}, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {255, 128}};
+    ImageFiles::Png fourBitPalette{3, 1, 4, 3, {{0x01, 0x20}}, {10, 20, 30, 40, 50, 60, 70, 80, 90}, {}};
+    ImageFiles::Png grey16{3, 1, 16, 0, {{0x00, 0x00, 0x80, 0x80, 0xFF, 0xFF}}, {}, {}};
+    ImageFiles::Png grey8{2, 1, 8, 0, {{0x00, 0x7F}}, {}, {}};
+    ImageFiles::Png greyAlpha{2, 1, 8, 4, {{0x40, 0x80, 0xC0, 0xFF}}, {}, {}};
+    ImageFiles::Png rgb48{1, 1, 16, 2, {{0x12, 0x34, 0x80, 0x00, 0xFF, 0xFF}}, {}, {}};
+    ImageFiles::Png rgba64{1, 1, 16, 6, {{0x12, 0x34, 0x80, 0x00, 0xFF, 0xFF, 0x40, 0x00}}, {}, {}};
+    struct {
+        const char* what;
+        const ImageFiles::Png& png;
+        Bytes rgba;
+    } cases[] = {
+        {"8-bit palette with transparency", palette, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255}},
+        {"4-bit palette", fourBitPalette, {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255}},
+        {"16-bit grey", grey16, {0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255}},
+        {"8-bit grey", grey8, {0, 0, 0, 255, 127, 127, 127, 255}},
+        {"grey and alpha", greyAlpha, {64, 64, 64, 128, 192, 192, 192, 255}},
+        {"48-bit RGB", rgb48, {0x12, 0x80, 0xFF, 255}},
+        {"64-bit RGBA", rgba64, {0x12, 0x80, 0xFF, 0x40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DecodedImage decoded = Decode(c.png.Encode());
+        ASSERT_TRUE(decoded.ok);
+        EXPECT_EQ(decoded.width, static_cast<std::int32_t>(c.png.width));
+        EXPECT_EQ(BytesOf(*decoded.pixels), c.rgba);
+    }
+}
+
+TEST_F(ImageLibraryTest, BytesNoCodecKnowsFailBothReaders)
+{
+    const Bytes noise{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e', 0, 1, 2, 3};
+    Engine::Texture2DInfo info;
+    EXPECT_FALSE(library.ReadImageInfo(FileBuffer(Bytes(noise)), info));
+    EXPECT_EQ(info.imageWidth, Engine::Texture2DInfo::kUnset);
+    EXPECT_FALSE(Decode(noise).ok);
+    std::shared_ptr<FileBuffer> none;
+    EXPECT_FALSE(library.DecodeImage(none, {0, 0}, TextureFilter::NONE, false).ok);
+    EXPECT_FALSE(Decode(Bytes()).ok);
+}
+
+TEST_F(ImageLibraryTest, ImagesClaimingAbsurdSizesAreRefusedBeforeDecoding)
+{
+    ImageFiles::Png huge{100000, 100000, 8, 6, {Bytes(400000, 0x7F)}, {}, {}, true};
+    const Bytes png = huge.Encode();
+    Engine::Texture2DInfo info;
+    EXPECT_TRUE(library.ReadImageInfo(FileBuffer(Bytes(png)), info));
+    EXPECT_EQ(info.imageWidth, 100000);
+    EXPECT_FALSE(Decode(png).ok);
+
+    // The codec reads a DDS whole, even for its header.
+    const Bytes dds = ImageFiles::Dds32(512, 15000000, Bytes(64, 0x55));
+    EXPECT_FALSE(library.ReadImageInfo(FileBuffer(Bytes(dds)), info));
+    EXPECT_FALSE(Decode(dds).ok);
+
+    // A few bytes of GIF that would make the codec allocate 4 GB.
+    const Bytes gif{'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0, 0, 0x2C, 0, 0, 0, 0,
+                    0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    EXPECT_FALSE(Decode(gif).ok);
+
+    const EncodedImage small = Encode(Gradient(4, 4), 4, 4, ImageFileFormat::PNG);
+    ASSERT_TRUE(small.ok);
+    EXPECT_FALSE(Decode(BytesOf(*small.file), {1, ImageLibrary::kMaxSide + 1}).ok);
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+// The game's part in texture suspension, on a started engine. The engine lives once per process,
+// so the checks run in a child process with a fresh install folder as working folder.
+#include "mahjongg/shell/MahjonggGame.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/foundation/Timer.h"
+#include "engine/engine/foundation/TimerSlot.h"
+#include "engine/engine/rendering/IRenderer.h"
+#include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "mahjongg/shell/STATIC_INIT.h"
+#include "platform/kernel/Clock.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using Engine::MyEngine;
+using Engine::TextureManager;
+
+// Notes the shared tick count each time the textures are asked to check their idle time.
+class CheckRecorder : public SigSlot::has_slots {
+public:
+    int onTextureCheck()
+    {
+        ticks.push_back(TextureManager::SharedTickCount().load());
+        return 0;
+    }
+    std::vector<std::uint32_t> ticks;
+};
+
+// Ends the process: 0 when every check passed.
+void StartEngineAndCheckTheGame(const TestSupport::TempFolder& folder)
+{
+    if (chdir(folder.Path().c_str()) != 0)
+        std::_Exit(2);
+    setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
+    MyEngine& engine = MyEngine::Instance();
+    STATIC_INIT registration(engine);
+    if (!engine.Init({}))
+        std::_Exit(3);
+    Platform::FakeClock clock;
+    Engine::Timer& update = engine.GetUpdateTimer();
+    {
+        Mahjongg::MahjonggGame game(false);
+        EXPECT_EQ(TextureManager::ActiveAutoSuspendSlots.load(), ~(1u << 30));
+        const std::shared_ptr<Engine::TimerSlot> slot = update.FindChild(L"SUSPEND");
+        ASSERT_NE(slot, nullptr);
+        CheckRecorder recorder;
+        engine.GetRenderer()->TextureCheckSignal.connect(&recorder, &CheckRecorder::onTextureCheck);
+
+        // Real time: the game's pause does not stop it.
+        update.SetPaused(-1);
+        const struct {
+            double step;
+            std::uint32_t tick;
+            std::vector<std::uint32_t> checks;
+        } steps[] = {
+            {4.9, 100, {}},
+            {0.2, 200, {200}},
+            {0.4, 300, {200}},
+            {0.1, 400, {200, 400}},
+            {1.5, 500, {200, 400}},
+            {0.5, 600, {200, 400, 600}},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.tick);
+            clock.SetTickCount(step.tick);
+            update.UpdateByStep(step.step, true);
+            EXPECT_EQ(recorder.ticks, step.checks);
+        }
+    }
+    EXPECT_EQ(update.FindChild(L"SUSPEND"), nullptr);
+    engine.Release();
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(MahjonggGame, KeepsSlot30AwakeAndDrivesTheTextureCheckOnRealTime)
+{
+    TestSupport::TempFolder folder;
+    EXPECT_EXIT(StartEngineAndCheckTheGame(folder), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#pragma once
+// A 2D texture whose "device" data is an array of colours in memory: the back-end half of
+// Engine::Texture2D without a graphics device, for tests. It keeps the colours it was created
+// from, as a file would hold them: suspending drops the device copy, resuming makes it again.
+// Level 0 only.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/engine/rendering/Texture2D.h"
+
+namespace TestSupport {
+
+class CpuTexture2D : public Engine::Texture2D {
+public:
+    explicit CpuTexture2D(Engine::IRenderer* renderer = nullptr)
+        : Texture2D(renderer)
+    {
+    }
+
+    // As a creation path would: width x height colours, row by row; the used and the full
+    // rectangle cover them all. A suspended texture makes its device copy at its first resume.
+    void Create(std::uint32_t width, std::uint32_t height, std::vector<Color> colors)
+    {
+        m_width = width;
+        m_height = height;
+        m_source = std::move(colors);
+        m_source.resize(static_cast<std::size_t>(width) * height, Color(0.0f, 0.0f, 0.0f, 0.0f));
+        m_usedRect = m_fullRect = Rect(0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+        m_usedSize = m_fullSize = cml::vector2i(static_cast<int>(width), static_cast<int>(height));
+        m_info.width = m_info.imageWidth = static_cast<std::int32_t>(width);
+        m_info.height = m_info.imageHeight = static_cast<std::int32_t>(height);
+        if (!IsSuspended())
+            m_device = m_source;
+        SetCreated(true);
+    }
+
+    // A part of the parent's rectangle: a view onto the parent's data, or with cut a copy of
+    // it in a device texture of its own (read through the parent's lock).
+    void CreatePart(std::shared_ptr<Engine::Texture2D> parent, const Rect& rect, bool cut)
+    {
+        std::vector<Color> copied;
+        if (cut && parent->Lock(rect, Engine::LockFlags::READ, 0)) {
+            for (std::int32_t y = 0; y < rect.GetHeight(); ++y) {
+                for (std::int32_t x = 0; x < rect.GetWidth(); ++x) {
+                    Color color(0.0f, 0.0f, 0.0f, 0.0f);
+                    parent->GetPixel(color, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+                    copied.push_back(color);
+                }
+            }
+            parent->Unlock(0);
+        }
+        m_parent = std::move(parent);
+        m_cut = cut;
+        if (cut) {
+            Create(static_cast<std::uint32_t>(rect.GetWidth()), static_cast<std::uint32_t>(rect.GetHeight()),
+                   std::move(copied));
+            return;
+        }
+        m_usedRect = m_fullRect = rect;
+        m_usedSize = m_fullSize = cml::vector2i(rect.GetWidth(), rect.GetHeight());
+        m_info.width = rect.GetWidth();
+        m_info.height = rect.GetHeight();
+        SetCreated(true);
+    }
+
+    void SetPow2(bool pow2, const Rect& fullRect)
+    {
+        m_pow2 = pow2;
+        m_fullRect = fullRect;
+    }
+
+    bool HasDeviceData() const { return !m_device.empty(); }
+    // The device copy's colour; black and transparent without one.
+    Color Pixel(std::uint32_t x, std::uint32_t y) const
+    {
+        return m_device.empty() ? Color(0.0f, 0.0f, 0.0f, 0.0f) : m_device[y * m_width + x];
+    }
+
+    std::shared_ptr<Engine::BaseTexture> CloneTexture() const override
+    {
+        return std::make_shared<CpuTexture2D>(*this);
+    }
+
+    int suspendCalls = 0;
+    int resumeCalls = 0;
+    int lockCalls = 0;
+    int unlockCalls = 0;
+
+protected:
+    void suspendImpl() override
+    {
+        ++suspendCalls;
+        std::vector<Color>().swap(m_device);
+    }
+
+    bool resumeImpl() override
+    {
+        ++resumeCalls;
+        m_device = m_source;
+        return true;
+    }
+
+    bool lockImpl(const Rect& rect, Engine::LockFlags::Enumeration, std::int16_t level) override
+    {
+        ++lockCalls;
+        if (level != 0 || m_device.empty() || rect.L < 0 || rect.T < 0 || rect.L > rect.R || rect.T > rect.B ||
+            rect.R > static_cast<std::int32_t>(m_width) || rect.B > static_cast<std::int32_t>(m_height))
+            return false;
+        m_mapped = rect;
+        return true;
+    }
+
+    bool unlockImpl(std::int16_t) override
+    {
+        ++unlockCalls;
+        return true;
+    }
+
+    bool readPixelImpl(Color& color, std::uint32_t x, std::uint32_t y) override
+    {
+        if (m_device.empty() || x >= m_width || y >= m_height)
+            return false;
+        color = m_device[y * m_width + x];
+        return true;
+    }
+
+    bool writePixelImpl(const Color& color, std::uint32_t x, std::uint32_t y) override
+    {
+        if (m_device.empty() || x >= m_width || y >= m_height)
+            return false;
+        SetCanSuspend(false);
+        m_device[y * m_width + x] = color;
+        return true;
+    }
+
+    bool getPixelImpl(Color& color, std::uint32_t x, std::uint32_t y) const override
+    {
+        if (m_device.empty() || x >= static_cast<std::uint32_t>(m_mapped.GetWidth()) ||
+            y >= static_cast<std::uint32_t>(m_mapped.GetHeight()))
+            return false;
+        color = m_device[(m_mapped.T + y) * m_width + m_mapped.L + x];
+        return true;
+    }
+
+    bool setPixelImpl(const Color& color, std::uint32_t x, std::uint32_t y) override
+    {
+        if (m_device.empty() || x >= static_cast<std::uint32_t>(m_mapped.GetWidth()) ||
+            y >= static_cast<std::uint32_t>(m_mapped.GetHeight()))
+            return false;
+        m_device[(m_mapped.T + y) * m_width + m_mapped.L + x] = color;
+        return true;
+    }
+
+private:
+    std::uint32_t m_width = 0;
+    std::uint32_t m_height = 0;
+    std::vector<Color> m_source;
+    std::vector<Color> m_device;
+    Rect m_mapped{0, 0, 0, 0};
+};
+
+} // namespace TestSupport
