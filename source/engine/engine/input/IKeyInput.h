@@ -8,9 +8,10 @@
 #include "engine/engine/foundation/VirtualKeyCode.h"
 #include "engine/engine/input/IInputPlugin.h"
 #include "engine/engine/input/KeyState.h"
-#include "engine/engine/input/ProcessedList.h"
 
 namespace Engine {
+
+class ProcessedList;
 
 // The signals of one bank of a key plug-in.
 struct KeySignalBank {

@@ -7,9 +7,10 @@
 #include "engine/engine/input/IInputPlugin.h"
 #include "engine/engine/input/MouseButton.h"
 #include "engine/engine/input/MouseState.h"
-#include "engine/engine/input/ProcessedList.h"
 
 namespace Engine {
+
+class ProcessedList;
 
 // The signals of one bank of a mouse plug-in.
 struct MouseSignalBank {

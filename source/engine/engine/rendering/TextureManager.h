@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "engine/engine/rendering/TextureLoadParams.h"
 #include "engine/engine/resources/StartOptions.h"
 
 namespace Engine {
 namespace XML {
 class Node;
 }
+struct TextureLoadParams;
 
 // The process-wide texture settings: one value each for every texture of the process. They are
 // written during start-up, before the loop threads exist, and later only by console commands;
