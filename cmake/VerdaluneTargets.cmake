@@ -13,6 +13,36 @@ function(verdalune_library target alias)
     target_link_libraries(${target} PRIVATE Project::Warnings)
 endfunction()
 
+# Test code builds at -O1 (the program keeps the build type's -O2): optimising test bodies at
+# -O2 and parsing GoogleTest in every unit were most of a clean build's CPU time.
+set(VERDALUNE_TEST_OPTIMISATION $<$<NOT:$<CONFIG:Debug>>:-O1>)
+
+# ccache caches a unit built with a precompiled header only with this sloppiness.
+function(verdalune_pch_launcher target)
+    if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+            "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endif()
+endfunction()
+
+# verdalune_test_pch(): the precompiled header every test executable shares: GoogleTest and the
+# standard headers most tests include. Its flags must be the test units' own, or GCC passes the
+# header over (-Winvalid-pch says so).
+function(verdalune_test_pch)
+    if(TARGET verdalune_test_pch)
+        return()
+    endif()
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/verdalune_test_pch.cpp CONTENT "// Builds the tests' precompiled header.\n")
+    add_library(verdalune_test_pch OBJECT ${CMAKE_BINARY_DIR}/verdalune_test_pch.cpp)
+    target_compile_features(verdalune_test_pch PRIVATE cxx_std_20)
+    target_compile_options(verdalune_test_pch PRIVATE ${VERDALUNE_TEST_OPTIMISATION})
+    target_link_libraries(verdalune_test_pch PRIVATE GTest::gtest Project::Warnings)
+    target_precompile_headers(verdalune_test_pch PRIVATE
+        <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <functional> <map> <memory> <optional>
+        <string> <string_view> <thread> <vector>)
+    verdalune_pch_launcher(verdalune_test_pch)
+endfunction()
+
 # verdalune_tests(<target> <libraries...>): one GoogleTest executable from the .cpp files of
 # the current test folder, registered with ctest.
 function(verdalune_tests target)
@@ -20,5 +50,9 @@ function(verdalune_tests target)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock Project::Warnings)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_options(${target} PRIVATE ${VERDALUNE_TEST_OPTIMISATION})
+    verdalune_test_pch()
+    target_precompile_headers(${target} REUSE_FROM verdalune_test_pch)
+    verdalune_pch_launcher(${target})
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

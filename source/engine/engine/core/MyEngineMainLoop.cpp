@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/engine/core/EngineThreads.h"
+#include "engine/engine/foundation/IThread.h"
 #include "engine/engine/foundation/InternalTimer.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"

@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <mutex>
 #include <optional>
+#include <sstream>
 
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/LogOutput.h"
@@ -138,7 +139,8 @@ const CategoryListKey* FindCategoryListKey(std::wstring_view key)
 } // namespace
 
 Log::Log(std::int32_t severity, std::int32_t detail, std::wstring_view category)
-    : m_severity(severity)
+    : m_stream(std::make_unique<std::wostringstream>())
+    , m_severity(severity)
     , m_detail(detail)
     , m_hasCategory(true)
     , m_category(category)
@@ -146,14 +148,16 @@ Log::Log(std::int32_t severity, std::int32_t detail, std::wstring_view category)
 }
 
 Log::Log(std::int32_t severity, std::int32_t detail)
-    : m_severity(severity)
+    : m_stream(std::make_unique<std::wostringstream>())
+    , m_severity(severity)
     , m_detail(detail)
     , m_hasCategory(false)
 {
 }
 
 Log::Log(const LogSource& source, std::int32_t severity, std::int32_t detail)
-    : m_source(&source)
+    : m_stream(std::make_unique<std::wostringstream>())
+    , m_source(&source)
     , m_severity(severity)
     , m_detail(detail)
     , m_hasCategory(true)
@@ -164,8 +168,8 @@ Log::Log(const LogSource& source, std::int32_t severity, std::int32_t detail)
 Log::~Log()
 {
     try {
-        m_stream << std::endl;
-        Output(m_stream.str());
+        *m_stream << std::endl;
+        Output(m_stream->str());
     } catch (...) {
         // Logging reports none of its own failures; a line that cannot be written is lost.
     }
@@ -174,13 +178,13 @@ Log::~Log()
 std::wostream& Log::Get(LogOutput* output)
 {
     m_output = output;
-    m_stream << m_category;
+    *m_stream << m_category;
     PadTo(kCategoryColumns);
-    m_stream << L"T:" << std::hex << Platform::GetCurrentThreadId() << std::dec;
+    *m_stream << L"T:" << std::hex << Platform::GetCurrentThreadId() << std::dec;
     PadTo(kThreadColumns);
-    m_stream << NowTime() << L' ' << LevelToString(m_severity) << L' ' << (m_detail - 1) << L' ';
-    m_stream << std::setw(std::max(0, s_indent.load())) << L"";
-    return m_stream;
+    *m_stream << NowTime() << L' ' << LevelToString(m_severity) << L' ' << (m_detail - 1) << L' ';
+    *m_stream << std::setw(std::max(0, s_indent.load())) << L"";
+    return *m_stream;
 }
 
 std::wostream& Log::Get()
@@ -191,15 +195,15 @@ std::wostream& Log::Get()
 std::wostream& Log::GetBrief(LogOutput* output)
 {
     m_output = output;
-    m_stream << L"T:" << Platform::GetCurrentThreadId() << L' ' << m_category << L' ';
-    return m_stream;
+    *m_stream << L"T:" << Platform::GetCurrentThreadId() << L' ' << m_category << L' ';
+    return *m_stream;
 }
 
 void Log::PadTo(std::streamoff width)
 {
-    const std::streamoff length = m_stream.tellp();
+    const std::streamoff length = m_stream->tellp();
     if (length >= 0 && length < width)
-        m_stream << std::setw(static_cast<int>(width - length)) << L"";
+        *m_stream << std::setw(static_cast<int>(width - length)) << L"";
 }
 
 void Log::Output(const std::wstring& line) const

@@ -26,9 +26,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <sstream>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -120,7 +120,8 @@ private:
     void PadTo(std::streamoff width);
     void Output(const std::wstring& line) const;
 
-    std::wostringstream m_stream;
+    // Made with the record, so this header needs no string stream.
+    std::unique_ptr<std::wostringstream> m_stream;
     const LogSource* m_source = nullptr;
     LogOutput* m_output = nullptr;
     std::int32_t m_severity;

@@ -1,4 +1,5 @@
 #include "engine/engine/input/IKeyInput.h"
+#include "engine/engine/input/ProcessedList.h"
 
 namespace Engine {
 

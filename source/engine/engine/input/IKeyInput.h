@@ -7,9 +7,10 @@
 #include "engine/engine/foundation/VirtualKeyCode.h"
 #include "engine/engine/input/IInput.h"
 #include "engine/engine/input/KeyState.h"
-#include "engine/engine/input/ProcessedList.h"
 
 namespace Engine {
+
+class ProcessedList;
 
 // The signals of one bank of a key plug-in. Each event carries the bank's state and the event's
 // processed list.

@@ -1,4 +1,5 @@
 #include "engine/engine/input/IMouseInput.h"
+#include "engine/engine/input/ProcessedList.h"
 
 namespace Engine {
 

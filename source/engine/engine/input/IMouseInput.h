@@ -10,9 +10,10 @@
 #include "engine/engine/input/IInput.h"
 #include "engine/engine/input/MouseButton.h"
 #include "engine/engine/input/MouseState.h"
-#include "engine/engine/input/ProcessedList.h"
 
 namespace Engine {
+
+class ProcessedList;
 
 // The signals of one bank of a mouse plug-in. Each event carries the bank's state and the
 // event's processed list.

@@ -6,6 +6,7 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/ValueText.h"
+#include "engine/engine/rendering/TextureLoadParams.h"
 #include "platform/kernel/Clock.h"
 
 namespace Engine {

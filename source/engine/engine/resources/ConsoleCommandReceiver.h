@@ -2,7 +2,6 @@
 // Base of every class that offers console commands: owns their table, runs them for a typed
 // line and offers their names as completions.
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>

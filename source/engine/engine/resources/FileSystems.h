@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/engine/resources/FileSortFlags.h"
-#include "engine/engine/resources/FileSystemInfo.h"
 
 namespace Engine {
 
 class FilePtr;
+struct FileSystemInfo;
 class IFileSystem;
 
 // The file systems that every file is looked up in, in ascending PRIORITY (equal priorities in

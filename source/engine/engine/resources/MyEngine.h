@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/engine/foundation/Cml.h"
-#include "engine/engine/foundation/IThread.h"
 #include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/Timer.h"
@@ -37,6 +36,7 @@ class FontManager;
 class GUISystem;
 class IDebugConsole;
 class IJoyInput;
+class IThread;
 class IKeyInput;
 class IMouseInput;
 class InputControllerManager;

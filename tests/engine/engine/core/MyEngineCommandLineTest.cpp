@@ -6,6 +6,7 @@
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/rendering/EffectManager.h"
 #include "engine/engine/rendering/FFD.h"
+#include "engine/engine/rendering/TextureLoadParams.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/IFileSystem.h"
