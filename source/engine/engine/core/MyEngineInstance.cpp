@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/engine/core/DebugConsole.h"
+#include "engine/engine/foundation/IThread.h"
 #include "engine/engine/resources/Environment.h"
 #include "engine/engine/foundation/IEnvironmentLookup.h"
 

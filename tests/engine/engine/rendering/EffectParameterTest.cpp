@@ -12,6 +12,7 @@
 #include "RecordingEffect.h"
 #include "engine/engine/rendering/EffectValueType.h"
 #include "engine/engine/rendering/Texture2D.h"
+#include "support/CpuTexture2D.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ struct CacheCase {
 TEST(EffectParameters, SendOnlyWhatChangedInTheFixedOrder)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    auto first = std::make_shared<Engine::Texture2D>(L"first");
-    auto second = std::make_shared<Engine::Texture2D>(L"second");
+    auto first = std::make_shared<TestSupport::CpuTexture2D>();
+    auto second = std::make_shared<TestSupport::CpuTexture2D>();
 
     const std::vector<CacheCase> cases = {
         {"same vector after a commit sends nothing",
@@ -91,7 +92,7 @@ TEST(EffectParameters, SendOnlyWhatChangedInTheFixedOrder)
           L"i b=1", L"m4 m4=4", L"m3 m3=3", L"t tex=set", L"commit"}},
         {"an expired texture replaced by another is sent",
          [second](RecordingEffect& e) {
-             auto gone = std::make_shared<Engine::Texture2D>(L"gone");
+             auto gone = std::make_shared<TestSupport::CpuTexture2D>();
              e.SetTexture(L"t", gone);
              e.CommitParameters();
              gone.reset();
@@ -100,7 +101,7 @@ TEST(EffectParameters, SendOnlyWhatChangedInTheFixedOrder)
          {L"t t=set", L"commit"}},
         {"an expired texture set to none is not sent",
          [](RecordingEffect& e) {
-             auto gone = std::make_shared<Engine::Texture2D>(L"gone");
+             auto gone = std::make_shared<TestSupport::CpuTexture2D>();
              e.SetTexture(L"t", gone);
              e.CommitParameters();
              gone.reset();
@@ -109,7 +110,7 @@ TEST(EffectParameters, SendOnlyWhatChangedInTheFixedOrder)
          {L"commit"}},
         {"a texture that expired before the commit unbinds",
          [](RecordingEffect& e) {
-             auto gone = std::make_shared<Engine::Texture2D>(L"gone");
+             auto gone = std::make_shared<TestSupport::CpuTexture2D>();
              e.SetTexture(L"t", gone);
              gone.reset();
          },
@@ -160,7 +161,7 @@ TEST(EffectParameters, CommitNowSendsEveryDirtyEntryOfEveryKind)
 TEST(EffectParameters, TheCacheHoldsTexturesWeakly)
 {
     RecordingEffect effect;
-    auto texture = std::make_shared<Engine::Texture2D>(L"t");
+    auto texture = std::make_shared<TestSupport::CpuTexture2D>();
     const std::weak_ptr<Engine::Texture2D> watch = texture;
     effect.SetTexture(L"t", texture, true);
     texture.reset();

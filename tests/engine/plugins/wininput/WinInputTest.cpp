@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine/input/InputBaseParams.h"
+#include "engine/engine/input/ProcessedList.h"
 #include "engine/plugins/wininput/WinKeyInput.h"
 #include "engine/plugins/wininput/WinKeyState.h"
 #include "engine/plugins/wininput/WinMouseInput.h"
