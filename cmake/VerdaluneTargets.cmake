@@ -27,8 +27,8 @@ endfunction()
 
 # verdalune_test_pch(): the precompiled header every test executable shares: GoogleTest and the
 # standard headers most tests include. Its flags must be the test units' own, or GCC passes the
-# header over (-Winvalid-pch says so): so every test, and the header, links Threads (-pthread
-# defines _REENTRANT), whether or not its libraries bring it.
+# header over (-Winvalid-pch says so). SDL's compile flags define _REENTRANT, so the header and
+# every test unit define it too, whether or not the test links SDL.
 function(verdalune_test_pch)
     if(TARGET verdalune_test_pch)
         return()
@@ -37,7 +37,8 @@ function(verdalune_test_pch)
     add_library(verdalune_test_pch OBJECT ${CMAKE_BINARY_DIR}/verdalune_test_pch.cpp)
     target_compile_features(verdalune_test_pch PRIVATE cxx_std_20)
     target_compile_options(verdalune_test_pch PRIVATE ${VERDALUNE_TEST_OPTIMISATION})
-    target_link_libraries(verdalune_test_pch PRIVATE GTest::gtest Threads::Threads Project::Warnings)
+    target_link_libraries(verdalune_test_pch PRIVATE GTest::gtest Project::Warnings)
+    target_compile_definitions(verdalune_test_pch PRIVATE _REENTRANT)
     target_precompile_headers(verdalune_test_pch PRIVATE
         <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <functional> <map> <memory> <optional>
         <string> <string_view> <thread> <vector>)
@@ -49,10 +50,10 @@ endfunction()
 function(verdalune_tests target)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads
-                                            Project::Warnings)
+    target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock Project::Warnings)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_options(${target} PRIVATE ${VERDALUNE_TEST_OPTIMISATION})
+    target_compile_definitions(${target} PRIVATE _REENTRANT)
     verdalune_test_pch()
     target_precompile_headers(${target} REUSE_FROM verdalune_test_pch)
     verdalune_pch_launcher(${target})

@@ -143,7 +143,8 @@ TEST(Program, EndsWithTheMainLoopsExitValue)
     } cases[] = {
         {"closed by the script", "200 CLOSE\n", "", 0, nullptr},
         {"quit by the script", "200 QUIT 5\n", "", 5, nullptr},
-        {"terminated", "", "timeout --preserve-status -s TERM 1", 0, nullptr},
+        // SIGTERM once the main loop has started, however long the start-up takes.
+        {"terminated", "", "bash terminate-when-started.sh", 0, nullptr},
         // The console opens in debug mode and runs the typed line; the timeout only ends a
         // program that never saw it.
         {"exit typed into the console", nullptr, "timeout -s KILL 20", 0, "Engine::MyEngine::Stop Return Value0\n"},
@@ -152,6 +153,11 @@ TEST(Program, EndsWithTheMainLoopsExitValue)
         SCOPED_TRACE(c.name);
         TestSupport::TempFolder folder;
         folder.Write("Logs/.keep", "");
+        folder.Write("terminate-when-started.sh",
+                     "\"$@\" & program=$!\n"
+                     "for _ in $(seq 600); do grep -qs 'Engine::MyEngine::Start$' Logs/MyEngine.log && break; "
+                     "sleep 0.05; done\n"
+                     "kill -TERM $program\nwait $program\n");
         const std::string script = c.script != nullptr ? c.script : TypeIntoConsole("E_Exit 1");
         EXPECT_EQ(RunProgram(folder, script, c.launcher), c.exitValue) << folder.Read("program.out");
         const std::string endLine = "MainLoop ended with:" + std::to_string(c.exitValue) + "\n";
