@@ -306,3 +306,22 @@ TEST_F(RenderToTextureTest, BeginAndEndAreMarkedForTheProfiler)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RenderToTextureLifetime, APassThatOutlivesItsManagerHasNothingLeftToUse)
+{
+    std::shared_ptr<RenderToTexture> pass;
+    {
+        TestRenderer renderer;
+        pass = renderer.Manager().CreateRenderToTexture().lock();
+        ASSERT_TRUE(pass->Create(false, TextureFormat::ARGB8_U, {4, 4}, TextureFormat::D24S8_U));
+    }
+    EXPECT_TRUE(pass->GetRenderTargetAt(0).expired());
+    EXPECT_TRUE(pass->GetDepthStencil().expired());
+    EXPECT_FALSE(pass->Begin());
+    EXPECT_TRUE(pass->Create(false, TextureFormat::ARGB8_U, {4, 4}, TextureFormat::UNKNOWN)) << "nothing left to make";
+    EXPECT_FALSE(pass->Begin()) << "no manager to bind through";
+}
+
+} // namespace
