@@ -12,6 +12,8 @@ namespace Engine {
 
 class ISprite;
 class IWindow;
+class RenderTarget;
+class RenderTargetManager;
 class Texture2D;
 class TextureManager;
 
@@ -33,6 +35,11 @@ public:
     TextureManager* GetTextureManager() const;
     // Throws Engine::error "No Sprite assigned" while there is none.
     ISprite* GetSprite() const;
+    // Throws Engine::error "No RenderTargetManager assigned" while there is none.
+    RenderTargetManager* GetRenderTargetManager() const;
+    // The targets that stand for the window; empty while the back-end has none.
+    virtual std::weak_ptr<RenderTarget> GetWindowRenderTarget() const;
+    virtual std::weak_ptr<RenderTarget> GetWindowDepthStencil() const;
     // The texture of the game window's render target, which screenshots read; empty while the
     // back-end has none.
     virtual std::weak_ptr<Texture2D> GetWindowRenderTargetTexture() const;
@@ -46,6 +53,8 @@ public:
 protected:
     std::shared_ptr<TextureManager> m_textureManager;
     std::shared_ptr<ISprite> m_sprite;
+    // Declared last: released first, while the texture manager its targets draw into lives.
+    std::shared_ptr<RenderTargetManager> m_renderTargetManager;
 };
 
 } // namespace Engine
