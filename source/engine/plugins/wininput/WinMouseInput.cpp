@@ -1,5 +1,7 @@
 #include "engine/plugins/wininput/WinMouseInput.h"
 
+#include <cmath>
+
 #include "engine/engine/foundation/Attribute.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
@@ -8,7 +10,6 @@
 #include "engine/engine/input/InputBaseParams.h"
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/rendering/Display.h"
-#include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/plugins/windesktop/WinDesktopWindow.h"
 #include "platform/window/Keyboard.h"
@@ -32,6 +33,17 @@ constinit Engine::LogSource s_log(L"WinMouseInput", L"INPUT");
 std::int32_t Scale(float ratio, std::int32_t value)
 {
     return static_cast<std::int32_t>(ratio * static_cast<float>(value) + 0.5f);
+}
+
+// The current mode's scale: its window's client size and the render pixels per client pixel.
+WinMouseInput::WindowScale ScaleOf(const Engine::DisplayMode& physical, const Engine::DisplayMode& render)
+{
+    WinMouseInput::WindowScale scale;
+    scale.width = static_cast<std::int32_t>(physical.width);
+    scale.height = static_cast<std::int32_t>(physical.height);
+    scale.ratioX = static_cast<float>(render.width) / static_cast<float>(physical.width);
+    scale.ratioY = static_cast<float>(render.height) / static_cast<float>(physical.height);
+    return scale;
 }
 
 struct ButtonMessage {
@@ -106,15 +118,7 @@ bool WinMouseInput::Init()
         return true;
     if (m_engine != nullptr) {
         Engine::Display& display = *m_engine->GetDisplay();
-        const Engine::DisplayMode physical = display.GetBaseParams().physicalWindowSize;
-        const Engine::DisplayMode render = display.GetDisplayMode();
-        WindowScale scale;
-        scale.width = static_cast<std::int32_t>(physical.width);
-        scale.height = static_cast<std::int32_t>(physical.height);
-        scale.ratioX = physical.width > 0 ? static_cast<float>(render.width) / static_cast<float>(physical.width) : 1.0f;
-        scale.ratioY =
-            physical.height > 0 ? static_cast<float>(render.height) / static_cast<float>(physical.height) : 1.0f;
-        SetWindowScale(scale);
+        SetWindowScale(ScaleOf(display.GetWindowSize(), display.GetDisplayMode()));
         AttachWindow(*display.GetWindow());
     }
     if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
@@ -199,9 +203,10 @@ void WinMouseInput::SetWindowScale(const WindowScale& scale)
         m_scale.width = 1;
     if (m_scale.height <= 0)
         m_scale.height = 1;
-    if (!(m_scale.ratioX > 0.0f))
+    // So would a ratio from a size of 0 (infinite, or not a number).
+    if (!(m_scale.ratioX > 0.0f) || !std::isfinite(m_scale.ratioX))
         m_scale.ratioX = 1.0f;
-    if (!(m_scale.ratioY > 0.0f))
+    if (!(m_scale.ratioY > 0.0f) || !std::isfinite(m_scale.ratioY))
         m_scale.ratioY = 1.0f;
 }
 
