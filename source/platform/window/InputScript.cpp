@@ -85,8 +85,10 @@ public:
             const std::wstring text = Internal::DecodeUtf8(rest);
             if (text.empty())
                 return Fail(L"CHAR needs a text");
-            for (wchar_t c : text)
-                Add(WM_CHAR, static_cast<std::uint32_t>(c), 1 | static_cast<std::int32_t>(ScanCodeOfCharacter(c) << 16));
+            for (wchar_t c : text) {
+                const auto scanCode = static_cast<std::int32_t>(ScanCodeOfCharacter(c) << 16);
+                Add(WM_CHAR, static_cast<std::uint32_t>(c), 1 | scanCode);
+            }
             return;
         }
 
