@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/kernel/Clock.h"
+#include "platform/window/Keyboard.h"
 
 namespace Platform {
 
@@ -114,6 +115,14 @@ void HeadlessWindow::SetCursorPosition(WindowPoint position)
     m_cursor = position;
 }
 
+void HeadlessWindow::WarpCursor(WindowPoint client)
+{
+    std::lock_guard guard(m_lock);
+    m_cursor = client;
+    QueueDueScriptMessages();
+    m_queue.push_back(WindowMessage{WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y), GetTickCount()});
+}
+
 int HeadlessWindow::GetArrowCursorCount() const
 {
     std::lock_guard guard(m_lock);
@@ -128,6 +137,19 @@ bool HeadlessWindow::PeekMessage(WindowMessage& message)
         return false;
     message = m_queue.front();
     m_queue.pop_front();
+    const bool press = message.message == kScriptedKeyPress;
+    if (!m_keepScriptedKeys && (press || message.message == kScriptedKeyRelease)) {
+        const Internal::KeyCode key =
+            Internal::KeyAtScanCode(message.wParam & 0xFF, (message.wParam & kScriptedKeyExtended) != 0);
+        std::int32_t lParam = 1 | static_cast<std::int32_t>(key.scanCode << 16) | (key.extended ? kKeyExtended : 0);
+        if (!press)
+            lParam |= kKeyPreviouslyDown | kKeyReleased;
+        else if ((message.wParam & kScriptedKeyRepeat) != 0)
+            lParam |= kKeyPreviouslyDown;
+        message.message = press ? WM_KEYDOWN : WM_KEYUP;
+        message.wParam = key.virtualKey;
+        message.lParam = lParam;
+    }
     return true;
 }
 

@@ -35,6 +35,8 @@ public:
     WindowPoint GetPosition() const override;
     WindowPoint GetCursorPosition() const override;
     void SetArrowCursor() override;
+    // Puts the pointer there and reports the move (WM_MOUSEMOVE).
+    void WarpCursor(WindowPoint client) override;
     // Sizes are only ever reported as the messages posted to it.
     bool ReportsSetSizeLater() const override { return false; }
 
@@ -43,6 +45,9 @@ public:
     void SetCursorPosition(WindowPoint position);
     // How often the arrow pointer was set.
     int GetArrowCursorCount() const;
+    // Leaves scripted key presses (kScriptedKeyPress) in the queue as they are, for a back-end
+    // that sends them its own way; otherwise they leave it as WM_KEYDOWN and WM_KEYUP.
+    void KeepScriptedKeyPresses() { m_keepScriptedKeys = true; }
 
     bool PeekMessage(WindowMessage& message) override;
     void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override;
@@ -60,6 +65,7 @@ private:
     WindowPoint m_position;
     WindowPoint m_cursor{-1, -1};
     int m_arrowCursorCount = 0;
+    bool m_keepScriptedKeys = false;
     std::uint32_t m_createdAt;
     // Ordered by time; m_nextScripted is the first one not yet queued.
     std::vector<ScriptedMessage> m_script;

@@ -85,8 +85,10 @@ public:
             const std::wstring text = Internal::DecodeUtf8(rest);
             if (text.empty())
                 return Fail(L"CHAR needs a text");
-            for (wchar_t c : text)
-                Add(WM_CHAR, static_cast<std::uint32_t>(c), 1);
+            for (wchar_t c : text) {
+                const auto scanCode = static_cast<std::int32_t>(ScanCodeOfCharacter(c) << 16);
+                Add(WM_CHAR, static_cast<std::uint32_t>(c), 1 | scanCode);
+            }
             return;
         }
 
@@ -112,6 +114,18 @@ public:
                 m_keysDown.erase(key);
                 // Repeat count 1, previous state down, transition state up.
                 Add(WM_KEYUP, key, static_cast<std::int32_t>(0xC0000001u));
+            }
+        } else if (command == "SCANDOWN" || command == "SCANUP") {
+            if (numbers.size() != 1 || !ValidScanCode(numbers[0]))
+                return Fail(L"a scan code runs from 0x01 to 0x7F, extended ones from 0xE001 to 0xE07F");
+            const bool extended = numbers[0] > 0xFF;
+            const std::uint32_t key = static_cast<std::uint32_t>(numbers[0] & 0x7F) | (extended ? kScriptedKeyExtended : 0);
+            if (command == "SCANDOWN") {
+                const bool repeat = !m_scanKeysDown.insert(key).second;
+                Add(kScriptedKeyPress, key | (repeat ? kScriptedKeyRepeat : 0), 0);
+            } else {
+                m_scanKeysDown.erase(key);
+                Add(kScriptedKeyRelease, key, 0);
             }
         } else if (const auto button = ButtonMessages().find(command); button != ButtonMessages().end()) {
             if (numbers.size() != 2)
@@ -153,8 +167,28 @@ private:
         m_script.errors.push_back(L"line " + std::to_wstring(m_lineNumber) + L": " + problem);
     }
 
+    static bool ValidScanCode(std::int64_t code)
+    {
+        return (code >= 0x01 && code <= 0x7F) || (code >= 0xE001 && code <= 0xE07F);
+    }
+
+    // The scan code of the key that types a character, for the characters whose key the
+    // receivers ask for.
+    static std::uint32_t ScanCodeOfCharacter(wchar_t c)
+    {
+        switch (c) {
+        case L' ': return 0x39;
+        case L'\t': return 0x0F;
+        case L'\r': return 0x1C;
+        case L'\b': return 0x0E;
+        case 0x1B: return 0x01;
+        default: return 0;
+        }
+    }
+
     InputScript m_script;
     std::set<std::uint32_t> m_keysDown;
+    std::set<std::uint32_t> m_scanKeysDown;
     std::size_t m_lineNumber = 0;
     std::uint32_t m_time = 0;
 };

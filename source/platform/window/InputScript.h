@@ -13,8 +13,15 @@
 //     KEYDOWN <vk>            WM_KEYDOWN; a key that the script holds down already repeats
 //                             (lParam bit 30 set), as a held key does
 //     KEYUP <vk>              WM_KEYUP
+//     SCANDOWN <scan>         a press of the key at a set-1 scan code (0xE0 before the code:
+//                             an extended key), as the keyboard reports it: the SDL window
+//                             hands it to SDL as a key event, so it takes the way of a real
+//                             key; the headless window makes a WM_KEYDOWN of it. A key the
+//                             script holds down already repeats
+//     SCANUP <scan>           its release
 //     CHAR <text>             one WM_CHAR per character of the UTF-8 text after one blank,
-//                             to the end of the line (blanks and tabs count)
+//                             to the end of the line (blanks and tabs count); the blank, Tab,
+//                             Enter, Backspace and Escape carry their key's scan code
 //     MOUSEMOVE <x> <y>       WM_MOUSEMOVE at client coordinates
 //     LBUTTONDOWN <x> <y>     likewise LBUTTONUP, RBUTTONDOWN, RBUTTONUP, MBUTTONDOWN, MBUTTONUP
 //     ACTIVATE <0|1>          WM_ACTIVATE, inactive or active
@@ -42,6 +49,14 @@ namespace Platform {
 
 inline constexpr const char* kInputScriptVariable = "VERDALUNE_INPUT_SCRIPT";
 
+// The scripted key presses (SCANDOWN, SCANUP) as they wait in a window's queue, before the
+// back-end turns them into key events: wParam holds the scan code in bits 0-7, the extended
+// flag in bit 8 and the repeat flag in bit 9. Numbers of the application range (WM_APP), which
+// no window procedure sees.
+inline constexpr std::uint32_t kScriptedKeyPress = 0xBF00;
+inline constexpr std::uint32_t kScriptedKeyRelease = 0xBF01;
+inline constexpr std::uint32_t kScriptedKeyExtended = 0x100;
+inline constexpr std::uint32_t kScriptedKeyRepeat = 0x200;
 struct ScriptedMessage {
     std::uint32_t atMilliseconds = 0;
     WindowMessage message;

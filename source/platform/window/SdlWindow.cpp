@@ -1,6 +1,8 @@
 #include "platform/window/SdlWindow.h"
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -11,6 +13,8 @@
 
 #include "platform/kernel/DebugOutput.h"
 #include "platform/window/HeadlessWindow.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/WindowClass.h"
 
 namespace Platform {
 namespace {
@@ -101,93 +105,6 @@ std::vector<std::uint16_t> Utf8ToUtf16(const char* text)
     return units;
 }
 
-// Virtual-key code of a key. Letters and digits follow the keyboard layout; the other keys go
-// by their place, as a German keyboard names them (the key left of the digit row is VK_OEM_5,
-// the console key).
-std::uint32_t VirtualKey(const SDL_Keysym& key)
-{
-    if (key.sym >= SDLK_a && key.sym <= SDLK_z)
-        return 'A' + static_cast<std::uint32_t>(key.sym - SDLK_a);
-    if (key.sym >= SDLK_0 && key.sym <= SDLK_9)
-        return '0' + static_cast<std::uint32_t>(key.sym - SDLK_0);
-    const SDL_Scancode code = key.scancode;
-    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
-        return 'A' + static_cast<std::uint32_t>(code - SDL_SCANCODE_A);
-    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9)
-        return '1' + static_cast<std::uint32_t>(code - SDL_SCANCODE_1);
-    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12)
-        return VK_F1 + static_cast<std::uint32_t>(code - SDL_SCANCODE_F1);
-    if (code >= SDL_SCANCODE_F13 && code <= SDL_SCANCODE_F24)
-        return VK_F1 + 12 + static_cast<std::uint32_t>(code - SDL_SCANCODE_F13);
-    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9)
-        return VK_NUMPAD0 + 1 + static_cast<std::uint32_t>(code - SDL_SCANCODE_KP_1);
-    switch (code) {
-    case SDL_SCANCODE_0: return '0';
-    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
-    case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
-    case SDL_SCANCODE_BACKSPACE: return VK_BACK;
-    case SDL_SCANCODE_TAB: return VK_TAB;
-    case SDL_SCANCODE_SPACE: return VK_SPACE;
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL: return VK_CONTROL;
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT: return VK_MENU;
-    case SDL_SCANCODE_LGUI: return VK_LWIN;
-    case SDL_SCANCODE_RGUI: return VK_RWIN;
-    case SDL_SCANCODE_APPLICATION: return VK_APPS;
-    case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
-    case SDL_SCANCODE_PAUSE: return VK_PAUSE;
-    case SDL_SCANCODE_PRINTSCREEN: return VK_SNAPSHOT;
-    case SDL_SCANCODE_SCROLLLOCK: return VK_SCROLL;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return VK_NUMLOCK;
-    case SDL_SCANCODE_INSERT: return VK_INSERT;
-    case SDL_SCANCODE_DELETE: return VK_DELETE;
-    case SDL_SCANCODE_HOME: return VK_HOME;
-    case SDL_SCANCODE_END: return VK_END;
-    case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
-    case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
-    case SDL_SCANCODE_LEFT: return VK_LEFT;
-    case SDL_SCANCODE_RIGHT: return VK_RIGHT;
-    case SDL_SCANCODE_UP: return VK_UP;
-    case SDL_SCANCODE_DOWN: return VK_DOWN;
-    case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDL_SCANCODE_KP_PLUS: return VK_ADD;
-    case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
-    case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
-    case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
-    case SDL_SCANCODE_GRAVE: return VK_OEM_5;
-    case SDL_SCANCODE_MINUS: return VK_OEM_4;
-    case SDL_SCANCODE_EQUALS: return VK_OEM_6;
-    case SDL_SCANCODE_LEFTBRACKET: return VK_OEM_1;
-    case SDL_SCANCODE_RIGHTBRACKET: return VK_OEM_PLUS;
-    case SDL_SCANCODE_SEMICOLON: return VK_OEM_3;
-    case SDL_SCANCODE_APOSTROPHE: return VK_OEM_7;
-    case SDL_SCANCODE_BACKSLASH:
-    case SDL_SCANCODE_NONUSHASH: return VK_OEM_2;
-    case SDL_SCANCODE_COMMA: return VK_OEM_COMMA;
-    case SDL_SCANCODE_PERIOD: return VK_OEM_PERIOD;
-    case SDL_SCANCODE_SLASH: return VK_OEM_MINUS;
-    case SDL_SCANCODE_NONUSBACKSLASH: return VK_OEM_102;
-    default: return 0;
-    }
-}
-
-// Keys for which Windows' message translation also sends a WM_CHAR; SDL sends no text for them.
-std::uint32_t ControlCharacter(std::uint32_t virtualKey)
-{
-    switch (virtualKey) {
-    case VK_BACK: return 0x08;
-    case VK_TAB: return 0x09;
-    case VK_RETURN: return 0x0D;
-    case VK_ESCAPE: return 0x1B;
-    default: return 0;
-    }
-}
-
 std::uint32_t ModifierFlags()
 {
     const SDL_Keymod modifiers = SDL_GetModState();
@@ -227,14 +144,54 @@ struct SdlWindow::Impl {
     std::wstring title;
     bool visible = false;
     std::uint32_t buttons = 0;
+    // The window's class asks for double clicks (CS_DBLCLKS).
+    std::atomic<bool> doubleClicks{false};
+    // The pointer's client position while it is over the window, (-1, -1) while it is not;
+    // read by the cursor update on any thread.
+    std::atomic<std::int32_t> cursorX{-1};
+    std::atomic<std::int32_t> cursorY{-1};
+    // Pointer requests from other threads, carried out by the next pump.
+    std::atomic<bool> arrowWanted{false};
+    std::atomic<bool> warpWanted{false};
+    std::atomic<std::int32_t> warpX{0};
+    std::atomic<std::int32_t> warpY{0};
+    SDL_Cursor* arrow = nullptr;
+    // The modifier keys held (KMOD_* bits) as the key events told; events that were pushed
+    // rather than typed carry no modifier state of their own.
+    std::uint16_t heldModifiers = 0;
+    // AltGr of a layout that has one: Windows reports it as Ctrl and Alt together.
+    bool altGrDown = false;
+    // The lParam of the last key-down: the characters typed carry its scan code.
+    std::int32_t lastKeyDownLParam = 1;
+    // While a scripted key is handed through SDL, what SDL reports goes here, ahead of the
+    // messages queued after the script's line. Only the window's thread touches it.
+    bool translateAhead = false;
+    std::deque<WindowMessage> ahead;
 
     Impl(const WindowDescription& description, std::vector<ScriptedMessage> script)
         : queue(description, std::move(script))
         , title(description.title)
     {
+        queue.KeepScriptedKeyPresses();
     }
 
+    void Post(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam)
+    {
+        if (translateAhead)
+            ahead.push_back(WindowMessage{message, wParam, lParam, static_cast<std::uint32_t>(SDL_GetTicks())});
+        else
+            queue.PostMessage(message, wParam, lParam);
+    }
     void Translate(const SDL_Event& event);
+    void TranslateKey(const SDL_KeyboardEvent& event);
+    void PostKey(bool down, bool system, std::uint32_t virtualKey, std::uint32_t scanCode, bool extended, bool repeat,
+                 bool altHeld);
+    // Runs on the owner thread: the pointer requests of other threads.
+    void ApplyPointerRequests();
+    void ApplyArrow();
+    void Warp(std::int32_t x, std::int32_t y);
+    // A scripted key press, as SDL would report the key.
+    void PushScriptedKey(const WindowMessage& message);
 };
 
 namespace {
@@ -253,6 +210,7 @@ std::uint32_t EventWindowId(const SDL_Event& event)
     case SDL_MOUSEMOTION: return event.motion.windowID;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: return event.button.windowID;
+    case SDL_MOUSEWHEEL: return event.wheel.windowID;
     default: return 0;
     }
 }
@@ -265,20 +223,27 @@ void SdlWindow::Impl::Translate(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            queue.PostMessage(WM_CLOSE, 0, 0);
+            Post(WM_CLOSE, 0, 0);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            queue.PostMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+            Post(WM_ACTIVATE, WA_ACTIVE, 0);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            queue.PostMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+            // SDL lets go of the keys it knew; what was pushed to it is let go of here.
+            heldModifiers = 0;
+            altGrDown = false;
+            Post(WM_ACTIVATE, WA_INACTIVE, 0);
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            cursorX.store(-1);
+            cursorY.store(-1);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             const std::uint32_t flags = SDL_GetWindowFlags(window);
             const std::uint32_t kind = (flags & SDL_WINDOW_MINIMIZED) != 0   ? SIZE_MINIMIZED
                                        : (flags & SDL_WINDOW_MAXIMIZED) != 0 ? SIZE_MAXIMIZED
                                                                              : SIZE_RESTORED;
-            queue.PostMessage(WM_SIZE, kind, MAKELPARAM(event.window.data1, event.window.data2));
+            Post(WM_SIZE, kind, MAKELPARAM(event.window.data1, event.window.data2));
             break;
         }
         default:
@@ -286,57 +251,188 @@ void SdlWindow::Impl::Translate(const SDL_Event& event)
         }
         break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        const std::uint32_t key = VirtualKey(event.key.keysym);
-        if (key == 0)
-            break;
-        if (event.type == SDL_KEYDOWN) {
-            queue.PostMessage(WM_KEYDOWN, key, 1 | (event.key.repeat != 0 ? kKeyPreviouslyDown : 0));
-            if (const std::uint32_t character = ControlCharacter(key); character != 0)
-                queue.PostMessage(WM_CHAR, character, 1);
-        } else {
-            queue.PostMessage(WM_KEYUP, key, static_cast<std::int32_t>(0xC0000001u));
-        }
+    case SDL_KEYUP:
+        TranslateKey(event.key);
+        break;
+    case SDL_TEXTINPUT: {
+        // Characters typed with Alt (and without Ctrl) are system characters, as are the keys.
+        const bool system = (heldModifiers & KMOD_ALT) != 0 && (heldModifiers & KMOD_CTRL) == 0;
+        for (const std::uint16_t unit : Utf8ToUtf16(event.text.text))
+            Post(system ? WM_SYSCHAR : WM_CHAR, unit, lastKeyDownLParam);
         break;
     }
-    case SDL_TEXTINPUT:
-        for (const std::uint16_t unit : Utf8ToUtf16(event.text.text))
-            queue.PostMessage(WM_CHAR, unit, 1);
-        break;
     case SDL_MOUSEMOTION:
         buttons = event.motion.state;
-        queue.PostMessage(WM_MOUSEMOVE, ButtonFlags(buttons) | ModifierFlags(),
+        cursorX.store(event.motion.x);
+        cursorY.store(event.motion.y);
+        Post(WM_MOUSEMOVE, ButtonFlags(buttons) | ModifierFlags(),
                           MAKELPARAM(event.motion.x, event.motion.y));
         break;
+    case SDL_MOUSEWHEEL: {
+        std::int32_t x = event.wheel.x;
+        std::int32_t y = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            x = -x;
+            y = -y;
+        }
+        // The wheel messages carry the pointer's place on the desktop.
+        int left = 0;
+        int top = 0;
+        SDL_GetWindowPosition(window, &left, &top);
+        const std::int32_t lParam = MAKELPARAM(left + std::max(cursorX.load(), 0), top + std::max(cursorY.load(), 0));
+        const std::uint32_t flags = ButtonFlags(buttons) | ModifierFlags();
+        const auto turn = [](std::int32_t notches) {
+            const std::int32_t limit = 32767 / WHEEL_DELTA;
+            const std::int32_t delta = std::clamp(notches, -limit, limit) * WHEEL_DELTA;
+            return static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(delta))) << 16;
+        };
+        if (y != 0)
+            Post(WM_MOUSEWHEEL, turn(y) | flags, lParam);
+        if (x != 0)
+            Post(WM_MOUSEHWHEEL, turn(x) | flags, lParam);
+        break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
         const std::uint32_t mask = SDL_BUTTON(event.button.button);
         buttons = down ? (buttons | mask) : (buttons & ~mask);
+        // SDL counts the clicks within the double-click time; every second one is a double
+        // click, as Windows starts counting afresh after one.
+        const bool twice = down && doubleClicks.load() && event.button.clicks >= 2 && event.button.clicks % 2 == 0;
         std::uint32_t message = 0;
         std::uint32_t extra = 0;
         switch (event.button.button) {
-        case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-        case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-        case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+        case SDL_BUTTON_LEFT: message = twice ? WM_LBUTTONDBLCLK : down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+        case SDL_BUTTON_RIGHT: message = twice ? WM_RBUTTONDBLCLK : down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+        case SDL_BUTTON_MIDDLE: message = twice ? WM_MBUTTONDBLCLK : down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
         case SDL_BUTTON_X1:
-            message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
-            extra = static_cast<std::uint32_t>(XBUTTON1) << 16;
-            break;
         case SDL_BUTTON_X2:
-            message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
-            extra = static_cast<std::uint32_t>(XBUTTON2) << 16;
+            message = twice ? WM_XBUTTONDBLCLK : down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+            extra = static_cast<std::uint32_t>(event.button.button == SDL_BUTTON_X1 ? XBUTTON1 : XBUTTON2) << 16;
             break;
         default: break;
         }
         if (message != 0)
-            queue.PostMessage(message, ButtonFlags(buttons) | ModifierFlags() | extra,
+            Post(message, ButtonFlags(buttons) | ModifierFlags() | extra,
                               MAKELPARAM(event.button.x, event.button.y));
         break;
     }
     default:
         break;
     }
+}
+
+void SdlWindow::Impl::TranslateKey(const SDL_KeyboardEvent& event)
+{
+    const bool down = event.type == SDL_KEYDOWN;
+    const SDL_Keysym& symbol = event.keysym;
+    const Internal::KeyCode key = Internal::TranslateSdlKey(symbol.scancode, symbol.sym, (symbol.mod & KMOD_NUM) != 0);
+
+    // The modifiers held besides this key, as the event and the earlier events tell.
+    std::uint16_t ownBit = 0;
+    switch (symbol.scancode) {
+    case SDL_SCANCODE_LCTRL: ownBit = KMOD_LCTRL; break;
+    case SDL_SCANCODE_RCTRL: ownBit = KMOD_RCTRL; break;
+    case SDL_SCANCODE_LALT: ownBit = KMOD_LALT; break;
+    case SDL_SCANCODE_RALT: ownBit = KMOD_RALT; break;
+    case SDL_SCANCODE_LSHIFT: ownBit = KMOD_LSHIFT; break;
+    case SDL_SCANCODE_RSHIFT: ownBit = KMOD_RSHIFT; break;
+    default: break;
+    }
+    const auto others = static_cast<std::uint16_t>((symbol.mod | heldModifiers) & ~ownBit & ~KMOD_MODE);
+    const bool ctrlHeld = (others & KMOD_CTRL) != 0 || altGrDown;
+    const bool altHeld = (others & KMOD_ALT) != 0 || altGrDown;
+    if (ownBit != 0)
+        heldModifiers = static_cast<std::uint16_t>(down ? (heldModifiers | ownBit) : (heldModifiers & ~ownBit));
+
+    if (key.virtualKey == 0)
+        return;
+    const bool repeat = down && event.repeat != 0;
+
+    // AltGr, where the layout has one (SDL names it the mode key): Ctrl and right Alt, as
+    // Windows sends it; ordinary keys pressed with it are no system keys.
+    if (symbol.scancode == SDL_SCANCODE_RALT && (symbol.sym == SDLK_MODE || altGrDown)) {
+        if (down) {
+            if (!repeat)
+                PostKey(true, false, VK_CONTROL, 0x1D, false, false, false);
+            PostKey(true, false, VK_MENU, key.scanCode, key.extended, repeat || altGrDown, true);
+            altGrDown = true;
+        } else {
+            altGrDown = false;
+            PostKey(false, false, VK_MENU, key.scanCode, key.extended, false, false);
+            PostKey(false, false, VK_CONTROL, 0x1D, false, false, false);
+        }
+        return;
+    }
+
+    const bool isAlt = key.virtualKey == VK_MENU;
+    // Alt itself, keys while Alt is held and F10 are system keys; not with Ctrl held.
+    const bool system = !ctrlHeld && (isAlt || altHeld || key.virtualKey == VK_F10);
+    // The context bit: Alt is down while the key changes (Alt's own release: no more).
+    const bool altContext = isAlt ? down : altHeld;
+    PostKey(down, system, key.virtualKey, key.scanCode, key.extended, repeat, altContext);
+    if (down) {
+        if (const std::uint32_t character = Internal::ControlCharacter(key.virtualKey); character != 0)
+            Post(system ? WM_SYSCHAR : WM_CHAR, character, lastKeyDownLParam);
+    }
+}
+
+void SdlWindow::Impl::PostKey(bool down, bool system, std::uint32_t virtualKey, std::uint32_t scanCode, bool extended,
+                              bool repeat, bool altHeld)
+{
+    std::int32_t lParam = 1 | static_cast<std::int32_t>((scanCode & 0xFF) << 16);
+    if (extended)
+        lParam |= kKeyExtended;
+    if (altHeld)
+        lParam |= kKeyAltDown;
+    if (!down)
+        lParam |= kKeyPreviouslyDown | kKeyReleased;
+    else if (repeat)
+        lParam |= kKeyPreviouslyDown;
+    const std::uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    if (down)
+        lastKeyDownLParam = lParam;
+    Post(message, virtualKey, lParam);
+}
+
+void SdlWindow::Impl::ApplyPointerRequests()
+{
+    if (arrowWanted.exchange(false))
+        ApplyArrow();
+    if (warpWanted.exchange(false))
+        Warp(warpX.load(), warpY.load());
+}
+
+void SdlWindow::Impl::ApplyArrow()
+{
+    if (arrow == nullptr)
+        arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    // A driver without system pointers keeps its own.
+    if (arrow != nullptr)
+        SDL_SetCursor(arrow);
+}
+
+void SdlWindow::Impl::Warp(std::int32_t x, std::int32_t y)
+{
+    SDL_WarpMouseInWindow(window, x, y);
+}
+
+void SdlWindow::Impl::PushScriptedKey(const WindowMessage& message)
+{
+    const int scancode = Internal::SdlScancodeOf(message.wParam & 0xFF, (message.wParam & kScriptedKeyExtended) != 0);
+    if (scancode == SDL_SCANCODE_UNKNOWN)
+        return;
+    SDL_Event event{};
+    event.type = message.message == kScriptedKeyPress ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.timestamp = SDL_GetTicks();
+    event.key.windowID = id;
+    event.key.state = event.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = (message.wParam & kScriptedKeyRepeat) != 0 ? 1 : 0;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
+    event.key.keysym.mod = static_cast<std::uint16_t>(SDL_GetModState());
+    SDL_PushEvent(&event);
 }
 
 bool AcquireVideo()
@@ -416,6 +512,8 @@ SdlWindow::~SdlWindow()
         std::lock_guard guard(s_windowsLock);
         s_windows.erase(m_impl->id);
     }
+    if (m_impl->arrow != nullptr)
+        SDL_FreeCursor(m_impl->arrow);
     SDL_DestroyWindow(m_impl->window);
     ReleaseVideo();
 }
@@ -499,23 +597,74 @@ void* SdlWindow::GetNativeWindow() const
 bool SdlWindow::PeekMessage(WindowMessage& message)
 {
     // SDL reads events only on the thread that made the window; other threads see what is queued.
-    if (std::this_thread::get_id() == m_impl->owner) {
-        SDL_PumpEvents();
-        SDL_Event events[64];
-        for (;;) {
-            const int count = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-            if (count <= 0)
-                break;
-            std::lock_guard guard(s_windowsLock);
-            for (int i = 0; i < count; ++i) {
-                const std::uint32_t id = EventWindowId(events[i]);
-                const auto found = s_windows.find(id == 0 ? m_impl->id : id);
-                if (found != s_windows.end())
-                    found->second->Translate(events[i]);
-            }
+    if (std::this_thread::get_id() != m_impl->owner)
+        return m_impl->queue.PeekMessage(message);
+    m_impl->ApplyPointerRequests();
+    for (;;) {
+        if (!m_impl->ahead.empty()) {
+            message = m_impl->ahead.front();
+            m_impl->ahead.pop_front();
+            return true;
+        }
+        PumpEvents();
+        if (!m_impl->queue.PeekMessage(message))
+            return false;
+        if (message.message != kScriptedKeyPress && message.message != kScriptedKeyRelease)
+            return true;
+        // A scripted key goes through SDL, as a real one does, and what SDL makes of it comes in
+        // its place.
+        m_impl->PushScriptedKey(message);
+        m_impl->translateAhead = true;
+        PumpEvents();
+        m_impl->translateAhead = false;
+    }
+}
+
+void SdlWindow::PumpEvents()
+{
+    SDL_PumpEvents();
+    SDL_Event events[64];
+    for (;;) {
+        const int count = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (count <= 0)
+            break;
+        std::lock_guard guard(s_windowsLock);
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t id = EventWindowId(events[i]);
+            const auto found = s_windows.find(id == 0 ? m_impl->id : id);
+            if (found != s_windows.end())
+                found->second->Translate(events[i]);
         }
     }
-    return m_impl->queue.PeekMessage(message);
+}
+
+WindowPoint SdlWindow::GetCursorPosition() const
+{
+    return WindowPoint{m_impl->cursorX.load(), m_impl->cursorY.load()};
+}
+
+void SdlWindow::SetArrowCursor()
+{
+    if (std::this_thread::get_id() == m_impl->owner)
+        m_impl->ApplyArrow();
+    else
+        m_impl->arrowWanted.store(true);
+}
+
+void SdlWindow::WarpCursor(WindowPoint client)
+{
+    if (std::this_thread::get_id() == m_impl->owner) {
+        m_impl->Warp(client.x, client.y);
+        return;
+    }
+    m_impl->warpX.store(client.x);
+    m_impl->warpY.store(client.y);
+    m_impl->warpWanted.store(true);
+}
+
+void SdlWindow::ApplyClassStyle(std::uint32_t classStyle)
+{
+    m_impl->doubleClicks.store((classStyle & CS_DBLCLKS) != 0);
 }
 
 void SdlWindow::PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam)

@@ -9,7 +9,12 @@
 namespace Platform {
 
 // A real window on SDL2. Its events are read on the thread that made it, whenever that thread
-// peeks a message, and become Windows-shaped messages behind the posted and scripted ones.
+// peeks a message, and become Windows-shaped messages behind the posted and scripted ones, in
+// SDL's order and as Windows sends them: pointer moves, buttons (a second click within the
+// double-click time as WM_xBUTTONDBLCLK when the class asks for it), the wheel in WHEEL_DELTA
+// steps, keys with their virtual key and a lParam of repeat count, scan code, extended and
+// Alt bits and the previous and transition states (Alt, keys with Alt, and F10 as system keys;
+// AltGr as Ctrl and Alt), and typed text as one WM_CHAR per UTF-16 unit with its key's lParam.
 // Without a display and without SDL_VIDEODRIVER it runs on SDL's "offscreen" driver. The window
 // is made with OpenGL support, so the graphics device can draw into it.
 class SdlWindow final : public Window {
@@ -32,6 +37,13 @@ public:
     ClientSize GetDesktopWorkArea() const override;
     ClientSize GetDesktopSize() const override;
     void* GetNativeWindow() const override;
+    // The pointer's place as the last motion over the window left it; (-1, -1) once it left.
+    WindowPoint GetCursorPosition() const override;
+    // Other threads' requests wait for the next pump on the window's thread, where SDL takes
+    // them.
+    void SetArrowCursor() override;
+    void WarpCursor(WindowPoint client) override;
+    void ApplyClassStyle(std::uint32_t classStyle) override;
 
     bool PeekMessage(WindowMessage& message) override;
     void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override;
@@ -40,6 +52,8 @@ public:
 
 private:
     explicit SdlWindow(std::unique_ptr<Impl> impl);
+    // Translates SDL's pending events, of every window, into their windows' queues.
+    void PumpEvents();
 
     std::unique_ptr<Impl> m_impl;
 };

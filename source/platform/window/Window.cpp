@@ -76,6 +76,8 @@ public:
     void ApplyStyle(std::uint32_t style) override { m_window->ApplyStyle(style); }
     WindowPoint GetCursorPosition() const override { return m_window->GetCursorPosition(); }
     void SetArrowCursor() override { m_window->SetArrowCursor(); }
+    void WarpCursor(WindowPoint client) override { m_window->WarpCursor(client); }
+    void ApplyClassStyle(std::uint32_t classStyle) override { m_window->ApplyClassStyle(classStyle); }
     bool ReportsSetSizeLater() const override { return m_window->ReportsSetSizeLater(); }
     bool PeekMessage(WindowMessage& message) override { return m_window->PeekMessage(message); }
     void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override
@@ -131,6 +133,10 @@ WindowPoint Window::GetCursorPosition() const
 }
 
 void Window::SetArrowCursor() {}
+
+void Window::WarpCursor(WindowPoint) {}
+
+void Window::ApplyClassStyle(std::uint32_t) {}
 
 bool Window::ReportsSetSizeLater() const
 {
@@ -190,6 +196,26 @@ void Window::SetStyle(std::uint32_t style)
 {
     m_style = style;
     ApplyStyle(style);
+}
+
+void Window::SetClassStyle(std::uint32_t classStyle)
+{
+    m_classStyle = classStyle;
+    ApplyClassStyle(classStyle);
+}
+
+WindowPoint Window::ClientToScreen(WindowPoint client) const
+{
+    WindowRect frame;
+    AdjustWindowRect(frame, m_style, false);
+    const WindowPoint origin = GetPosition();
+    return WindowPoint{origin.x - frame.left + client.x, origin.y - frame.top + client.y};
+}
+
+void Window::SetCursorPos(WindowPoint screen)
+{
+    const WindowPoint origin = ClientToScreen(WindowPoint{});
+    WarpCursor(WindowPoint{screen.x - origin.x, screen.y - origin.y});
 }
 
 void Window::SetWindowPos(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, std::uint32_t flags)

@@ -82,6 +82,11 @@ public:
     virtual WindowPoint GetCursorPosition() const;
     // Shows the system's arrow pointer over the window (SetCursor(LoadCursor(IDC_ARROW))).
     virtual void SetArrowCursor();
+    // Moves the pointer to a client position; the back-end reports the move as WM_MOUSEMOVE, as
+    // a real pointer's. The default has no pointer to move.
+    virtual void WarpCursor(WindowPoint client);
+    // Makes the back-end follow the class style (SetClassStyle); the default ignores it.
+    virtual void ApplyClassStyle(std::uint32_t classStyle);
     // Whether a size set on the back-end comes back later as a queued WM_SIZE, as a real
     // window's does; the default says so.
     virtual bool ReportsSetSizeLater() const;
@@ -110,6 +115,14 @@ public:
     // SetWindowLong(GWL_STYLE).
     void SetStyle(std::uint32_t style);
     std::uint32_t GetStyle() const { return m_style; }
+    // The style of the window's class (CS_*); with CS_DBLCLKS the second click of a double click
+    // comes as a WM_xBUTTONDBLCLK instead of a button-down.
+    void SetClassStyle(std::uint32_t classStyle);
+    std::uint32_t GetClassStyle() const { return m_classStyle; }
+    // ClientToScreen: a client point on the desktop, through the window's place and its frame.
+    WindowPoint ClientToScreen(WindowPoint client) const;
+    // SetCursorPos for a desktop point over this window: moves the pointer there.
+    void SetCursorPos(WindowPoint screen);
     // SetWindowPos with an outer rectangle: places the window and gives its client area the
     // outer size less the frame of its style (never below 0). A client size that changes sends
     // WM_SIZE before the call returns; SWP_SHOWWINDOW (0x40) shows the window.
@@ -118,6 +131,7 @@ public:
 private:
     WindowProcedure m_procedure = nullptr;
     std::uint32_t m_style = WS_OVERLAPPEDWINDOW;
+    std::uint32_t m_classStyle = 0;
     bool m_destroyed = false;
     // Sizes SetWindowPos sent whose report by the back-end may still be queued, oldest first.
     std::deque<ClientSize> m_sentSizes;

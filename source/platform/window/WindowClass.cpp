@@ -49,6 +49,7 @@ std::unique_ptr<Window> CreateWindowEx(std::uint32_t, const std::wstring& classN
                                        std::int32_t height)
 {
     WindowProcedure procedure = nullptr;
+    std::uint32_t classStyle = 0;
     {
         std::lock_guard guard(s_classesLock);
         const auto found = s_classes.find(className);
@@ -57,6 +58,7 @@ std::unique_ptr<Window> CreateWindowEx(std::uint32_t, const std::wstring& classN
             return nullptr;
         }
         procedure = found->second.procedure;
+        classStyle = found->second.style;
     }
     WindowRect frame;
     AdjustWindowRect(frame, style, false);
@@ -70,6 +72,7 @@ std::unique_ptr<Window> CreateWindowEx(std::uint32_t, const std::wstring& classN
         return nullptr;
     }
     window->SetStyle(style);
+    window->SetClassStyle(classStyle);
     window->SetPosition(WindowPoint{x, y});
     window->SetProcedure(procedure);
     window->SendMessage(WM_CREATE, 0, 0);

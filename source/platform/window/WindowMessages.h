@@ -27,17 +27,28 @@ inline constexpr std::uint32_t WM_QUIT = 0x0012;
 inline constexpr std::uint32_t WM_KEYDOWN = 0x0100;
 inline constexpr std::uint32_t WM_KEYUP = 0x0101;
 inline constexpr std::uint32_t WM_CHAR = 0x0102;
+inline constexpr std::uint32_t WM_DEADCHAR = 0x0103;
 inline constexpr std::uint32_t WM_SYSKEYDOWN = 0x0104;
 inline constexpr std::uint32_t WM_SYSKEYUP = 0x0105;
+inline constexpr std::uint32_t WM_SYSCHAR = 0x0106;
 inline constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
 inline constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
 inline constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
+inline constexpr std::uint32_t WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr std::uint32_t WM_RBUTTONDOWN = 0x0204;
 inline constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
+inline constexpr std::uint32_t WM_RBUTTONDBLCLK = 0x0206;
 inline constexpr std::uint32_t WM_MBUTTONDOWN = 0x0207;
 inline constexpr std::uint32_t WM_MBUTTONUP = 0x0208;
+inline constexpr std::uint32_t WM_MBUTTONDBLCLK = 0x0209;
+// HIWORD(wParam): the signed wheel turn, WHEEL_DELTA per notch; lParam: the pointer's screen
+// position.
+inline constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A;
 inline constexpr std::uint32_t WM_XBUTTONDOWN = 0x020B;
 inline constexpr std::uint32_t WM_XBUTTONUP = 0x020C;
+inline constexpr std::uint32_t WM_XBUTTONDBLCLK = 0x020D;
+inline constexpr std::uint32_t WM_MOUSEHWHEEL = 0x020E;
+inline constexpr std::int32_t WHEEL_DELTA = 120;
 
 // LOWORD(wParam) of WM_ACTIVATE.
 inline constexpr std::uint32_t WA_INACTIVE = 0;
@@ -61,11 +72,19 @@ inline constexpr std::uint32_t MK_XBUTTON2 = 0x0040;
 inline constexpr std::uint16_t XBUTTON1 = 0x0001;
 inline constexpr std::uint16_t XBUTTON2 = 0x0002;
 
-// Bit 30 of a key message's lParam: the key was already down (an auto-repeat).
+// A key message's lParam: the repeat count in bits 0-15, the scan code in bits 16-23, then
+// these flags.
+// Bit 24: an extended key (one whose scan code has the E0 prefix).
+inline constexpr std::int32_t kKeyExtended = 0x01000000;
+// Bit 30: the key was already down (an auto-repeat, or any key-up).
 inline constexpr std::int32_t kKeyPreviouslyDown = 0x40000000;
+// Bit 31: the key is being released.
+inline constexpr std::int32_t kKeyReleased = static_cast<std::int32_t>(0x80000000u);
 
 inline constexpr std::uint32_t VK_BACK = 0x08;
 inline constexpr std::uint32_t VK_TAB = 0x09;
+// The keypad's 5 without Num Lock.
+inline constexpr std::uint32_t VK_CLEAR = 0x0C;
 inline constexpr std::uint32_t VK_RETURN = 0x0D;
 inline constexpr std::uint32_t VK_SHIFT = 0x10;
 inline constexpr std::uint32_t VK_CONTROL = 0x11;
@@ -126,6 +145,8 @@ inline constexpr std::uint32_t WM_ENTERSIZEMOVE = 0x0231;
 inline constexpr std::uint32_t WM_EXITSIZEMOVE = 0x0232;
 
 inline constexpr std::uint32_t VK_F4 = 0x73;
+// Like Alt, F10 goes to the system menu: its messages are system-key messages.
+inline constexpr std::uint32_t VK_F10 = 0x79;
 // Bit 29 of a system-key message's lParam: Alt is held.
 inline constexpr std::int32_t kKeyAltDown = 0x20000000;
 
@@ -134,6 +155,7 @@ constexpr std::uint16_t HIWORD(std::uint32_t value) { return static_cast<std::ui
 // Signed client coordinates packed in an lParam.
 constexpr std::int16_t GET_X_LPARAM(std::int32_t lParam) { return static_cast<std::int16_t>(LOWORD(static_cast<std::uint32_t>(lParam))); }
 constexpr std::int16_t GET_Y_LPARAM(std::int32_t lParam) { return static_cast<std::int16_t>(HIWORD(static_cast<std::uint32_t>(lParam))); }
+constexpr std::int16_t GET_WHEEL_DELTA_WPARAM(std::uint32_t wParam) { return static_cast<std::int16_t>(HIWORD(wParam)); }
 constexpr std::int32_t MAKELPARAM(std::int32_t low, std::int32_t high)
 {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFF) |

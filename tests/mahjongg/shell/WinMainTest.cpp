@@ -171,6 +171,18 @@ TEST(Program, EndsWithTheMainLoopsExitValue)
     }
 }
 
+// The key left of the digit row, pressed on the real window (SDL's offscreen driver), opens the
+// debug console, which then runs what is typed into it.
+TEST(Program, TheConsoleKeyPressedOnTheRealWindowOpensTheDebugConsole)
+{
+    TestSupport::TempFolder folder;
+    folder.Write("Logs/.keep", "");
+    const std::string script = "100 SCANDOWN 0x29\n120 SCANUP 0x29\n200 CHAR E_Exit 1\n300 KEYDOWN 0x0D\n320 KEYUP 0x0D\n";
+    EXPECT_EQ(RunProgram(folder, script, "SDL_VIDEODRIVER=offscreen timeout -s KILL 20"), 0) << folder.Read("program.out");
+    EXPECT_NE(folder.Read("Logs/MyEngine.log").find("Engine::MyEngine::Stop Return Value0\n"), std::string::npos)
+        << folder.Read("Logs/MyEngine.log");
+}
+
 TEST(Program, AFailedSaveAnswersNotSavedAndTheGameRunsOn)
 {
     TestSupport::TempFolder folder;

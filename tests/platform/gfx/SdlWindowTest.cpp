@@ -55,12 +55,15 @@ TEST_F(SdlWindowTest, KeysBecomeVirtualKeyMessages)
         SDL_Scancode scancode;
         SDL_Keycode key;
         std::uint32_t virtualKey;
+        // Alt is a system key.
+        std::uint32_t down = Platform::WM_KEYDOWN;
+        std::uint32_t up = Platform::WM_KEYUP;
     } cases[] = {
         {SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, 0xDC},
         {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, Platform::VK_SHIFT},
         {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, Platform::VK_SHIFT},
         {SDL_SCANCODE_RCTRL, SDLK_RCTRL, Platform::VK_CONTROL},
-        {SDL_SCANCODE_LALT, SDLK_LALT, Platform::VK_MENU},
+        {SDL_SCANCODE_LALT, SDLK_LALT, Platform::VK_MENU, Platform::WM_SYSKEYDOWN, Platform::WM_SYSKEYUP},
         {SDL_SCANCODE_F1, SDLK_F1, Platform::VK_F1},
         {SDL_SCANCODE_F12, SDLK_F12, Platform::VK_F1 + 11},
         {SDL_SCANCODE_A, SDLK_a, 'A'},
@@ -75,12 +78,12 @@ TEST_F(SdlWindowTest, KeysBecomeVirtualKeyMessages)
         PushKey(SDL_KEYUP, c.scancode, c.key);
         const std::vector<Platform::WindowMessage> messages = Drain(*m_window);
         ASSERT_EQ(messages.size(), 3u);
-        EXPECT_EQ(messages[0].message, Platform::WM_KEYDOWN);
+        EXPECT_EQ(messages[0].message, c.down);
         EXPECT_EQ(messages[0].wParam, c.virtualKey);
         EXPECT_EQ(messages[0].lParam & Platform::kKeyPreviouslyDown, 0);
-        EXPECT_EQ(messages[1].message, Platform::WM_KEYDOWN);
+        EXPECT_EQ(messages[1].message, c.down);
         EXPECT_NE(messages[1].lParam & Platform::kKeyPreviouslyDown, 0);
-        EXPECT_EQ(messages[2].message, Platform::WM_KEYUP);
+        EXPECT_EQ(messages[2].message, c.up);
         EXPECT_EQ(messages[2].wParam, c.virtualKey);
     }
 }

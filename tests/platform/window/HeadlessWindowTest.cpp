@@ -44,6 +44,44 @@ TEST(HeadlessWindow, ScriptedMessagesArriveOnceTheirTimeHasCome)
     EXPECT_FALSE(window.PeekMessage(message));
 }
 
+TEST(HeadlessWindow, ScriptedKeyPressesBecomeKeyMessagesOfTheirKey)
+{
+    Platform::HeadlessWindow window({L"title", 640, 480},
+                                    Platform::ParseInputScript("0 SCANDOWN 0x1E\n0 SCANDOWN 0x1E\n0 SCANUP 0x1E\n"
+                                                               "0 SCANDOWN 0xE01D\n")
+                                        .messages);
+    struct Key {
+        std::uint32_t message;
+        std::uint32_t wParam;
+        std::int32_t lParam;
+        bool operator==(const Key&) const = default;
+    };
+    std::vector<Key> keys;
+    Platform::WindowMessage message;
+    while (window.PeekMessage(message))
+        keys.push_back({message.message, message.wParam, message.lParam});
+    EXPECT_EQ(keys, (std::vector<Key>{{Platform::WM_KEYDOWN, 'A', 0x001E0001},
+                                      {Platform::WM_KEYDOWN, 'A', 0x401E0001},
+                                      {Platform::WM_KEYUP, 'A', static_cast<std::int32_t>(0xC01E0001u)},
+                                      {Platform::WM_KEYDOWN, Platform::VK_CONTROL, 0x011D0001}}));
+}
+
+TEST(HeadlessWindow, MovingThePointerPutsItThereAndReportsTheMove)
+{
+    Platform::HeadlessWindow window({L"title", 640, 480});
+    window.SetStyle(Platform::WS_OVERLAPPEDWINDOW);
+    window.SetPosition({100, 50});
+    const Platform::WindowPoint screen = window.ClientToScreen({7, 9});
+    EXPECT_EQ(screen, (Platform::WindowPoint{100 + Platform::kSizingFrame + 7,
+                                             50 + Platform::kSizingFrame + Platform::kCaptionHeight + 9}));
+    window.SetCursorPos(screen);
+    EXPECT_EQ(window.GetCursorPosition(), (Platform::WindowPoint{7, 9}));
+    Platform::WindowMessage message;
+    ASSERT_TRUE(window.PeekMessage(message));
+    EXPECT_EQ(message.message, Platform::WM_MOUSEMOVE);
+    EXPECT_EQ(message.lParam, Platform::MAKELPARAM(7, 9));
+}
+
 TEST(HeadlessWindow, KeepsTitleSizeAndVisibility)
 {
     Platform::HeadlessWindow window({L"first", 320, 200});

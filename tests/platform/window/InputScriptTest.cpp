@@ -41,7 +41,11 @@ TEST(InputScript, EachCommandBecomesItsWindowsMessage)
                                                    "70 RBUTTONUP 3 4\n"
                                                    "80 ACTIVATE 0\n"
                                                    "90 CLOSE\n"
-                                                   "100 QUIT -3\n");
+                                                   "100 QUIT -3\n"
+                                                   "110 SCANDOWN 0x29\n"
+                                                   "120 SCANDOWN 0x29\n"
+                                                   "130 SCANUP 0x29\n"
+                                                   "140 SCANDOWN 0xE048\n");
     EXPECT_TRUE(script.errors.empty());
     ExpectMessages(script.messages,
                    {
@@ -50,15 +54,20 @@ TEST(InputScript, EachCommandBecomesItsWindowsMessage)
                        {20, Platform::WM_KEYDOWN, 0x41, 1 | Platform::kKeyPreviouslyDown},
                        {30, Platform::WM_KEYUP, 0x41, static_cast<std::int32_t>(0xC0000001u)},
                        {40, Platform::WM_KEYDOWN, 0x41, 1},
+                       // The blank carries the space bar's scan code, as a typed one does.
                        {50, Platform::WM_CHAR, L'a', 1},
-                       {50, Platform::WM_CHAR, L' ', 1},
+                       {50, Platform::WM_CHAR, L' ', 0x00390001},
                        {50, Platform::WM_CHAR, L'b', 1},
-                       {50, Platform::WM_CHAR, L' ', 1},
+                       {50, Platform::WM_CHAR, L' ', 0x00390001},
                        {60, Platform::WM_MOUSEMOVE, 0, Platform::MAKELPARAM(10, -2)},
                        {70, Platform::WM_RBUTTONUP, 0, Platform::MAKELPARAM(3, 4)},
                        {80, Platform::WM_ACTIVATE, Platform::WA_INACTIVE, 0},
                        {90, Platform::WM_CLOSE, 0, 0},
                        {100, Platform::WM_QUIT, static_cast<std::uint32_t>(-3), 0},
+                       {110, Platform::kScriptedKeyPress, 0x29, 0},
+                       {120, Platform::kScriptedKeyPress, 0x29 | Platform::kScriptedKeyRepeat, 0},
+                       {130, Platform::kScriptedKeyRelease, 0x29, 0},
+                       {140, Platform::kScriptedKeyPress, 0x48 | Platform::kScriptedKeyExtended, 0},
                    });
 }
 
@@ -88,6 +97,9 @@ TEST(InputScript, UnreadableLinesAreSkippedAndNamed)
         {"5 CHAR", L"line 1: CHAR needs a text"},
         {"5 QUIT", L"line 1: QUIT needs an exit code"},
         {"5 CLOSE 1", L"line 1: CLOSE takes no argument"},
+        {"5 SCANDOWN 0x80", L"line 1: a scan code runs from 0x01 to 0x7F, extended ones from 0xE001 to 0xE07F"},
+        {"5 SCANUP 0xE100", L"line 1: a scan code runs from 0x01 to 0x7F, extended ones from 0xE001 to 0xE07F"},
+        {"5 SCANDOWN", L"line 1: a scan code runs from 0x01 to 0x7F, extended ones from 0xE001 to 0xE07F"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -4,7 +4,6 @@
 
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/input/InputManager.h"
-#include "engine/engine/rendering/Display.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/plugins/wininput/WinKeyInput.h"
 #include "engine/plugins/wininput/WinMouseInput.h"
@@ -19,9 +18,6 @@ StaticInitClass::StaticInitClass(Engine::MyEngine& engine)
     m_mouseInput = std::make_shared<WinMouseInput>(&engine, input.GetBaseParams());
     input.AddKeyInput(m_keyInput);
     input.AddMouseInput(m_mouseInput);
-    Engine::IWindow* window = engine.GetDisplay()->GetWindow();
-    m_keyInput->AttachWindow(*window);
-    m_mouseInput->AttachWindow(*window);
 }
 
 StaticInitClass::~StaticInitClass()

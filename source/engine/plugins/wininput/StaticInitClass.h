@@ -12,8 +12,8 @@ class WinMouseInput;
 
 namespace Input {
 
-// Makes the key and the mouse plug-in, adds them to the input manager and feeds them the
-// messages of the display's window, which is installed before them.
+// Makes the key and the mouse plug-in and adds them to the input manager; the manager's Init
+// starts them on the display's window, which is installed before them.
 // Undone by the destructor; the back-end ends with its last holder.
 class StaticInitClass {
 public:

@@ -1,16 +1,26 @@
 #include "engine/plugins/wininput/WinMouseInput.h"
 
+#include <cmath>
+
+#include "engine/engine/foundation/Attribute.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/input/InputBaseParams.h"
 #include "engine/engine/input/ProcessedList.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "engine/plugins/windesktop/WinDesktopWindow.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/Window.h"
 #include "platform/window/WindowMessages.h"
 
 namespace Input {
 namespace {
 
+using Engine::AxisMode;
+using Engine::AxisName;
 using Engine::Log;
 using Engine::LogLevel;
 using Engine::LogSeverity;
@@ -19,37 +29,121 @@ using Engine::ProcessedList;
 
 constinit Engine::LogSource s_log(L"WinMouseInput", L"INPUT");
 
-// The desktop's double-click time: SDL's, which matches Windows' default.
-constexpr std::uint32_t kSystemDoubleClickTime = 500;
-
-cml::vector2i PositionOf(std::int32_t lParam)
+// Truncated toward zero, as a conversion to int does.
+std::int32_t Scale(float ratio, std::int32_t value)
 {
-    return cml::vector2i(Platform::GET_X_LPARAM(lParam), Platform::GET_Y_LPARAM(lParam));
+    return static_cast<std::int32_t>(ratio * static_cast<float>(value) + 0.5f);
 }
 
-MouseButton::Enumeration ExtraButton(std::uint32_t wParam)
+// The current mode's scale: its window's client size and the render pixels per client pixel.
+WinMouseInput::WindowScale ScaleOf(const Engine::DisplayMode& physical, const Engine::DisplayMode& render)
 {
-    return Platform::HIWORD(wParam) == Platform::XBUTTON2 ? MouseButton::MB_5 : MouseButton::MB_4;
+    WinMouseInput::WindowScale scale;
+    scale.width = static_cast<std::int32_t>(physical.width);
+    scale.height = static_cast<std::int32_t>(physical.height);
+    scale.ratioX = static_cast<float>(render.width) / static_cast<float>(physical.width);
+    scale.ratioY = static_cast<float>(render.height) / static_cast<float>(physical.height);
+    return scale;
+}
+
+struct ButtonMessage {
+    MouseButton::Enumeration button;
+    enum Kind { Down, Up, DoubleClick } kind;
+};
+
+bool ButtonOf(std::uint32_t message, ButtonMessage& result)
+{
+    switch (message) {
+    case Platform::WM_LBUTTONDOWN: result = {MouseButton::LEFT, ButtonMessage::Down}; return true;
+    case Platform::WM_LBUTTONUP: result = {MouseButton::LEFT, ButtonMessage::Up}; return true;
+    case Platform::WM_LBUTTONDBLCLK: result = {MouseButton::LEFT, ButtonMessage::DoubleClick}; return true;
+    case Platform::WM_RBUTTONDOWN: result = {MouseButton::RIGHT, ButtonMessage::Down}; return true;
+    case Platform::WM_RBUTTONUP: result = {MouseButton::RIGHT, ButtonMessage::Up}; return true;
+    case Platform::WM_RBUTTONDBLCLK: result = {MouseButton::RIGHT, ButtonMessage::DoubleClick}; return true;
+    case Platform::WM_MBUTTONDOWN: result = {MouseButton::MIDDLE, ButtonMessage::Down}; return true;
+    case Platform::WM_MBUTTONUP: result = {MouseButton::MIDDLE, ButtonMessage::Up}; return true;
+    case Platform::WM_MBUTTONDBLCLK: result = {MouseButton::MIDDLE, ButtonMessage::DoubleClick}; return true;
+    default: return false;
+    }
+}
+
+// The button messages a double click is taken apart into when double clicks are not asked for.
+void SplitDoubleClick(std::uint32_t message, std::uint32_t& up, std::uint32_t& down)
+{
+    switch (message) {
+    case Platform::WM_LBUTTONDBLCLK: up = Platform::WM_LBUTTONUP; down = Platform::WM_LBUTTONDOWN; break;
+    case Platform::WM_RBUTTONDBLCLK: up = Platform::WM_RBUTTONUP; down = Platform::WM_RBUTTONDOWN; break;
+    default: up = Platform::WM_MBUTTONUP; down = Platform::WM_MBUTTONDOWN; break;
+    }
 }
 
 } // namespace
 
-WinMouseInput::WinMouseInput(Engine::MyEngine* engine, Engine::InputBaseParams& params)
-    : IMouseInput(L"WinMouseInput", &params)
-    , m_engine(engine)
+WinMouseInputParams::WinMouseInputParams()
+    : IInputParams(L"WinMouseInputParams")
 {
 }
 
-WinMouseInput::~WinMouseInput() = default;
+WinMouseInputParams::~WinMouseInputParams() = default;
+
+bool WinMouseInputParams::Load(const Engine::XML::Node& node)
+{
+    node.GetAttribute(signalOnMessage, L"SIGNAL_ON_MSG");
+    return true;
+}
+
+void WinMouseInputParams::Save(Engine::XML::Node& node) const
+{
+    node.AddAttribute(Engine::XML::Attribute(L"SIGNAL_ON_MSG", signalOnMessage));
+}
+
+WinMouseInput::WinMouseInput(Engine::MyEngine* engine, Engine::InputBaseParams& params)
+    : IMouseInput(L"WinMouseInput", &params)
+    , m_engine(engine)
+    , m_pluginParams(std::make_shared<WinMouseInputParams>())
+{
+    params.AddPluginParams(m_pluginParams);
+}
+
+WinMouseInput::~WinMouseInput()
+{
+    if (Engine::InputBaseParams* params = GetParams())
+        params->RemovePluginParams(m_pluginParams.get());
+    // The connections end with the has_slots part.
+}
 
 bool WinMouseInput::Init()
 {
     if (IsInitialised())
         return true;
+    if (m_engine != nullptr) {
+        Engine::Display& display = *m_engine->GetDisplay();
+        SetWindowScale(ScaleOf(display.GetWindowSize(), display.GetDisplayMode()));
+        AttachWindow(*display.GetWindow());
+    }
     if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
         Log(s_log, LogSeverity::INFO, LogLevel::L1).Get() << "Input::WinMouseInput::Init" << " succeded!";
     SetInitialised(true);
     return true;
+}
+
+void WinMouseInput::Update(const float&)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_pluginParams->signalOnMessage) {
+        ProcessQueue();
+        return;
+    }
+    for (WinMouseState& state : m_states)
+        state.BeginPass();
+    if (!m_moving)
+        return;
+    // Both banks hear that the move of the last step is over.
+    m_moving = false;
+    WinMouseState& state = SelectedState();
+    ProcessedList processed(L"MOUSEMOVESTOP");
+    GetSignals(false).MoveStop.emit(state, processed);
+    GetSignals(true).MoveStop.emit(state, processed);
 }
 
 Engine::MouseState& WinMouseInput::GetState(const bool& bank)
@@ -61,8 +155,32 @@ std::uint32_t WinMouseInput::GetDoubleClickTime()
 {
     const Engine::InputBaseParams* params = GetParams();
     if (params == nullptr || params->useSystemDoubleClickTime)
-        return kSystemDoubleClickTime;
+        return Platform::GetDoubleClickTime();
     return params->doubleClickTime;
+}
+
+void WinMouseInput::SetCursorPosition(const int& x, const int& y)
+{
+    std::lock_guard guard(m_lock);
+    if (!IsInitialised())
+        return;
+    WinMouseState& state = SelectedState();
+    const cml::vector2i old = state.GetRenderPosition();
+    const cml::vector2i target(x < 0 ? old[0] : x, y < 0 ? old[1] : y);
+    if (target[0] == old[0] && target[1] == old[1])
+        return;
+    state.AddDeltas(Engine::MouseState::Deltas{target[0] - old[0], target[1] - old[1], 0});
+    state.SetRenderPosition(target);
+    const cml::vector2i client(static_cast<std::int32_t>(static_cast<float>(target[0]) / m_scale.ratioX + 0.5f),
+                               static_cast<std::int32_t>(static_cast<float>(target[1]) / m_scale.ratioY + 0.5f));
+    state.SetClientPosition(client);
+    state.SetRelativePosition(cml::vector2f(static_cast<float>(client[0]) / static_cast<float>(m_scale.width),
+                                            static_cast<float>(client[1]) / static_cast<float>(m_scale.height)));
+    auto* desktop = dynamic_cast<WinDesktop::WinDesktopWindow*>(m_window);
+    if (desktop == nullptr || desktop->GetNativeWindow() == nullptr)
+        return;
+    Platform::Window& native = *desktop->GetNativeWindow();
+    native.SetCursorPos(native.ClientToScreen(Platform::WindowPoint{client[0], client[1]}));
 }
 
 void WinMouseInput::AttachWindow(Engine::IWindow& window)
@@ -70,88 +188,185 @@ void WinMouseInput::AttachWindow(Engine::IWindow& window)
     auto* desktop = dynamic_cast<WinDesktop::WinDesktopWindow*>(&window);
     if (desktop == nullptr || window.GetName() != L"WinDesktopWindow")
         throw Engine::error(L"Incompatible Window Plugin Used!");
+    std::lock_guard guard(m_lock);
     disconnect_all();
-    desktop->SignalMessage.connect(this, &WinMouseInput::onWindowMessage);
+    desktop->SignalMessage.connect(this, &WinMouseInput::onWindowsMessage, 2147483647u);
+    m_window = &window;
 }
 
-int WinMouseInput::onWindowMessage(const Engine::IWindow::Handle&, const std::uint32_t& message,
-                                   const std::uint32_t& wParam, const std::int32_t& lParam)
+void WinMouseInput::SetWindowScale(const WindowScale& scale)
 {
-    const cml::vector2i position = PositionOf(lParam);
+    std::lock_guard guard(m_lock);
+    m_scale = scale;
+    // A size of 0 would make the relative position infinite.
+    if (m_scale.width <= 0)
+        m_scale.width = 1;
+    if (m_scale.height <= 0)
+        m_scale.height = 1;
+    // So would a ratio from a size of 0 (infinite, or not a number).
+    if (!(m_scale.ratioX > 0.0f) || !std::isfinite(m_scale.ratioX))
+        m_scale.ratioX = 1.0f;
+    if (!(m_scale.ratioY > 0.0f) || !std::isfinite(m_scale.ratioY))
+        m_scale.ratioY = 1.0f;
+}
+
+WinMouseInput::WindowScale WinMouseInput::GetWindowScale() const
+{
+    std::lock_guard guard(m_lock);
+    return m_scale;
+}
+
+int WinMouseInput::onWindowsMessage(const Engine::IWindow::Handle& window, const std::uint32_t& message,
+                                    const std::uint32_t& wParam, const std::int32_t& lParam)
+{
     switch (message) {
     case Platform::WM_MOUSEMOVE:
-        SelectedState().BeginPass();
-        MouseMoved(position);
-        break;
+    case Platform::WM_MOUSEWHEEL:
     case Platform::WM_LBUTTONDOWN:
-        ButtonPressed(MouseButton::LEFT, position);
-        break;
     case Platform::WM_LBUTTONUP:
-        ButtonReleased(MouseButton::LEFT, position);
-        break;
     case Platform::WM_RBUTTONDOWN:
-        ButtonPressed(MouseButton::RIGHT, position);
-        break;
     case Platform::WM_RBUTTONUP:
-        ButtonReleased(MouseButton::RIGHT, position);
-        break;
     case Platform::WM_MBUTTONDOWN:
-        ButtonPressed(MouseButton::MIDDLE, position);
-        break;
     case Platform::WM_MBUTTONUP:
-        ButtonReleased(MouseButton::MIDDLE, position);
+        Append(QueuedMessage{window, message, wParam, lParam});
         break;
-    case Platform::WM_XBUTTONDOWN:
-        ButtonPressed(ExtraButton(wParam), position);
+    case Platform::WM_LBUTTONDBLCLK:
+    case Platform::WM_RBUTTONDBLCLK:
+    case Platform::WM_MBUTTONDBLCLK: {
+        const Engine::InputBaseParams* params = GetParams();
+        if (params != nullptr && params->scanDoubleClicks) {
+            Append(QueuedMessage{window, message, wParam, lParam});
+            break;
+        }
+        std::uint32_t up = 0;
+        std::uint32_t down = 0;
+        SplitDoubleClick(message, up, down);
+        Append(QueuedMessage{window, up, wParam, lParam});
+        Append(QueuedMessage{window, down, wParam, lParam});
         break;
-    case Platform::WM_XBUTTONUP:
-        ButtonReleased(ExtraButton(wParam), position);
-        break;
+    }
     default:
         break;
     }
     return 0;
 }
 
-void WinMouseInput::MouseMoved(const cml::vector2i& position)
+void WinMouseInput::Append(const QueuedMessage& message)
 {
+    std::lock_guard guard(m_lock);
+    m_queue.push_back(message);
+    if (m_pluginParams->signalOnMessage)
+        ProcessQueue();
+}
+
+void WinMouseInput::ProcessQueue()
+{
+    std::lock_guard guard(m_lock);
+    // A receiver that makes the window send a mouse message adds it to the running pass.
+    if (!m_pass.empty())
+        return;
     WinMouseState& state = SelectedState();
+    Engine::MouseSignalBank& signals = SelectedSignals();
+    state.BeginPass();
+    while (!m_queue.empty()) {
+        m_pass.swap(m_queue);
+        for (const QueuedMessage& message : m_pass)
+            Handle(message, state, signals);
+        m_pass.clear();
+    }
+}
+
+void WinMouseInput::Handle(const QueuedMessage& message, WinMouseState& state, Engine::MouseSignalBank& signals)
+{
+    if (message.message == Platform::WM_MOUSEMOVE) {
+        Moved(message.lParam, state, signals);
+        return;
+    }
+    StopMove(state, signals);
+    if (message.message == Platform::WM_MOUSEWHEEL) {
+        Wheel(message.wParam, state, signals);
+        return;
+    }
+    ButtonMessage button{};
+    if (!ButtonOf(message.message, button))
+        return;
+    state.SetLastDeltas(Engine::MouseState::Deltas{});
+    switch (button.kind) {
+    case ButtonMessage::Down: {
+        state.SetWentDown(button.button, true);
+        state.SetButtonDown(button.button, true);
+        ProcessedList processed(L"MOUSEDOWN");
+        signals.ButtonDown.emit(state, button.button, processed);
+        break;
+    }
+    case ButtonMessage::Up: {
+        state.SetWentDown(button.button, false);
+        state.SetButtonDown(button.button, false);
+        ProcessedList processed(L"MOUSEUP");
+        signals.ButtonUp.emit(state, button.button, processed);
+        break;
+    }
+    case ButtonMessage::DoubleClick: {
+        state.SetButtonDown(button.button, true);
+        ProcessedList processed(L"DBLCLICK");
+        signals.DoubleClick.emit(state, button.button, processed);
+        break;
+    }
+    }
+}
+
+void WinMouseInput::Moved(std::int32_t lParam, WinMouseState& state, Engine::MouseSignalBank& signals)
+{
+    const std::int32_t clientX = Platform::GET_X_LPARAM(lParam);
+    const std::int32_t clientY = Platform::GET_Y_LPARAM(lParam);
+    const cml::vector2i render(Scale(m_scale.ratioX, clientX), Scale(m_scale.ratioY, clientY));
     const cml::vector2i old = state.GetRenderPosition();
-    if (old[0] == position[0] && old[1] == position[1])
+    if (render[0] == old[0] && render[1] == old[1])
         return;
-    state.AddDeltas(Engine::MouseState::Deltas{position[0] - old[0], position[1] - old[1], 0});
-    state.SetRenderPosition(position);
-    state.SetClientPosition(position);
+    const Engine::MouseState::Deltas delta{render[0] - old[0], render[1] - old[1], 0};
+    state.AddDeltas(delta);
+    state.SetRenderPosition(render);
+    state.SetClientPosition(cml::vector2i(clientX, clientY));
+    state.SetRelativePosition(cml::vector2f(static_cast<float>(clientX) / static_cast<float>(m_scale.width),
+                                            static_cast<float>(clientY) / static_cast<float>(m_scale.height)));
+    if (!m_moving) {
+        m_moving = true;
+        ProcessedList started(L"MOUSEMOVESTART");
+        signals.MoveStart.emit(state, started);
+    }
     ProcessedList processed(L"MOUSEMOVE");
-    SelectedSignals().Move.emit(state, processed);
+    const auto axis = [&](AxisName::Enumeration name, std::int32_t value) {
+        if (value > 0)
+            signals.Axis.emit(state, name, AxisMode::PLUS, processed);
+        if (value < 0)
+            signals.Axis.emit(state, name, AxisMode::MINUS, processed);
+        if (value != 0)
+            signals.Axis.emit(state, name, AxisMode::PLUS_MINUS, processed);
+    };
+    axis(AxisName::X, delta.x);
+    axis(AxisName::Y, delta.y);
+    signals.Move.emit(state, processed);
 }
 
-void WinMouseInput::ButtonPressed(MouseButton::Enumeration button, const cml::vector2i& position)
+void WinMouseInput::Wheel(std::uint32_t wParam, WinMouseState& state, Engine::MouseSignalBank& signals)
 {
-    WinMouseState& state = SelectedState();
-    state.BeginPass();
-    MouseMoved(position);
-    if (state.IsButtonDown(button))
+    const std::int32_t wheel = Platform::GET_WHEEL_DELTA_WPARAM(wParam);
+    if (wheel == 0)
         return;
-    state.SetLastDeltas(Engine::MouseState::Deltas{});
-    state.SetWentDown(button, true);
-    state.SetButtonDown(button, true);
-    ProcessedList processed(L"MOUSEDOWN");
-    SelectedSignals().ButtonDown.emit(state, button, processed);
+    state.AddDeltas(Engine::MouseState::Deltas{0, 0, wheel});
+    ProcessedList processed(L"MOUSEMOVE");
+    signals.Axis.emit(state, AxisName::WHEEL, wheel > 0 ? AxisMode::PLUS : AxisMode::MINUS, processed);
+    signals.Axis.emit(state, AxisName::WHEEL, AxisMode::PLUS_MINUS, processed);
+    signals.Move.emit(state, processed);
 }
 
-void WinMouseInput::ButtonReleased(MouseButton::Enumeration button, const cml::vector2i& position)
+void WinMouseInput::StopMove(WinMouseState& state, Engine::MouseSignalBank& signals)
 {
-    WinMouseState& state = SelectedState();
-    state.BeginPass();
-    MouseMoved(position);
-    if (!state.IsButtonDown(button))
+    if (!m_moving)
         return;
-    state.SetLastDeltas(Engine::MouseState::Deltas{});
-    state.SetWentDown(button, false);
-    state.SetButtonDown(button, false);
-    ProcessedList processed(L"MOUSEUP");
-    SelectedSignals().ButtonUp.emit(state, button, processed);
+    m_moving = false;
+    ProcessedList processed(L"MOUSEMOVESTOP");
+    signals.MoveStop.emit(state, processed);
 }
 
 } // namespace Input

@@ -133,9 +133,11 @@ TEST(ScriptedInput, MessagesReachTheKeyAndMouseSignalsAndTheQuitEndsThePump)
     recorder.events.clear();
     clock.Advance(std::chrono::milliseconds(100));
     EXPECT_TRUE(window.ProcessMessages(exitValue));
+    // Render positions are rounded by adding a half and truncating, also below 0; buttons keep
+    // the position of the last move.
     EXPECT_EQ(recorder.events, (Events{L"up VKC_UMSCHALT", L"typed a", L"typed  ", L"typed Z", L"down VKC_BACKSPACE",
-                                       L"hold VKC_BACKSPACE", L"up VKC_BACKSPACE", L"move 100 -20", L"press LEFT",
-                                       L"move 110 -20", L"release LEFT"}));
+                                       L"hold VKC_BACKSPACE", L"up VKC_BACKSPACE", L"move 100 -19", L"press LEFT",
+                                       L"release LEFT"}));
     EXPECT_EQ(keys.GetState(false).DownTime(VirtualKeyCode::VKC_SHIFT), 0);
 
     clock.Advance(std::chrono::milliseconds(100));

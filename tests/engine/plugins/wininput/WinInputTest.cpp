@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/Attribute.h"
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/input/InputBaseParams.h"
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/plugins/wininput/WinKeyInput.h"
@@ -23,14 +25,16 @@ using Engine::MouseButton;
 using Engine::VirtualKeyCode;
 using Events = std::vector<std::wstring>;
 
-void Send(Engine::IKeyInput& input, std::uint32_t message, std::uint32_t wParam)
+// A key message; lParam carries the scan code (bits 16-23) of the key that sent it.
+void Send(Engine::IKeyInput& input, std::uint32_t message, std::uint32_t wParam, std::uint32_t scanCode = 0)
 {
-    static_cast<Input::WinKeyInput&>(input).onWindowMessage(nullptr, message, wParam, 1);
+    static_cast<Input::WinKeyInput&>(input).onWindowsMessage(nullptr, message, wParam,
+                                                             static_cast<std::int32_t>(1 | (scanCode << 16)));
 }
 
 void Send(Input::WinMouseInput& input, std::uint32_t message, std::int32_t x, std::int32_t y, std::uint32_t wParam = 0)
 {
-    input.onWindowMessage(nullptr, message, wParam, Platform::MAKELPARAM(x, y));
+    input.onWindowsMessage(nullptr, message, wParam, Platform::MAKELPARAM(x, y));
 }
 
 // Writes "<bank>:<signal> <key or character> [<processed list's name>]" for every key signal.
@@ -109,21 +113,39 @@ TEST_F(WinKeys, TypedCharactersArePrintableOrTheBlank)
 {
     const struct {
         wchar_t character;
+        std::uint32_t scanCode; // of the key that typed it
         bool typed;
     } cases[] = {
-        {L'a', true},      {L' ', true},    {L'\x00e4', true}, {L'\x20ac', true}, {L'\b', false},
-        {L'\t', false},    {L'\r', false},  {L'\n', false},    {L'\x1b', false},  {L'\x7f', false},
-        {L'\x0085', false}, {L'\xd800', false},
+        {L'a', 0x1E, true},     {L' ', 0x39, true},     {L'\x00e4', 0x28, true}, {L'\x20ac', 0x12, true},
+        {L'!', 0, true},        {L' ', 0, false},       {L'\b', 0x0E, false},    {L'\t', 0x0F, false},
+        {L'\r', 0x1C, false},   {L'\n', 0x1C, false},   {L'\x1b', 0x01, false},  {L'\x7f', 0x0E, false},
+        {L'\x0085', 0, false},  {L'\xd800', 0, false},  {L'\x01', 0x1E, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.character));
         recorder.events.clear();
-        Send(input, Platform::WM_CHAR, static_cast<std::uint32_t>(c.character));
+        Send(input, Platform::WM_CHAR, static_cast<std::uint32_t>(c.character), c.scanCode);
         EXPECT_EQ(recorder.events.size(), c.typed ? 1u : 0u);
         if (c.typed) {
             EXPECT_EQ(input.GetState(false).GetLastTypedCharacter(), c.character);
         }
     }
+    // A dead key's character waits for the next key.
+    recorder.events.clear();
+    Send(input, Platform::WM_DEADCHAR, L'^', 0x29);
+    EXPECT_TRUE(recorder.events.empty());
+}
+
+TEST_F(WinKeys, AKeyCodeBeyondTheTableIsNoKeyAtAll)
+{
+    for (const std::uint32_t code : {0x100u + VirtualKeyCode::VKC_A, 0x10000u + VirtualKeyCode::VKC_A, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(code);
+        Send(input, Platform::WM_KEYDOWN, code);
+        Send(input, Platform::WM_KEYUP, code);
+    }
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(input.GetState(false).GetLastKey(), 255u);
+    EXPECT_TRUE(input.GetState(false).AreAllKeysUp());
 }
 
 TEST_F(WinKeys, EventsAndStatesGoToTheSelectedBankOnly)
@@ -365,7 +387,7 @@ private:
     }
 };
 
-TEST(WinMouse, ButtonsMoveTheCursorFirstAndSendOnlyChanges)
+TEST(WinMouse, ButtonsKeepThePositionOfTheLastMoveAndRepeatTheirState)
 {
     Engine::InputBaseParams params;
     Input::WinMouseInput input(nullptr, params);
@@ -376,11 +398,92 @@ TEST(WinMouse, ButtonsMoveTheCursorFirstAndSendOnlyChanges)
     Send(input, Platform::WM_LBUTTONDOWN, 7, 8);
     Send(input, Platform::WM_LBUTTONUP, 7, 8);
     input.SetBank(true);
+    Send(input, Platform::WM_RBUTTONDOWN, 7, 8);
+    // The extra buttons are no buttons of this plug-in.
     Send(input, Platform::WM_XBUTTONDOWN, 7, 8, static_cast<std::uint32_t>(Platform::XBUTTON1) << 16);
 
-    EXPECT_EQ(recorder.events, (Events{L"move 5 6 by 5 6", L"move 7 8 by 2 2", L"down LEFT held went down",
-                                       L"up LEFT free", L"1:down MB_4 held went down"}));
-    EXPECT_EQ(input.GetState(false).GetPassSums(), (Engine::MouseState::Deltas{}));
+    EXPECT_EQ(recorder.events, (Events{L"move 5 6 by 5 6", L"down LEFT held went down", L"down LEFT held went down",
+                                       L"up LEFT free", L"1:down RIGHT held went down"}));
+    EXPECT_EQ(input.GetState(false).GetRenderPosition(), cml::vector2i(5, 6));
+    EXPECT_FALSE(input.GetState(true).IsButtonDown(MouseButton::MB_4));
+}
+
+TEST(WinMouse, TheWheelTurnsItsAxisAndAMoveStopsAtTheNextOtherMessage)
+{
+    Engine::InputBaseParams params;
+    Input::WinMouseInput input(nullptr, params);
+    Events events;
+    struct Listener : SigSlot::has_slots {
+        Events* out;
+        int onAxis(Engine::MouseState& state, Engine::AxisName::Enumeration axis, Engine::AxisMode::Enumeration mode,
+                   Engine::ProcessedList& processed)
+        {
+            out->push_back(L"axis " + std::to_wstring(axis) + L' ' + Engine::AxisMode::ToString(mode) + L' ' +
+                           std::to_wstring(state.GetLastDeltas().wheel) + L" [" + processed.GetName() + L"]");
+            return 0;
+        }
+        int onStop(Engine::MouseState&, Engine::ProcessedList& processed)
+        {
+            out->push_back(L"stop [" + processed.GetName() + L"]");
+            return 0;
+        }
+    } listener;
+    listener.out = &events;
+    input.GetSignals(false).Axis.connect(&listener, &Listener::onAxis);
+    input.GetSignals(false).MoveStop.connect(&listener, &Listener::onStop);
+
+    input.onWindowsMessage(nullptr, Platform::WM_MOUSEMOVE, 0, Platform::MAKELPARAM(0, 3));
+    events.clear();
+    // A still wheel ends the move and says no more.
+    input.onWindowsMessage(nullptr, Platform::WM_MOUSEWHEEL, 0, 0);
+    input.onWindowsMessage(nullptr, Platform::WM_MOUSEWHEEL, static_cast<std::uint32_t>(-240) << 16, 0);
+    EXPECT_EQ(events, (Events{L"stop [MOUSEMOVESTOP]", L"axis 2 MINUS -240 [MOUSEMOVE]",
+                              L"axis 2 PLUS_MINUS -240 [MOUSEMOVE]"}));
+    EXPECT_EQ(input.GetState(false).GetRenderPosition(), cml::vector2i(0, 3));
+}
+
+TEST(WinMouse, SetCursorPositionMovesTheStateSilentlyAndOnlyOnceStarted)
+{
+    Engine::InputBaseParams params;
+    Input::WinMouseInput input(nullptr, params);
+    MouseRecorder recorder(input);
+    input.SetWindowScale({400, 300, 2.0f, 2.0f});
+    input.SetCursorPosition(50, 60);
+    EXPECT_EQ(input.GetState(false).GetRenderPosition(), cml::vector2i(0, 0));
+
+    ASSERT_TRUE(input.Init());
+    input.SetCursorPosition(51, -1);
+    Engine::MouseState& state = input.GetState(false);
+    EXPECT_EQ(state.GetRenderPosition(), cml::vector2i(51, 0));
+    EXPECT_EQ(state.GetClientPosition(), cml::vector2i(26, 0)); // 51 / 2 + 0.5, truncated
+    EXPECT_FLOAT_EQ(state.GetRelativePosition()[0], 26.0f / 400.0f);
+    EXPECT_EQ(state.GetLastDeltas(), (Engine::MouseState::Deltas{51, 0, 0}));
+    input.SetCursorPosition(-1, -1);
+    EXPECT_EQ(state.GetLastDeltas(), (Engine::MouseState::Deltas{51, 0, 0}));
+    EXPECT_TRUE(recorder.events.empty());
+}
+
+TEST(WinMouseInputParams, OnlySignalOnMessageIsReadAndWrittenUnderTheBlocksName)
+{
+    Engine::XML::Node config(L"INPUT");
+    Engine::XML::Node& block = config.AddChild(Engine::XML::Node(L"WinMouseInputParams"));
+    block.AddAttribute(Engine::XML::Attribute(L"SIGNAL_ON_MSG", false));
+    Engine::InputBaseParams params;
+    params.Load(config);
+    Input::WinMouseInput mouse(nullptr, params);
+    Input::WinKeyInput keys(nullptr, params);
+    EXPECT_FALSE(mouse.GetPluginParams().signalOnMessage);
+    EXPECT_TRUE(keys.GetPluginParams().signalOnMessage);
+
+    Engine::XML::Node saved(L"INPUT");
+    params.Save(saved);
+    const Engine::XML::Node* mouseBlock = saved.GetChild(L"WinMouseInputParams");
+    ASSERT_NE(mouseBlock, nullptr);
+    ASSERT_EQ(mouseBlock->GetAttributes().size(), 1u);
+    bool signalOnMessage = true;
+    EXPECT_TRUE(mouseBlock->GetAttribute(signalOnMessage, L"SIGNAL_ON_MSG"));
+    EXPECT_FALSE(signalOnMessage);
+    EXPECT_NE(saved.GetChild(L"WinKeyInputParams"), nullptr);
 }
 
 TEST(WinMouse, TheDoubleClickTimeIsTheSystemsUnlessConfigured)
