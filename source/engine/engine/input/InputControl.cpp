@@ -1,5 +1,6 @@
 #include "engine/engine/input/InputControl.h"
 
+#include <mutex>
 #include <optional>
 
 #include "engine/engine/foundation/Node.h"
@@ -42,6 +43,10 @@ bool InputControl::Load(const XML::Node& node)
 
 void InputControl::Check(const bool& emit, ProcessedList* processed)
 {
+    // Events and the input step may run on two threads; the manager serialises them.
+    std::unique_lock<std::recursive_mutex> guard;
+    if (m_manager != nullptr)
+        guard = std::unique_lock(m_manager->GetLock());
     if (InputFrameCounter.load() == m_checkedFrame)
         return;
     if (m_kombos.empty()) {

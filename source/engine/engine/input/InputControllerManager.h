@@ -72,6 +72,9 @@ public:
     void AddJoyInputElement(ActiveInputElement* element);
     void RemoveJoyInputElement(ActiveInputElement* element);
 
+    // Held by every event, check and step; a control checked from elsewhere takes it too.
+    std::recursive_mutex& GetLock() const { return m_lock; }
+
     bool GetCheckOnEvent() const;
     void SetCheckOnEvent(bool checkOnEvent);
     bool IsCheckPending() const;

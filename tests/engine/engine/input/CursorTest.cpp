@@ -295,3 +295,24 @@ TEST_F(CursorTest, AHoldFromZeroIsAStartAndAStopIsTakenOncePerStep)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CursorTest, InitCentresOnTheDisplayModeAndRegistersForControlEvents)
+{
+    Engine::Cursor fresh(engine);
+    ASSERT_TRUE(fresh.Init());
+    const Engine::DisplayModeSize size = engine.GetDisplayModeSize();
+    EXPECT_EQ(fresh.GetPosition(), cml::vector2f(size.width * 0.5f, size.height * 0.5f));
+    EXPECT_TRUE(mouse->pointerMoves.empty()) << "the system pointer stays where it is";
+
+    LoadControls(L"<CONTROL NAME=\"CURSOR_ACTION_1\"><KOMBO><MOUSEBUTTON_KOMBO>\"|LEFT|\"</MOUSEBUTTON_KOMBO>"
+                 L"</KOMBO></CONTROL>");
+    CursorRecorder recorder(fresh);
+    mouse->ButtonDown(Engine::MouseButton::LEFT);
+    mouse->ButtonUp(Engine::MouseButton::LEFT);
+    manager.RemoveActiveInputElement(&fresh);
+    EXPECT_EQ(recorder.events, (Log{L"start ACTION1", L"stop ACTION1"}));
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "engine/engine/input/InputControllerManager.h"
 
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,39 @@ TEST_F(InputControllerManagerTest, ALaterControlOfATakenNameIsDroppedAndRegistra
     manager.RemoveKeyInputElement(&stranger);
     keys->KeyPressed('C');
     EXPECT_EQ(log, (Log{L"once"}));
+}
+
+} // namespace
+
+namespace {
+
+// Device events on the thread that pumps the window and input steps on the input worker.
+TEST_F(InputControllerManagerTest, EventsAndStepsOnTwoThreadsCountEveryFrameAndKeepTheControlConsistent)
+{
+    LoadControls(kKeyA);
+    Engine::InputControl& control = Control(L"KEY_A");
+    ControlRecorder recorder(control);
+    constexpr int kRounds = 2000;
+    const std::uint64_t before = Engine::InputFrameCounter.load();
+    std::thread steps([&] {
+        for (int i = 0; i < kRounds; ++i)
+            manager.Update(0.001f);
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        keys->KeyPressed('A');
+        keys->KeyReleased('A');
+    }
+    steps.join();
+    // Each round: KeyDown, KeyHold and KeyUp, and one step.
+    EXPECT_EQ(Engine::InputFrameCounter.load() - before, 4u * kRounds);
+    EXPECT_FALSE(control.GetState().active);
+    std::size_t starts = 0, stops = 0;
+    for (const std::wstring& event : recorder.events) {
+        starts += event.starts_with(L"start") ? 1 : 0;
+        stops += event.starts_with(L"stop") ? 1 : 0;
+    }
+    EXPECT_EQ(starts, static_cast<std::size_t>(kRounds));
+    EXPECT_EQ(stops, static_cast<std::size_t>(kRounds));
 }
 
 } // namespace
