@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/gui/GUISystem.h"
@@ -293,6 +294,8 @@ float Cursor::GetTimeScaledActionValue(const CursorAction::Enumeration& action) 
 
 void Cursor::SetPosition(const cml::vector2f& position)
 {
+    // The menus move the cursor while control events may move it on another thread.
+    const std::lock_guard guard(m_engine->GetInputControllerManager()->GetLock());
     m_delta = cml::vector2f(position[0] - m_x.load(), position[1] - m_y.load());
     m_x.store(position[0]);
     m_y.store(position[1]);

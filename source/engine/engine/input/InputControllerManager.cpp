@@ -1,6 +1,7 @@
 #include "engine/engine/input/InputControllerManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/input/ActiveInputElement.h"
@@ -8,6 +9,7 @@
 #include "engine/engine/input/IKeyInput.h"
 #include "engine/engine/input/IMouseInput.h"
 #include "engine/engine/input/InputFrameCounter.h"
+#include "engine/engine/input/InputManager.h"
 #include "engine/engine/resources/MyEngine.h"
 
 namespace Engine {
@@ -22,30 +24,69 @@ InputControllerManager::~InputControllerManager()
 
 bool InputControllerManager::Init()
 {
+    Disconnect();
     MyEngine& engine = MyEngine::Instance();
-    KeySignalBank& keys = engine.GetKeyInput()->GetSignals(false);
+    InputManager& inputs = *engine.GetInputManager();
+    IKeyInput* keyInput = engine.GetKeyInput();
+    IMouseInput* mouseInput = engine.GetMouseInput();
+    IJoyInput* joyInput = engine.GetJoyInput();
+    KeySignalBank& keys = keyInput->GetSignals(false);
     keys.KeyTyped.connect(this, &InputControllerManager::onKeyTyped);
     keys.KeyHold.connect(this, &InputControllerManager::onKeyHold);
     keys.KeyDown.connect(this, &InputControllerManager::onKeyDown);
     keys.KeyUp.connect(this, &InputControllerManager::onKeyUp);
-    MouseSignalBank& mouse = engine.GetMouseInput()->GetSignals(false);
+    MouseSignalBank& mouse = mouseInput->GetSignals(false);
     mouse.Move.connect(this, &InputControllerManager::onMouseMove);
     mouse.MoveStop.connect(this, &InputControllerManager::onMouseMoveStop);
     mouse.MoveStart.connect(this, &InputControllerManager::onMouseMoveStart);
     mouse.ButtonDown.connect(this, &InputControllerManager::onMouseDown);
     mouse.ButtonUp.connect(this, &InputControllerManager::onMouseUp);
-    JoySignalBank& joy = engine.GetJoyInput()->GetSignals(false);
+    JoySignalBank& joy = joyInput->GetSignals(false);
     joy.Move.connect(this, &InputControllerManager::onJoyMove);
     joy.MoveStop.connect(this, &InputControllerManager::onJoyMoveStop);
     joy.MoveStart.connect(this, &InputControllerManager::onJoyMoveStart);
     joy.ButtonDown.connect(this, &InputControllerManager::onJoyButtonDown);
     joy.ButtonUp.connect(this, &InputControllerManager::onJoyButtonUp);
+    std::lock_guard guard(m_lock);
+    m_keyInput = inputs.FindKeyInput(keyInput->GetName());
+    m_mouseInput = inputs.FindMouseInput(mouseInput->GetName());
+    m_joyInput = inputs.FindJoyInput(joyInput->GetName());
     return true;
 }
 
 void InputControllerManager::Disconnect()
 {
-    disconnect_all();
+    std::shared_ptr<IKeyInput> keyInput;
+    std::shared_ptr<IMouseInput> mouseInput;
+    std::shared_ptr<IJoyInput> joyInput;
+    {
+        std::lock_guard guard(m_lock);
+        keyInput = std::exchange(m_keyInput, {}).lock();
+        mouseInput = std::exchange(m_mouseInput, {}).lock();
+        joyInput = std::exchange(m_joyInput, {}).lock();
+    }
+    // The registry's connections to its controls stay.
+    if (keyInput) {
+        KeySignalBank& keys = keyInput->GetSignals(false);
+        keys.KeyTyped.disconnect(this);
+        keys.KeyHold.disconnect(this);
+        keys.KeyDown.disconnect(this);
+        keys.KeyUp.disconnect(this);
+    }
+    if (mouseInput) {
+        MouseSignalBank& mouse = mouseInput->GetSignals(false);
+        for (auto* signal : {&mouse.Move, &mouse.MoveStop, &mouse.MoveStart})
+            signal->disconnect(this);
+        mouse.ButtonDown.disconnect(this);
+        mouse.ButtonUp.disconnect(this);
+    }
+    if (joyInput) {
+        JoySignalBank& joy = joyInput->GetSignals(false);
+        for (auto* signal : {&joy.Move, &joy.MoveStop, &joy.MoveStart})
+            signal->disconnect(this);
+        joy.ButtonDown.disconnect(this);
+        joy.ButtonUp.disconnect(this);
+    }
 }
 
 bool InputControllerManager::Load(const XML::Node& node)

@@ -17,6 +17,9 @@
 namespace Engine {
 
 class ActiveInputElement;
+class IJoyInput;
+class IKeyInput;
+class IMouseInput;
 class JoyState;
 class KeyState;
 class MouseState;
@@ -41,7 +44,8 @@ public:
     InputControllerManager();
     ~InputControllerManager() override;
 
-    // Connects to the fourteen bank-0 signals of the engine's selected plug-ins. Returns true.
+    // Connects to the fourteen bank-0 signals of the engine's selected plug-ins, leaving those it
+    // was connected to before. Returns true.
     bool Init();
     // Leaves the plug-ins' signals.
     void Disconnect();
@@ -120,6 +124,10 @@ private:
     void DeviceEvent(ElementList& list, ProcessedList& processed, Call&& call);
 
     mutable std::recursive_mutex m_lock;
+    // The plug-ins Init connected to; a plug-in that goes first leaves its signals by itself.
+    std::weak_ptr<IKeyInput> m_keyInput;
+    std::weak_ptr<IMouseInput> m_mouseInput;
+    std::weak_ptr<IJoyInput> m_joyInput;
     ElementList m_controlElements;
     ElementList m_keyElements;
     ElementList m_joyElements;

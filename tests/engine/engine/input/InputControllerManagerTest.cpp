@@ -311,3 +311,26 @@ TEST_F(InputControllerManagerTest, EventsAndStepsOnTwoThreadsCountEveryFrameAndK
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InputControllerManagerTest, AControlSavesWhatItLoadedAndANamelessOneKeepsItsDefaultName)
+{
+    LoadControls(std::wstring(kKeyA) + L"<CONTROL><KOMBO/></CONTROL>");
+    Engine::XML::Node saved(L"CONTROL");
+    Control(L"KEY_A").Save(saved);
+    Engine::InputControl reloaded(&manager);
+    reloaded.Load(saved);
+    EXPECT_EQ(reloaded.GetName(), L"KEY_A");
+    Engine::XML::Node again(L"CONTROL");
+    reloaded.Save(again);
+    EXPECT_EQ(Engine::XML::NodeFile::ToText(again), Engine::XML::NodeFile::ToText(saved));
+    ASSERT_TRUE(manager.GetInputControl(L"INPUTCONTROL"));
+    // Its one empty set holds at every check.
+    ++Engine::InputFrameCounter;
+    Control(L"INPUTCONTROL").Check(false);
+    EXPECT_TRUE(Control(L"INPUTCONTROL").GetState().active);
+    EXPECT_FLOAT_EQ(Control(L"INPUTCONTROL").GetState().strength, -10000.0f);
+}
+
+} // namespace
