@@ -1,9 +1,14 @@
 #include "mahjongg/shell/MahjonggGame.h"
 
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/TimerSlot.h"
+#include "engine/engine/input/Cursor.h"
+#include "engine/engine/input/InputControllerManager.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "platform/kernel/Clock.h"
 
 namespace Mahjongg {
@@ -30,6 +35,21 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
         m_suspendTimer->SignalElapsed.connect(this, &MahjonggGame::onSuspendTimer, SigSlot::kDefaultPriority);
         m_suspendTimer->Start(kFirstSuspendCheck);
     }
+    LoadInputControls(engine);
+}
+
+void MahjonggGame::LoadInputControls(Engine::MyEngine& engine)
+{
+    Engine::InputControllerManager& controls = *engine.GetInputControllerManager();
+    for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"input*.put", 0)) {
+        Engine::XML::Node root;
+        if (Engine::XML::NodeFile::Load(root, entry))
+            controls.Load(root);
+    }
+    // After the controls, whose names its actions and position controls use.
+    Engine::XML::Node cursor;
+    if (Engine::XML::NodeFile::Load(cursor, L"cursor.cur"))
+        engine.GetCursor()->Load(cursor);
 }
 
 MahjonggGame::~MahjonggGame()

@@ -6,6 +6,7 @@
 
 namespace Engine {
 class IRenderer;
+class MyEngine;
 class Timer;
 class TimerSlot;
 }
@@ -13,8 +14,8 @@ class TimerSlot;
 namespace Mahjongg {
 
 // The game. For now it hangs its frame drawing and its per-frame update on the engine's render
-// and update signals and drives the texture auto-suspend; the content and the game's managers
-// come with the game shell.
+// and update signals, drives the texture auto-suspend and loads the input controls and the
+// cursor; the content and the game's managers come with the game shell.
 class MahjonggGame : public SigSlot::has_slots {
 public:
     // First real-time check after construction, then every period; seconds.
@@ -38,6 +39,9 @@ public:
     int onSuspendTimer(Engine::TimerSlot& slot, double overshoot);
 
 private:
+    // Every "input*.put" into the input controls, then "cursor.cur" into the cursor.
+    static void LoadInputControls(Engine::MyEngine& engine);
+
     // Read once the game has its options.
     [[maybe_unused]] bool m_showPlayable;
     Engine::IRenderer* m_renderer;

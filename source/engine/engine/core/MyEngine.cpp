@@ -53,7 +53,7 @@ MyEngine::MyEngine()
 {
     // No loop runs yet, and managers made here may ask the engine for the ones made before
     // them, so they are stored without the lock.
-    m_cursor = std::make_shared<Cursor>();
+    m_cursor = std::make_shared<Cursor>(*this);
     m_environment = std::make_shared<Environment>();
     SetEnvironmentLookup(m_environment.get());
     m_applicationParams = std::make_shared<ApplicationParams>();
