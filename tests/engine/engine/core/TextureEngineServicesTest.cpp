@@ -1,0 +1,124 @@
+// What textures take from the engine's other managers: the language manager's language-changed
+// signal and the animation manager's default animations.
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/animation/AnimationManager.h"
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/rendering/TextureLoadParams.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/NodeFile.h"
+#include "engine/engine/text/Language.h"
+#include "engine/engine/text/LanguageManager.h"
+#include "support/CpuTexture2D.h"
+#include "support/CpuTextureManager.h"
+#include "support/EngineReset.h"
+#include "support/TextureFiles.h"
+
+namespace {
+
+using Engine::MyEngine;
+using TestSupport::CpuTexture2D;
+using TestSupport::Rgba;
+
+Engine::XML::Node ParseNode(const std::wstring& text)
+{
+    Engine::XML::Node node;
+    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
+    return node;
+}
+
+// Languages of these tests' own, so the engine's other languages do not matter.
+void AddLanguage(Engine::LanguageManager& languages, const std::wstring& name)
+{
+    if (!languages.Get(name))
+        languages.Add(std::make_shared<Engine::Language>(name));
+}
+
+float RedOf(CpuTexture2D& texture)
+{
+    Engine::Texture2D::Color color(0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(texture.ReadPixel(color, 0, 0));
+    return color[0];
+}
+
+TEST(LanguageDependentTexture, FollowsEachLanguageSwitchOnceWithTheFileOfTheNewLanguage)
+{
+    TestSupport::TextureFiles files;
+    files.WritePng(L"flag_one.png", 2, 2, [](int, int) { return Rgba{255, 0, 0, 255}; });
+    files.WritePng(L"flag_two.png", 2, 2, [](int, int) { return Rgba{0, 0, 255, 255}; });
+    Engine::LanguageManager& languages = *MyEngine::Instance().GetLanguageManager();
+    AddLanguage(languages, L"TEXONE");
+    AddLanguage(languages, L"TEXTWO");
+    languages.RequestLanguage(L"TEXONE");
+
+    const Engine::XML::Node description = ParseNode(
+        L"<TEXTUR2D NAME=\"Flag\" DEPENDS_ON_LANGUAGE=\"1\">"
+        L"<FILE FILE_NAME=\"flag_one.png\"><XML_READABLE KEY=\"LANGUAGE\" VALUE=\"TEXONE\" DEFAULT=\"0\"/></FILE>"
+        L"<FILE FILE_NAME=\"flag_two.png\"><XML_READABLE KEY=\"LANGUAGE\" VALUE=\"TEXTWO\" DEFAULT=\"0\"/></FILE>"
+        L"</TEXTUR2D>");
+    CpuTexture2D texture;
+    ASSERT_TRUE(texture.CreateFromNode(description, Engine::TextureLoadParams()).ok);
+    // Loaded twice, connected once.
+    texture.Load(description);
+    EXPECT_TRUE(texture.IsLanguageDependent());
+    EXPECT_EQ(texture.GetFileName(), L"flag_one.png");
+    EXPECT_FLOAT_EQ(RedOf(texture), 1.0f);
+    const int made = texture.createCalls;
+
+    languages.RequestLanguage(L"TEXTWO");
+    EXPECT_EQ(texture.createCalls, made + 1);
+    EXPECT_EQ(texture.GetFileName(), L"flag_two.png");
+    EXPECT_FLOAT_EQ(RedOf(texture), 0.0f);
+
+    languages.RequestLanguage(L"TEXONE");
+    EXPECT_EQ(texture.createCalls, made + 2);
+    EXPECT_FLOAT_EQ(RedOf(texture), 1.0f);
+
+    // A new description forgets the language.
+    Engine::Texture2DInfo info;
+    info.width = 2;
+    info.height = 2;
+    ASSERT_TRUE(texture.CreateFromUserEingabe(info).ok);
+    EXPECT_FALSE(texture.IsLanguageDependent());
+    const int recreated = texture.createCalls;
+    languages.RequestLanguage(L"TEXTWO");
+    EXPECT_EQ(texture.createCalls, recreated);
+}
+
+TEST(TextureListAnimations, DefaultAnimationsGoToTheGivenManagerElseToTheEngines)
+{
+    TestSupport::TextureFiles files;
+    files.WritePng(L"sheet.png", 8, 8);
+    files.WritePng(L"Anim\\found.png", 4, 4);
+    TestSupport::CpuTextureManager textures;
+    Engine::AnimationManager own;
+    textures.Load(ParseNode(L"<LIST><AUTO_SEARCH_TEXTURES FOLDER=\"Anim\\*.png\" CREATE_ANIMATION=\"1\"/>"
+                            L"<TEXTUR2D NAME=\"AnimSheet\" FILE_NAME=\"sheet.png\" CREATE_DEFAULT_ANIMATION=\"1\">"
+                            L"<TEX_PART NAME=\"AnimPart\" R=\"4\" B=\"4\" CREATE_DEFAULT_ANIMATION=\"1\""
+                            L" DEFAULT_ANIMATION_NAME=\"Walk\"/>"
+                            L"<TEX_PART NAME=\"Still\" L=\"4\" R=\"8\" B=\"4\"/>"
+                            L"</TEXTUR2D></LIST>"),
+                  &own, Engine::TextureLoadParams());
+
+    const auto sheet = own.Get(L"AnimSheet");
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->GetFrameTextures().size(), 1u);
+    EXPECT_EQ(sheet->GetFrameTextures()[0].lock(), textures.GetTexture2D(L"AnimSheet").lock());
+    EXPECT_EQ(sheet->GetManager(), &own);
+    ASSERT_TRUE(own.Get(L"Walk"));
+    EXPECT_EQ(own.Get(L"Walk")->GetFrameTextures()[0].lock(), textures.GetTexture2D(L"AnimPart").lock());
+    EXPECT_EQ(own.GetAll().size(), 2u);
+    // Found files name their animations after the file, in the engine's default manager.
+    Engine::AnimationManager& engines = *MyEngine::Instance().GetAnimationManager();
+    ASSERT_TRUE(engines.Get(L"Anim\\found.png"));
+    EXPECT_EQ(engines.Get(L"Anim\\found.png")->GetFrameTextures()[0].lock(),
+              textures.GetTexture2D(L"Anim\\found.png").lock());
+    EXPECT_FALSE(own.AddDefaultAnimationFromTexture(L"Walk", textures.GetTexture2D(L"Still")));
+    engines.RemoveByName(L"Anim\\found.png");
+}
+
+} // namespace
