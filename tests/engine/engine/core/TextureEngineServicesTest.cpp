@@ -55,8 +55,9 @@ TEST(LanguageDependentTexture, FollowsEachLanguageSwitchOnceWithTheFileOfTheNewL
     AddLanguage(languages, L"TEXTWO");
     languages.RequestLanguage(L"TEXONE");
 
+    // The reader keeps both files only when told to: it drops children whose condition fails.
     const Engine::XML::Node description = ParseNode(
-        L"<TEXTUR2D NAME=\"Flag\" DEPENDS_ON_LANGUAGE=\"1\">"
+        L"<TEXTUR2D NAME=\"Flag\" DEPENDS_ON_LANGUAGE=\"1\" XML_REMOVE_READABLE=\"0\">"
         L"<FILE FILE_NAME=\"flag_one.png\"><XML_READABLE KEY=\"LANGUAGE\" VALUE=\"TEXONE\" DEFAULT=\"0\"/></FILE>"
         L"<FILE FILE_NAME=\"flag_two.png\"><XML_READABLE KEY=\"LANGUAGE\" VALUE=\"TEXTWO\" DEFAULT=\"0\"/></FILE>"
         L"</TEXTUR2D>");

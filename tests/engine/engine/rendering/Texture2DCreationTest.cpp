@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "TextureTestSupport.h"
 #include "engine/engine/foundation/LogCapture.h"
@@ -55,6 +56,16 @@ Color PixelOf(Engine::Texture2D& texture, std::uint32_t x, std::uint32_t y)
     return color;
 }
 
+// The bytes as one zlib stream, as a compressed file stores them.
+CoreTest::Bytes Deflated(const CoreTest::Bytes& bytes)
+{
+    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
+    CoreTest::Bytes packed(length);
+    compress(packed.data(), &length, bytes.data(), static_cast<uLong>(bytes.size()));
+    packed.resize(length);
+    return packed;
+}
+
 class Texture2DCreation : public ::testing::Test {
 protected:
     TextureTest::TextureSettingsGuard settings;
@@ -67,7 +78,7 @@ TEST_F(Texture2DCreation, TheFileChildComesBeforeTheFileNameAndTheFileNameBefore
 {
     files.WritePng(L"child.png", 4, 2);
     files.WritePng(L"named.png", 8, 2);
-    files.WritePng(L"packed.png", 16, 2);
+    files.Write(L"packed.png", Deflated(TextureFiles::Png(16, 2)));
     struct {
         const wchar_t* node;
         const wchar_t* fileName;
@@ -76,6 +87,7 @@ TEST_F(Texture2DCreation, TheFileChildComesBeforeTheFileNameAndTheFileNameBefore
         {L"<T FILE_NAME=\"named.png\" FILE_NAME_COMPRESSED=\"packed.png\"><FILE FILE_NAME=\"child.png\"/></T>",
          L"child.png", 4},
         {L"<T FILE_NAME_COMPRESSED=\"packed.png\" FILE_NAME=\"named.png\"/>", L"named.png", 8},
+        {L"<T FILE_NAME_COMPRESSED=\"packed.png\"/>", L"packed.png", 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.node)));
