@@ -1,7 +1,8 @@
 // A texture list of 100 PNGs of 256 x 256 in a folder on disk, loaded with SuspendOnTexLoad on:
 // every texture reads its file and the image header only, and is decoded at its first use.
 // Budget: at most 50 ms for the list (median of the runs, each with a new texture manager).
-// The same list loaded with the switch off, decoding every image, is shown for comparison.
+// The same list loaded with the switch off is shown for comparison; that time is mostly the
+// tests' CPU texture filling its float colours, not what a device texture costs.
 
 #include <algorithm>
 #include <chrono>
@@ -54,11 +55,11 @@ Engine::XML::Node MakeList()
 }
 
 // Milliseconds of one list load, median of the runs; every run loads all textures.
-double MedianLoadMs(const Engine::XML::Node& list, bool suspendOnLoad)
+double MedianLoadMs(const Engine::XML::Node& list, bool suspendOnLoad, int runs)
 {
     Engine::TextureManager::SuspendOnTexLoad = suspendOnLoad;
     std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         TestSupport::CpuTextureManager manager;
         const auto start = std::chrono::steady_clock::now();
         manager.Load(list, nullptr, Engine::TextureLoadParams());
@@ -96,13 +97,13 @@ int main()
     Engine::FileSystems::Instance().Add(fileSystem);
 
     const Engine::XML::Node list = MakeList();
-    const double suspended = MedianLoadMs(list, true);
-    const double decoded = MedianLoadMs(list, false);
+    const double suspended = MedianLoadMs(list, true, kRuns);
+    const double decoded = MedianLoadMs(list, false, 1);
     Engine::FileSystems::Instance().Remove(fileSystem);
 
     std::printf("texture list: %d PNGs of %d x %d (%.1f MB on disk)\n", kTextures, kSide, kSide, bytes / 1e6);
     std::printf("  SuspendOnTexLoad on  (headers only): %.2f ms (budget %.0f ms)\n", suspended, kBudgetMs);
-    std::printf("  SuspendOnTexLoad off (decoded):      %.2f ms\n", decoded);
+    std::printf("  SuspendOnTexLoad off (decoded into the CPU test texture): %.2f ms\n", decoded);
     if (suspended > kBudgetMs) {
         std::printf("OVER BUDGET\n");
         return 1;
