@@ -504,6 +504,8 @@ void Texture2D::Save(XML::Node& node) const
                                    m_creationSource == TextureCreationSource::FROM_FILE)) {
         File file;
         if (file.Open(GetFileName(), 0)) {
+            // Named after the file, as reading the child names it, not after its object id.
+            file.SetName(GetFileName());
             XML::Node child(L"FILE");
             file.Save(child);
             node.AddChild(std::move(child));

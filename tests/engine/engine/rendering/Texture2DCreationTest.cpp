@@ -320,6 +320,12 @@ TEST_F(Texture2DCreation, SaveWritesOnlyWhatDiffersInItsOrder)
     const Node* file = parentSaved.GetChild(L"FILE");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(AttributeText(*file, L"FILE_NAME"), L"sheet.png");
+    EXPECT_EQ(AttributeText(*file, L"NAME"), L"sheet.png");
+    // What was saved describes the same texture again.
+    CpuTexture2D reloaded;
+    ASSERT_TRUE(reloaded.CreateFromNode(parentSaved, noLimits).ok);
+    EXPECT_EQ(reloaded.GetName(), L"Sheet");
+    EXPECT_EQ(reloaded.GetUsedSize(), cml::vector2i(32, 32));
 }
 
 TEST_F(Texture2DCreation, PartsReadAndWriteTheirAutoSuspendSettingsThroughTheParent)
