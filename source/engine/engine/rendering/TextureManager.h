@@ -70,6 +70,8 @@ public:
     virtual bool RegisterTexture(const std::shared_ptr<BaseTexture>& texture) = 0;
     // A new back-end texture bound to the manager's renderer, registered nowhere.
     virtual std::shared_ptr<Texture2D> NewTexture2D() = 0;
+    // GetTexture2D under the name the drawing code looks textures up by.
+    std::weak_ptr<Texture2D> GetTexture(const std::wstring& name) const { return GetTexture2D(name); }
 
     // A new unnamed texture, held until RemoveTexture or AddBaseTexture; announced on TextureAdded.
     std::weak_ptr<Texture2D> CreateTexture2D();

@@ -328,6 +328,37 @@ TEST_F(Texture2DCreation, SaveWritesOnlyWhatDiffersInItsOrder)
     EXPECT_EQ(reloaded.GetUsedSize(), cml::vector2i(32, 32));
 }
 
+// Rectangles from a file are outside data: sides beyond the int range or turned inside out
+// neither overflow nor copy anything beyond the parent. (A view keeps a rectangle turned
+// inside out as it is: it may mirror the parent.)
+TEST_F(Texture2DCreation, HostilePartRectanglesStayWithinBounds)
+{
+    files.WritePng(L"sheet.png", 16, 16);
+    auto parent = std::make_shared<CpuTexture2D>();
+    ASSERT_TRUE(parent->CreateFromNode(ParseNode(L"<T NAME=\"Sheet\" FILE_NAME=\"sheet.png\"/>"), noLimits).ok);
+    struct {
+        const wchar_t* rect;
+        bool cut;
+        bool ok;
+    } cases[] = {
+        {L"L=\"-2147483648\" T=\"0\" R=\"2147483647\" B=\"4\"", false, true},
+        {L"L=\"-2147483648\" T=\"0\" R=\"2147483647\" B=\"4\"", true, false},
+        {L"L=\"12\" T=\"12\" R=\"2\" B=\"2\"", true, false},
+        {L"L=\"0\" T=\"0\" R=\"2147483647\" B=\"2147483647\"", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.rect)));
+        CpuTexture2D part;
+        const std::wstring node = std::wstring(L"<P NAME=\"Part\" POW2=\"1\" CUT=\"") + (c.cut ? L"1" : L"0") +
+                                  L"\"><TEX_RECT " + c.rect + L"/></P>";
+        EXPECT_EQ(part.CreatePartFromTexture(ParseNode(node), parent).ok, c.ok);
+        EXPECT_FALSE(part.HasDeviceData());
+        // Rounding up to a power of two never wraps below the used size.
+        EXPECT_GE(part.GetFullSize()[0], part.GetUsedSize()[0]);
+        EXPECT_GE(part.GetFullSize()[1], part.GetUsedSize()[1]);
+    }
+}
+
 TEST_F(Texture2DCreation, PartsReadAndWriteTheirAutoSuspendSettingsThroughTheParent)
 {
     files.WritePng(L"sheet.png", 16, 16);
