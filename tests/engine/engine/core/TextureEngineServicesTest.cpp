@@ -7,12 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine/animation/AnimationManager.h"
+#include "engine/engine/foundation/FakeEnvironment.h"
+#include "engine/engine/foundation/IEnvironmentLookup.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/rendering/TextureLoadParams.h"
+#include "engine/engine/resources/Environment.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
-#include "engine/engine/text/Language.h"
-#include "engine/engine/text/LanguageManager.h"
 #include "support/CpuTexture2D.h"
 #include "support/CpuTextureManager.h"
 #include "support/EngineReset.h"
@@ -31,11 +32,19 @@ Engine::XML::Node ParseNode(const std::wstring& text)
     return node;
 }
 
-// Languages of these tests' own, so the engine's other languages do not matter.
-void AddLanguage(Engine::LanguageManager& languages, const std::wstring& name)
+// The engine's environment answers read conditions again once the fake one, made after this,
+// is gone. The engine's language manager is left alone (its active language is configuration
+// that other tests read): the test announces languages on its signal as the manager does.
+class EngineLookupBack {
+public:
+    ~EngineLookupBack() { Engine::SetEnvironmentLookup(MyEngine::Instance().GetEnvironment()); }
+};
+
+// As the language manager activates a language: the variable first, then the announcement.
+void SwitchLanguage(Fake::Environment& environment, const std::wstring& name)
 {
-    if (!languages.Get(name))
-        languages.Add(std::make_shared<Engine::Language>(name));
+    environment.SetVariable(L"LANGUAGE", name);
+    MyEngine::Instance().GetLanguageChangedSignal().emit(name);
 }
 
 float RedOf(CpuTexture2D& texture)
@@ -50,10 +59,9 @@ TEST(LanguageDependentTexture, FollowsEachLanguageSwitchOnceWithTheFileOfTheNewL
     TestSupport::TextureFiles files;
     files.WritePng(L"flag_one.png", 2, 2, [](int, int) { return Rgba{255, 0, 0, 255}; });
     files.WritePng(L"flag_two.png", 2, 2, [](int, int) { return Rgba{0, 0, 255, 255}; });
-    Engine::LanguageManager& languages = *MyEngine::Instance().GetLanguageManager();
-    AddLanguage(languages, L"TEXONE");
-    AddLanguage(languages, L"TEXTWO");
-    languages.RequestLanguage(L"TEXONE");
+    const EngineLookupBack lookupBack;
+    Fake::Environment environment;
+    environment.SetVariable(L"LANGUAGE", L"TEXONE");
 
     // The reader keeps both files only when told to: it drops children whose condition fails.
     const Engine::XML::Node description = ParseNode(
@@ -70,12 +78,12 @@ TEST(LanguageDependentTexture, FollowsEachLanguageSwitchOnceWithTheFileOfTheNewL
     EXPECT_FLOAT_EQ(RedOf(texture), 1.0f);
     const int made = texture.createCalls;
 
-    languages.RequestLanguage(L"TEXTWO");
+    SwitchLanguage(environment, L"TEXTWO");
     EXPECT_EQ(texture.createCalls, made + 1);
     EXPECT_EQ(texture.GetFileName(), L"flag_two.png");
     EXPECT_FLOAT_EQ(RedOf(texture), 0.0f);
 
-    languages.RequestLanguage(L"TEXONE");
+    SwitchLanguage(environment, L"TEXONE");
     EXPECT_EQ(texture.createCalls, made + 2);
     EXPECT_FLOAT_EQ(RedOf(texture), 1.0f);
 
@@ -86,7 +94,7 @@ TEST(LanguageDependentTexture, FollowsEachLanguageSwitchOnceWithTheFileOfTheNewL
     ASSERT_TRUE(texture.CreateFromUserEingabe(info).ok);
     EXPECT_FALSE(texture.IsLanguageDependent());
     const int recreated = texture.createCalls;
-    languages.RequestLanguage(L"TEXTWO");
+    SwitchLanguage(environment, L"TEXTWO");
     EXPECT_EQ(texture.createCalls, recreated);
 }
 
