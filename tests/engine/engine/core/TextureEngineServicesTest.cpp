@@ -37,6 +37,8 @@ Engine::XML::Node ParseNode(const std::wstring& text)
 // that other tests read): the test announces languages on its signal as the manager does.
 class EngineLookupBack {
 public:
+    // The engine is built first: building it installs its own environment as the lookup.
+    EngineLookupBack() { MyEngine::Instance(); }
     ~EngineLookupBack() { Engine::SetEnvironmentLookup(MyEngine::Instance().GetEnvironment()); }
 };
 
