@@ -1,15 +1,17 @@
 #pragma once
 // A 2D texture whose "device" data is an array of colours in memory: the back-end half of
 // Engine::Texture2D without a graphics device, for tests. It keeps the colours it was created
-// from, as a file would hold them: suspending drops the device copy, resuming makes it again.
-// Level 0 only.
+// from, as a file would hold them: suspending drops the device copy, resuming makes it again
+// (through RecreateFromSource once a creation path made the texture). Level 0 only.
 
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/rendering/Texture2D.h"
+#include "engine/engine/resources/FileBuffer.h"
 
 namespace TestSupport {
 
@@ -88,8 +90,48 @@ public:
     int resumeCalls = 0;
     int lockCalls = 0;
     int unlockCalls = 0;
+    // Device textures made by the creation paths.
+    int createCalls = 0;
 
 protected:
+    bool createFromNodeImpl(const Engine::XML::Node&, const Engine::DecodedImage& image) override
+    {
+        return CreateFromImage(image);
+    }
+
+    bool createFromFileImpl(const Engine::DecodedImage& image) override { return CreateFromImage(image); }
+
+    bool createFromUserEingabeImpl() override
+    {
+        const Engine::Texture2DInfo& info = GetTextureInfo();
+        if (info.width <= 0 || info.height <= 0 ||
+            std::int64_t(info.width) * info.height > Engine::ImageLibrary::kMaxPixels)
+            return false;
+        MakeDevice(static_cast<std::uint32_t>(info.width), static_cast<std::uint32_t>(info.height), {});
+        return true;
+    }
+
+    // A copy of the parent's pixels of the used rectangle, read through the parent's lock.
+    bool createPartFromTextureImpl(const Engine::XML::Node&) override
+    {
+        const std::shared_ptr<Engine::Texture2D>& parent = GetParent();
+        const Rect rect = GetUsedRect();
+        if (!parent || !parent->Lock(rect, Engine::LockFlags::READ, 0))
+            return false;
+        std::vector<Color> copied;
+        for (std::int32_t y = 0; y < rect.GetHeight(); ++y) {
+            for (std::int32_t x = 0; x < rect.GetWidth(); ++x) {
+                Color color(0.0f, 0.0f, 0.0f, 0.0f);
+                parent->GetPixel(color, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+                copied.push_back(color);
+            }
+        }
+        parent->Unlock(0);
+        MakeDevice(static_cast<std::uint32_t>(rect.GetWidth()), static_cast<std::uint32_t>(rect.GetHeight()),
+                   std::move(copied));
+        return true;
+    }
+
     void suspendImpl() override
     {
         ++suspendCalls;
@@ -99,6 +141,8 @@ protected:
     bool resumeImpl() override
     {
         ++resumeCalls;
+        if (GetCreationSource() != Engine::TextureCreationSource::NONE)
+            return RecreateFromSource();
         m_device = m_source;
         return true;
     }
@@ -155,6 +199,31 @@ protected:
     }
 
 private:
+    bool CreateFromImage(const Engine::DecodedImage& image)
+    {
+        if (!image.ok || !image.pixels || image.width <= 0 || image.height <= 0)
+            return false;
+        const std::uint8_t* bytes = image.pixels->GetData();
+        std::vector<Color> colors(static_cast<std::size_t>(image.width) * image.height);
+        for (Color& color : colors) {
+            color = Color(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f);
+            bytes += 4;
+        }
+        MakeDevice(static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), std::move(colors));
+        return true;
+    }
+
+    void MakeDevice(std::uint32_t width, std::uint32_t height, std::vector<Color> colors)
+    {
+        ++createCalls;
+        m_width = width;
+        m_height = height;
+        m_source = std::move(colors);
+        m_source.resize(static_cast<std::size_t>(width) * height, Color(0.0f, 0.0f, 0.0f, 0.0f));
+        m_device = m_source;
+        SetCreated(true);
+    }
+
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
     std::vector<Color> m_source;

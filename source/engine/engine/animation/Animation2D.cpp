@@ -7,4 +7,11 @@ Animation2D::Animation2D(const std::wstring& name)
 {
 }
 
+Animation2D::Animation2D(const std::wstring& name, const std::weak_ptr<Texture2D>& texture, AnimationManager* manager)
+    : NamedObject(name)
+    , m_frameTextures{texture}
+    , m_manager(manager)
+{
+}
+
 } // namespace Engine

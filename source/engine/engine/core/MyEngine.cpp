@@ -155,6 +155,17 @@ TextureManager* MyEngine::GetTextureManager() const
     return GetRenderer()->GetTextureManager();
 }
 
+SigSlot::signal1<const std::wstring&>& MyEngine::GetLanguageChangedSignal() const
+{
+    return GetLanguageManager()->LanguageChanged;
+}
+
+bool MyEngine::AddDefaultAnimationFromTexture(AnimationManager* manager, const std::wstring& name,
+                                              const std::weak_ptr<Texture2D>& texture) const
+{
+    return (manager != nullptr ? manager : GetAnimationManager())->AddDefaultAnimationFromTexture(name, texture);
+}
+
 std::weak_ptr<GUISystem> MyEngine::CreateGUISystem()
 {
     return CreateAdditional(m_additionalGUISystems);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/FileBuffer.h"
 
 namespace Engine {

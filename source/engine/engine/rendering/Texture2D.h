@@ -12,10 +12,18 @@
 #include "engine/engine/rendering/LockFlags.h"
 #include "engine/engine/rendering/Texture2DInfo.h"
 #include "engine/engine/rendering/TextureAlphaTreatment.h"
+#include "engine/engine/rendering/TextureCreateResult.h"
+#include "engine/engine/rendering/TextureCreationSource.h"
 
 namespace Engine {
 
+struct DecodedImage;
+class File;
 class FileBuffer;
+struct TextureLoadParams;
+namespace XML {
+class Node;
+}
 
 // The engine's 2D texture: what its device texture holds (rectangles, sizes, format), the link
 // to a parent for texture parts, and CPU access to its pixels as four floats whatever the device
@@ -26,6 +34,13 @@ class FileBuffer;
 // the holder's lock state, and fails while the holder is not created. Lock, Unlock and
 // ReadPixel of one holder are serialised by its pixel lock; GetPixel, SetPixel and Fill run
 // under the caller's Lock. Nested locks of the same rectangle only count.
+//
+// A texture comes from a description node, an image file, a rectangle of a parent texture or
+// a description filled in by code. Each way records what it needs to be repeated, so that
+// RecreateFromSource builds the texture again when it is resumed, when the device comes back
+// or, for a language-dependent description, when the language changes. A texture that is
+// suspended when its description is complete counts as created but gets its device data only
+// when it is resumed. One texture is created by one thread at a time.
 class Texture2D : public BaseTexture {
 public:
     using Color = cml::vector4f;
@@ -36,6 +51,53 @@ public:
     // its suspension settings; the info starts from its defaults and nothing is locked.
     Texture2D(const Texture2D& other);
     ~Texture2D() override;
+
+    // From a description node naming an image file (a "FILE" child, else "FILE_NAME", else
+    // "FILE_NAME_COMPRESSED"): the header is read first and fixes the loaded size under the
+    // load parameters, then the image is decoded at that size.
+    TextureCreateResult CreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams);
+    // From an opened image file; the texture info keeps what the caller put there.
+    TextureCreateResult CreateFromFile(File& file, const TextureLoadParams& loadParams);
+    // A rectangle of the parent ("TEX_RECT" in the parent's image-file pixels): a view onto the
+    // parent's data, or with "CUT" a copy in a device texture of its own.
+    TextureCreateResult CreatePartFromTexture(const XML::Node& node, std::shared_ptr<Texture2D> parent);
+    // An empty texture of the info's size and format.
+    TextureCreateResult CreateFromUserEingabe(Texture2DInfo info);
+    // Repeats the last creation, keeping the description; a node is read again with the base
+    // load parameters. False for a texture never created.
+    bool RecreateFromSource();
+    // Forgets the parent, the scale, the locks, the part and animation flags and the language
+    // dependence; the info and the rectangles stay.
+    virtual void ResetDescription();
+
+    // "CUT", "POW2", the default animation, a part's "TEX_RECT" in image-file pixels,
+    // "FILE_INFO", the file, and the alpha treatment; only what differs from a new texture.
+    void Save(XML::Node& node) const override;
+    // The suspension and alpha treatment keys, "CUT", "POW2", the used rectangle ("TEX_RECT",
+    // else the node's own edges) in image-file pixels, "FILE_INFO", the default animation and
+    // "DEPENDS_ON_LANGUAGE". False when the node has no "NAME".
+    bool Load(const XML::Node& node) override;
+    // The used rectangle, and the full one: given, or when empty the used size (each side raised
+    // to the next power of two with POW2). The info's size becomes the used size.
+    void SetTextureRect(const Rect& used, const Rect& full);
+    // Slot of the language-changed signal: creates the texture again. Returns 0.
+    int OnLanguageChanged(const std::wstring& language);
+
+    // A part lives with its parent: its auto-suspend settings are read from the parent and
+    // written to the parent first.
+    void SetAutoSuspend(bool on) override;
+    bool IsAutoSuspend() const override;
+    std::uint32_t GetAutoSuspendSlots() const override;
+    void AutoSuspendSlots(std::uint32_t mask) override;
+    bool IsInAutoSuspendSlot(std::uint32_t slot) const override;
+    void AutoSuspendSlot(bool on, std::uint32_t slot) override;
+
+    TextureCreationSource::Enumeration GetCreationSource() const { return m_creationSource; }
+    // True while RecreateFromSource runs.
+    bool IsResuming() const { return m_resuming; }
+    bool GetCreateDefaultAnimation() const { return m_createDefaultAnimation; }
+    const std::wstring& GetDefaultAnimationName() const { return m_defaultAnimationName; }
+    bool IsLanguageDependent() const { return m_languageConnected; }
 
     Texture2DInfo& GetTextureInfo() override { return m_info; }
     const Texture2DInfo& GetTextureInfo() const { return m_info; }
@@ -99,6 +161,15 @@ protected:
     // format the back-end cannot convert.
     virtual bool getPixelImpl(Color& color, std::uint32_t x, std::uint32_t y) const = 0;
     virtual bool setPixelImpl(const Color& color, std::uint32_t x, std::uint32_t y) = 0;
+    // The back-end half of creation; each sets the created flag on success. A part: the parent
+    // is set and the used rectangle is the one within the parent; make a device texture of the
+    // part's size holding those pixels.
+    virtual bool createPartFromTextureImpl(const XML::Node& node) = 0;
+    // A device texture from the decoded pixels and the texture info.
+    virtual bool createFromNodeImpl(const XML::Node& node, const DecodedImage& image) = 0;
+    // An empty device texture of the info's size, format, usage, CPU access and bind flags.
+    virtual bool createFromUserEingabeImpl() = 0;
+    virtual bool createFromFileImpl(const DecodedImage& image) = 0;
 
     bool IsInUse() const override { return GetLockCount() > 0; }
 
@@ -123,6 +194,26 @@ protected:
 
 private:
     void AverageTransparentPixels();
+    // The used rectangle from "TEX_RECT" (else the node's edges) in image-file pixels, times
+    // the scale.
+    void LoadUsedRect(const XML::Node& node);
+    // Connects OnLanguageChanged to the language manager's signal, once.
+    void ConnectLanguage();
+    void DisconnectLanguage();
+    // The result's animation fields as the node and part paths give them.
+    void FillAnimation(TextureCreateResult& result) const;
+    // After a creation of device data: render targets are never suspended.
+    void KeepRenderTargetAlive();
+    // The parent, read apart from a creation on another thread.
+    std::shared_ptr<Texture2D> LockedParent() const;
+
+    TextureCreationSource::Enumeration m_creationSource = TextureCreationSource::NONE;
+    // The description the texture was made from (node and part paths); empty otherwise.
+    std::unique_ptr<XML::Node> m_keptNode;
+    bool m_resuming = false;
+    bool m_languageConnected = false;
+    // A part's rectangle as its description gave it, in image-file pixels.
+    Rect m_fileRect{0, 0, 0, 0};
 
     // Read without the pixel lock only to decide whether a first lock has to resume the holder,
     // and by a suspension, which a first lock keeps out with the suspension lock.

@@ -49,6 +49,7 @@ class MouseState;
 class ProcessedList;
 class SoundManager;
 class TextManager;
+class Texture2D;
 class TextureManager;
 class TimerSlot;
 class TypedConsoleCommand;
@@ -124,6 +125,14 @@ public:
     Display* GetDisplay() const;
     virtual IRenderer* GetRenderer() const;
     virtual TextureManager* GetTextureManager() const;
+    // The default language manager's language-changed signal (the name of the language just
+    // activated). Throws as GetLanguageManager.
+    virtual SigSlot::signal1<const std::wstring&>& GetLanguageChangedSignal() const;
+    // A one-frame animation of the texture under the name, in the given animation manager or,
+    // when none is given, in the default one; false when the name is taken. Throws as
+    // GetAnimationManager.
+    virtual bool AddDefaultAnimationFromTexture(AnimationManager* manager, const std::wstring& name,
+                                                const std::weak_ptr<Texture2D>& texture) const;
 
     // The default GUI system first, then the additional ones in creation order.
     std::vector<GUISystem*> GetGUISystems() const;

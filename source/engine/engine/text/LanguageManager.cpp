@@ -1,5 +1,7 @@
 #include "engine/engine/text/LanguageManager.h"
 
+#include <optional>
+
 #include "engine/engine/foundation/IEnvironmentLookup.h"
 #include "engine/engine/foundation/Node.h"
 
@@ -14,29 +16,41 @@ LanguageManager::~LanguageManager() = default;
 
 bool LanguageManager::Add(const ItemPtr& item)
 {
-    std::lock_guard guard(m_lock);
-    if (!BaseManagerSharedPtr::Add(item))
-        return false;
-    if (!m_pending.empty() && item->GetName() == m_pending)
-        Activate(item);
+    std::optional<std::wstring> activated;
+    {
+        std::lock_guard guard(m_lock);
+        if (!BaseManagerSharedPtr::Add(item))
+            return false;
+        if (!m_pending.empty() && item->GetName() == m_pending)
+            activated = Activate(item);
+    }
+    if (activated)
+        LanguageChanged.emit(*activated);
     return true;
 }
 
 void LanguageManager::RequestLanguage(const std::wstring& name)
 {
-    std::lock_guard guard(m_lock);
-    if (const ItemPtr language = Get(name))
-        Activate(language);
-    else
-        m_pending = name;
+    std::optional<std::wstring> activated;
+    {
+        std::lock_guard guard(m_lock);
+        if (const ItemPtr language = Get(name))
+            activated = Activate(language);
+        else
+            m_pending = name;
+    }
+    if (activated)
+        LanguageChanged.emit(*activated);
 }
 
-void LanguageManager::Activate(const std::shared_ptr<Language>& language)
+std::wstring LanguageManager::Activate(const std::shared_ptr<Language>& language)
 {
     m_active = language;
     m_pending.clear();
+    const std::wstring name = language->GetName();
     if (IEnvironmentLookup* environment = GetEnvironmentLookup())
-        environment->SetVariable(L"LANGUAGE", language->GetName());
+        environment->SetVariable(L"LANGUAGE", name);
+    return name;
 }
 
 std::shared_ptr<Language> LanguageManager::GetActiveLanguage() const

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/engine/foundation/BaseManagerSharedPtr.h"
+#include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/text/Language.h"
 
 namespace Engine {
@@ -14,7 +15,9 @@ class Node;
 
 // The languages by name and the active one. A language asked for before it exists stays
 // pending and becomes active when a language of that name is added. Activation records the
-// language's name in the environment variable "LANGUAGE", so node files can depend on it.
+// language's name in the environment variable "LANGUAGE", so node files can depend on it, and
+// then announces the name on LanguageChanged, so what depends on the language reads the new
+// variable. The signal is emitted with no lock of the manager held.
 class LanguageManager : public BaseManagerSharedPtr<Language> {
 public:
     LanguageManager();
@@ -35,8 +38,12 @@ public:
     // Adds "ACTIVE_LANGUAGE" with the active language's name; nothing while none is active.
     void SaveConfig(XML::Node& node) const;
 
+    // The name of the language just activated.
+    SigSlot::signal1<const std::wstring&> LanguageChanged;
+
 private:
-    void Activate(const std::shared_ptr<Language>& language);
+    // Under the lock; returns the name to announce once the lock is let go.
+    std::wstring Activate(const std::shared_ptr<Language>& language);
 
     mutable std::recursive_mutex m_lock;
     std::shared_ptr<Language> m_active;

@@ -12,6 +12,7 @@
 #include "engine/engine/resources/FilePtr.h"
 #include "engine/engine/resources/IFileSystem.h"
 #include "engine/engine/resources/LockedFilePtr.h"
+#include "platform/kernel/NativeFiles.h"
 
 namespace CoreTest {
 
@@ -44,12 +45,13 @@ public:
         return fileSystem;
     }
 
-    // Exact names, or "*" for every name.
+    // Exact names; a pattern with '*' or '?' matches as a Windows wildcard, ignoring case.
     bool FindFiles(const std::wstring& pattern, std::vector<Engine::FileSystems::FileEntry>& entries) override
     {
+        const bool wildcard = pattern.find_first_of(L"*?") != std::wstring::npos;
         bool found = false;
         for (const auto& [name, bytes] : files) {
-            if (pattern == L"*" || pattern == name) {
+            if (wildcard ? Platform::MatchesWildcard(pattern, name) : pattern == name) {
                 entries.push_back({name, GetSelf()});
                 found = true;
             }

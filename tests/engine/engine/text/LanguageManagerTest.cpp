@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine/foundation/FakeEnvironment.h"
 #include "engine/engine/foundation/Node.h"
@@ -138,4 +139,43 @@ TEST(LanguageManager, ActivatesWithoutAnEnvironment)
     manager.Add(Language(L"EN"));
     manager.RequestLanguage(L"EN");
     EXPECT_EQ(ActiveName(manager), L"EN");
+}
+
+namespace {
+
+// Notes the language announced and what "LANGUAGE" read when it was.
+class LanguageListener : public SigSlot::has_slots {
+public:
+    LanguageListener(Engine::LanguageManager& manager, const Fake::Environment& environment)
+        : m_environment(environment)
+    {
+        manager.LanguageChanged.connect(this, &LanguageListener::OnChanged, SigSlot::kDefaultPriority);
+    }
+    int OnChanged(const std::wstring& name)
+    {
+        const auto variable = m_environment.variables.find(L"LANGUAGE");
+        heard.push_back(name + L"=" + (variable == m_environment.variables.end() ? L"(unset)" : variable->second));
+        return 0;
+    }
+
+    std::vector<std::wstring> heard;
+
+private:
+    const Fake::Environment& m_environment;
+};
+
+} // namespace
+
+TEST(LanguageManager, AnActivationSetsTheVariableFirstAndThenAnnouncesTheLanguage)
+{
+    Fake::Environment environment;
+    Engine::LanguageManager manager;
+    LanguageListener listener(manager, environment);
+    manager.Add(Language(L"DE"));
+    manager.RequestLanguage(L"EN"); // pending: nothing to announce yet
+    manager.Add(Language(L"EN"));
+    manager.RequestLanguage(L"DE");
+    manager.RequestLanguage(L"DE");
+
+    EXPECT_EQ(listener.heard, (std::vector<std::wstring>{L"EN=EN", L"DE=DE", L"DE=DE"}));
 }

@@ -1,0 +1,208 @@
+#include "engine/engine/rendering/TextureManager.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TextureTestSupport.h"
+#include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/rendering/Texture2D.h"
+#include "support/CpuTextureManager.h"
+#include "support/LogLines.h"
+#include "support/ReportingLevels.h"
+#include "support/TextureFiles.h"
+
+namespace {
+
+using Engine::BaseTexture;
+using Engine::TextureLoadParams;
+using TestSupport::CpuTextureManager;
+using TextureTest::ParseNode;
+
+// The messages of the manager's lines, each after "<method> Texmanager <id>".
+std::vector<std::wstring> ManagerMessages(const Engine::LogCapture& capture, const CpuTextureManager& manager,
+                                          const std::wstring& method)
+{
+    const std::wstring head = method + L" Texmanager " + std::to_wstring(manager.GetID());
+    std::vector<std::wstring> messages;
+    for (const std::wstring& message : TestSupport::LogMessages(capture)) {
+        if (message.starts_with(head))
+            messages.push_back(message.substr(head.size()));
+    }
+    return messages;
+}
+
+// Records the manager's two signals in order.
+class SignalLog : public SigSlot::has_slots {
+public:
+    explicit SignalLog(Engine::TextureManager& manager)
+    {
+        manager.TextureAdded.connect(this, &SignalLog::OnAdded, SigSlot::kDefaultPriority);
+        manager.TextureRemoved.connect(this, &SignalLog::OnRemoved, SigSlot::kDefaultPriority);
+    }
+    int OnAdded(std::weak_ptr<BaseTexture> texture) { return Record(L"added ", texture); }
+    int OnRemoved(std::weak_ptr<BaseTexture> texture) { return Record(L"removed ", texture); }
+
+    std::vector<std::wstring> events;
+
+private:
+    int Record(const wchar_t* what, const std::weak_ptr<BaseTexture>& texture)
+    {
+        const auto held = texture.lock();
+        events.push_back(what + (held ? held->GetName() : std::wstring(L"(gone)")));
+        return 0;
+    }
+};
+
+class TextureManagerTest : public ::testing::Test {
+protected:
+    TextureTest::TextureSettingsGuard settings;
+    TestSupport::AllLogLevels levels;
+    TestSupport::TextureFiles files;
+    TextureTest::SignalRenderer renderer;
+    CpuTextureManager manager{&renderer};
+};
+
+TEST_F(TextureManagerTest, AddBaseTextureMovesAnUnnamedTextureIntoTheRegistry)
+{
+    SignalLog signals(manager);
+    const std::shared_ptr<Engine::Texture2D> made = manager.CreateTexture2D().lock();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(manager.GetUnnamedCount(), 1u);
+    made->SetName(L"Made");
+    EXPECT_TRUE(manager.AddBaseTexture(made));
+    EXPECT_EQ(manager.GetUnnamedCount(), 0u);
+
+    const std::shared_ptr<Engine::Texture2D> other = manager.NewTexture2D();
+    other->SetName(L"Other");
+    EXPECT_TRUE(manager.AddBaseTexture(other));
+    manager.RemoveTexture(other);
+    const std::shared_ptr<Engine::Texture2D> twin = manager.NewTexture2D();
+    twin->SetName(L"Other");
+    EXPECT_FALSE(manager.AddBaseTexture(twin));
+
+    EXPECT_EQ(signals.events, (std::vector<std::wstring>{L"added ", L"removed Made", L"added Made", L"added Other"}));
+    EXPECT_EQ(manager.GetTexture2D(L"Made").lock(), made);
+    EXPECT_EQ(manager.GetAllTexture2D().size(), 2u);
+}
+
+TEST_F(TextureManagerTest, RemoveTextureDropsOnlyUnnamedTextures)
+{
+    SignalLog signals(manager);
+    const std::weak_ptr<Engine::Texture2D> made = manager.CreateTexture2D();
+    manager.RemoveTexture(made);
+    EXPECT_TRUE(made.expired());
+    manager.RemoveTexture(made);
+    // The texture is alive while its removal is announced, and goes afterwards.
+    EXPECT_EQ(signals.events, (std::vector<std::wstring>{L"added ", L"removed "}));
+}
+
+TEST_F(TextureManagerTest, ANameInUseSkipsTheEntryWithItsPartsInOneLine)
+{
+    files.WritePng(L"a.png", 8, 8);
+    Engine::LogCapture capture;
+    manager.Load(ParseNode(L"<LIST>"
+                           L"<TEXTUR2D NAME=\"A\" FILE_NAME=\"a.png\"><TEX_PART NAME=\"A\" R=\"2\" B=\"2\"/></TEXTUR2D>"
+                           L"<TEXTUR2D NAME=\"A\" FILE_NAME=\"a.png\"><TEX_PART NAME=\"P1\"/><TEX_PART NAME=\"P2\"/></TEXTUR2D>"
+                           L"<TEXTUR2D FILE_NAME=\"a.png\"><TEX_PART NAME=\"Q\" R=\"2\" B=\"2\"/></TEXTUR2D>"
+                           L"<TEXTUR2D FILE_NAME=\"a.png\"><TEX_PART NAME=\"R\" R=\"2\" B=\"2\"/></TEXTUR2D>"
+                           L"</LIST>"),
+                 nullptr, TextureLoadParams());
+
+    const std::vector<std::wstring> messages = ManagerMessages(capture, manager, L"Engine::TextureManager::Load");
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0], L" could not create Texturepart 'A' Name already used!)");
+    EXPECT_EQ(messages[1], L" could not create Texture 'A' Name already used! skipping 2 TEX_PARTs");
+    // An entry without a name registers under the empty name once; the next cannot be added.
+    EXPECT_EQ(messages[2], L" skipping 1 TEX_PARTs (Parenttexture '' could not be added)");
+    EXPECT_TRUE(messages[3].starts_with(L" Loaded 3 Textures, Needed time: ")) << messages[3];
+    EXPECT_FALSE(manager.GetTexture2D(L"Q").expired());
+    EXPECT_TRUE(manager.GetTexture2D(L"R").expired());
+    EXPECT_EQ(ManagerMessages(capture, manager, L"Engine::TextureManager::AddBaseTexture").back(),
+              L" could not add Texture:  ! Name already used!");
+}
+
+TEST_F(TextureManagerTest, TheSearchTakesTheLastPatternKeyAndIsNotCounted)
+{
+    files.WritePng(L"Found\\one.png", 4, 4);
+    files.WritePng(L"Found\\two.png", 4, 4);
+    files.WritePng(L"Other\\three.png", 4, 4);
+    files.WritePng(L"sheet.png", 8, 8);
+    Engine::LogCapture capture;
+    manager.Load(ParseNode(L"<LIST><AUTO_SEARCH_TEXTURES FOLDER=\"Found\\*.png\" DIR=\"Other\\*.png\"/>"
+                           L"<TEXTUR2D NAME=\"Sheet\" FILE_NAME=\"sheet.png\">"
+                           L"<TEX_PART NAME=\"Left\" R=\"4\" B=\"8\"/><TEX_PART NAME=\"Right\" L=\"4\" R=\"8\" B=\"8\"/>"
+                           L"</TEXTUR2D></LIST>"),
+                 nullptr, TextureLoadParams());
+
+    EXPECT_FALSE(manager.GetTexture2D(L"Found\\one.png").expired());
+    EXPECT_FALSE(manager.GetTexture2D(L"Found\\two.png").expired());
+    EXPECT_TRUE(manager.GetTexture2D(L"Other\\three.png").expired());
+    const std::vector<std::wstring> messages = ManagerMessages(capture, manager, L"Engine::TextureManager::Load");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].starts_with(L" Loaded 3 Textures, Needed time: ")) << messages[0];
+}
+
+TEST_F(TextureManagerTest, TheSearchReusesTheTextureOfAFailedFileAndSkipsRegisteredNames)
+{
+    files.Write(L"Found\\a.png", {'n', 'o', 'p', 'e'});
+    files.WritePng(L"Found\\b.png", 4, 4);
+    files.WritePng(L"Found\\c.png", 4, 4);
+    const auto taken = manager.NewTexture2D();
+    taken->SetName(L"Found\\c.png");
+    ASSERT_TRUE(manager.AddBaseTexture(taken));
+    manager.newTextureCalls = 0;
+
+    manager.AutoSearchTextures(L"Found\\*.png", false, nullptr, TextureLoadParams(), Engine::FileSystems::Instance());
+
+    // One texture tried a.png and then took b.png; the one made after it was left over.
+    EXPECT_EQ(manager.newTextureCalls, 2);
+    EXPECT_TRUE(manager.GetTexture2D(L"Found\\a.png").expired());
+    EXPECT_FALSE(manager.GetTexture2D(L"Found\\b.png").expired());
+    EXPECT_EQ(manager.GetTexture2D(L"Found\\c.png").lock(), taken);
+}
+
+TEST_F(TextureManagerTest, ListTexturesStartSuspendedWithSuspendOnTexLoad)
+{
+    files.WritePng(L"sheet.png", 8, 8);
+    files.WritePng(L"Found\\one.png", 4, 4);
+    Engine::TextureManager::SuspendOnTexLoad = true;
+    manager.Load(ParseNode(L"<LIST><AUTO_SEARCH_TEXTURES DIRECTORY=\"Found\\*.png\"/>"
+                           L"<TEXTUR2D NAME=\"Sheet\" FILE_NAME=\"sheet.png\"><TEX_PART NAME=\"Part\" R=\"4\" B=\"4\"/>"
+                           L"</TEXTUR2D></LIST>"),
+                 nullptr, TextureLoadParams());
+
+    for (const wchar_t* name : {L"Sheet", L"Part", L"Found\\one.png"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        const auto texture = manager.Find(name);
+        ASSERT_TRUE(texture);
+        EXPECT_TRUE(texture->IsCreated());
+        EXPECT_TRUE(texture->IsSuspended());
+        EXPECT_EQ(texture->createCalls, 0);
+    }
+    const auto sheet = manager.Find(L"Sheet");
+    EXPECT_EQ(sheet->GetUsedSize(), cml::vector2i(8, 8));
+    Engine::Texture2D::Color color;
+    EXPECT_TRUE(sheet->ReadPixel(color, 5, 6));
+    EXPECT_FLOAT_EQ(color[0] * 255.0f, 5.0f);
+    EXPECT_EQ(sheet->createCalls, 1);
+}
+
+TEST_F(TextureManagerTest, TheListsOwnLoadParametersReplaceTheCallersAndTheBaseOnesStay)
+{
+    files.WritePng(L"big.png", 64, 64);
+    TextureLoadParams callers;
+    callers.maxSize = 16;
+    callers.useMaxSize = true;
+    manager.Load(ParseNode(L"<LIST><TEXTURE_BASE_LOAD_PARAMS MAX_SIZE=\"8\"/><TEXTURE_LOAD_PARAMS MAX_SIZE=\"32\"/>"
+                           L"<TEXTUR2D NAME=\"Big\" FILE_NAME=\"big.png\"/></LIST>"),
+                 nullptr, callers);
+    EXPECT_EQ(manager.Find(L"Big")->GetUsedSize(), cml::vector2i(32, 32));
+    const TextureLoadParams base = Engine::TextureManager::GetBaseLoadParams().GetLatest();
+    EXPECT_EQ(base.maxSize, 8);
+    EXPECT_TRUE(base.useMaxSize);
+}
+
+} // namespace
