@@ -29,7 +29,7 @@ constinit LogSource s_log(L"Animation", L"ANIMATION");
 // After every slot of lower priority.
 constexpr std::uint32_t kUpdatePriority = 2147483647u;
 // What one node may make: content stays far below these, a hostile file does not.
-constexpr std::int32_t kMaxGridFrames = 65536;
+constexpr std::size_t kMaxFrames = 65536;
 constexpr std::size_t kMaxOrderEntries = 1u << 20;
 
 // Random choices of all animations come from one generator that is never seeded, so every
@@ -476,6 +476,10 @@ bool Animation2D::Load(const XML::Node& node)
 
 void Animation2D::ReadFrame(const XML::Node& child, Frames& frames, PlayOrder& playOrder)
 {
+    if (frames.size() >= kMaxFrames) {
+        WarnFramesDropped();
+        return;
+    }
     playOrder.push_back(static_cast<std::uint32_t>(frames.size()));
     Frame frame;
     std::uint32_t size[2] = {0, 0};
@@ -549,6 +553,10 @@ void Animation2D::ReadFrames(const XML::Node& child, Frames& frames, PlayOrder& 
 
     const XML::Node* params = child.GetChild(L"FRAME_PARAMS");
     if (params == nullptr) {
+        if (frames.size() >= kMaxFrames) {
+            WarnFramesDropped();
+            return;
+        }
         playOrder.push_back(static_cast<std::uint32_t>(frames.size()));
         frames.push_back(MakeFrame(RECTANGLE<float>(left, top, right, bottom), {0.0f, 0.0f}, {0.0f, 0.0f}, texture));
         return;
@@ -562,7 +570,12 @@ void Animation2D::ReadFrames(const XML::Node& child, Frames& frames, PlayOrder& 
     params->GetAttribute(reverse, L"REVERSE");
     // No grid has fewer than one column.
     columns = std::max(columns, 1);
-    count = std::clamp(count, 0, kMaxGridFrames);
+    count = std::max(count, 0);
+    // The grid is laid out for every frame asked for; only those that fit are made.
+    const auto room = static_cast<std::int32_t>(kMaxFrames - std::min(frames.size(), kMaxFrames));
+    const std::int32_t made = std::min(count, room);
+    if (made < count)
+        WarnFramesDropped();
 
     const std::vector<float> rectStart = FloatValues(*params, L"RECT_START");
     if (!rectStart.empty()) {
@@ -607,8 +620,8 @@ void Animation2D::ReadFrames(const XML::Node& child, Frames& frames, PlayOrder& 
     const float height = bottom - top;
 
     PlayOrder added;
-    added.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t j = 0; j < count; ++j) {
+    added.reserve(static_cast<std::size_t>(made));
+    for (std::int32_t j = 0; j < made; ++j) {
         const std::int32_t k = reverse ? count - 1 - j : j;
         const float row = static_cast<float>(k / columns);
         const float column = static_cast<float>(k % columns);
@@ -626,6 +639,14 @@ void Animation2D::ReadFrames(const XML::Node& child, Frames& frames, PlayOrder& 
     playOrder.insert(playOrder.end(), entries.begin(), entries.end());
     if (playOrder.size() > kMaxOrderEntries)
         playOrder.resize(kMaxOrderEntries);
+}
+
+void Animation2D::WarnFramesDropped() const
+{
+    if (s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
+        Log(s_log, LogSeverity::WARN, LogLevel::L0).Get()
+            << "Engine::Animation2D::Load" << " Animation: " << GetName() << " more than " << kMaxFrames
+            << " frames, the rest dropped";
 }
 
 std::weak_ptr<Texture2D> Animation2D::FindTexture(const std::wstring& name)

@@ -131,6 +131,8 @@ private:
     void ReloadAfterCopy(const Animation2D& source);
     void ReadFrames(const XML::Node& child, Frames& frames, PlayOrder& playOrder);
     void ReadFrame(const XML::Node& child, Frames& frames, PlayOrder& playOrder);
+    // An animation keeps at most 65536 frames, whatever a node asks for.
+    void WarnFramesDropped() const;
     std::weak_ptr<Texture2D> FindTexture(const std::wstring& name);
     // Creates the own texture manager on first need; null when the renderer makes none.
     std::shared_ptr<TextureManager> NeedOwnTextureManager();

@@ -418,6 +418,23 @@ TEST_F(Animation2DTextures, GridFramesTakeTheirCells)
     }
 }
 
+TEST_F(Animation2DTextures, GridFramesAreBoundedAndKeepTheirCells)
+{
+    managers.Add(EngineTextures(), L"GRID", 100, 90);
+    Engine::AnimationManager manager;
+    Animation2D animation(L"", manager);
+    animation.Load(ParseNode(L"<A NAME=\"GRID\"><FRAMES><FRAME_PARAMS ANZ_FRAMES=\"2000000000\" SPALTEN=\"2\"/></FRAMES>"
+                             L"<FRAMES/><FRAME/></A>"));
+    ASSERT_EQ(animation.GetFrames().size(), 65536u);
+    EXPECT_EQ(animation.GetPlayOrder().size(), 65536u);
+    // The explicit frame comes first. The cells are those of the grid asked for: two columns
+    // of a billion rows.
+    EXPECT_TRUE(animation.GetFrames()[0].parts.empty());
+    EXPECT_FLOAT_EQ(animation.GetFrames()[4].parts[0].textureRect.L, 50.0f);
+    EXPECT_FLOAT_EQ(animation.GetFrames()[4].parts[0].textureRect.R, 100.0f);
+    EXPECT_EQ(animation.GetFrames()[4].height, 0u);
+}
+
 TEST_F(Animation2DTextures, ScaledTexturesCutInTheirOwnUnits)
 {
     managers.Add(EngineTextures(), L"HALF", 100, 90, 0.5f, 0.5f);
