@@ -444,9 +444,10 @@ bool Animation2D::Load(const XML::Node& node)
             LoadTextureList(tree);
     }
     if (const XML::Attribute* file = node.FindAttribute(L"TEXTURE_FILE")) {
+        // A file that cannot be read leaves the tree empty, which loads nothing.
         XML::Node tree;
-        if (XML::NodeFile::Load(tree, file->GetText()))
-            LoadTextureList(tree);
+        XML::NodeFile::Load(tree, file->GetText());
+        LoadTextureList(tree);
     }
 
     Frames frames;

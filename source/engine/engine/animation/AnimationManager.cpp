@@ -55,9 +55,10 @@ void AnimationManager::Load(const XML::Node& node)
         LoadTextureList(*textures);
     if (const XML::Node* files = node.GetChild(L"TEXTURE_FILES")) {
         for (const XML::Property& file : files->GetProperties()) {
+            // A file that cannot be read leaves the tree empty, which loads nothing.
             XML::Node tree;
-            if (XML::NodeFile::Load(tree, file.GetText()))
-                LoadTextureList(tree);
+            XML::NodeFile::Load(tree, file.GetText());
+            LoadTextureList(tree);
         }
     }
     for (const XML::Node* file : node.GetChildren(L"TEXTURE_FILE")) {

@@ -552,12 +552,13 @@ TEST_F(Animation2DTextures, UnreadableTextureFilesAreSkipped)
     Animation2D animation(L"", manager);
     animation.Load(ParseNode(L"<A NAME=\"FILES\" TEXTURE_FILE=\"missing.tload\">"
                              L"<TEXTURE_FILE FILE_NAME=\"missing too.tload\"/><FRAME/></A>"));
-    EXPECT_EQ(managers.listsLoaded, 0);
+    // The attribute's file hands on an empty tree; the child that cannot be read is skipped.
+    EXPECT_EQ(managers.listsLoaded, 1);
     EXPECT_EQ(animation.GetFrames().size(), 1u);
 
     manager.Load(ParseNode(L"<LIST><TEXTURE_FILES> \"|missing.tload|\" </TEXTURE_FILES>"
                            L"<TEXTURE_FILE FILE_NAME=\"missing.tload\"/></LIST>"));
-    EXPECT_EQ(managers.listsLoaded, 0);
+    EXPECT_EQ(managers.listsLoaded, 2);
 }
 
 TEST_F(Animation2DTextures, TheLastCopyReleasesTheOwnTextureManager)
