@@ -72,6 +72,11 @@ TEST_F(AnimationManagerTest, ClonesAdvanceIndependently)
     EXPECT_FLOAT_EQ(registered->GetPosition(), 0.0f);
     EXPECT_EQ(manager.Get(L"RUN"), registered);
     EXPECT_EQ(manager.CloneAnimation2D(L"WALK"), nullptr);
+
+    // A copy is not registered: its renames are its own.
+    EXPECT_TRUE(first->SetName(L"WALK"));
+    EXPECT_EQ(manager.Get(L"RUN"), registered);
+    EXPECT_EQ(manager.Get(L"WALK"), nullptr);
 }
 
 TEST_F(AnimationManagerTest, MakingAnimationsWritesDebugLinesAndOnlyDefaultsRegister)
