@@ -1,16 +1,90 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "engine/engine/animation/AnimPartBaseClass.h"
 #include "engine/engine/foundation/NamedObject.h"
+#include "engine/engine/foundation/RECTANGLE.h"
+#include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/foundation/Utf16.h"
 
 namespace Engine::AnimatedMesh2D {
 
-// A skeletal 2D mesh, held by an animated-mesh manager under its name.
-class AnimatedMesh : public NamedObject {
+class Animation;
+class AnimationInstance;
+class AnimatedMeshManager;
+
+// A skeletal 2D mesh: vertices joined into textured faces, bones that pull on the vertices
+// through weights, named animations that move the bones, and the instances playing them.
+// Faces and bones share vertices, textures and parent bones with the mesh; nothing refers back
+// from a part to the mesh. A mesh is loaded, copied and changed on one thread at a time.
+class AnimatedMesh : public NamedObject, public SigSlot::has_slots {
 public:
-    AnimatedMesh() = default;
+    using Animations = std::map<std::wstring, std::shared_ptr<Animation>, Utf16Less>;
+
+    // Empty; named by its object id until a "NAME" is read. The owner (not owned, may be null)
+    // gives the texture manager.
+    explicit AnimatedMesh(AnimatedMeshManager* owner = nullptr);
     explicit AnimatedMesh(const std::wstring& name);
+    // A full copy that shares no mutable object with the source: its parts are new, refer to
+    // each other as the source's do, and keep the source's ids; only the textures are the same.
+    // No instance and no connection is copied.
+    AnimatedMesh(const AnimatedMesh& other);
+    AnimatedMesh& operator=(const AnimatedMesh&) = delete;
+    ~AnimatedMesh() override;
+
+    // Adds what the node holds to what the mesh holds, resolves the references by id and
+    // recomputes the bounds. Absent keys keep their values; ids that name nothing leave
+    // references empty.
+    bool Load(const XML::Node& node) override;
+    // Vertices, textures and bones in ascending id, faces in order, animations by name. Bounds,
+    // instances and "AUTO_UPDATE_ON_PLAY" are not written.
+    void Save(XML::Node& node) const override;
+
+    // The first part of that id in the walk order, or empty.
+    std::shared_ptr<Vertex> FindVertex(std::int32_t id) const;
+    std::shared_ptr<Texture> FindTexture(std::int32_t id) const;
+    std::shared_ptr<Bone> FindBone(std::int32_t id) const;
+    // Empty when there is none.
+    std::shared_ptr<Animation> GetAnimation(const std::wstring& name) const;
+
+    // The model bounds around the positions, the drawn bounds around the drawn positions;
+    // without vertices they stay as they are.
+    void UpdateBounds(bool model, bool drawn);
+
+    const std::set<std::shared_ptr<Vertex>>& GetVertices() const { return m_vertices; }
+    const std::vector<std::shared_ptr<Face>>& GetFaces() const { return m_faces; }
+    const std::set<std::shared_ptr<Texture>>& GetTextures() const { return m_textures; }
+    const std::set<std::shared_ptr<Bone>>& GetBones() const { return m_bones; }
+    const Animations& GetAnimations() const { return m_animations; }
+    // Newest first: the order in which the instances compose.
+    const std::vector<std::shared_ptr<AnimationInstance>>& GetInstances() const { return m_instances; }
+    AnimatedMeshManager* GetOwner() const { return m_owner; }
+    bool IsAutoUpdateOnPlay() const { return m_autoUpdateOnPlay; }
+    const RECTANGLE<float>& GetModelBounds() const { return m_modelBounds; }
+    const RECTANGLE<float>& GetDrawnBounds() const { return m_drawnBounds; }
+
+    // Raised after every update step with the elapsed time.
+    SigSlot::signal2<AnimatedMesh&, const float&> UpdateSignal;
+
+private:
+    void ResolveAll();
+
+    std::set<std::shared_ptr<Vertex>> m_vertices;
+    // The drawing order.
+    std::vector<std::shared_ptr<Face>> m_faces;
+    std::set<std::shared_ptr<Texture>> m_textures;
+    std::set<std::shared_ptr<Bone>> m_bones;
+    Animations m_animations;
+    std::vector<std::shared_ptr<AnimationInstance>> m_instances;
+    AnimatedMeshManager* m_owner = nullptr;
+    RECTANGLE<float> m_modelBounds{0.0f, 0.0f, 0.0f, 0.0f};
+    RECTANGLE<float> m_drawnBounds{0.0f, 0.0f, 0.0f, 0.0f};
+    bool m_autoUpdateOnPlay = false;
 };
 
 } // namespace Engine::AnimatedMesh2D
