@@ -53,6 +53,43 @@ Texture2D::Texture2D(const Texture2D& other)
 
 Texture2D::~Texture2D() = default;
 
+TextureCreateResult Texture2D::CreateFromUserEingabe(Texture2DInfo info)
+{
+    const std::int32_t width = std::max(info.width == Texture2DInfo::kUnset ? 0 : info.width, 0);
+    const std::int32_t height = std::max(info.height == Texture2DInfo::kUnset ? 0 : info.height, 0);
+    m_pow2 = false;
+    m_info = info;
+    SetCreated(false);
+    m_usedRect = m_fullRect = Rect(0, 0, width, height);
+    m_usedSize = m_fullSize = cml::vector2i(width, height);
+    m_usedSizeReciprocal = m_fullSizeReciprocal =
+        cml::vector2f(width > 0 ? 1.0f / static_cast<float>(width) : 0.0f,
+                      height > 0 ? 1.0f / static_cast<float>(height) : 0.0f);
+    m_info.width = width;
+    m_info.height = height;
+
+    TextureCreateResult result;
+    if (IsSuspended()) {
+        SetCreated(true);
+        result.ok = true;
+        return result;
+    }
+    if (m_info.requestedFormat != TextureFormat::UNKNOWN)
+        m_info.actualFormat = m_info.requestedFormat;
+    result.ok = createFromUserEingabeImpl();
+    if (result.ok) {
+        m_info.imageWidth = width;
+        m_info.imageHeight = height;
+        SetCreated(true);
+    }
+    return result;
+}
+
+bool Texture2D::createFromUserEingabeImpl()
+{
+    return false;
+}
+
 Texture2D* Texture2D::GetDataHolder()
 {
     Texture2D* texture = this;
@@ -259,6 +296,16 @@ const Texture2D::Rect& Texture2D::GetDrawRect() const
     if (texture->m_parent && texture->m_pow2)
         return texture->m_fullRect;
     return texture->m_usedRect;
+}
+
+cml::vector2f Texture2D::GetPixelToUVScale() const
+{
+    const Texture2D* texture = this;
+    while (texture->m_parent && !texture->m_cut)
+        texture = texture->m_parent.get();
+    if (texture->m_parent && texture->m_pow2)
+        return texture->m_fullSizeReciprocal;
+    return texture->m_usedSizeReciprocal;
 }
 
 bool Texture2D::GetPixelData(std::shared_ptr<FileBuffer>& pixels, const Rect& rect)

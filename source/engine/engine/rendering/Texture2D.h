@@ -12,6 +12,7 @@
 #include "engine/engine/rendering/LockFlags.h"
 #include "engine/engine/rendering/Texture2DInfo.h"
 #include "engine/engine/rendering/TextureAlphaTreatment.h"
+#include "engine/engine/rendering/TextureCreateResult.h"
 
 namespace Engine {
 
@@ -40,6 +41,10 @@ public:
     Texture2DInfo& GetTextureInfo() override { return m_info; }
     const Texture2DInfo& GetTextureInfo() const { return m_info; }
 
+    // An empty texture as code describes it: WIDTH x HEIGHT of the info, used and full
+    // rectangle alike. A suspended texture only records it and counts as created.
+    TextureCreateResult CreateFromUserEingabe(Texture2DInfo info);
+
     // Maps the rectangle of a level for CPU access. The first lock resumes the holder, and the
     // holder is not suspended while it is locked; a lock of a locked holder succeeds only with
     // the same rectangle, flags and level, and counts.
@@ -65,6 +70,9 @@ public:
     // The rectangle drawing code addresses the texture's pixels with: the used rectangle of the
     // top-most ancestor it shares data with, or of a cut part (its full one with POW2).
     const Rect& GetDrawRect() const;
+    // Turns pixel coordinates of the draw rectangle into texture coordinates: the reciprocal
+    // size of that rectangle's texture (0 for an empty side).
+    cml::vector2f GetPixelToUVScale() const;
     // The rectangle's pixels as bytes R, G, B, A (rows top first), read under a lock of level 0.
     virtual bool GetPixelData(std::shared_ptr<FileBuffer>& pixels, const Rect& rect);
 
@@ -87,6 +95,9 @@ public:
     const TextureAlphaTreatment& GetAlphaTreatment() const { return m_alphaTreatment; }
 
 protected:
+    // Makes the device texture of the texture info; a back-end without one fails.
+    virtual bool createFromUserEingabeImpl();
+
     // The back-end half. lockImpl and unlockImpl run under the holder's pixel lock, lockImpl
     // at the first lock and unlockImpl at the last unlock; lockImpl maps the rectangle of the
     // level, unlockImpl publishes what was written.

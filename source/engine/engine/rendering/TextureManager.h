@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <set>
 
 #include "engine/engine/foundation/LoopSetting.h"
 #include "engine/engine/rendering/TextureLoadParams.h"
@@ -11,6 +13,9 @@ namespace Engine {
 namespace XML {
 class Node;
 }
+class BaseTexture;
+class IRenderer;
+class Texture2D;
 
 // The process-wide texture settings: one value each for every texture of the process. They are
 // written during start-up and later by console commands, options and the game on whatever
@@ -19,6 +24,17 @@ class Node;
 // start of its next step.
 class TextureManager {
 public:
+    // The textures of one renderer (not owned; it outlives its manager).
+    explicit TextureManager(IRenderer* renderer);
+    virtual ~TextureManager();
+    TextureManager(const TextureManager&) = delete;
+    TextureManager& operator=(const TextureManager&) = delete;
+
+    // A new unnamed texture of the back-end, kept alive until RemoveTexture.
+    std::weak_ptr<Texture2D> CreateTexture2D();
+    // Lets an unnamed texture go; any other texture is left alone.
+    void RemoveTexture(const std::weak_ptr<BaseTexture>& texture);
+
     // The time spent resuming a texture is deducted from the update clock.
     static inline std::atomic<bool> ModifyInternalTimerOnResume{true};
     // A new texture starts suspended.
@@ -49,6 +65,15 @@ public:
     // The init file's "TEXTURE_PARAMS" node; a missing key keeps its setting. Its child
     // "BASE_LOAD_PARAMS" is read over the base load parameters.
     static void LoadTextureParams(const XML::Node& node);
+
+protected:
+    // A new texture of the back-end bound to the manager's renderer, registered nowhere.
+    virtual std::shared_ptr<Texture2D> NewTexture2D() = 0;
+
+    IRenderer* m_renderer;
+
+private:
+    std::set<std::shared_ptr<BaseTexture>> m_unnamedTextures;
 };
 
 } // namespace Engine
