@@ -71,9 +71,9 @@ TEST(SpriteDrawParamsLoad, FlagNamesOrTogetherAndBangClears)
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
         EXPECT_EQ(Loaded(std::wstring(L"DRAWTYPE_X=\"") + c.text + L"\"").drawTypeX, c.expected);
     }
-    // Short names are the sprite draw types' own: to the scale options "RECT_POS" is unknown and
-    // reads as the name that sorts last.
-    EXPECT_EQ(Loaded(L"SCALE_OPTIONS=\"RECT_POS\"").scaleOptions, Engine::SpriteScaleOptions::USE_RENDERWINDOWVERH);
+    // Short names are the sprite draw types' own: to the scale options "RECT_POS" is unknown.
+    EXPECT_EQ(Loaded(L"SCALE_OPTIONS=\"RECT_POS\"").scaleOptions, Engine::SpriteScaleOptions::NONE);
+    EXPECT_EQ(Loaded(L"SCALE_OPTIONS=\"SCALE_RECT_POS\"").scaleOptions, Engine::SpriteScaleOptions::SCALE_RECT_POS);
 }
 
 TEST(SpriteDrawParamsLoad, MissingAttributesLeaveTheRecordAsConstructed)
