@@ -235,6 +235,12 @@ TEST_F(SpriteInterface, DrawSpriteAddsEveryPiece)
     texture.reset();
     EXPECT_FALSE(sprite.DrawSprite(std::weak_ptr<Engine::Texture2D>(), placement, params));
     EXPECT_TRUE(sprite.sprites.empty());
+
+    // A texture that is not made yet has an empty rectangle: nothing to draw, and no endless
+    // tiling of it either.
+    const auto unmade = std::make_shared<TestSupport::CpuTexture2D>();
+    EXPECT_FALSE(sprite.DrawSprite(unmade, placement, params));
+    EXPECT_TRUE(sprite.sprites.empty());
 }
 
 class DefaultTextures : public testing::Test {
