@@ -46,7 +46,10 @@ public:
         ++m_count;
     }
     std::size_t Size() const { return m_count; }
-    const Span& operator[](std::size_t i) const { return i < m_inline.size() ? m_inline[i] : m_overflow[i - m_inline.size()]; }
+    const Span& operator[](std::size_t i) const
+    {
+        return i < m_inline.size() ? m_inline[i] : m_overflow[i - m_inline.size()];
+    }
 
 private:
     std::array<Span, 4> m_inline{};
@@ -242,7 +245,8 @@ void ISprite::TiledLayout(std::vector<SpriteDesc>& pieces, const SpritePlacement
         center = Times(center, size);
     if (Has(placement.flags, TransformFlags::FROM_SCREEN))
         center -= position;
-    cml::vector2f origin = Has(placement.flags, TransformFlags::MOVE_ROTCENTER_TO_POSITION) ? position - center : position;
+    cml::vector2f origin =
+        Has(placement.flags, TransformFlags::MOVE_ROTCENTER_TO_POSITION) ? position - center : position;
 
     const std::int32_t requested[2] = {params.drawTypeX, params.drawTypeY};
     const float ext[2] = {texRect.R - texRect.L, texRect.B - texRect.T};

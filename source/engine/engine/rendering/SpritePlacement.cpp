@@ -35,7 +35,9 @@ QUAD<float> SpritePlacement::GetQuad() const
     if (flags & TransformFlags::MOVE_ROTCENTER_TO_POSITION)
         origin = position - center;
     const cml::matrix33f transform = MyMath::BuildTransform2D(&size, rotation, &center, &origin);
-    const auto corner = [&transform](float x, float y) { return MyMath::TransformPoint<float>(transform, cml::vector2f(x, y)); };
+    const auto corner = [&transform](float x, float y) {
+        return MyMath::TransformPoint<float>(transform, cml::vector2f(x, y));
+    };
     return {corner(0.0f, 0.0f), corner(1.0f, 0.0f), corner(1.0f, 1.0f), corner(0.0f, 1.0f)};
 }
 

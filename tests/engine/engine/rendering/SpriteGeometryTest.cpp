@@ -63,7 +63,8 @@ TEST(SpritePlacementQuad, FlagsDecideWhereTheRotationCentreIs)
          {{110, 55}, {90, 55}, {90, 45}, {110, 45}}},
         {"screen centre at the position turns about the top-left corner", {100, 50}, kPi / 2,
          TransformFlags::FROM_SCREEN, {{100, 50}, {100, 70}, {90, 70}, {90, 50}}},
-        {"angle 0 skips the centre: scale and move only", {7, 3}, 0.0f, 0, {{100, 50}, {120, 50}, {120, 60}, {100, 60}}},
+        {"angle 0 skips the centre: scale and move only", {7, 3}, 0.0f, 0,
+         {{100, 50}, {120, 50}, {120, 60}, {100, 60}}},
         {"centre from the position, in pixels", {20, 0}, kPi / 2, 0, {{120, 30}, {120, 50}, {110, 50}, {110, 30}}},
     };
     for (const Case& c : cases) {

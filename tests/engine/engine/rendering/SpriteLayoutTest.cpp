@@ -143,7 +143,8 @@ TEST_F(SpriteLayout, TilesAlongOneAxis)
 TEST_F(SpriteLayout, TilesOfBothAxesMakeEveryPairXOuter)
 {
     const auto pieces = Layout(SpritePlacement(vector2f(0, 0), vector2f(20, 30), 0.0f, vector2f(0, 0), 0),
-                               Params(Type::USE_COUNT, Type::USE_COUNT, vector2f(2, 3)), RECTANGLE<float>(0, 0, 10, 10));
+                               Params(Type::USE_COUNT, Type::USE_COUNT, vector2f(2, 3)),
+                               RECTANGLE<float>(0, 0, 10, 10));
     ASSERT_EQ(pieces.size(), 6u);
     EXPECT_EQ(pieces[1].position, vector2f(0, 10));
     EXPECT_EQ(pieces[3].position, vector2f(10, 0));
