@@ -112,7 +112,8 @@ protected:
         cml::vector2f windowToRender{1.0f, 1.0f};
     };
     // The current display mode's render-to-window and window-to-render size ratios, asked for
-    // only by layouts with USE_RENDERWINDOWVERH; 1 while there is no display.
+    // only by layouts with USE_RENDERWINDOWVERH. The back-end answers from its renderer's display
+    // parameters; this interface alone knows no display and answers 1.
     virtual WindowRatios GetWindowRatios() const;
 
     IRenderer* m_renderer;

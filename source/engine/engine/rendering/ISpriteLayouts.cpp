@@ -9,14 +9,11 @@
 
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/TransformFlags.h"
-#include "engine/engine/foundation/error.h"
-#include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/SpriteDrawParams.h"
 #include "engine/engine/rendering/SpriteDrawType.h"
 #include "engine/engine/rendering/SpritePlacement.h"
 #include "engine/engine/rendering/SpriteScaleOptions.h"
 #include "engine/engine/rendering/Texture2D.h"
-#include "engine/engine/resources/MyEngine.h"
 
 namespace Engine {
 namespace {
@@ -189,19 +186,7 @@ void MakeSpans(SpanList& spans, std::int32_t drawType, float count, std::int32_t
 
 ISprite::WindowRatios ISprite::GetWindowRatios() const
 {
-    WindowRatios ratios;
-    try {
-        const Display* display = MyEngine::Instance().GetDisplay();
-        const DisplayMode render = display->GetDisplayMode();
-        const DisplayMode window = display->GetWindowSize();
-        ratios.renderToWindow = cml::vector2f(static_cast<float>(render.width) / static_cast<float>(window.width),
-                                              static_cast<float>(render.height) / static_cast<float>(window.height));
-        ratios.windowToRender = cml::vector2f(static_cast<float>(window.width) / static_cast<float>(render.width),
-                                              static_cast<float>(window.height) / static_cast<float>(render.height));
-    } catch (const error&) {
-        // No engine or no display: nothing to scale to.
-    }
-    return ratios;
+    return {};
 }
 
 void ISprite::ReportLayoutFault(const wchar_t* what) const
