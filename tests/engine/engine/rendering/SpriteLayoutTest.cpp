@@ -334,13 +334,14 @@ TEST_F(SpriteLayout, RotatedFrameIsTheUnrotatedFrameTurnedAboutOnePoint)
 TEST_F(SpriteLayout, FrameBordersInImagePixelsFollowTheTextureScale)
 {
     // A texture loaded at half its image size: 16 image pixels of border are 8 texels.
-    auto scaled = std::make_shared<TestSupport::CpuTexture2D>();
-    scaled->Create(32, 32, {});
     struct HalfScale : TestSupport::CpuTexture2D {
-        void Halve() { m_scale = cml::vector2f(0.5f, 0.5f); }
+        HalfScale()
+        {
+            Create(32, 32, {});
+            m_scale = cml::vector2f(0.5f, 0.5f);
+        }
     };
-    static_cast<HalfScale&>(*scaled).Halve();
-    texture = scaled;
+    texture = std::make_shared<HalfScale>();
     SpriteDrawParams params = Params(Type::FRAME, Type::FRAME);
     params.numberFrames = vector4f(10, 10, 16, 16);
     const auto pieces = Layout(SpritePlacement(vector2f(0, 0), vector2f(100, 100), 0.0f, vector2f(0, 0), 0), params,
