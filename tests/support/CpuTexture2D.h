@@ -72,6 +72,8 @@ public:
     {
         m_pow2 = pow2;
         m_fullRect = fullRect;
+        m_fullSize = cml::vector2i(fullRect.GetWidth(), fullRect.GetHeight());
+        m_fullSizeReciprocal = Reciprocal(m_fullSize);
     }
 
     bool HasDeviceData() const { return !m_device.empty(); }

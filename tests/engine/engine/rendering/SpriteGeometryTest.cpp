@@ -172,6 +172,11 @@ TEST(SpriteVertexNormalisation, PartsNormaliseAgainstTheTextureTheyDrawFrom)
     view->CreatePart(parent, CpuTexture2D::Rect(10, 10, 30, 20), false);
     const auto cut = std::make_shared<CpuTexture2D>();
     cut->CreatePart(parent, CpuTexture2D::Rect(0, 0, 20, 10), true);
+    const auto cutPow2 = std::make_shared<CpuTexture2D>();
+    cutPow2->CreatePart(parent, CpuTexture2D::Rect(0, 0, 20, 10), true);
+    cutPow2->SetPow2(true, CpuTexture2D::Rect(0, 0, 32, 16));
+    const auto viewOfCut = std::make_shared<CpuTexture2D>();
+    viewOfCut->CreatePart(cutPow2, CpuTexture2D::Rect(0, 0, 10, 5), false);
     struct Case {
         const char* name;
         std::shared_ptr<CpuTexture2D> texture;
@@ -180,6 +185,8 @@ TEST(SpriteVertexNormalisation, PartsNormaliseAgainstTheTextureTheyDrawFrom)
     const Case cases[] = {
         {"a view normalises against its top parent", view, {20.0f / 100.0f, 10.0f / 50.0f}},
         {"a cut part against its own used size", cut, {20.0f / 20.0f, 10.0f / 10.0f}},
+        {"a power-of-two cut part against its full size", cutPow2, {20.0f / 32.0f, 10.0f / 16.0f}},
+        {"a view of a cut part stops at the cut part", viewOfCut, {20.0f / 32.0f, 10.0f / 16.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
