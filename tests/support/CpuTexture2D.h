@@ -32,6 +32,7 @@ public:
         m_source.resize(static_cast<std::size_t>(width) * height, Color(0.0f, 0.0f, 0.0f, 0.0f));
         m_usedRect = m_fullRect = Rect(0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
         m_usedSize = m_fullSize = cml::vector2i(static_cast<int>(width), static_cast<int>(height));
+        m_usedSizeReciprocal = m_fullSizeReciprocal = Reciprocal(m_usedSize);
         m_info.width = m_info.imageWidth = static_cast<std::int32_t>(width);
         m_info.height = m_info.imageHeight = static_cast<std::int32_t>(height);
         if (!IsSuspended())
@@ -63,6 +64,7 @@ public:
         }
         m_usedRect = m_fullRect = rect;
         m_usedSize = m_fullSize = cml::vector2i(rect.GetWidth(), rect.GetHeight());
+        m_usedSizeReciprocal = m_fullSizeReciprocal = Reciprocal(m_usedSize);
         m_info.width = rect.GetWidth();
         m_info.height = rect.GetHeight();
         SetCreated(true);
@@ -72,6 +74,8 @@ public:
     {
         m_pow2 = pow2;
         m_fullRect = fullRect;
+        m_fullSize = cml::vector2i(fullRect.GetWidth(), fullRect.GetHeight());
+        m_fullSizeReciprocal = Reciprocal(m_fullSize);
     }
 
     bool HasDeviceData() const { return !m_device.empty(); }
@@ -222,6 +226,10 @@ private:
         m_source.resize(static_cast<std::size_t>(width) * height, Color(0.0f, 0.0f, 0.0f, 0.0f));
         m_device = m_source;
         SetCreated(true);
+    static cml::vector2f Reciprocal(const cml::vector2i& size)
+    {
+        return {size[0] > 0 ? 1.0f / static_cast<float>(size[0]) : 0.0f,
+                size[1] > 0 ? 1.0f / static_cast<float>(size[1]) : 0.0f};
     }
 
     std::uint32_t m_width = 0;

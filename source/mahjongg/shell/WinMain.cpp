@@ -10,6 +10,7 @@
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/rendering/SpriteParam.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/resources/FileSystemType.h"
 #include "engine/engine/resources/MyEngine.h"
@@ -130,6 +131,9 @@ std::string WinMainCommandLine(const std::vector<std::string_view>& arguments)
 
 int WinMain(void*, void*, const char* commandLine, int)
 {
+    // Before anything builds a sprite parameter: every mode the sprites get is 0.
+    Engine::DisableSpriteModes();
+
     int exitValue = -1;
 
     Engine::TextureManager::SuspendOnTexLoad = true;

@@ -20,6 +20,7 @@
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/rendering/SpriteParam.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -283,6 +284,28 @@ TEST(WinMain, AnyExceptionFromAMainThreadStepEndsCleanlyWithTheConfigurationSave
             ::testing::ExitedWithCode(0), "");
         EXPECT_TRUE(std::filesystem::exists(SavedConfig(folder)));
     }
+}
+
+TEST(WinMain, TheProgramRunsWithSpriteModesDisabled)
+{
+    TestSupport::TempFolder folder;
+    folder.Write("input.txt", "5000 CLOSE\n");
+    EXPECT_EXIT(
+        {
+            if (chdir(folder.Path().c_str()) != 0)
+                std::_Exit(2);
+            setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
+            setenv("VERDALUNE_INPUT_SCRIPT", (folder.Path() / "input.txt").c_str(), 1);
+            // Ends the program at its third update step with what a sprite parameter made there holds.
+            FailingStep step([] {
+                const Engine::SpriteParam param(0, 3, cml::vector4f(1, 1, 1, 1));
+                std::_Exit(Engine::SpriteModesDisabled() && param.mode == 0 ? 0 : 6);
+            });
+            Engine::MyEngine::Instance().SignalUpdate.connect(&step, &FailingStep::onUpdate);
+            WinMain(nullptr, nullptr, "", 1);
+            std::_Exit(7);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -157,6 +157,20 @@ cml::matrix33f BuildTransform2D(const cml::vector2f* scale, float angle, const c
     return BuildTransform<float>(nullptr, scale, rotationCenter, angle, translation);
 }
 
+cml::matrix33f BuildTransform2D(const cml::vector2f* scale, float angle, const cml::vector2f* rotationCenter,
+                                const cml::vector2f* translation, const cml::vector2f* shear)
+{
+    cml::matrix33f sheared = cml::matrix33f::identity();
+    if (shear && (*shear)[0] != 0.0f)
+        sheared(0, 1) = (*shear)[0];
+    if (shear && (*shear)[1] != 0.0f) {
+        cml::matrix33f shearY = cml::matrix33f::identity();
+        shearY(1, 0) = (*shear)[1];
+        sheared = sheared * shearY;
+    }
+    return sheared * BuildTransform<float>(nullptr, scale, rotationCenter, angle, translation);
+}
+
 cml::matrix33i BuildTransform2D(const cml::vector2i* scale, int angle, const cml::vector2i* rotationCenter,
                                 const cml::vector2i* translation)
 {

@@ -43,6 +43,11 @@ cml::matrix33f BuildTransform2D(const cml::vector2f* scaleCenter, const cml::vec
 cml::matrix33i BuildTransform2D(const cml::vector2i* scaleCenter, const cml::vector2i* scale,
                                 const cml::vector2i* rotationCenter, int angle, const cml::vector2i* translation);
 
+// Shears first, then as above: shear x (row 0 = (1, sx, 0)) when sx is not 0, shear y
+// (row 1 = (sy, 1, 0)) when sy is not 0, scale, the turn about the rotation centre, translation.
+cml::matrix33f BuildTransform2D(const cml::vector2f* scale, float angle, const cml::vector2f* rotationCenter,
+                                const cml::vector2f* translation, const cml::vector2f* shear);
+
 // x' = x m00 + y m10 + m20, y' = x m01 + y m11 + m21 (float and int; int computes in 64 bits
 // and clamps the image to the int range).
 template <typename T>

@@ -262,6 +262,16 @@ const Texture2D::Rect& Texture2D::GetDrawRect() const
     return texture->m_usedRect;
 }
 
+cml::vector2f Texture2D::GetPixelToUVScale() const
+{
+    const Texture2D* texture = this;
+    while (texture->m_parent && !texture->m_cut)
+        texture = texture->m_parent.get();
+    if (texture->m_parent && texture->m_pow2)
+        return texture->m_fullSizeReciprocal;
+    return texture->m_usedSizeReciprocal;
+}
+
 bool Texture2D::GetPixelData(std::shared_ptr<FileBuffer>& pixels, const Rect& rect)
 {
     if (!Lock(rect, LockFlags::READ, 0))

@@ -127,6 +127,9 @@ public:
     // The rectangle drawing code addresses the texture's pixels with: the used rectangle of the
     // top-most ancestor it shares data with, or of a cut part (its full one with POW2).
     const Rect& GetDrawRect() const;
+    // Turns pixel coordinates of the draw rectangle into texture coordinates: the reciprocal
+    // size of that rectangle's texture (0 for an empty side).
+    cml::vector2f GetPixelToUVScale() const;
     // The rectangle's pixels as bytes R, G, B, A (rows top first), read under a lock of level 0.
     virtual bool GetPixelData(std::shared_ptr<FileBuffer>& pixels, const Rect& rect);
 

@@ -6,6 +6,7 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/ValueText.h"
+#include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/rendering/TextureLoadParams.h"
 #include "platform/kernel/Clock.h"
 
@@ -95,6 +96,28 @@ void TextureManager::LoadTextureParams(const XML::Node& node)
     ReadAttribute(node, DefaultAutoSuspendTime, L"DEFAULT_AUTO_SUSPEND_TIME");
     if (const XML::Node* baseLoadParams = node.GetChild(L"BASE_LOAD_PARAMS"))
         GetBaseLoadParams().Change([baseLoadParams](TextureLoadParams& params) { params.Load(*baseLoadParams); });
+}
+
+TextureManager::TextureManager(IRenderer* renderer)
+    : m_renderer(renderer)
+{
+}
+
+TextureManager::~TextureManager() = default;
+
+std::weak_ptr<Texture2D> TextureManager::CreateTexture2D()
+{
+    std::shared_ptr<Texture2D> texture = NewTexture2D();
+    if (!texture)
+        return {};
+    m_unnamedTextures.insert(texture);
+    return texture;
+}
+
+void TextureManager::RemoveTexture(const std::weak_ptr<BaseTexture>& texture)
+{
+    if (const auto alive = texture.lock())
+        m_unnamedTextures.erase(alive);
 }
 
 } // namespace Engine

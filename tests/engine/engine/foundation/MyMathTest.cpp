@@ -218,3 +218,32 @@ TEST(MyMathBilinear, CornersMapToTheirRelativeCoordinates)
 }
 
 } // namespace
+
+TEST(MyMathTransform, ShearFormShearsOnXThenOnYBeforeEverythingElse)
+{
+    struct Case {
+        const char* name;
+        std::optional<vector2f> shear;
+        std::optional<vector2f> scale;
+        float angle;
+        std::optional<vector2f> translation;
+        vector2f point;
+        vector2f expected;
+    };
+    const Case cases[] = {
+        // x' = x + sy (sx x + y), y' = sx x + y: shear x is applied first.
+        {"both shears", vector2f(1, 1), {}, 0.0f, {}, {1, 2}, {4, 3}},
+        {"shear x only", vector2f(0.5f, 0), {}, 0.0f, {}, {2, 1}, {2, 2}},
+        {"shear y only", vector2f(0, 2), {}, 0.0f, {}, {1, 1}, {3, 1}},
+        {"shear, then scale, then move", vector2f(1, 0), vector2f(2, 3), 0.0f, vector2f(10, 0), {1, 1}, {12, 6}},
+        {"shear, then quarter turn", vector2f(1, 0), {}, kPi / 2, {}, {1, 0}, {-1, 1}},
+        {"no shear is the plain form", {}, vector2f(2, 1), kPi / 2, vector2f(10, 0), {1, 0}, {10, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto transform =
+            Engine::MyMath::BuildTransform2D(c.scale ? &*c.scale : nullptr, c.angle, nullptr,
+                                             c.translation ? &*c.translation : nullptr, c.shear ? &*c.shear : nullptr);
+        ExpectNear(Engine::MyMath::TransformPoint(transform, c.point), c.expected);
+    }
+}
