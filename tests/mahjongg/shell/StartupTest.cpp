@@ -234,7 +234,7 @@ TEST(Startup, AFailingBackEndFailsTheStartUp)
         std::vector<Platform::MessageBoxCapture::Box> boxes;
         bool failedLine;
     } cases[] = {
-        {"no back-ends: the error is shown", false, {{L"Error!", L"No Window assigned"}}, false},
+        {"no back-ends: the error is shown", false, {{L"Error!", L"No Window Plugin attached!"}}, false},
         {"the window cannot be opened", true, {}, true},
     };
     for (const auto& c : cases) {
@@ -246,7 +246,8 @@ TEST(Startup, AFailingBackEndFailsTheStartUp)
             WindowReplacer replacer;
             if (c.registerBackEnds) {
                 registration = std::make_unique<STATIC_INIT>(engine);
-                engine.SignalRegisterPlugins.connect(&replacer, &WindowReplacer::onRegisterPlugins);
+                // Ahead of the desktop window, which then finds the place taken.
+                engine.SignalRegisterPlugins.connect(&replacer, &WindowReplacer::onRegisterPlugins, 0);
             }
             ProgressRecorder recorder;
             engine.SignalInitProgress.connect(&recorder, &ProgressRecorder::onProgress);
@@ -259,7 +260,7 @@ TEST(Startup, AFailingBackEndFailsTheStartUp)
             EXPECT_EQ(boxes.Boxes(), c.boxes);
             const auto messages = TestSupport::LogMessages(log);
             EXPECT_EQ(Contains(messages, L"Engine::MyEngine::Init Failed!"), c.failedLine);
-            EXPECT_EQ(Contains(messages, L"Engine::MyEngine::Init No Window assigned"), !c.failedLine);
+            EXPECT_EQ(Contains(messages, L"Engine::MyEngine::Init No Window Plugin attached!"), !c.failedLine);
             engine.Release();
         });
     }

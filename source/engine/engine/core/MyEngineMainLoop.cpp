@@ -222,6 +222,8 @@ int MyEngine::Start()
             std::int32_t quitCode = GetExitValue();
             if (!window->ProcessMessages(&quitCode))
                 Stop(quitCode);
+            // A mode change asked for inside a render step on a worker runs here.
+            GetDisplay()->RunPendingModeChange();
             timer.Update(true);
             SleepUntilNearlyDue(timer);
         }
@@ -265,7 +267,7 @@ void MyEngine::RenderStep(TimerSlot& slot, double overshoot)
     GUIWindowCounters::ResetDrawn();
     AdvanceLoopTimer(m_renderTimer, m_renderPeriod, overshoot);
     RestartSlot(slot, m_renderPeriod, overshoot);
-    const float step = static_cast<float>(m_renderTimer.GetEffectiveStep());
+    float step = static_cast<float>(m_renderTimer.GetEffectiveStep());
     GetDisplay()->Update(step);
     SignalRender.emit(m_renderTimer);
     if (IsScreenshotPending())

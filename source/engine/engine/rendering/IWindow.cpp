@@ -9,7 +9,34 @@ IWindow::IWindow(const std::wstring& name)
 {
 }
 
+IWindow::IWindow(const std::wstring& name, DisplayBaseParams* params)
+    : NamedObject(name)
+    , m_displayParams(params)
+{
+}
+
 IWindow::~IWindow() = default;
+
+bool IWindow::ApplySettings()
+{
+    return false;
+}
+
+bool IWindow::GetDesktopSize(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&)
+{
+    return false;
+}
+
+std::pair<std::int32_t, std::int32_t> IWindow::GetClientSize() const
+{
+    const DisplayMode size = GetWindowSize();
+    return {size.width, size.height};
+}
+
+IWindow::Handle IWindow::GetHandle() const
+{
+    return nullptr;
+}
 
 void IWindow::Update(float) {}
 

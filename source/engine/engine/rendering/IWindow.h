@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/engine/foundation/NamedObject.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/rendering/DisplayMode.h"
 
 namespace Engine {
+
+class DisplayBaseParams;
 
 // The game's window, installed in the display by a window back-end. Its name is the back-end's
 // name.
@@ -25,6 +28,9 @@ public:
     using QuitHandler = std::function<void(std::int32_t)>;
 
     explicit IWindow(const std::wstring& name);
+    // A window made for the display: it reads its settings from the display's parameters, which
+    // must outlive it.
+    IWindow(const std::wstring& name, DisplayBaseParams* params);
     ~IWindow() override;
 
     // Opens the window for the display mode; false when it cannot be made.
@@ -42,6 +48,18 @@ public:
     // The client size; the configured one while the window is not open.
     virtual DisplayMode GetWindowSize() const = 0;
 
+    // Re-applies title, style and size from the display parameters; false while there is no
+    // window.
+    virtual bool ApplySettings();
+    // The desktop's work area and full size; false when the window cannot tell.
+    virtual bool GetDesktopSize(std::int32_t& workWidth, std::int32_t& workHeight, std::int32_t& desktopWidth,
+                                std::int32_t& desktopHeight);
+    // The client area's size once the window exists, else the window size of the current mode.
+    virtual std::pair<std::int32_t, std::int32_t> GetClientSize() const;
+    // The native window; null while there is none.
+    virtual Handle GetHandle() const;
+    DisplayBaseParams* GetDisplayParams() const { return m_displayParams; }
+
     void SetTitleExpander(TitleExpander expander);
     void SetQuitHandler(QuitHandler handler);
 
@@ -49,11 +67,15 @@ public:
     SigSlot::signal1<const bool&> SignalFocusChanged;
     // Every message the window handles, before the window's own handling.
     MessageSignal SignalMessage;
+    // Emitted with the new (width, height) when the client area changes size.
+    SigSlot::signal1<const std::pair<std::int32_t, std::int32_t>&> SignalClientSizeChanged;
 
 protected:
     // The title as shown: the expander's result, or the text itself without one.
     std::wstring ExpandTitle(const std::wstring& title) const;
     void NotifyQuit(std::int32_t exitCode) const;
+
+    DisplayBaseParams* m_displayParams = nullptr;
 
 private:
     TitleExpander m_titleExpander;

@@ -18,7 +18,7 @@ constinit Engine::LogSource s_log(L"WinDesktopWindow", L"DISPLAY");
 } // namespace
 
 WinDesktopWindow::WinDesktopWindow(Engine::MyEngine* engine, Engine::DisplayBaseParams& params)
-    : IWindow(L"WinDesktopWindow")
+    : IWindow(L"WinDesktopWindow", &params)
     , m_engine(engine)
     , m_params(params)
 {
@@ -33,8 +33,8 @@ bool WinDesktopWindow::Init(const Engine::DisplayMode&)
         return true;
     Platform::WindowDescription description;
     description.title = ExpandTitle(m_title);
-    description.width = m_params.dimensions.width;
-    description.height = m_params.dimensions.height;
+    description.width = static_cast<std::uint32_t>(m_params.actualMode.windowWidth);
+    description.height = static_cast<std::uint32_t>(m_params.actualMode.windowHeight);
     m_window = Platform::CreateWindow(description);
     if (!m_window) {
         if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
@@ -112,6 +112,9 @@ void WinDesktopWindow::HandleMessage(const Platform::WindowMessage& message)
     Platform::Window* window = GetNativeWindow();
     const Handle handle = window;
     SignalMessage.emit(handle, message.message, message.wParam, message.lParam);
+    // While the display applies a mode, the sizes it causes are the display's own doing.
+    if (m_params.modeChangeInProgress.load())
+        return;
 
     switch (message.message) {
     case Platform::WM_ACTIVATE: {
@@ -132,9 +135,53 @@ Engine::DisplayMode WinDesktopWindow::GetWindowSize() const
 {
     std::lock_guard guard(m_lock);
     if (!m_window)
-        return m_params.dimensions;
+        return Engine::DisplayMode(m_params.actualMode.windowWidth, m_params.actualMode.windowHeight);
     const Platform::ClientSize size = m_window->GetClientSize();
-    return Engine::DisplayMode{size.width, size.height};
+    return Engine::DisplayMode(static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height));
+}
+
+bool WinDesktopWindow::ApplySettings()
+{
+    const std::wstring shown = ExpandTitle(GetTitle());
+    std::lock_guard guard(m_lock);
+    if (!m_window)
+        return false;
+    const Engine::DisplayModeFullscreen& mode = m_params.actualMode;
+    m_window->SetTitle(shown);
+    m_window->SetFullscreen(mode.fullscreen);
+    Platform::ClientSize size{static_cast<std::uint32_t>(mode.windowWidth), static_cast<std::uint32_t>(mode.windowHeight)};
+    if (mode.fullscreen && m_params.desktopSize)
+        size = m_window->GetDesktopSize();
+    if (size.width > 0 && size.height > 0)
+        m_window->SetClientSize(size);
+    return true;
+}
+
+bool WinDesktopWindow::GetDesktopSize(std::int32_t& workWidth, std::int32_t& workHeight, std::int32_t& desktopWidth,
+                                      std::int32_t& desktopHeight)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_window)
+        return false;
+    const Platform::ClientSize work = m_window->GetDesktopWorkArea();
+    const Platform::ClientSize desktop = m_window->GetDesktopSize();
+    workWidth = static_cast<std::int32_t>(work.width);
+    workHeight = static_cast<std::int32_t>(work.height);
+    desktopWidth = static_cast<std::int32_t>(desktop.width);
+    desktopHeight = static_cast<std::int32_t>(desktop.height);
+    return true;
+}
+
+std::pair<std::int32_t, std::int32_t> WinDesktopWindow::GetClientSize() const
+{
+    const Engine::DisplayMode size = GetWindowSize();
+    return {size.width, size.height};
+}
+
+Engine::IWindow::Handle WinDesktopWindow::GetHandle() const
+{
+    std::lock_guard guard(m_lock);
+    return m_window ? m_window->GetHandle() : nullptr;
 }
 
 } // namespace WinDesktop

@@ -38,6 +38,14 @@ public:
     void SetTitle(const std::wstring& title) override;
     bool ProcessMessages(std::int32_t* exitValue) override;
     Engine::DisplayMode GetWindowSize() const override;
+    // Title, fullscreen switch and size of the current mode (the desktop size for a fullscreen
+    // window when the display parameters ask for it).
+    bool ApplySettings() override;
+    // Needs the window; false before Init.
+    bool GetDesktopSize(std::int32_t& workWidth, std::int32_t& workHeight, std::int32_t& desktopWidth,
+                        std::int32_t& desktopHeight) override;
+    std::pair<std::int32_t, std::int32_t> GetClientSize() const override;
+    Handle GetHandle() const override;
 
     // The title as configured, before expansion.
     std::wstring GetTitle() const;

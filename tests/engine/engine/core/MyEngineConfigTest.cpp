@@ -89,19 +89,19 @@ TEST_F(ConfigFile, ReportsWhenNothingWasWritten)
 TEST_F(ConfigFile, LoadsOnlyTheSelectedReadableSections)
 {
     Engine::DisplayBaseParams& display = engine.GetDisplay()->GetBaseParams();
-    const Engine::DisplayBaseParams kept = display;
+    const std::wstring kept = display.fxCacheDir;
     Engine::XML::Node config;
     ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(
-        config, L"<CONFIG><DISPLAY FORMAT=\"A8R8G8B8\"/><LANGUAGE ACTIVE_LANGUAGE=\"xx\"/></CONFIG>"));
+        config, L"<CONFIG><DISPLAY><RENDERER FXCACHE_DIR=\"Other\\\"/></DISPLAY><LANGUAGE ACTIVE_LANGUAGE=\"xx\"/></CONFIG>"));
 
     engine.LoadConfigSections(config, ConfigSection::DISPLAY);
-    EXPECT_EQ(display.format, L"A8R8G8B8");
+    EXPECT_EQ(display.fxCacheDir, L"Other\\");
     EXPECT_EQ(engine.GetLanguageManager()->GetPendingLanguage(), L"");
 
     engine.LoadConfigSections(config, ConfigSection::LANGUAGE);
     EXPECT_EQ(engine.GetLanguageManager()->GetPendingLanguage(), L"xx");
     engine.GetLanguageManager()->RequestLanguage(L"");
-    display = kept;
+    display.fxCacheDir = kept;
 }
 
 } // namespace

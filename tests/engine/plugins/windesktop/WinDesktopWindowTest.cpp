@@ -86,10 +86,45 @@ TEST_F(OpenWindow, ActivationBecomesTheFocusSignal)
     EXPECT_EQ(listener.focus, (std::vector<bool>{false, true, true}));
 }
 
+TEST_F(OpenWindow, WhileAModeIsAppliedMessagesAreOnlyReemitted)
+{
+    WindowListener listener(window);
+    params.modeChangeInProgress = true;
+    Native().PostMessage(Platform::WM_ACTIVATE, Platform::WA_ACTIVE, 0);
+    Native().PostMessage(Platform::WM_CLOSE, 0, 0);
+    EXPECT_TRUE(window.ProcessMessages(nullptr));
+    EXPECT_EQ(listener.messages, (std::vector<std::uint32_t>{Platform::WM_ACTIVATE, Platform::WM_CLOSE}));
+    EXPECT_TRUE(listener.focus.empty());
+    params.modeChangeInProgress = false;
+}
+
+TEST(WinDesktopWindow, AnswersTheDisplayOnceOpen)
+{
+    Engine::DisplayBaseParams params;
+    WinDesktopWindow window(nullptr, params);
+    std::int32_t workWidth = 0, workHeight = 0, desktopWidth = 0, desktopHeight = 0;
+    EXPECT_FALSE(window.ApplySettings());
+    EXPECT_FALSE(window.GetDesktopSize(workWidth, workHeight, desktopWidth, desktopHeight));
+    EXPECT_EQ(window.GetHandle(), nullptr);
+    EXPECT_EQ(window.GetDisplayParams(), &params);
+    params.actualMode.fullscreen = false;
+    params.actualMode.SetWindowSize(320, 200);
+    EXPECT_EQ(window.GetClientSize(), (std::pair<std::int32_t, std::int32_t>{320, 200}));
+
+    ASSERT_TRUE(window.Init({}));
+    EXPECT_NE(window.GetHandle(), nullptr);
+    EXPECT_TRUE(window.GetDesktopSize(workWidth, workHeight, desktopWidth, desktopHeight));
+    EXPECT_GT(desktopWidth, 0);
+    EXPECT_GT(workHeight, 0);
+    params.actualMode.SetWindowSize(400, 300);
+    EXPECT_TRUE(window.ApplySettings());
+    EXPECT_EQ(window.GetClientSize(), (std::pair<std::int32_t, std::int32_t>{400, 300}));
+}
+
 TEST(WinDesktopWindow, TheTitleIsExpandedWhenMadeAndWhenSet)
 {
     Engine::DisplayBaseParams params;
-    params.dimensions = {320, 200};
+    params.actualMode.SetWindowSize(320, 200);
     WinDesktopWindow window(nullptr, params);
     window.SetTitleExpander([](const std::wstring& text) { return L"[" + text + L"]"; });
     window.SetTitle(L"$(PRODUCT_NAME)");
