@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/TestBackEnds.h"
@@ -124,6 +125,9 @@ TEST(Display, MissingBackEndsAreNamed)
 TEST(Display, InstallTakesOnlyTheFirstAndUninstallOnlyTheInstalledOne)
 {
     Engine::LogCapture capture;
+    // The install lines are written at detail 1.
+    auto& infoLevel = Engine::Log::ReportingLevel(Engine::LogSeverity::INFO);
+    const std::int32_t keptLevel = infoLevel.exchange(Engine::LogLevel::L1);
     Engine::Display display;
     const auto window = std::make_shared<TestWindow>(L"Desk");
     const auto renderer = std::make_shared<TestRenderer>(L"Paint");
@@ -144,6 +148,7 @@ TEST(Display, InstallTakesOnlyTheFirstAndUninstallOnlyTheInstalledOne)
     EXPECT_TRUE(AnyLineEndsWith(lines, L"Engine::Display::UninstallWindow Desk uninstalled! -> No Window assigned"));
     EXPECT_TRUE(
         AnyLineEndsWith(lines, L"Engine::Display::UninstallRenderer Paint uninstalled! -> No Renderer assigned"));
+    infoLevel = keptLevel;
 }
 
 TEST_F(DisplayFixture, InitChoosesMeasuresAndStartsTheRendererOnce)
