@@ -54,8 +54,30 @@ TEST_F(ConfigFile, WritesTheSelectedSectionsInOrder)
 {
     const std::wstring head = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<CONFIG>\n";
     const std::wstring display =
-        L"\t<DISPLAY ACTUAL_MODE=\"WINDOWED\" DIMENSIONS=\"800 600\" RESOLUTION=\"800 600\" FORMAT=\"X8R8G8B8\" "
-        L"RENDERER=\"D3D9Renderer\" SAVE_FXCACHE=\"1\" LOAD_FXCACHE=\"1\" FXCACHE_DIR=\"FXCache\\\"/>\n";
+        L"\t<DISPLAY>\n"
+        L"\t\t<ACTUAL_MODE RESOLUTION=\"1024 768\" FORMAT=\"UNKNOWN\" REFRESH_RATE=\"0\" WINDOW_SIZE=\"1024 768\" FULLSCREEN=\"1\" RENDERER_WINDOW_DEPEDENCY=\"SYNC\"/>\n"
+        L"\t\t<DIMENSIONS MIN_WINDOWSIZE=\"0 0\" MAX_WINDOWSIZE=\"32768 32768\" MIN_RESOLUTION=\"0 0\" MAX_RESOLUTION=\"32768 32768\" ONLY_KNOWN_RESOLUTIONS=\"0\" USE_RES_TO_USE=\"1\" USE_RES_TO_AVOID=\"0\" GREATER_AS_DESKTOP=\"0\">\n"
+        L"\t\t\t<RES_TO_USE RESOLUTION=\"1024 768\"/>\n"
+        L"\t\t\t<RES_TO_USE RESOLUTION=\"1280 700\"/>\n"
+        L"\t\t\t<RES_TO_USE RESOLUTION=\"1600 900\"/>\n"
+        L"\t\t\t<RES_TO_USE RESOLUTION=\"1680 1050\"/>\n"
+        L"\t\t\t<RES_TO_USE RESOLUTION=\"1920 1080\"/>\n"
+        L"\t\t\t<RES_TO_USE RESOLUTION=\"1920 1200\"/>\n"
+        L"\t\t</DIMENSIONS>\n"
+        L"\t\t<FORMAT FORMAT_DEPTH_STENCIL=\"D24S8_U\" USE_DEPTH_STENCIL=\"1\">\n"
+        L"\t\t\t<FORMAT_ORDER FORMAT=\"ARGB8_U\"/>\n"
+        L"\t\t\t<FORMAT_ORDER FORMAT=\"XRGB8_U\"/>\n"
+        L"\t\t\t<FORMAT_ORDER FORMAT=\"R5G6B5_U\"/>\n"
+        L"\t\t\t<FORMAT_ORDER FORMAT=\"X1RGB5_U\"/>\n"
+        L"\t\t\t<FORMAT_ORDER FORMAT=\"BGRA8_U\"/>\n"
+        L"\t\t\t<BREAK_AFTER FORMAT=\"ARGB8_U\"/>\n"
+        L"\t\t\t<BREAK_AFTER FORMAT=\"XRGB8_U\"/>\n"
+        L"\t\t\t<BREAK_AFTER FORMAT=\"R5G6B5_U\"/>\n"
+        L"\t\t\t<BREAK_AFTER FORMAT=\"X1RGB5_U\"/>\n"
+        L"\t\t\t<BREAK_AFTER FORMAT=\"BGRA8_U\"/>\n"
+        L"\t\t</FORMAT>\n"
+        L"\t\t<RENDERER SAVE_FXCACHE=\"1\" LOAD_FXCACHE=\"1\" FXCACHE_DIR=\"FXCache\\\"/>\n"
+        L"\t</DISPLAY>\n";
     const std::wstring sound = L"\t<SOUND USE_3D=\"0\" SOUND_VOLUME=\"50\" MUSIC_VOLUME=\"50\"/>\n";
     struct {
         int sections;
