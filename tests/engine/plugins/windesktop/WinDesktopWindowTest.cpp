@@ -45,6 +45,19 @@ struct Message {
     }
 };
 
+// A windowed current mode of that size.
+void Windowed(Engine::DisplayBaseParams& params, std::int32_t width, std::int32_t height)
+{
+    params.actualMode.fullscreen = false;
+    params.actualMode.SetWindowSize(width, height);
+}
+
+Platform::ClientSize PhysicalSize(const Engine::DisplayBaseParams& params)
+{
+    return {static_cast<std::uint32_t>(params.actualMode.physicalWidth),
+            static_cast<std::uint32_t>(params.actualMode.physicalHeight)};
+}
+
 // Records what the window's three signals emit.
 class WindowListener : public SigSlot::has_slots {
 public:
@@ -133,7 +146,7 @@ private:
 
 class DesktopWindow : public testing::Test {
 protected:
-    DesktopWindow() { params.dimensions = {800, 600}; }
+    DesktopWindow() { Windowed(params, 800, 600); }
 
     void Open()
     {
@@ -162,7 +175,7 @@ protected:
 // are handled before a test listens.
 class OnEachBackEnd : public testing::TestWithParam<BackEnd> {
 protected:
-    OnEachBackEnd() { params.dimensions = {800, 600}; }
+    OnEachBackEnd() { Windowed(params, 800, 600); }
 
     void Open()
     {
@@ -205,7 +218,7 @@ TEST_F(DesktopWindow, InitMakesTheWindowAndSizesPlacesAndNamesIt)
     EXPECT_EQ(native->GetClientSize(), (Platform::ClientSize{800, 600}));
     EXPECT_EQ(headless->GetPosition(), (Platform::WindowPoint{104, 64}));
     EXPECT_TRUE(native->IsVisible());
-    EXPECT_EQ(params.physicalWindowSize, (Engine::DisplayMode{800, 600}));
+    EXPECT_EQ(PhysicalSize(params), (Platform::ClientSize{800, 600}));
     cml::vector2i size;
     EXPECT_EQ(&window.GetClientSize(size), &size);
     EXPECT_EQ(size[0], 800);
@@ -219,7 +232,8 @@ TEST_F(DesktopWindow, InitMakesTheWindowAndSizesPlacesAndNamesIt)
 
 TEST_F(DesktopWindow, BeforeInitThereIsNothingToShowPumpOrApply)
 {
-    params.dimensions = {320, 200};
+    Windowed(params, 320, 200);
+    EXPECT_EQ(window.GetDisplayParams(), &params);
     window.Show(true);
     EXPECT_FALSE(window.ApplySettings());
     EXPECT_EQ(window.GetHandle(), nullptr);
@@ -302,7 +316,7 @@ TEST_F(DesktopWindow, AWorkAreaSmallerThanTheWindowPlacesItAtTheOrigin)
 
 TEST_F(DesktopWindow, FullScreenTakesTheScreenFirstAndTheModesSizeLater)
 {
-    params.fullscreen = true;
+    params.actualMode.fullscreen = true;
     headless = nullptr;
     Open();
     headless->SetDesktop({1280, 1000}, {1280, 1024});
@@ -310,13 +324,13 @@ TEST_F(DesktopWindow, FullScreenTakesTheScreenFirstAndTheModesSizeLater)
     EXPECT_EQ(native->GetStyle(), 0u);
     EXPECT_EQ(native->GetClientSize(), (Platform::ClientSize{1024, 768}));
     EXPECT_EQ(headless->GetPosition(), (Platform::WindowPoint{0, 0}));
-    EXPECT_EQ(params.physicalWindowSize, (Engine::DisplayMode{1024, 768}));
+    EXPECT_EQ(PhysicalSize(params), (Platform::ClientSize{1024, 768}));
 
     ASSERT_TRUE(window.ApplySettings());
     EXPECT_EQ(native->GetClientSize(), (Platform::ClientSize{800, 600}));
-    EXPECT_EQ(params.physicalWindowSize, (Engine::DisplayMode{800, 600}));
+    EXPECT_EQ(PhysicalSize(params), (Platform::ClientSize{800, 600}));
 
-    params.fullscreen = false;
+    params.actualMode.fullscreen = false;
     window.GetParams()->style = Platform::WS_CAPTION;
     ASSERT_TRUE(window.ApplySettings());
     EXPECT_EQ(native->GetStyle(), Platform::WS_CAPTION);
@@ -327,7 +341,7 @@ TEST_P(OnEachBackEnd, ASizeMessageWhileApplyingIsPassedOnButChangesNothing)
 {
     Open();
     WindowListener listener(window);
-    params.dimensions = {640, 480};
+    Windowed(params, 640, 480);
     ASSERT_TRUE(window.ApplySettings());
     // The new size was sent while the settings were applied.
     EXPECT_EQ(listener.messages, (std::vector<Message>{{Platform::WM_SIZE, Platform::SIZE_RESTORED,
@@ -529,6 +543,7 @@ TEST(WinDesktopParams, LoadFromTheDisplayConfigurationEvenWhenMadeLater)
 {
     HeadlessWindows headless;
     Engine::DisplayBaseParams params;
+    Windowed(params, 800, 600);
     Engine::XML::Node display(L"DISPLAY");
     Engine::XML::Node& block = display.AddChild(Engine::XML::Node(L"WinDesktopParams"));
     block.AddAttribute(Engine::XML::Attribute(L"NAME", std::wstring(L"WinDesktopParams")));
