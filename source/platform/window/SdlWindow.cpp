@@ -496,6 +496,42 @@ void* SdlWindow::GetNativeWindow() const
     return m_impl->window;
 }
 
+namespace {
+
+// The decoration's left and top sizes; (0, 0) where the video driver cannot tell.
+WindowPoint FrameOffset(SDL_Window* window)
+{
+    int top = 0;
+    int left = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0)
+        return WindowPoint{};
+    return WindowPoint{std::max(left, 0), std::max(top, 0)};
+}
+
+} // namespace
+
+void SdlWindow::SetPosition(WindowPoint position)
+{
+    const WindowPoint frame = FrameOffset(m_impl->window);
+    SDL_SetWindowPosition(m_impl->window, position.x + frame.x, position.y + frame.y);
+}
+
+WindowPoint SdlWindow::GetPosition() const
+{
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(m_impl->window, &x, &y);
+    const WindowPoint frame = FrameOffset(m_impl->window);
+    return WindowPoint{x - frame.x, y - frame.y};
+}
+
+void SdlWindow::ApplyStyle(std::uint32_t style)
+{
+    const bool framed = (style & (WS_CAPTION | WS_THICKFRAME | WS_DLGFRAME | WS_BORDER)) != 0;
+    SDL_SetWindowBordered(m_impl->window, framed ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(m_impl->window, (style & WS_THICKFRAME) != 0 ? SDL_TRUE : SDL_FALSE);
+}
+
 bool SdlWindow::PeekMessage(WindowMessage& message)
 {
     // SDL reads events only on the thread that made the window; other threads see what is queued.

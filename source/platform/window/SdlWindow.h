@@ -32,6 +32,13 @@ public:
     ClientSize GetDesktopWorkArea() const override;
     ClientSize GetDesktopSize() const override;
     void* GetNativeWindow() const override;
+    // The outer corner, as Windows places windows: SDL places the client area, so the frame the
+    // window manager reports (none on the offscreen driver) lies between the two.
+    void SetPosition(WindowPoint position) override;
+    WindowPoint GetPosition() const override;
+    // A style without caption or frame (full screen) draws no decoration; a sizing frame lets
+    // the user resize.
+    void ApplyStyle(std::uint32_t style) override;
 
     bool PeekMessage(WindowMessage& message) override;
     void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override;

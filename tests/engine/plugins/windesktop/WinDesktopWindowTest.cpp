@@ -1,5 +1,6 @@
 #include "engine/plugins/windesktop/WinDesktopWindow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -335,6 +336,42 @@ TEST_F(DesktopWindow, FullScreenTakesTheScreenFirstAndTheModesSizeLater)
     ASSERT_TRUE(window.ApplySettings());
     EXPECT_EQ(native->GetStyle(), Platform::WS_CAPTION);
     EXPECT_EQ(native->GetClientSize(), (Platform::ClientSize{800, 600}));
+}
+
+TEST_P(OnEachBackEnd, TheWindowIsCentredInTheWorkAreaAndNeverPlacedOutsideIt)
+{
+    Open();
+    const Platform::ClientSize work = native->GetDesktopWorkArea();
+    const auto workWidth = static_cast<std::int32_t>(work.width);
+    const auto workHeight = static_cast<std::int32_t>(work.height);
+    const struct {
+        const char* name;
+        std::int32_t width;
+        std::int32_t height;
+    } cases[] = {
+        {"smaller than the work area", 400, 300},
+        {"a work area smaller than the window", workWidth + 50, workHeight + 50},
+        {"narrower only", workWidth, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Windowed(params, c.width, c.height);
+        ASSERT_TRUE(window.ApplySettings());
+        Platform::WindowRect outer{0, 0, c.width, c.height};
+        Platform::AdjustWindowRect(outer, Platform::WS_OVERLAPPEDWINDOW, false);
+        const Platform::WindowPoint expected{std::max((workWidth - outer.Width()) / 2, 0),
+                                             std::max((workHeight - outer.Height()) / 2, 0)};
+        EXPECT_EQ(native->GetPosition(), expected);
+        const Platform::ClientSize client = native->GetClientSize();
+        EXPECT_EQ(client, (Platform::ClientSize{static_cast<std::uint32_t>(c.width), static_cast<std::uint32_t>(c.height)}));
+        EXPECT_EQ(PhysicalSize(params), client);
+    }
+
+    // Full screen: no frame, at the origin.
+    params.actualMode.fullscreen = true;
+    ASSERT_TRUE(window.ApplySettings());
+    EXPECT_EQ(native->GetStyle(), 0u);
+    EXPECT_EQ(native->GetPosition(), (Platform::WindowPoint{0, 0}));
 }
 
 TEST_P(OnEachBackEnd, ASizeMessageWhileApplyingIsPassedOnButChangesNothing)
