@@ -626,6 +626,24 @@ TEST(WinDesktopWindow, TheTitleShowsItsMacrosExpandedThroughTheEngine)
     EXPECT_EQ(params.windowTitle, L"Other");
 }
 
+TEST(WinDesktopWindow, WhileTheDebugConsoleShowsAWindowedWindowSitsAtTheOrigin)
+{
+    HeadlessWindows headless;
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    const bool shown = engine.GetShowConsole();
+    Engine::DisplayBaseParams params;
+    Windowed(params, 400, 300);
+    WinDesktopWindow window(&engine, params);
+    engine.ShowConsole(false);
+    ASSERT_TRUE(window.Init());
+    // 416 x 339 centred in 1024 x 768.
+    EXPECT_EQ(HeadlessWindows::Last()->GetPosition(), (Platform::WindowPoint{304, 214}));
+    engine.ShowConsole(true);
+    ASSERT_TRUE(window.ApplySettings());
+    EXPECT_EQ(HeadlessWindows::Last()->GetPosition(), (Platform::WindowPoint{0, 0}));
+    engine.ShowConsole(shown);
+}
+
 // The engine's main loop ends with the exit value of the quit message that closing posts.
 TEST_P(OnEachBackEnd, ClosingTheWindowEndsTheMainLoopWithItsExitValue)
 {
