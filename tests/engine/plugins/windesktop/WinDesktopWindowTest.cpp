@@ -699,6 +699,45 @@ TEST(DisplayWithBackEnds, InitOpensTheWindowAndStartsTheRenderer)
     EXPECT_EQ(display.GetWindow()->GetName(), L"WinDesktopWindow");
 }
 
+struct ModeListener : SigSlot::has_slots {
+    int onChanged(const Engine::DisplayModeFullscreen& mode)
+    {
+        windowSizes.push_back({mode.windowWidth, mode.windowHeight});
+        return 0;
+    }
+    std::vector<std::vector<int>> windowSizes;
+};
+
+// The user's resize reaches the display, whose mode change sizes the window without answering
+// itself.
+TEST(DisplayWithBackEnds, AResizedWindowChangesTheDisplayModeOnce)
+{
+    HeadlessWindows headless;
+    Platform::FakeClock clock;
+    Engine::Display display;
+    Windowed(display.GetBaseParams(), 800, 600);
+    const auto window = std::make_shared<WinDesktopWindow>(nullptr, display.GetBaseParams());
+    const auto renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, display.GetBaseParams());
+    display.InstallWindow(window);
+    display.InstallRenderer(renderer);
+    ASSERT_TRUE(display.Init());
+    ModeListener listener;
+    display.ModeChangedSignal.connect(&listener, &ModeListener::onChanged);
+
+    Platform::Window& native = *window->GetNativeWindow();
+    native.PostMessage(Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(700, 500));
+    std::uint32_t exitValue = 0;
+    EXPECT_TRUE(window->ProcessMessages(exitValue));
+    EXPECT_TRUE(window->ProcessMessages(exitValue));
+    EXPECT_EQ(listener.windowSizes, (std::vector<std::vector<int>>{{700, 500}}));
+    EXPECT_EQ(native.GetClientSize(), (Platform::ClientSize{700, 500}));
+    const Engine::DisplayModeFullscreen mode = display.GetCurrentMode();
+    EXPECT_EQ(mode.width, 700);
+    EXPECT_EQ(mode.physicalWidth, 700);
+    EXPECT_EQ(mode.physicalHeight, 500);
+    EXPECT_FALSE(display.GetBaseParams().modeChangeInProgress.load());
+}
+
 TEST(D3D9Renderer, InstallsItsProfilerAndTakesOnlyItsOwnOutWhenItEnds)
 {
     auto& slot = Engine::GraphicsDebugProfiler::Global();
