@@ -559,4 +559,21 @@ void SdlWindow::PostMessage(std::uint32_t message, std::uint32_t wParam, std::in
     m_impl->queue.PostMessage(message, wParam, lParam);
 }
 
+bool QuerySdlDesktop(ClientSize& workArea, ClientSize& screen)
+{
+    if (!AcquireVideo())
+        return false;
+    SDL_DisplayMode mode{};
+    SDL_Rect bounds{};
+    const bool known = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
+    if (known) {
+        screen = ClientSize{static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h)};
+        workArea = screen;
+        if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
+            workArea = ClientSize{static_cast<std::uint32_t>(bounds.w), static_cast<std::uint32_t>(bounds.h)};
+    }
+    ReleaseVideo();
+    return known;
+}
+
 } // namespace Platform

@@ -57,4 +57,8 @@ private:
 bool AcquireVideo();
 void ReleaseVideo();
 
+// The first display's usable bounds and desktop mode, with no window needed; false when SDL has
+// no video or cannot tell.
+bool QuerySdlDesktop(ClientSize& workArea, ClientSize& screen);
+
 } // namespace Platform

@@ -207,10 +207,15 @@ void WinDesktopWindow::SetTitle(const std::wstring& title)
 
 bool WinDesktopWindow::GetDesktopSize(cml::vector2i& usable, cml::vector2i& screen)
 {
-    if (!m_window)
-        return false;
-    const Platform::ClientSize work = m_window->GetDesktopWorkArea();
-    const Platform::ClientSize full = m_window->GetDesktopSize();
+    // The display asks before the window exists, to choose the mode the window opens with.
+    Platform::ClientSize work;
+    Platform::ClientSize full;
+    if (m_window) {
+        work = m_window->GetDesktopWorkArea();
+        full = m_window->GetDesktopSize();
+    } else {
+        Platform::GetDesktopSizes(work, full);
+    }
     usable = cml::vector2i(static_cast<int>(work.width), static_cast<int>(work.height) - Platform::kCaptionHeight);
     screen = cml::vector2i(static_cast<int>(full.width), static_cast<int>(full.height));
     return true;

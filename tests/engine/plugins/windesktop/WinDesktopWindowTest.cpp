@@ -245,8 +245,12 @@ TEST_F(DesktopWindow, BeforeInitThereIsNothingToShowPumpOrApply)
     window.GetClientSize(size);
     EXPECT_EQ(size[0], 320);
     EXPECT_EQ(size[1], 200);
+    // The desktop the window will open on: the headless one while the tests choose the window.
     cml::vector2i usable, screen;
-    EXPECT_FALSE(window.GetDesktopSize(usable, screen));
+    EXPECT_TRUE(window.GetDesktopSize(usable, screen));
+    EXPECT_EQ(usable[0], 1024);
+    EXPECT_EQ(usable[1], 768 - Platform::kCaptionHeight);
+    EXPECT_EQ(screen[1], 768);
     window.SetTitle(L"Before");
     EXPECT_EQ(params.windowTitle, L"Before");
 
@@ -574,6 +578,22 @@ TEST_F(DesktopWindow, TheDesktopSizeIsTheMaximisedClientAreaAndTheScreen)
     EXPECT_EQ(usable[1], 1017);
     EXPECT_EQ(screen[0], 1920);
     EXPECT_EQ(screen[1], 1080);
+}
+
+// The display asks for the desktop before the window opens, to choose the mode it opens with.
+TEST(WinDesktopWindow, BeforeInitTheDesktopIsTheOneTheWindowOpensOn)
+{
+    Engine::DisplayBaseParams params;
+    Windowed(params, 320, 200);
+    WinDesktopWindow window(nullptr, params);
+    cml::vector2i usableBefore, screenBefore;
+    ASSERT_TRUE(window.GetDesktopSize(usableBefore, screenBefore));
+    ASSERT_TRUE(window.Init());
+    cml::vector2i usable, screen;
+    ASSERT_TRUE(window.GetDesktopSize(usable, screen));
+    EXPECT_EQ(usableBefore, usable);
+    EXPECT_EQ(screenBefore, screen);
+    EXPECT_GT(screen[0], 0);
 }
 
 TEST(WinDesktopParams, LoadFromTheDisplayConfigurationEvenWhenMadeLater)
