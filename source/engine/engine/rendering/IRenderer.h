@@ -13,6 +13,7 @@
 namespace Engine {
 
 class BlendState;
+struct ClearRequest;
 class DepthStencilState;
 class Display;
 class DisplayBaseParams;
@@ -51,6 +52,8 @@ public:
     // False when the back-end cannot tell; the display asks the window first.
     virtual bool GetDesktopSize(std::int32_t& workWidth, std::int32_t& workHeight, std::int32_t& desktopWidth,
                                 std::int32_t& desktopHeight);
+    // A further texture manager, kept until ReleaseTextureManager.
+    virtual std::weak_ptr<TextureManager> CreateTextureManager() = 0;
     virtual std::weak_ptr<DepthStencilState> CreateDepthStencilState() = 0;
     virtual std::weak_ptr<BlendState> CreateBlendState() = 0;
     virtual std::weak_ptr<RasterizerState> CreateRasterizerState() = 0;
@@ -58,7 +61,15 @@ public:
     void ReleaseDepthStencilState(const std::weak_ptr<DepthStencilState>& state);
     void ReleaseBlendState(const std::weak_ptr<BlendState>& state);
     void ReleaseRasterizerState(const std::weak_ptr<RasterizerState>& state);
+    // Clears the bound targets.
+    virtual bool Clear(const ClearRequest& request) = 0;
+    // The frame's bracket and its presentation.
+    virtual bool BeginScene() = 0;
+    virtual bool EndScene() = 0;
+    virtual bool Present() = 0;
     std::wstring GetRendererName() const { return GetName(); }
+    // Whether vertex programs can read textures of that format.
+    virtual bool SupportsVertexTextureFormat(const TextureFormat::Enumeration& format) = 0;
 
     virtual bool IsInitialised() const { return m_initialised; }
 

@@ -6,8 +6,10 @@
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
+#include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderStates.h"
+#include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/plugins/d3d9/D3D9GraphicsDebugProfiler.h"
 
@@ -67,6 +69,37 @@ std::vector<Engine::DisplayMode> D3D9Renderer::GetAvailableDisplayModes(
     }
     const auto format = formatOrder.empty() ? Engine::TextureFormat::XRGB8_U : formatOrder.front();
     return {Engine::DisplayMode(width, height, format, 60.0)};
+}
+
+std::weak_ptr<Engine::TextureManager> D3D9Renderer::CreateTextureManager()
+{
+    m_textureManagers.push_back(std::make_shared<Engine::TextureManager>());
+    return m_textureManagers.back();
+}
+
+bool D3D9Renderer::Clear(const Engine::ClearRequest&)
+{
+    return false;
+}
+
+bool D3D9Renderer::BeginScene()
+{
+    return false;
+}
+
+bool D3D9Renderer::EndScene()
+{
+    return false;
+}
+
+bool D3D9Renderer::Present()
+{
+    return false;
+}
+
+bool D3D9Renderer::SupportsVertexTextureFormat(const Engine::TextureFormat::Enumeration&)
+{
+    return false;
 }
 
 std::weak_ptr<Engine::DepthStencilState> D3D9Renderer::CreateDepthStencilState()

@@ -28,9 +28,17 @@ public:
     std::vector<Engine::DisplayMode> GetAvailableDisplayModes(
         std::vector<Engine::TextureFormat::Enumeration> formatOrder,
         std::vector<Engine::TextureFormat::Enumeration> breakAfter) override;
+    std::weak_ptr<Engine::TextureManager> CreateTextureManager() override;
     std::weak_ptr<Engine::DepthStencilState> CreateDepthStencilState() override;
     std::weak_ptr<Engine::BlendState> CreateBlendState() override;
     std::weak_ptr<Engine::RasterizerState> CreateRasterizerState() override;
+    // Without a device nothing is cleared, drawn or presented, and no format reaches vertex
+    // programs.
+    bool Clear(const Engine::ClearRequest& request) override;
+    bool BeginScene() override;
+    bool EndScene() override;
+    bool Present() override;
+    bool SupportsVertexTextureFormat(const Engine::TextureFormat::Enumeration& format) override;
 
 protected:
     bool initImpl() override;

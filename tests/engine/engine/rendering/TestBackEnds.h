@@ -121,6 +121,12 @@ public:
     {
         return modes;
     }
+    std::weak_ptr<Engine::TextureManager> CreateTextureManager() override { return {}; }
+    bool Clear(const Engine::ClearRequest&) override { return true; }
+    bool BeginScene() override { return true; }
+    bool EndScene() override { return true; }
+    bool Present() override { return true; }
+    bool SupportsVertexTextureFormat(const Engine::TextureFormat::Enumeration&) override { return false; }
     std::weak_ptr<Engine::DepthStencilState> CreateDepthStencilState() override
     {
         m_depthStencilStates.push_back(MakeDepth(L"depth"));

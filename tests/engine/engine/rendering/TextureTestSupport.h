@@ -36,6 +36,12 @@ public:
     {
         return {};
     }
+    std::weak_ptr<Engine::TextureManager> CreateTextureManager() override { return {}; }
+    bool Clear(const Engine::ClearRequest&) override { return true; }
+    bool BeginScene() override { return true; }
+    bool EndScene() override { return true; }
+    bool Present() override { return true; }
+    bool SupportsVertexTextureFormat(const Engine::TextureFormat::Enumeration&) override { return false; }
     std::weak_ptr<Engine::DepthStencilState> CreateDepthStencilState() override { return {}; }
     std::weak_ptr<Engine::BlendState> CreateBlendState() override { return {}; }
     std::weak_ptr<Engine::RasterizerState> CreateRasterizerState() override { return {}; }

@@ -19,6 +19,7 @@
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
+#include "engine/engine/rendering/TextureManager.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/windesktop/WinDesktopParams.h"
 #include "platform/kernel/Clock.h"
@@ -775,6 +776,29 @@ TEST(D3D9Renderer, InstallsItsProfilerAndTakesOnlyItsOwnOutWhenItEnds)
         EXPECT_EQ(slot.profiler.load(), nullptr);
     }
     EXPECT_EQ(slot.profiler.load(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// What the renderer makes for its callers it owns: a released or an outlived texture manager
+// is gone.
+TEST(D3D9Renderer, OwnsTheTextureManagersItMakes)
+{
+    Engine::DisplayBaseParams params;
+    std::weak_ptr<Engine::TextureManager> released;
+    std::weak_ptr<Engine::TextureManager> kept;
+    {
+        D3D9::D3D9Renderer renderer(nullptr, params);
+        released = renderer.CreateTextureManager();
+        kept = renderer.CreateTextureManager();
+        EXPECT_FALSE(released.expired());
+        renderer.ReleaseTextureManager(released);
+        EXPECT_TRUE(released.expired());
+        EXPECT_FALSE(kept.expired());
+    }
+    EXPECT_TRUE(kept.expired());
 }
 
 } // namespace
