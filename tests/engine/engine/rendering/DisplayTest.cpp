@@ -181,6 +181,15 @@ TEST_F(DisplayFixture, AFailingRendererFailsInit)
     EXPECT_TRUE(AnyLineEndsWith(capture.Lines(), L"Engine::Display::Init Failed!"));
 }
 
+TEST_F(DisplayFixture, AWindowThatThrowsLeavesNoModeChangeBehind)
+{
+    window->throwOnInit = true;
+    EXPECT_EQ(ErrorOf([&] { display.Init(); }), L"CreateWindow failed! Error: 8");
+    EXPECT_FALSE(display.IsInitialised());
+    // Otherwise the window would pass its messages on unhandled for good.
+    EXPECT_FALSE(display.GetBaseParams().modeChangeInProgress.load());
+}
+
 TEST_F(DisplayFixture, ModesAreOrderedByTheKeys)
 {
     Offer({DisplayMode(1024, 768, TextureFormat::R5G6B5_U, 60), DisplayMode(800, 600, TextureFormat::XRGB8_U, 75),

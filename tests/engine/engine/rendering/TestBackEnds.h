@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/DisplayMode.h"
 #include "engine/engine/rendering/IRenderer.h"
@@ -25,6 +26,8 @@ public:
 
     bool Init() override
     {
+        if (throwOnInit)
+            throw Engine::error(L"CreateWindow failed! Error: 8");
         if (GetDisplayParams() != nullptr) {
             openedWith = Engine::DisplayMode(GetDisplayParams()->actualMode);
             openedDuringModeChange = GetDisplayParams()->modeChangeInProgress.load();
@@ -50,6 +53,7 @@ public:
     }
 
     bool canOpen = true;
+    bool throwOnInit = false;
     bool opened = false;
     bool openedDuringModeChange = false;
     bool knowsDesktop = true;
