@@ -119,11 +119,12 @@ private:
     // Waits for the window to settle and reads its client size into the current mode.
     void MeasureWindow();
 
-    mutable std::recursive_mutex m_lock;
     std::vector<DisplayMode> m_modes;
     std::shared_ptr<IWindow> m_window;
     std::shared_ptr<IRenderer> m_renderer;
     DisplayBaseParams m_params;
+    // The parameters' lock: the window writes the physical size into the current mode under it.
+    std::recursive_mutex& m_lock = m_params.modeLock;
     bool m_initialised = false;
     std::int32_t m_workWidth = 1024;
     std::int32_t m_workHeight = 768;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,9 @@ public:
     DisplayModeFullscreen previousMode;
     // The window's title before its text macros are expanded; never saved.
     std::wstring windowTitle;
+    // Guards the current mode: the display holds it while it reads or changes the mode, the
+    // window while it writes the physical size, so other loops read a whole mode.
+    mutable std::recursive_mutex modeLock;
 };
 
 } // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/plugins/windesktop/WinDesktopWindow.h"
 
+#include <mutex>
 #include <string>
 
 #include "engine/engine/resources/MyEngine.h"
@@ -180,7 +181,10 @@ bool WinDesktopWindow::ApplySettings()
 
     cml::vector2i client;
     GetClientSize(client);
-    m_displayParams.actualMode.SetPhysicalWindowSize(client[0], client[1]);
+    {
+        std::lock_guard guard(m_displayParams.modeLock);
+        m_displayParams.actualMode.SetPhysicalWindowSize(client[0], client[1]);
+    }
     return true;
 }
 
