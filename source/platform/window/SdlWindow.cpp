@@ -594,6 +594,42 @@ void* SdlWindow::GetNativeWindow() const
     return m_impl->window;
 }
 
+namespace {
+
+// The decoration's left and top sizes; (0, 0) where the video driver cannot tell.
+WindowPoint FrameOffset(SDL_Window* window)
+{
+    int top = 0;
+    int left = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0)
+        return WindowPoint{};
+    return WindowPoint{std::max(left, 0), std::max(top, 0)};
+}
+
+} // namespace
+
+void SdlWindow::SetPosition(WindowPoint position)
+{
+    const WindowPoint frame = FrameOffset(m_impl->window);
+    SDL_SetWindowPosition(m_impl->window, position.x + frame.x, position.y + frame.y);
+}
+
+WindowPoint SdlWindow::GetPosition() const
+{
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(m_impl->window, &x, &y);
+    const WindowPoint frame = FrameOffset(m_impl->window);
+    return WindowPoint{x - frame.x, y - frame.y};
+}
+
+void SdlWindow::ApplyStyle(std::uint32_t style)
+{
+    const bool framed = (style & (WS_CAPTION | WS_THICKFRAME | WS_DLGFRAME | WS_BORDER)) != 0;
+    SDL_SetWindowBordered(m_impl->window, framed ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(m_impl->window, (style & WS_THICKFRAME) != 0 ? SDL_TRUE : SDL_FALSE);
+}
+
 bool SdlWindow::PeekMessage(WindowMessage& message)
 {
     // SDL reads events only on the thread that made the window; other threads see what is queued.
@@ -670,6 +706,23 @@ void SdlWindow::ApplyClassStyle(std::uint32_t classStyle)
 void SdlWindow::PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam)
 {
     m_impl->queue.PostMessage(message, wParam, lParam);
+}
+
+bool QuerySdlDesktop(ClientSize& workArea, ClientSize& screen)
+{
+    if (!AcquireVideo())
+        return false;
+    SDL_DisplayMode mode{};
+    SDL_Rect bounds{};
+    const bool known = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
+    if (known) {
+        screen = ClientSize{static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h)};
+        workArea = screen;
+        if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
+            workArea = ClientSize{static_cast<std::uint32_t>(bounds.w), static_cast<std::uint32_t>(bounds.h)};
+    }
+    ReleaseVideo();
+    return known;
 }
 
 } // namespace Platform

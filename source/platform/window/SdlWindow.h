@@ -44,6 +44,13 @@ public:
     void SetArrowCursor() override;
     void WarpCursor(WindowPoint client) override;
     void ApplyClassStyle(std::uint32_t classStyle) override;
+    // The outer corner, as Windows places windows: SDL places the client area, so the frame the
+    // window manager reports (none on the offscreen driver) lies between the two.
+    void SetPosition(WindowPoint position) override;
+    WindowPoint GetPosition() const override;
+    // A style without caption or frame (full screen) draws no decoration; a sizing frame lets
+    // the user resize.
+    void ApplyStyle(std::uint32_t style) override;
 
     bool PeekMessage(WindowMessage& message) override;
     void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override;
@@ -63,5 +70,9 @@ private:
 // unset, and says so on the debug output. False when no driver works.
 bool AcquireVideo();
 void ReleaseVideo();
+
+// The first display's usable bounds and desktop mode, with no window needed; false when SDL has
+// no video or cannot tell.
+bool QuerySdlDesktop(ClientSize& workArea, ClientSize& screen);
 
 } // namespace Platform

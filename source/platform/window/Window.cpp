@@ -242,6 +242,16 @@ void Window::SetWindowPos(std::int32_t x, std::int32_t y, std::int32_t width, st
                 MAKELPARAM(static_cast<std::int32_t>(after.width), static_cast<std::int32_t>(after.height)));
 }
 
+void GetDesktopSizes(ClientSize& workArea, ClientSize& screen)
+{
+    workArea = kHeadlessDesktopSize;
+    screen = kHeadlessDesktopSize;
+    if (s_windowFactory.load() == nullptr && !QuerySdlDesktop(workArea, screen)) {
+        workArea = kHeadlessDesktopSize;
+        screen = kHeadlessDesktopSize;
+    }
+}
+
 WindowFactory SetWindowFactory(WindowFactory factory)
 {
     return s_windowFactory.exchange(factory);

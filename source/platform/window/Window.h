@@ -142,6 +142,11 @@ private:
 // VERDALUNE_INPUT_SCRIPT names (InputScript.h) besides its own events.
 std::unique_ptr<Window> CreateWindow(const WindowDescription& description);
 
+// The desktop the program's window opens on, asked before it exists: the work area (without
+// task bars) and the full size. The headless desktop when SDL has no video, and while tests
+// choose the back-end (SetWindowFactory).
+void GetDesktopSizes(ClientSize& workArea, ClientSize& screen);
+
 // Makes the back-end window that CreateWindow wraps; null when none can be made.
 using WindowFactory = std::unique_ptr<Window> (*)(const WindowDescription& description);
 // Tests choose the back-end of the program's window; null restores the default. Returns the

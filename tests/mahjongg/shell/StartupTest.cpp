@@ -216,9 +216,14 @@ public:
 
 class WindowReplacer : public SigSlot::has_slots {
 public:
+    // After the registration, whose input plug-ins want the desktop window: a display takes a
+    // window only while it has none.
     int onRegisterPlugins()
     {
-        MyEngine::Instance().GetDisplay()->InstallWindow(std::make_shared<UnopenableWindow>());
+        Engine::Display& display = *MyEngine::Instance().GetDisplay();
+        // Uninstall compares the pointer only; the registration keeps its window alive.
+        display.UninstallWindow(std::shared_ptr<Engine::IWindow>(std::shared_ptr<Engine::IWindow>(), display.GetWindow()));
+        display.InstallWindow(std::make_shared<UnopenableWindow>());
         return 0;
     }
 };
@@ -236,7 +241,7 @@ TEST(Startup, AFailingBackEndFailsTheStartUp)
         std::vector<Platform::MessageBoxCapture::Box> boxes;
         bool failedLine;
     } cases[] = {
-        {"no back-ends: the error is shown", false, {{L"Error!", L"No Window assigned"}}, false},
+        {"no back-ends: the error is shown", false, {{L"Error!", L"No Window Plugin attached!"}}, false},
         {"the window cannot be opened", true, {}, true},
     };
     for (const auto& c : cases) {
@@ -261,7 +266,7 @@ TEST(Startup, AFailingBackEndFailsTheStartUp)
             EXPECT_EQ(boxes.Boxes(), c.boxes);
             const auto messages = TestSupport::LogMessages(log);
             EXPECT_EQ(Contains(messages, L"Engine::MyEngine::Init Failed!"), c.failedLine);
-            EXPECT_EQ(Contains(messages, L"Engine::MyEngine::Init No Window assigned"), !c.failedLine);
+            EXPECT_EQ(Contains(messages, L"Engine::MyEngine::Init No Window Plugin attached!"), !c.failedLine);
             engine.Release();
         });
     }

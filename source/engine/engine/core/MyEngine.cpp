@@ -64,7 +64,7 @@ MyEngine::MyEngine()
     m_inputManager = std::make_shared<InputManager>();
     m_inputControllerManager = std::make_shared<InputControllerManager>();
     m_fontManager = std::make_shared<FontManager>();
-    m_display = std::make_shared<Display>();
+    m_display = std::make_shared<Display>(this);
     m_animationManager = std::make_shared<AnimationManager>();
     m_animatedMeshManager = std::make_shared<AnimatedMesh2D::AnimatedMeshManager>();
     m_guiSystem = std::make_shared<GUISystem>();
@@ -189,7 +189,7 @@ cml::vector2f MyEngine::GetCursorPosition() const
 DisplayModeSize MyEngine::GetDisplayModeSize() const
 {
     const DisplayMode mode = GetDisplay()->GetDisplayMode();
-    return {mode.width, mode.height};
+    return {static_cast<std::uint32_t>(mode.width), static_cast<std::uint32_t>(mode.height)};
 }
 
 int MyEngine::onFocusChanged(const bool& focus)

@@ -250,6 +250,8 @@ int MyEngine::Start()
             std::uint32_t quitCode = static_cast<std::uint32_t>(GetExitValue());
             if (!window->ProcessMessages(quitCode))
                 Stop(static_cast<int>(quitCode));
+            // A mode change asked for inside a render step on a worker runs here.
+            GetDisplay()->RunPendingModeChange();
             timer.Update(true);
             SleepUntilNearlyDue(timer);
         }
@@ -297,7 +299,7 @@ void MyEngine::RenderStep(TimerSlot& slot, double overshoot)
     const double period = GetRenderPeriod();
     AdvanceLoopTimer(m_renderTimer, period, overshoot);
     RestartSlot(slot, period, overshoot);
-    const float step = static_cast<float>(m_renderTimer.GetEffectiveStep());
+    float step = static_cast<float>(m_renderTimer.GetEffectiveStep());
     GetDisplay()->Update(step);
     SignalRender.emit(m_renderTimer);
     if (IsScreenshotPending())

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine/foundation/Node.h"
@@ -11,61 +15,72 @@ namespace Engine {
 
 class IWindowParams;
 
-// The display settings a player keeps from one run to the next: the "DISPLAY" node of the init
-// file's "DEFAULT_CONFIG" and of the configuration file. The window and the renderer read them
-// when they are made and opened.
+// The display's settings: the "DISPLAY" section of the init file's default configuration and of
+// the configuration file. The renderer and window back-ends keep a pointer and read it directly.
 //
-// Attributes (all optional on load; a missing or empty one leaves the setting alone):
-//   ACTUAL_MODE   the display mode's name ("WINDOWED" unless set)
-//   DIMENSIONS    the window's client size, "<width> <height>"
-//   RESOLUTION    the render resolution, "<width> <height>"
-//   FORMAT        the back buffer format's name
-//   RENDERER      the renderer back-end's name
-//   SAVE_FXCACHE, LOAD_FXCACHE   whether compiled effects are written to and read from the cache
-//   FXCACHE_DIR   the cache folder
-// and one child node per window settings block, named after the block.
+//   ACTUAL_MODE   the current mode (DisplayModeFullscreen's keys)
+//   DIMENSIONS    ONLY_KNOWN_RESOLUTIONS, MIN_/MAX_RESOLUTION, MIN_/MAX_WINDOWSIZE,
+//                 USE_RES_TO_USE, USE_RES_TO_AVOID, GREATER_AS_DESKTOP; children RES_TO_USE and
+//                 RES_TO_AVOID with RESOLUTION
+//   FORMAT        children FORMAT_ORDER and BREAK_AFTER with FORMAT; FORMAT_DEPTH_STENCIL,
+//                 USE_DEPTH_STENCIL
+//   RENDERER      SAVE_FXCACHE, LOAD_FXCACHE, FXCACHE_DIR
+//   and one child per registered window parameter block, named after it.
+//
+// A missing key leaves its field alone; a list is replaced only when a child of its name exists.
 class DisplayBaseParams {
 public:
-    DisplayBaseParams() = default;
-    DisplayBaseParams(const DisplayBaseParams&) = default;
-    DisplayBaseParams& operator=(const DisplayBaseParams&) = default;
+    using Size = std::pair<std::int32_t, std::int32_t>;
+
+    DisplayBaseParams();
+    DisplayBaseParams(const DisplayBaseParams&) = delete;
+    DisplayBaseParams& operator=(const DisplayBaseParams&) = delete;
+
+    virtual void Load(const XML::Node& node);
+    virtual void Save(XML::Node& node) const;
     virtual ~DisplayBaseParams();
 
-    // A size that is not two positive numbers is ignored. Each registered window block loads
-    // from the first child of its name; the node is kept for blocks that register later.
-    virtual void Load(const XML::Node& node);
-    // Appends every setting as an attribute and each window block as a child of its name.
-    virtual void Save(XML::Node& node) const;
+    // Registers the block and lets it load its child of the stored configuration, so a block
+    // made after the configuration was read still gets its settings.
+    void AddWindowParams(const std::shared_ptr<IWindowParams>& block);
+    // Removes every entry that is this block.
+    void RemoveWindowParams(const IWindowParams* block);
+    void RemoveWindowParams(const std::shared_ptr<IWindowParams>& block) { RemoveWindowParams(block.get()); }
+    const std::vector<std::shared_ptr<IWindowParams>>& GetWindowParams() const { return windowParams; }
 
-    // Appends the window back-end's block; it loads itself at once from the child of its name
-    // in the node loaded last, when there is one.
-    void AddWindowParams(const std::shared_ptr<IWindowParams>& params);
-    // Removes every entry of that block.
-    void RemoveWindowParams(const IWindowParams* params);
-
-    std::wstring actualMode = L"WINDOWED";
-    DisplayMode dimensions;
-    DisplayMode resolution;
-    std::wstring format = L"X8R8G8B8";
-    std::wstring renderer = L"D3D9Renderer";
-    bool saveFxCache = true;
+    bool confirmModeChange = true;
+    bool limitWindowToDesktop = true;
+    float confirmTime = 15.0f;
+    DisplayModeFullscreen actualMode;
+    bool onlyKnownResolutions = false;
+    bool useDepthStencil = true;
+    TextureFormat::Enumeration depthStencilFormat = TextureFormat::D24S8_U;
+    std::vector<TextureFormat::Enumeration> formatOrder;
+    std::vector<TextureFormat::Enumeration> breakAfter;
+    std::vector<DisplayModeKey::Enumeration> modeKeys;
+    Size minResolution{0, 0};
+    Size maxResolution{32768, 32768};
+    Size minWindowSize{0, 0};
+    Size maxWindowSize{32768, 32768};
+    std::vector<Size> resToUse;
+    std::vector<Size> resToAvoid;
+    bool useResToUse = true;
+    bool useResToAvoid = false;
+    bool greaterAsDesktop = false;
+    // Set by the display while it chooses or applies a mode; read by the window on other threads.
+    std::atomic<bool> modeChangeInProgress{false};
+    bool desktopSize = false;
     bool loadFxCache = true;
+    bool saveFxCache = true;
     std::wstring fxCacheDir = L"FXCache\\";
-
-    // Run-time state the display shares with its window, never saved.
-    // The configured window title, before its text macros are expanded.
+    std::vector<std::shared_ptr<IWindowParams>> windowParams;
+    XML::Node storedConfig;
+    DisplayModeFullscreen previousMode;
+    // The window's title before its text macros are expanded; never saved.
     std::wstring windowTitle;
-    // The current mode takes the whole screen.
-    bool fullscreen = false;
-    // The window's client size as it really is after the window applied the mode.
-    DisplayMode physicalWindowSize;
-    // Set while the display chooses or applies a mode; the window then only passes its
-    // messages on.
-    bool modeChangeInProgress = false;
-
-private:
-    std::vector<std::shared_ptr<IWindowParams>> m_windowParams;
-    XML::Node m_storedConfiguration;
+    // Guards the current mode: the display holds it while it reads or changes the mode, the
+    // window while it writes the physical size, so other loops read a whole mode.
+    mutable std::recursive_mutex modeLock;
 };
 
 } // namespace Engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,29 +8,88 @@
 #include "engine/engine/foundation/NamedObject.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/rendering/DisplayMode.h"
+#include "engine/engine/resources/ConsoleCommandReceiver.h"
 
 namespace Engine {
 
+class BlendState;
+struct ClearRequest;
+class DepthStencilState;
+class Display;
+class DisplayBaseParams;
+class IPostProcessRenderer;
 class ISprite;
 class IWindow;
+class MyEngine;
+class RasterizerState;
 class RenderTarget;
 class RenderTargetManager;
 class Texture2D;
 class TextureManager;
 
-// The renderer back-end behind the display. Its name is the back-end's name.
-class IRenderer : public NamedObject {
+// The renderer back-end behind the display. Its name is the back-end's name. It owns the
+// state objects and further texture managers made through it (callers get weak pointers), keeps
+// the bound states and re-applies them after every mode change.
+class IRenderer : public NamedObject, public ConsoleCommandReceiver {
 public:
-    explicit IRenderer(const std::wstring& name);
+    // The engine may be null (tests); the parameters must outlive the renderer.
+    IRenderer(MyEngine* engine, const std::wstring& name, DisplayBaseParams* params);
+    // Announces the end first, then releases managers, states and lists.
     ~IRenderer() override;
 
-    // Starts the renderer on the opened window; false when it cannot.
-    virtual bool Init(IWindow& window, const DisplayMode& mode) = 0;
-    virtual bool IsInitialised() const = 0;
-    // The display's per-frame step.
-    virtual void Update(float step);
-    // The modes the renderer can show; empty when any size will do.
-    virtual std::vector<DisplayMode> GetDisplayModes() const;
+    SigSlot::signal0 TextureCheckSignal;
+    SigSlot::signal0 RenderTargetChangedSignal;
+    SigSlot::signal0 RendererDestroyedSignal;
+    SigSlot::signal0 RendererInitialisedSignal;
+    SigSlot::signal0 SuspendAllSignal;
+    SigSlot::signal0 ResumeAllSignal;
+
+    // Every frame once initialised: tests the device and restores a lost one.
+    virtual void CheckDevice(float& elapsed) = 0;
+    // The adapter's modes for each format of the order, kept when the display accepts the size;
+    // stops after the first format of the break list that gave a mode.
+    virtual std::vector<DisplayMode> GetAvailableDisplayModes(std::vector<TextureFormat::Enumeration> formatOrder,
+                                                              std::vector<TextureFormat::Enumeration> breakAfter) = 0;
+    // False when the back-end cannot tell; the display asks the window first.
+    virtual bool GetDesktopSize(std::int32_t& workWidth, std::int32_t& workHeight, std::int32_t& desktopWidth,
+                                std::int32_t& desktopHeight);
+    // A further texture manager, kept until ReleaseTextureManager.
+    virtual std::weak_ptr<TextureManager> CreateTextureManager() = 0;
+    virtual std::weak_ptr<DepthStencilState> CreateDepthStencilState() = 0;
+    virtual std::weak_ptr<BlendState> CreateBlendState() = 0;
+    virtual std::weak_ptr<RasterizerState> CreateRasterizerState() = 0;
+    void ReleaseTextureManager(const std::weak_ptr<TextureManager>& manager);
+    void ReleaseDepthStencilState(const std::weak_ptr<DepthStencilState>& state);
+    void ReleaseBlendState(const std::weak_ptr<BlendState>& state);
+    void ReleaseRasterizerState(const std::weak_ptr<RasterizerState>& state);
+    // Clears the bound targets.
+    virtual bool Clear(const ClearRequest& request) = 0;
+    // The frame's bracket and its presentation.
+    virtual bool BeginScene() = 0;
+    virtual bool EndScene() = 0;
+    virtual bool Present() = 0;
+    std::wstring GetRendererName() const { return GetName(); }
+    // Whether vertex programs can read textures of that format.
+    virtual bool SupportsVertexTextureFormat(const TextureFormat::Enumeration& format) = 0;
+
+    virtual bool IsInitialised() const { return m_initialised; }
+
+    // False before initialisation and when the back-end fails; otherwise re-applies blend,
+    // rasterizer and depth/stencil state, in that order.
+    bool SetMode(DisplayModeFullscreen& mode, IWindow* window);
+
+    void SetDepthStencilState(const std::int32_t& stencilRef, const std::shared_ptr<DepthStencilState>& state);
+    void ResetDepthStencilState();
+    void SetBlendState(const std::shared_ptr<BlendState>& state);
+    void ResetBlendState();
+    // When the bound state is the old default, the new one is bound at once.
+    void SetDefaultBlendState(const std::shared_ptr<BlendState>& state);
+    void SetRasterizerState(const std::shared_ptr<RasterizerState>& state);
+    void ResetRasterizerState();
+    std::shared_ptr<DepthStencilState> GetDepthStencilState() const { return m_depthStencilState; }
+    std::shared_ptr<BlendState> GetBlendState() const { return m_blendState; }
+    std::shared_ptr<BlendState> GetDefaultBlendState() const { return m_defaultBlendState; }
+    std::shared_ptr<RasterizerState> GetRasterizerState() const { return m_rasterizerState; }
 
     // Throws Engine::error "No Texturemanager assigned" while there is none.
     TextureManager* GetTextureManager() const;
@@ -40,21 +100,44 @@ public:
     // The targets that stand for the window; empty while the back-end has none.
     virtual std::weak_ptr<RenderTarget> GetWindowRenderTarget() const;
     virtual std::weak_ptr<RenderTarget> GetWindowDepthStencil() const;
+    std::shared_ptr<IPostProcessRenderer> GetPostProcessRenderer() const { return m_postProcess; }
+    DisplayBaseParams* GetDisplayParams() const { return m_params; }
     // The texture of the game window's render target, which screenshots read; empty while the
     // back-end has none.
     virtual std::weak_ptr<Texture2D> GetWindowRenderTargetTexture() const;
 
-    // Emitted by the game's periodic timer right after it refreshes the shared tick count: every
-    // auto-suspending texture checks how long it has been idle.
-    SigSlot::signal0 TextureCheckSignal;
-    // Asks every texture to suspend itself.
-    SigSlot::signal0 SuspendAllSignal;
+    // Slots on the engine's suspend-all and resume-all notifications; return 0 so the emission
+    // goes on.
+    int onSuspendAll();
+    int onResumeAll();
 
 protected:
-    std::shared_ptr<TextureManager> m_textureManager;
+    friend class Display;
+
+    // Creates the device for the display's current mode and sets the initialised flag.
+    virtual bool initImpl() = 0;
+    virtual bool setModeImpl(DisplayModeFullscreen& mode, IWindow* window) = 0;
+    virtual void suspendAllImpl();
+    virtual void resumeAllImpl();
+    virtual void ApplyDefaultBlendState() = 0;
+    virtual void ApplyDefaultDepthStencilState() = 0;
+    virtual void ApplyDefaultRasterizerState() = 0;
+
+    DisplayBaseParams* m_params;
+    bool m_initialised = false;
+    std::vector<std::shared_ptr<TextureManager>> m_textureManagers;
+    std::vector<std::shared_ptr<DepthStencilState>> m_depthStencilStates;
+    std::vector<std::shared_ptr<BlendState>> m_blendStates;
+    std::vector<std::shared_ptr<RasterizerState>> m_rasterizerStates;
+    std::shared_ptr<DepthStencilState> m_depthStencilState;
+    std::shared_ptr<BlendState> m_blendState;
+    std::shared_ptr<BlendState> m_defaultBlendState;
+    std::shared_ptr<RasterizerState> m_rasterizerState;
     std::shared_ptr<ISprite> m_sprite;
-    // Declared last: released first, while the texture manager its targets draw into lives.
+    std::shared_ptr<IPostProcessRenderer> m_postProcess;
+    std::shared_ptr<TextureManager> m_textureManager;
     std::shared_ptr<RenderTargetManager> m_renderTargetManager;
+    MyEngine* m_engine;
 };
 
 } // namespace Engine

@@ -320,6 +320,9 @@ public:
     SigSlot::signal0 SignalRegisterFileSystems;
     // Emitted by Release; the back-ends are dropped on it.
     SigSlot::signal0 SignalReleasePlugins;
+    // Every renderer connects to these; nothing in the engine emits them.
+    SigSlot::signal0 SignalSuspendAll;
+    SigSlot::signal0 SignalResumeAll;
     SigSlot::signal1<const MyEngineInitProgress::Enumeration&> SignalInitProgress;
     // Each step of the render and the update loop, with that loop's timer.
     SigSlot::signal1<Timer&> SignalRender;

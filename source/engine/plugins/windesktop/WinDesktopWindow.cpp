@@ -1,5 +1,6 @@
 #include "engine/plugins/windesktop/WinDesktopWindow.h"
 
+#include <mutex>
 #include <string>
 
 #include "engine/engine/resources/MyEngine.h"
@@ -91,9 +92,8 @@ void WinDesktopWindow::UpdateCursor(float)
         return;
     m_cursorTick.store(now);
     const Platform::WindowPoint cursor = m_window->GetCursorPosition();
-    const Engine::DisplayMode physical = m_displayParams.physicalWindowSize;
-    if (cursor.x > 0 && cursor.y > 0 && cursor.x < static_cast<std::int64_t>(physical.width) &&
-        cursor.y < static_cast<std::int64_t>(physical.height))
+    const Engine::DisplayModeFullscreen& mode = m_displayParams.actualMode;
+    if (cursor.x > 0 && cursor.y > 0 && cursor.x < mode.physicalWidth && cursor.y < mode.physicalHeight)
         m_window->SetArrowCursor();
 }
 
@@ -149,16 +149,17 @@ bool WinDesktopWindow::ApplySettings()
     if (title != m_title)
         m_window->SetTitle(title);
 
-    const bool fullscreen = m_displayParams.fullscreen;
+    const Engine::DisplayModeFullscreen& mode = m_displayParams.actualMode;
+    const bool fullscreen = mode.fullscreen;
     const std::uint32_t style = fullscreen ? 0 : m_params->style;
     Platform::WindowRect rect;
-    if (fullscreen && m_firstApply) {
+    if (fullscreen && (m_firstApply || m_displayParams.desktopSize)) {
         const Platform::ClientSize screen = m_window->GetDesktopSize();
         rect.right = static_cast<std::int32_t>(screen.width);
         rect.bottom = static_cast<std::int32_t>(screen.height);
     } else {
-        rect.right = static_cast<std::int32_t>(m_displayParams.dimensions.width);
-        rect.bottom = static_cast<std::int32_t>(m_displayParams.dimensions.height);
+        rect.right = mode.windowWidth;
+        rect.bottom = mode.windowHeight;
     }
     Platform::AdjustWindowRect(rect, style, false);
     const std::int32_t width = rect.Width();
@@ -180,8 +181,10 @@ bool WinDesktopWindow::ApplySettings()
 
     cml::vector2i client;
     GetClientSize(client);
-    m_displayParams.physicalWindowSize = Engine::DisplayMode{static_cast<std::uint32_t>(client[0]),
-                                                             static_cast<std::uint32_t>(client[1])};
+    {
+        std::lock_guard guard(m_displayParams.modeLock);
+        m_displayParams.actualMode.SetPhysicalWindowSize(client[0], client[1]);
+    }
     return true;
 }
 
@@ -208,10 +211,15 @@ void WinDesktopWindow::SetTitle(const std::wstring& title)
 
 bool WinDesktopWindow::GetDesktopSize(cml::vector2i& usable, cml::vector2i& screen)
 {
-    if (!m_window)
-        return false;
-    const Platform::ClientSize work = m_window->GetDesktopWorkArea();
-    const Platform::ClientSize full = m_window->GetDesktopSize();
+    // The display asks before the window exists, to choose the mode the window opens with.
+    Platform::ClientSize work;
+    Platform::ClientSize full;
+    if (m_window) {
+        work = m_window->GetDesktopWorkArea();
+        full = m_window->GetDesktopSize();
+    } else {
+        Platform::GetDesktopSizes(work, full);
+    }
     usable = cml::vector2i(static_cast<int>(work.width), static_cast<int>(work.height) - Platform::kCaptionHeight);
     screen = cml::vector2i(static_cast<int>(full.width), static_cast<int>(full.height));
     return true;
@@ -223,8 +231,7 @@ cml::vector2i& WinDesktopWindow::GetClientSize(cml::vector2i& size)
         const Platform::ClientSize client = m_window->GetClientSize();
         size = cml::vector2i(static_cast<int>(client.width), static_cast<int>(client.height));
     } else {
-        size = cml::vector2i(static_cast<int>(m_displayParams.dimensions.width),
-                             static_cast<int>(m_displayParams.dimensions.height));
+        size = cml::vector2i(m_displayParams.actualMode.windowWidth, m_displayParams.actualMode.windowHeight);
     }
     return size;
 }
@@ -292,15 +299,14 @@ void WinDesktopWindow::WindowsMessage(Handle& window, std::uint32_t& message, st
         }
         break;
     case Platform::WM_ENTERSIZEMOVE:
-        m_currentSize = cml::vector2i(static_cast<int>(m_displayParams.dimensions.width),
-                                      static_cast<int>(m_displayParams.dimensions.height));
+        m_currentSize = cml::vector2i(m_displayParams.actualMode.windowWidth, m_displayParams.actualMode.windowHeight);
         LogSize(LogSeverity::DBG, LogLevel::L1, L" WM_ENTERSIZEMOVE: ", m_currentSize);
         m_inSizeMove = true;
         break;
     case Platform::WM_EXITSIZEMOVE:
         m_inSizeMove = false;
-        if (m_currentSize[0] != static_cast<int>(m_displayParams.dimensions.width) ||
-            m_currentSize[1] != static_cast<int>(m_displayParams.dimensions.height)) {
+        if (m_currentSize[0] != m_displayParams.actualMode.windowWidth ||
+            m_currentSize[1] != m_displayParams.actualMode.windowHeight) {
             LogSize(LogSeverity::DBG, LogLevel::L1, L" WM_EXITSIZEMOVE: ", m_currentSize);
             EmitSize();
         }

@@ -63,7 +63,7 @@ public:
     // Keeps the text as the display's title and shows it with its text macros expanded.
     void SetTitle(const std::wstring& title) override;
     // The work area less a caption (the client area of a maximised window) and the screen;
-    // false before Init, when there is no desktop to ask.
+    // before Init those of the desktop the window will open on.
     bool GetDesktopSize(cml::vector2i& usable, cml::vector2i& screen) override;
     cml::vector2i& GetClientSize(cml::vector2i& size) override;
     Handle GetHandle() override;

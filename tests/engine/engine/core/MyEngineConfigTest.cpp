@@ -56,8 +56,30 @@ TEST_F(ConfigFile, WritesTheSelectedSectionsInOrder)
 {
     const std::wstring head = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<CONFIG>\n";
     const std::wstring display =
-        L"\t<DISPLAY ACTUAL_MODE=\"WINDOWED\" DIMENSIONS=\"800 600\" RESOLUTION=\"800 600\" FORMAT=\"X8R8G8B8\" "
-        L"RENDERER=\"D3D9Renderer\" SAVE_FXCACHE=\"1\" LOAD_FXCACHE=\"1\" FXCACHE_DIR=\"FXCache\\\"/>\n";
+        L"\t<DISPLAY>\n"
+        L"\t\t<ACTUAL_MODE RESOLUTION=\"1024 768\" FORMAT=\"UNKNOWN\" REFRESH_RATE=\"0\" WINDOW_SIZE=\"1024 768\" FULLSCREEN=\"1\" RENDERER_WINDOW_DEPEDENCY=\"SYNC\"/>\n"
+        L"\t\t<DIMENSIONS MIN_WINDOWSIZE=\"0 0\" MAX_WINDOWSIZE=\"32768 32768\" MIN_RESOLUTION=\"0 0\" MAX_RESOLUTION=\"32768 32768\" ONLY_KNOWN_RESOLUTIONS=\"0\" USE_RES_TO_USE=\"1\" USE_RES_TO_AVOID=\"0\" GREATER_AS_DESKTOP=\"0\">\n"
+        L"\t\t\t<RES_TO_USE RESOLUTION=\"1024 768\"/>\n"
+        L"\t\t\t<RES_TO_USE RESOLUTION=\"1280 700\"/>\n"
+        L"\t\t\t<RES_TO_USE RESOLUTION=\"1600 900\"/>\n"
+        L"\t\t\t<RES_TO_USE RESOLUTION=\"1680 1050\"/>\n"
+        L"\t\t\t<RES_TO_USE RESOLUTION=\"1920 1080\"/>\n"
+        L"\t\t\t<RES_TO_USE RESOLUTION=\"1920 1200\"/>\n"
+        L"\t\t</DIMENSIONS>\n"
+        L"\t\t<FORMAT FORMAT_DEPTH_STENCIL=\"D24S8_U\" USE_DEPTH_STENCIL=\"1\">\n"
+        L"\t\t\t<FORMAT_ORDER FORMAT=\"ARGB8_U\"/>\n"
+        L"\t\t\t<FORMAT_ORDER FORMAT=\"XRGB8_U\"/>\n"
+        L"\t\t\t<FORMAT_ORDER FORMAT=\"R5G6B5_U\"/>\n"
+        L"\t\t\t<FORMAT_ORDER FORMAT=\"X1RGB5_U\"/>\n"
+        L"\t\t\t<FORMAT_ORDER FORMAT=\"BGRA8_U\"/>\n"
+        L"\t\t\t<BREAK_AFTER FORMAT=\"ARGB8_U\"/>\n"
+        L"\t\t\t<BREAK_AFTER FORMAT=\"XRGB8_U\"/>\n"
+        L"\t\t\t<BREAK_AFTER FORMAT=\"R5G6B5_U\"/>\n"
+        L"\t\t\t<BREAK_AFTER FORMAT=\"X1RGB5_U\"/>\n"
+        L"\t\t\t<BREAK_AFTER FORMAT=\"BGRA8_U\"/>\n"
+        L"\t\t</FORMAT>\n"
+        L"\t\t<RENDERER SAVE_FXCACHE=\"1\" LOAD_FXCACHE=\"1\" FXCACHE_DIR=\"FXCache\\\"/>\n"
+        L"\t</DISPLAY>\n";
     const std::wstring sound = L"\t<SOUND USE_3D=\"0\" SOUND_VOLUME=\"50\" MUSIC_VOLUME=\"50\"/>\n";
     struct {
         int sections;
@@ -93,62 +115,76 @@ TEST_F(ConfigFile, ReportsWhenNothingWasWritten)
 TEST_F(ConfigFile, LoadsOnlyTheSelectedReadableSections)
 {
     Engine::DisplayBaseParams& display = engine.GetDisplay()->GetBaseParams();
-    const Engine::DisplayBaseParams kept = display;
+    const std::wstring kept = display.fxCacheDir;
     Engine::XML::Node config;
     ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(
-        config, L"<CONFIG><DISPLAY FORMAT=\"A8R8G8B8\"/><LANGUAGE ACTIVE_LANGUAGE=\"xx\"/></CONFIG>"));
+        config, L"<CONFIG><DISPLAY><RENDERER FXCACHE_DIR=\"Other\\\"/></DISPLAY><LANGUAGE ACTIVE_LANGUAGE=\"xx\"/></CONFIG>"));
 
     engine.LoadConfigSections(config, ConfigSection::DISPLAY);
-    EXPECT_EQ(display.format, L"A8R8G8B8");
+    EXPECT_EQ(display.fxCacheDir, L"Other\\");
     EXPECT_EQ(engine.GetLanguageManager()->GetPendingLanguage(), L"");
 
     engine.LoadConfigSections(config, ConfigSection::LANGUAGE);
     EXPECT_EQ(engine.GetLanguageManager()->GetPendingLanguage(), L"xx");
     engine.GetLanguageManager()->RequestLanguage(L"");
-    display = kept;
+    display.fxCacheDir = kept;
 }
 
 TEST_F(ConfigFile, SurvivesAnyNumberOfLoadsAndSaves)
 {
     Engine::DisplayBaseParams& display = engine.GetDisplay()->GetBaseParams();
-    const Engine::DisplayBaseParams kept = display;
+    Engine::XML::Node kept(L"DISPLAY");
+    display.Save(kept);
     engine.GetInitParams().configFile = L"config.cfg";
     engine.GetInitParams().configSections = ConfigSection::ALL;
     Engine::FileSystems::Instance().Add(saveFolder);
 
     // The reader takes the unquoted value x" ", a quote included; a removed comment brings two
     // lone surrogates together; a nameless element.
-    const std::wstring text = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<CONFIG><DISPLAY RENDERER=x\" \" "
-                              L"DIMENSIONS=\"1024 768\" FXCACHE_DIR=\"Cache\xD800<!---->\xDC00\\\"/>< A=\"1\"/></CONFIG>";
-    CoreTest::Bytes bytes{0xFF, 0xFE};
-    for (const wchar_t unit : text) {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    saveFolder->files[L"config.cfg"] = bytes;
+    const struct {
+        const wchar_t* display;
+        const wchar_t* fxCacheDir;
+    } cases[] = {
+        {L"<DISPLAY><RENDERER FXCACHE_DIR=x\" \" SAVE_FXCACHE=\"1\"/><DIMENSIONS MIN_RESOLUTION=\"1024 768\"/></DISPLAY>",
+         L"x "},
+        {L"<DISPLAY><DIMENSIONS MIN_RESOLUTION=\"1024 768\"/><RENDERER FXCACHE_DIR=\"Cache\xD800<!---->\xDC00\\\"/></DISPLAY>",
+         L"Cache\xD800\\"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << number++);
+        const std::wstring text =
+            std::wstring(L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<CONFIG>") + c.display + L"< A=\"1\"/></CONFIG>";
+        CoreTest::Bytes bytes{0xFF, 0xFE};
+        for (const wchar_t unit : text) {
+            bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+        }
+        saveFolder->files[L"config.cfg"] = bytes;
 
-    std::vector<CoreTest::Bytes> saved;
-    for (int cycle = 0; cycle < 3; ++cycle) {
-        SCOPED_TRACE(cycle);
-        ASSERT_TRUE(engine.LoadConfig());
-        ASSERT_TRUE(engine.SaveConfig());
-        saved.push_back(saveFolder->files[L"config.cfg"]);
-        Engine::XML::Node file;
-        ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(file, saved.back()));
-        const Engine::XML::Node* section = file.GetChild(L"DISPLAY");
-        ASSERT_NE(section, nullptr);
-        std::wstring dimensions;
-        EXPECT_TRUE(section->GetAttribute(dimensions, L"DIMENSIONS"));
-        EXPECT_EQ(dimensions, L"1024 768");
-        EXPECT_EQ(section->GetAttributes().size(), 8u);
+        std::vector<CoreTest::Bytes> saved;
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            SCOPED_TRACE(cycle);
+            ASSERT_TRUE(engine.LoadConfig());
+            ASSERT_TRUE(engine.SaveConfig());
+            saved.push_back(saveFolder->files[L"config.cfg"]);
+            Engine::XML::Node file;
+            ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(file, saved.back()));
+            const Engine::XML::Node* section = file.GetChild(L"DISPLAY");
+            ASSERT_NE(section, nullptr);
+            const Engine::XML::Node* dimensions = section->GetChild(L"DIMENSIONS");
+            ASSERT_NE(dimensions, nullptr);
+            std::wstring minimum;
+            EXPECT_TRUE(dimensions->GetAttribute(minimum, L"MIN_RESOLUTION"));
+            EXPECT_EQ(minimum, L"1024 768");
+        }
+        EXPECT_EQ(display.fxCacheDir, c.fxCacheDir);
+        EXPECT_EQ(saved[1], saved[0]);
+        EXPECT_EQ(saved[2], saved[0]);
     }
-    EXPECT_EQ(display.renderer, L"x ");
-    EXPECT_EQ(display.fxCacheDir, L"Cache\xD800\\");
-    EXPECT_EQ(saved[1], saved[0]);
-    EXPECT_EQ(saved[2], saved[0]);
 
     Engine::FileSystems::Instance().Remove(saveFolder);
-    display = kept;
+    display.Load(kept);
 }
 
 } // namespace

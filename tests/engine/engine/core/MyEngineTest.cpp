@@ -43,7 +43,7 @@ TEST(MyEngine, ReadConditionsSeeItsEnvironmentAndMacros)
         {L"ENGINE_TEST_LANGUAGE", L"de", true},
         {L"ENGINE_TEST_LANGUAGE", L"en", false},
         {L"$(PRODUCT_NAME)", engine.GetApplicationParams()->GetProductName(), true},
-        {L"$(SCREEN_SIZE)", L"800 600", true}, // the display's resolution until it starts
+        {L"$(SCREEN_SIZE)", L"1024 768", true}, // the display's resolution until it starts
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Engine::ToNarrowString(c.key));

@@ -89,19 +89,19 @@ TEST_F(EngineMacros, ApplicationParamsMacros)
     });
 }
 
-// Before the display starts, its mode is the configured resolution, 800 by 600.
+// Before the display starts, its mode is the configured resolution, 1024 by 768.
 TEST(CursorAndDisplayMacros, ReadTheEnginesCursorAndDisplayMode)
 {
     Engine::Cursor& cursor = *MyEngine::Instance().GetCursor();
-    cursor.SetPosition({400.0f, 150.0f});
+    cursor.SetPosition({512.0f, 192.0f});
     ExpectMacros({
-        {L"$(CURSOR_POS)", L"400 150"},
-        {L"$(CURSOR_POS_X)", L"400"},
-        {L"$(CURSOR_POS_Y)", L"150"},
+        {L"$(CURSOR_POS)", L"512 192"},
+        {L"$(CURSOR_POS_X)", L"512"},
+        {L"$(CURSOR_POS_Y)", L"192"},
         {L"$(CURSOR_POS_REL)", L"0.5 0.25"},
         {L"$(CURSOR_POS_REL_X)", L"0.5"},
         {L"$(CURSOR_POS_REL_Y)", L"0.25"},
-        {L"$(SCREEN_SIZE)", L"800 600"},
+        {L"$(SCREEN_SIZE)", L"1024 768"},
     });
     cursor.SetPosition({0.0f, 0.0f});
 }

@@ -7,65 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/error.h"
-#include "engine/engine/rendering/DisplayBaseParams.h"
-#include "engine/engine/rendering/IRenderer.h"
-#include "engine/engine/rendering/IWindow.h"
+#include "engine/engine/rendering/TestBackEnds.h"
+#include "platform/kernel/Clock.h"
 
 namespace {
 
 using Engine::DisplayMode;
-
-// Remembers what the display asked of it.
-class FakeWindow : public Engine::IWindow {
-public:
-    explicit FakeWindow(std::wstring name = L"FakeWindow", Engine::DisplayBaseParams* params = nullptr)
-        : IWindow(name, params)
-    {
-    }
-
-    bool Init() override
-    {
-        openedDuringModeChange = GetDisplayParams() != nullptr && GetDisplayParams()->modeChangeInProgress;
-        opened = canOpen;
-        return canOpen;
-    }
-    bool ApplySettings() override { return opened; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring& title) override { titles.push_back(title); }
-    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size = cml::vector2i(640, 480); }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
-    void UpdateCursor(float step) override { steps.push_back(step); }
-
-    bool canOpen = true;
-    bool opened = false;
-    bool openedDuringModeChange = false;
-    std::vector<std::wstring> titles;
-    std::vector<float> steps;
-};
-
-class FakeRenderer : public Engine::IRenderer {
-public:
-    explicit FakeRenderer(std::wstring name = L"FakeRenderer") : IRenderer(name) {}
-
-    bool Init(Engine::IWindow&, const DisplayMode&) override
-    {
-        ++starts;
-        started = canStart;
-        return canStart;
-    }
-    bool IsInitialised() const override { return started; }
-    void Update(float step) override { steps.push_back(step); }
-    std::vector<DisplayMode> GetDisplayModes() const override { return modes; }
-
-    bool canStart = true;
-    bool started = false;
-    int starts = 0;
-    std::vector<DisplayMode> modes;
-    std::vector<float> steps;
-};
+using Engine::DisplayModeFullscreen;
+using Engine::TextureFormat;
+using RenderingTest::TestRenderer;
+using RenderingTest::TestWindow;
 
 std::wstring ErrorOf(const std::function<void()>& call)
 {
@@ -77,135 +31,325 @@ std::wstring ErrorOf(const std::function<void()>& call)
     return L"(nothing thrown)";
 }
 
-bool EndsWith(const std::wstring& text, const std::wstring& end)
+bool AnyLineEndsWith(const std::vector<std::wstring>& lines, const std::wstring& end)
 {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    for (const std::wstring& line : lines) {
+        std::wstring text = line;
+        while (!text.empty() && text.back() == L'\n')
+            text.pop_back();
+        if (text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0)
+            return true;
+    }
+    return false;
 }
 
-TEST(Display, GettersAndInitNameTheMissingBackEnd)
+struct Listener : SigSlot::has_slots {
+    int onChanged(const DisplayModeFullscreen& mode)
+    {
+        changed.push_back(mode);
+        return 0;
+    }
+    int onStarted()
+    {
+        ++started;
+        return 0;
+    }
+    int onTick(float remaining)
+    {
+        ticks.push_back(remaining);
+        return 0;
+    }
+    int onEnded(bool keep)
+    {
+        ended.push_back(keep);
+        return 0;
+    }
+    std::vector<DisplayModeFullscreen> changed;
+    int started = 0;
+    std::vector<float> ticks;
+    std::vector<bool> ended;
+};
+
+// A display with both back-ends, the 100 ms waits on a fake clock.
+class DisplayFixture : public testing::Test {
+protected:
+    DisplayFixture()
+    {
+        display.InstallWindow(window);
+        display.InstallRenderer(renderer);
+        display.ModeChangedSignal.connect(&listener, &Listener::onChanged);
+        display.ConfirmStartedSignal.connect(&listener, &Listener::onStarted);
+        display.ConfirmTickSignal.connect(&listener, &Listener::onTick);
+        display.ConfirmEndedSignal.connect(&listener, &Listener::onEnded);
+    }
+
+    void Offer(std::vector<DisplayMode> modes)
+    {
+        renderer->modes = std::move(modes);
+        ASSERT_TRUE(display.Init());
+    }
+
+    static DisplayModeFullscreen Request(int width, int height, bool fullscreen,
+                                         TextureFormat::Enumeration format = TextureFormat::XRGB8_U, double rate = 60.0)
+    {
+        DisplayModeFullscreen mode;
+        mode.fullscreen = fullscreen;
+        mode.dependency = Engine::RendererWindowDependency::SYNC;
+        mode.format = format;
+        mode.refreshRate = rate;
+        mode.SetRenderResolution(width, height);
+        return mode;
+    }
+
+    Platform::FakeClock clock;
+    Engine::Display display;
+    std::shared_ptr<TestWindow> window = std::make_shared<TestWindow>(L"TestWindow", &display.GetBaseParams());
+    std::shared_ptr<TestRenderer> renderer = std::make_shared<TestRenderer>();
+    Listener listener;
+};
+
+TEST(Display, MissingBackEndsAreNamed)
 {
     Engine::Display display;
     EXPECT_EQ(ErrorOf([&] { display.GetWindow(); }), L"No Window assigned");
     EXPECT_EQ(ErrorOf([&] { display.GetRenderer(); }), L"No Renderer assigned");
-    EXPECT_EQ(ErrorOf([&] { display.Init(); }), L"No Window assigned");
-
-    display.InstallWindow(std::make_shared<FakeWindow>());
-    EXPECT_EQ(ErrorOf([&] { display.Init(); }), L"No Renderer assigned");
+    EXPECT_EQ(ErrorOf([&] { display.Init(); }), L"No Window Plugin attached!");
+    display.InstallWindow(std::make_shared<TestWindow>());
+    EXPECT_EQ(ErrorOf([&] { display.Init(); }), L"No Render Plugin attached!");
+    auto renderer = std::make_shared<TestRenderer>();
+    renderer->modes.clear();
+    display.InstallRenderer(renderer);
+    EXPECT_EQ(ErrorOf([&] { display.Init(); }), L"No DisplayMode available!");
 }
 
-TEST(Display, InstallAndUninstallWriteTheirLogLinesAndDetachOnlyTheInstalledOne)
+TEST(Display, InstallTakesOnlyTheFirstAndUninstallOnlyTheInstalledOne)
 {
     Engine::LogCapture capture;
+    // The install lines are written at detail 1.
+    auto& infoLevel = Engine::Log::ReportingLevel(Engine::LogSeverity::INFO);
+    const std::int32_t keptLevel = infoLevel.exchange(Engine::LogLevel::L1);
     Engine::Display display;
-    const auto window = std::make_shared<FakeWindow>(L"Desk");
-    const auto renderer = std::make_shared<FakeRenderer>(L"Paint");
-
-    display.InstallWindow(window);
-    display.InstallRenderer(renderer);
-    EXPECT_EQ(display.GetWindow(), window.get());
-    EXPECT_EQ(display.GetRenderer(), renderer.get());
-
-    display.UninstallWindow(std::make_shared<FakeWindow>(L"Other"));
+    const auto window = std::make_shared<TestWindow>(L"Desk");
+    const auto renderer = std::make_shared<TestRenderer>(L"Paint");
+    EXPECT_TRUE(display.InstallWindow(window));
+    EXPECT_FALSE(display.InstallWindow(std::make_shared<TestWindow>(L"Other")));
+    EXPECT_FALSE(display.InstallRenderer(nullptr));
+    EXPECT_TRUE(display.InstallRenderer(renderer));
     EXPECT_EQ(display.GetWindow(), window.get());
 
-    display.UninstallWindow(window);
-    display.UninstallRenderer(renderer);
+    EXPECT_FALSE(display.UninstallWindow(std::make_shared<TestWindow>(L"Other")));
+    EXPECT_TRUE(display.UninstallWindow(window));
+    EXPECT_TRUE(display.UninstallRenderer(renderer));
     EXPECT_EQ(ErrorOf([&] { display.GetWindow(); }), L"No Window assigned");
-    EXPECT_EQ(ErrorOf([&] { display.GetRenderer(); }), L"No Renderer assigned");
 
-    const std::vector<std::wstring> expectedEnds = {
-        L"Engine::Display::InstallWindow Desk\n",
-        L"Engine::Display::InstallRenderer Paint\n",
-        L"Engine::Display::UninstallWindow \"Other\" is not the installed window\n",
-        L"Engine::Display::UninstallWindow Desk\n",
-        L"Engine::Display::UninstallRenderer Paint\n",
-    };
-    const std::vector<std::wstring> lines = capture.Lines();
-    ASSERT_EQ(lines.size(), expectedEnds.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(lines[i].starts_with(L"DISPLAY")) << lines[i];
-        EXPECT_TRUE(EndsWith(lines[i], expectedEnds[i])) << lines[i];
-    }
+    const auto lines = capture.Lines();
+    EXPECT_TRUE(AnyLineEndsWith(lines, L"Engine::Display::InstallWindow Desk installed!"));
+    EXPECT_TRUE(AnyLineEndsWith(lines, L"Engine::Display::InstallRenderer Paint installed!"));
+    EXPECT_TRUE(AnyLineEndsWith(lines, L"Engine::Display::UninstallWindow Desk uninstalled! -> No Window assigned"));
+    EXPECT_TRUE(
+        AnyLineEndsWith(lines, L"Engine::Display::UninstallRenderer Paint uninstalled! -> No Renderer assigned"));
+    infoLevel = keptLevel;
 }
 
-TEST(Display, InitChoosesTheModeOpensTheWindowAndStartsTheRendererOnce)
+TEST_F(DisplayFixture, InitChoosesMeasuresAndStartsTheRendererOnce)
 {
+    Engine::LogCapture capture;
+    display.GetBaseParams().actualMode = Request(1024, 768, true);
+    Offer({DisplayMode(800, 600, TextureFormat::XRGB8_U, 60), DisplayMode(1024, 768, TextureFormat::XRGB8_U, 60)});
+    EXPECT_TRUE(display.IsInitialised());
+    EXPECT_EQ(renderer->starts, 1);
+    EXPECT_EQ(window->openedWith, DisplayMode(1024, 768, TextureFormat::XRGB8_U, 60));
+    // The window is made while the mode change runs, so it leaves its own messages alone.
+    EXPECT_TRUE(window->openedDuringModeChange);
+    const DisplayModeFullscreen mode = display.GetCurrentMode();
+    EXPECT_EQ(mode.physicalWidth, 640);
+    EXPECT_FLOAT_EQ(mode.physicalToRenderX, 0.625f);
+    EXPECT_FALSE(display.GetBaseParams().modeChangeInProgress.load());
+    EXPECT_TRUE(AnyLineEndsWith(capture.Lines(), L"Engine::Display::Init Succeded!"));
+    EXPECT_EQ(display.GetRenderRect().GetWidth(), 1024u);
+
+    ASSERT_TRUE(display.Init());
+    EXPECT_EQ(renderer->starts, 1);
+}
+
+TEST_F(DisplayFixture, AFailingRendererFailsInit)
+{
+    Engine::LogCapture capture;
+    renderer->canStart = false;
+    EXPECT_FALSE(display.Init());
+    EXPECT_FALSE(display.IsInitialised());
+    EXPECT_TRUE(AnyLineEndsWith(capture.Lines(), L"Engine::Display::Init Failed!"));
+}
+
+TEST_F(DisplayFixture, AWindowThatThrowsLeavesNoModeChangeBehind)
+{
+    window->throwOnInit = true;
+    EXPECT_EQ(ErrorOf([&] { display.Init(); }), L"CreateWindow failed! Error: 8");
+    EXPECT_FALSE(display.IsInitialised());
+    // Otherwise the window would pass its messages on unhandled for good.
+    EXPECT_FALSE(display.GetBaseParams().modeChangeInProgress.load());
+}
+
+TEST_F(DisplayFixture, ModesAreOrderedByTheKeys)
+{
+    Offer({DisplayMode(1024, 768, TextureFormat::R5G6B5_U, 60), DisplayMode(800, 600, TextureFormat::XRGB8_U, 75),
+           DisplayMode(800, 600, TextureFormat::XRGB8_U, 60), DisplayMode(640, 480, TextureFormat::R5G6B5_U, 60)});
+    const std::vector<DisplayMode> expected{
+        DisplayMode(640, 480, TextureFormat::R5G6B5_U, 60), DisplayMode(1024, 768, TextureFormat::R5G6B5_U, 60),
+        DisplayMode(800, 600, TextureFormat::XRGB8_U, 60), DisplayMode(800, 600, TextureFormat::XRGB8_U, 75)};
+    EXPECT_EQ(display.GetDisplayModes(), expected);
+    DisplayMode current;
+    std::int32_t index = -1;
+    EXPECT_TRUE(display.GetCurrentModeIndex(current, index));
+    EXPECT_EQ(display.GetDisplayModes()[static_cast<std::size_t>(index)], current);
+}
+
+TEST_F(DisplayFixture, FindBestModeScoresTheModesNoLargerThanTheRequest)
+{
+    Offer({DisplayMode(800, 600, TextureFormat::XRGB8_U, 60), DisplayMode(1024, 768, TextureFormat::XRGB8_U, 60),
+           DisplayMode(1280, 1024, TextureFormat::XRGB8_U, 60), DisplayMode(1280, 1024, TextureFormat::XRGB8_U, 75)});
     const struct {
         const char* name;
-        std::vector<DisplayMode> offered;
-        DisplayMode expected;
+        DisplayModeFullscreen request;
+        bool onlyKnown;
+        int width, height;
+        double rate;
     } cases[] = {
-        {"any size", {}, {1024, 768}},
-        {"offered", {{800, 600}, {1024, 768}}, {1024, 768}},
-        {"closest in area", {{640, 480}, {1280, 720}, {1920, 1080}}, {1280, 720}},
+        {"1100x800: 76 + 32 = 108 beats 300 + 200", Request(1100, 800, true), true, 1024, 768, 60},
+        {"640x480: nothing fits, the first mode", Request(640, 480, true), true, 800, 600, 60},
+        {"refresh: |72 - 75| beats |72 - 60|", Request(1280, 1024, true, TextureFormat::XRGB8_U, 72), true, 1280, 1024, 75},
+        {"free windowed size of an offered format", Request(1111, 777, false), false, 1111, 777, 60},
+        {"windowed but only known sizes", Request(1111, 777, false), true, 1024, 768, 60},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Engine::Display display;
-        display.GetBaseParams().resolution = {1024, 768};
-        const auto window = std::make_shared<FakeWindow>(L"FakeWindow", &display.GetBaseParams());
-        const auto renderer = std::make_shared<FakeRenderer>();
-        renderer->modes = c.offered;
-        display.InstallWindow(window);
-        display.InstallRenderer(renderer);
-
-        EXPECT_EQ(display.GetDisplayMode(), (DisplayMode{1024, 768}));
-        ASSERT_TRUE(display.Init());
-        EXPECT_TRUE(display.Init());
-        EXPECT_TRUE(display.IsInitialised());
-        // The window is made while the mode change runs, so it leaves its own messages alone.
-        EXPECT_TRUE(window->openedDuringModeChange);
-        EXPECT_FALSE(display.GetBaseParams().modeChangeInProgress);
-        EXPECT_EQ(display.GetDisplayMode(), c.expected);
-        EXPECT_EQ(renderer->starts, 1);
+        const DisplayModeFullscreen best = display.FindBestMode(c.request, c.onlyKnown);
+        EXPECT_EQ(best.width, c.width);
+        EXPECT_EQ(best.height, c.height);
+        EXPECT_EQ(best.refreshRate, c.rate);
+        EXPECT_EQ(best.fullscreen, c.request.fullscreen);
+        EXPECT_EQ(best.windowWidth, c.width);
     }
+    // Pass 2: only the exact size, outside the limits.
+    display.GetBaseParams().minResolution = {1000, 800};
+    display.GetBaseParams().maxResolution = {1100, 1000};
+    const DisplayModeFullscreen exact = display.FindBestMode(Request(1280, 1024, true), true);
+    EXPECT_EQ(exact.width, 1280);
+    EXPECT_EQ(exact.refreshRate, 60.0);
 }
 
-TEST(Display, InitFailsWhenTheWindowOrTheRendererFails)
+TEST_F(DisplayFixture, AWindowedRequestIsKeptInsideTheWorkArea)
 {
-    for (const bool windowOpens : {false, true}) {
-        SCOPED_TRACE(windowOpens);
-        Engine::Display display;
-        const auto window = std::make_shared<FakeWindow>();
-        const auto renderer = std::make_shared<FakeRenderer>();
-        window->canOpen = windowOpens;
-        renderer->canStart = false;
-        display.InstallWindow(window);
-        display.InstallRenderer(renderer);
+    Offer({DisplayMode(800, 600, TextureFormat::XRGB8_U, 60)});
+    DisplayModeFullscreen request = Request(3000, 2000, false);
+    const DisplayModeFullscreen clamped = display.ClampWindowSize(request);
+    EXPECT_EQ(clamped.windowWidth, 1600);
+    EXPECT_EQ(clamped.windowHeight, 860);
+    EXPECT_EQ(clamped.width, 1600);
+    EXPECT_EQ(clamped.physicalWidth, 1600);
 
-        EXPECT_FALSE(display.Init());
-        EXPECT_FALSE(display.IsInitialised());
-        EXPECT_EQ(renderer->starts, windowOpens ? 1 : 0);
-    }
+    display.GetBaseParams().maxWindowSize = {1200, 32768};
+    display.GetBaseParams().minWindowSize = {0, 900};
+    const DisplayModeFullscreen limited = display.ClampWindowSize(request);
+    EXPECT_EQ(limited.windowWidth, 1200);
+    EXPECT_EQ(limited.windowHeight, 860);
 }
 
-TEST(Display, UpdateReachesTheBackEndsOnlyOnceInitialised)
+TEST_F(DisplayFixture, CanUseResolutionFollowsTheListsButAlwaysTakesTheDesktop)
 {
-    Engine::Display display;
-    const auto window = std::make_shared<FakeWindow>();
-    const auto renderer = std::make_shared<FakeRenderer>();
-    display.InstallWindow(window);
-    display.InstallRenderer(renderer);
+    Offer({DisplayMode(800, 600, TextureFormat::XRGB8_U, 60)});
+    Engine::DisplayBaseParams& params = display.GetBaseParams();
+    const struct {
+        int width, height;
+        bool expected;
+    } cases[] = {{1600, 900, true}, {1024, 768, true}, {800, 600, false}, {1920, 1080, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        EXPECT_EQ(display.CanUseResolution(c.width, c.height), c.expected);
+    }
+    params.greaterAsDesktop = true;
+    EXPECT_TRUE(display.CanUseResolution(1920, 1080));
+    params.useResToUse = false;
+    params.useResToAvoid = true;
+    params.resToAvoid = {{800, 600}};
+    EXPECT_FALSE(display.CanUseResolution(800, 600));
+    EXPECT_TRUE(display.CanUseResolution(640, 480));
+}
 
-    display.Update(0.5f);
-    ASSERT_TRUE(display.Init());
-    display.Update(0.25f);
-    display.UninstallRenderer(renderer);
-    display.Update(0.125f);
+TEST_F(DisplayFixture, ACountdownRevertsOnExpiryAndKeepsOnConfirmation)
+{
+    Offer({DisplayMode(800, 600, TextureFormat::XRGB8_U, 60), DisplayMode(1024, 768, TextureFormat::XRGB8_U, 60)});
+    const DisplayModeFullscreen before = display.GetCurrentMode();
+    ASSERT_EQ(before.width, 1024);
 
+    display.SetMode(Request(800, 600, true), true, true);
+    EXPECT_EQ(display.GetCurrentMode().width, 800);
+    EXPECT_EQ(display.GetCurrentMode().physicalWidth, 640);
+    EXPECT_EQ(listener.started, 1);
+    ASSERT_EQ(listener.changed.size(), 1u);
+    EXPECT_EQ(renderer->journal.front(), L"setMode 800x600");
+
+    float step = 5.0f;
+    display.Update(step);
+    EXPECT_EQ(listener.ticks, (std::vector<float>{10.0f}));
+    step = 20.0f;
+    display.Update(step);
+    EXPECT_EQ(display.GetCurrentMode().width, 1024);
+    EXPECT_EQ(listener.ended, (std::vector<bool>{false}));
+    EXPECT_FALSE(display.IsConfirmRunning());
+
+    display.SetMode(Request(800, 600, true), true, true);
+    display.ConfirmMode(true);
+    display.Update(step);
+    EXPECT_EQ(display.GetCurrentMode().width, 800);
+    EXPECT_EQ(listener.ended, (std::vector<bool>{false, true}));
+
+    // Without confirmation asked for, nothing counts down.
+    display.SetMode(Request(1024, 768, true), false, true);
+    EXPECT_FALSE(display.IsConfirmRunning());
+    EXPECT_EQ(listener.started, 2);
+}
+
+TEST_F(DisplayFixture, TheWindowsSizeChangesApplyUnlessAModeIsBeingApplied)
+{
+    display.GetBaseParams().actualMode = Request(1024, 768, false);
+    Offer({DisplayMode(1024, 768, TextureFormat::XRGB8_U, 60)});
+    display.GetBaseParams().modeChangeInProgress = true;
+    window->SignalSizeChanged.emit(cml::vector2i(900, 700));
+    EXPECT_TRUE(listener.changed.empty());
+
+    display.GetBaseParams().modeChangeInProgress = false;
+    window->SignalSizeChanged.emit(cml::vector2i(900, 700));
+    ASSERT_EQ(listener.changed.size(), 1u);
+    EXPECT_EQ(display.GetCurrentMode().windowWidth, 900);
+    EXPECT_EQ(display.GetCurrentMode().width, 900);
+}
+
+TEST_F(DisplayFixture, UpdateReachesTheBackEndsOnlyOnceInitialised)
+{
+    float step = 0.5f;
+    display.Update(step);
+    Offer({DisplayMode(1024, 768, TextureFormat::XRGB8_U, 60)});
+    step = 0.25f;
+    display.Update(step);
     EXPECT_EQ(window->steps, (std::vector<float>{0.25f}));
     EXPECT_EQ(renderer->steps, (std::vector<float>{0.25f}));
+}
+
+TEST_F(DisplayFixture, OrientationIsStoredAndAnnounced)
+{
+    display.SetOrientation(Engine::DisplayOrientation::DO_270DEG);
+    EXPECT_EQ(display.GetOrientation(), 3);
+    EXPECT_EQ(Engine::DisplayOrientation::ToString(1), L"DO_90DEG");
 }
 
 TEST(Display, TheTitleGoesToTheInstalledWindowAndToEveryNewOne)
 {
     Engine::Display display;
     display.SetWindowTitle(L"$(PRODUCT_NAME)");
-    const auto window = std::make_shared<FakeWindow>();
+    const auto window = std::make_shared<TestWindow>();
     display.InstallWindow(window);
     display.SetWindowTitle(L"Second");
-
     EXPECT_EQ(display.GetWindowTitle(), L"Second");
     EXPECT_EQ(window->titles, (std::vector<std::wstring>{L"$(PRODUCT_NAME)", L"Second"}));
 }
@@ -213,17 +357,10 @@ TEST(Display, TheTitleGoesToTheInstalledWindowAndToEveryNewOne)
 TEST(Display, WindowSizeIsTheWindowsOrElseTheConfiguredOne)
 {
     Engine::Display display;
-    display.GetBaseParams().dimensions = {300, 200};
+    display.GetBaseParams().actualMode.SetWindowSize(300, 200);
     EXPECT_EQ(display.GetWindowSize(), (DisplayMode{300, 200}));
-    display.InstallWindow(std::make_shared<FakeWindow>());
+    display.InstallWindow(std::make_shared<TestWindow>());
     EXPECT_EQ(display.GetWindowSize(), (DisplayMode{640, 480}));
-}
-
-TEST(IRenderer, TextureManagerAndSpriteNameTheirAbsence)
-{
-    FakeRenderer renderer;
-    EXPECT_EQ(ErrorOf([&] { renderer.GetTextureManager(); }), L"No Texturemanager assigned");
-    EXPECT_EQ(ErrorOf([&] { renderer.GetSprite(); }), L"No Sprite assigned");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // and a guard that brings the process-wide texture settings back.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -25,11 +26,32 @@ inline Engine::XML::Node ParseNode(std::wstring_view text)
 class SignalRenderer final : public Engine::IRenderer {
 public:
     SignalRenderer()
-        : IRenderer(L"Signals")
+        : IRenderer(nullptr, L"Signals", nullptr)
     {
+        m_initialised = true;
     }
-    bool Init(Engine::IWindow&, const Engine::DisplayMode&) override { return true; }
-    bool IsInitialised() const override { return true; }
+    void CheckDevice(float&) override {}
+    std::vector<Engine::DisplayMode> GetAvailableDisplayModes(std::vector<Engine::TextureFormat::Enumeration>,
+                                                              std::vector<Engine::TextureFormat::Enumeration>) override
+    {
+        return {};
+    }
+    std::weak_ptr<Engine::TextureManager> CreateTextureManager() override { return {}; }
+    bool Clear(const Engine::ClearRequest&) override { return true; }
+    bool BeginScene() override { return true; }
+    bool EndScene() override { return true; }
+    bool Present() override { return true; }
+    bool SupportsVertexTextureFormat(const Engine::TextureFormat::Enumeration&) override { return false; }
+    std::weak_ptr<Engine::DepthStencilState> CreateDepthStencilState() override { return {}; }
+    std::weak_ptr<Engine::BlendState> CreateBlendState() override { return {}; }
+    std::weak_ptr<Engine::RasterizerState> CreateRasterizerState() override { return {}; }
+
+protected:
+    bool initImpl() override { return true; }
+    bool setModeImpl(Engine::DisplayModeFullscreen&, Engine::IWindow*) override { return true; }
+    void ApplyDefaultBlendState() override {}
+    void ApplyDefaultDepthStencilState() override {}
+    void ApplyDefaultRasterizerState() override {}
 };
 
 class TextureSettingsGuard {

@@ -1,5 +1,6 @@
 #include "engine/plugins/windesktop/WinDesktopWindow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
+#include "engine/engine/rendering/TextureManager.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/windesktop/WinDesktopParams.h"
 #include "platform/kernel/Clock.h"
@@ -44,6 +46,19 @@ struct Message {
         *out << "{0x" << std::hex << m.message << ", 0x" << m.wParam << ", 0x" << m.lParam << "}";
     }
 };
+
+// A windowed current mode of that size.
+void Windowed(Engine::DisplayBaseParams& params, std::int32_t width, std::int32_t height)
+{
+    params.actualMode.fullscreen = false;
+    params.actualMode.SetWindowSize(width, height);
+}
+
+Platform::ClientSize PhysicalSize(const Engine::DisplayBaseParams& params)
+{
+    return {static_cast<std::uint32_t>(params.actualMode.physicalWidth),
+            static_cast<std::uint32_t>(params.actualMode.physicalHeight)};
+}
 
 // Records what the window's three signals emit.
 class WindowListener : public SigSlot::has_slots {
@@ -133,7 +148,7 @@ private:
 
 class DesktopWindow : public testing::Test {
 protected:
-    DesktopWindow() { params.dimensions = {800, 600}; }
+    DesktopWindow() { Windowed(params, 800, 600); }
 
     void Open()
     {
@@ -162,7 +177,7 @@ protected:
 // are handled before a test listens.
 class OnEachBackEnd : public testing::TestWithParam<BackEnd> {
 protected:
-    OnEachBackEnd() { params.dimensions = {800, 600}; }
+    OnEachBackEnd() { Windowed(params, 800, 600); }
 
     void Open()
     {
@@ -205,7 +220,7 @@ TEST_F(DesktopWindow, InitMakesTheWindowAndSizesPlacesAndNamesIt)
     EXPECT_EQ(native->GetClientSize(), (Platform::ClientSize{800, 600}));
     EXPECT_EQ(headless->GetPosition(), (Platform::WindowPoint{104, 64}));
     EXPECT_TRUE(native->IsVisible());
-    EXPECT_EQ(params.physicalWindowSize, (Engine::DisplayMode{800, 600}));
+    EXPECT_EQ(PhysicalSize(params), (Platform::ClientSize{800, 600}));
     cml::vector2i size;
     EXPECT_EQ(&window.GetClientSize(size), &size);
     EXPECT_EQ(size[0], 800);
@@ -219,7 +234,8 @@ TEST_F(DesktopWindow, InitMakesTheWindowAndSizesPlacesAndNamesIt)
 
 TEST_F(DesktopWindow, BeforeInitThereIsNothingToShowPumpOrApply)
 {
-    params.dimensions = {320, 200};
+    Windowed(params, 320, 200);
+    EXPECT_EQ(window.GetDisplayParams(), &params);
     window.Show(true);
     EXPECT_FALSE(window.ApplySettings());
     EXPECT_EQ(window.GetHandle(), nullptr);
@@ -230,8 +246,12 @@ TEST_F(DesktopWindow, BeforeInitThereIsNothingToShowPumpOrApply)
     window.GetClientSize(size);
     EXPECT_EQ(size[0], 320);
     EXPECT_EQ(size[1], 200);
+    // The desktop the window will open on: the headless one while the tests choose the window.
     cml::vector2i usable, screen;
-    EXPECT_FALSE(window.GetDesktopSize(usable, screen));
+    EXPECT_TRUE(window.GetDesktopSize(usable, screen));
+    EXPECT_EQ(usable[0], 1024);
+    EXPECT_EQ(usable[1], 768 - Platform::kCaptionHeight);
+    EXPECT_EQ(screen[1], 768);
     window.SetTitle(L"Before");
     EXPECT_EQ(params.windowTitle, L"Before");
 
@@ -302,7 +322,7 @@ TEST_F(DesktopWindow, AWorkAreaSmallerThanTheWindowPlacesItAtTheOrigin)
 
 TEST_F(DesktopWindow, FullScreenTakesTheScreenFirstAndTheModesSizeLater)
 {
-    params.fullscreen = true;
+    params.actualMode.fullscreen = true;
     headless = nullptr;
     Open();
     headless->SetDesktop({1280, 1000}, {1280, 1024});
@@ -310,24 +330,60 @@ TEST_F(DesktopWindow, FullScreenTakesTheScreenFirstAndTheModesSizeLater)
     EXPECT_EQ(native->GetStyle(), 0u);
     EXPECT_EQ(native->GetClientSize(), (Platform::ClientSize{1024, 768}));
     EXPECT_EQ(headless->GetPosition(), (Platform::WindowPoint{0, 0}));
-    EXPECT_EQ(params.physicalWindowSize, (Engine::DisplayMode{1024, 768}));
+    EXPECT_EQ(PhysicalSize(params), (Platform::ClientSize{1024, 768}));
 
     ASSERT_TRUE(window.ApplySettings());
     EXPECT_EQ(native->GetClientSize(), (Platform::ClientSize{800, 600}));
-    EXPECT_EQ(params.physicalWindowSize, (Engine::DisplayMode{800, 600}));
+    EXPECT_EQ(PhysicalSize(params), (Platform::ClientSize{800, 600}));
 
-    params.fullscreen = false;
+    params.actualMode.fullscreen = false;
     window.GetParams()->style = Platform::WS_CAPTION;
     ASSERT_TRUE(window.ApplySettings());
     EXPECT_EQ(native->GetStyle(), Platform::WS_CAPTION);
     EXPECT_EQ(native->GetClientSize(), (Platform::ClientSize{800, 600}));
 }
 
+TEST_P(OnEachBackEnd, TheWindowIsCentredInTheWorkAreaAndNeverPlacedOutsideIt)
+{
+    Open();
+    const Platform::ClientSize work = native->GetDesktopWorkArea();
+    const auto workWidth = static_cast<std::int32_t>(work.width);
+    const auto workHeight = static_cast<std::int32_t>(work.height);
+    const struct {
+        const char* name;
+        std::int32_t width;
+        std::int32_t height;
+    } cases[] = {
+        {"smaller than the work area", 400, 300},
+        {"a work area smaller than the window", workWidth + 50, workHeight + 50},
+        {"narrower only", workWidth, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Windowed(params, c.width, c.height);
+        ASSERT_TRUE(window.ApplySettings());
+        Platform::WindowRect outer{0, 0, c.width, c.height};
+        Platform::AdjustWindowRect(outer, Platform::WS_OVERLAPPEDWINDOW, false);
+        const Platform::WindowPoint expected{std::max((workWidth - outer.Width()) / 2, 0),
+                                             std::max((workHeight - outer.Height()) / 2, 0)};
+        EXPECT_EQ(native->GetPosition(), expected);
+        const Platform::ClientSize client = native->GetClientSize();
+        EXPECT_EQ(client, (Platform::ClientSize{static_cast<std::uint32_t>(c.width), static_cast<std::uint32_t>(c.height)}));
+        EXPECT_EQ(PhysicalSize(params), client);
+    }
+
+    // Full screen: no frame, at the origin.
+    params.actualMode.fullscreen = true;
+    ASSERT_TRUE(window.ApplySettings());
+    EXPECT_EQ(native->GetStyle(), 0u);
+    EXPECT_EQ(native->GetPosition(), (Platform::WindowPoint{0, 0}));
+}
+
 TEST_P(OnEachBackEnd, ASizeMessageWhileApplyingIsPassedOnButChangesNothing)
 {
     Open();
     WindowListener listener(window);
-    params.dimensions = {640, 480};
+    Windowed(params, 640, 480);
     ASSERT_TRUE(window.ApplySettings());
     // The new size was sent while the settings were applied.
     EXPECT_EQ(listener.messages, (std::vector<Message>{{Platform::WM_SIZE, Platform::SIZE_RESTORED,
@@ -525,10 +581,27 @@ TEST_F(DesktopWindow, TheDesktopSizeIsTheMaximisedClientAreaAndTheScreen)
     EXPECT_EQ(screen[1], 1080);
 }
 
+// The display asks for the desktop before the window opens, to choose the mode it opens with.
+TEST(WinDesktopWindow, BeforeInitTheDesktopIsTheOneTheWindowOpensOn)
+{
+    Engine::DisplayBaseParams params;
+    Windowed(params, 320, 200);
+    WinDesktopWindow window(nullptr, params);
+    cml::vector2i usableBefore, screenBefore;
+    ASSERT_TRUE(window.GetDesktopSize(usableBefore, screenBefore));
+    ASSERT_TRUE(window.Init());
+    cml::vector2i usable, screen;
+    ASSERT_TRUE(window.GetDesktopSize(usable, screen));
+    EXPECT_EQ(usableBefore, usable);
+    EXPECT_EQ(screenBefore, screen);
+    EXPECT_GT(screen[0], 0);
+}
+
 TEST(WinDesktopParams, LoadFromTheDisplayConfigurationEvenWhenMadeLater)
 {
     HeadlessWindows headless;
     Engine::DisplayBaseParams params;
+    Windowed(params, 800, 600);
     Engine::XML::Node display(L"DISPLAY");
     Engine::XML::Node& block = display.AddChild(Engine::XML::Node(L"WinDesktopParams"));
     block.AddAttribute(Engine::XML::Attribute(L"NAME", std::wstring(L"WinDesktopParams")));
@@ -572,6 +645,24 @@ TEST(WinDesktopWindow, TheTitleShowsItsMacrosExpandedThroughTheEngine)
     window.SetTitle(L"Other");
     EXPECT_EQ(window.GetNativeWindow()->GetTitle(), L"Other");
     EXPECT_EQ(params.windowTitle, L"Other");
+}
+
+TEST(WinDesktopWindow, WhileTheDebugConsoleShowsAWindowedWindowSitsAtTheOrigin)
+{
+    HeadlessWindows headless;
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    const bool shown = engine.GetShowConsole();
+    Engine::DisplayBaseParams params;
+    Windowed(params, 400, 300);
+    WinDesktopWindow window(&engine, params);
+    engine.ShowConsole(false);
+    ASSERT_TRUE(window.Init());
+    // 416 x 339 centred in 1024 x 768.
+    EXPECT_EQ(HeadlessWindows::Last()->GetPosition(), (Platform::WindowPoint{304, 214}));
+    engine.ShowConsole(true);
+    ASSERT_TRUE(window.ApplySettings());
+    EXPECT_EQ(HeadlessWindows::Last()->GetPosition(), (Platform::WindowPoint{0, 0}));
+    engine.ShowConsole(shown);
 }
 
 // The engine's main loop ends with the exit value of the quit message that closing posts.
@@ -629,6 +720,45 @@ TEST(DisplayWithBackEnds, InitOpensTheWindowAndStartsTheRenderer)
     EXPECT_EQ(display.GetWindow()->GetName(), L"WinDesktopWindow");
 }
 
+struct ModeListener : SigSlot::has_slots {
+    int onChanged(const Engine::DisplayModeFullscreen& mode)
+    {
+        windowSizes.push_back({mode.windowWidth, mode.windowHeight});
+        return 0;
+    }
+    std::vector<std::vector<int>> windowSizes;
+};
+
+// The user's resize reaches the display, whose mode change sizes the window without answering
+// itself.
+TEST(DisplayWithBackEnds, AResizedWindowChangesTheDisplayModeOnce)
+{
+    HeadlessWindows headless;
+    Platform::FakeClock clock;
+    Engine::Display display;
+    Windowed(display.GetBaseParams(), 800, 600);
+    const auto window = std::make_shared<WinDesktopWindow>(nullptr, display.GetBaseParams());
+    const auto renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, display.GetBaseParams());
+    display.InstallWindow(window);
+    display.InstallRenderer(renderer);
+    ASSERT_TRUE(display.Init());
+    ModeListener listener;
+    display.ModeChangedSignal.connect(&listener, &ModeListener::onChanged);
+
+    Platform::Window& native = *window->GetNativeWindow();
+    native.PostMessage(Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(700, 500));
+    std::uint32_t exitValue = 0;
+    EXPECT_TRUE(window->ProcessMessages(exitValue));
+    EXPECT_TRUE(window->ProcessMessages(exitValue));
+    EXPECT_EQ(listener.windowSizes, (std::vector<std::vector<int>>{{700, 500}}));
+    EXPECT_EQ(native.GetClientSize(), (Platform::ClientSize{700, 500}));
+    const Engine::DisplayModeFullscreen mode = display.GetCurrentMode();
+    EXPECT_EQ(mode.width, 700);
+    EXPECT_EQ(mode.physicalWidth, 700);
+    EXPECT_EQ(mode.physicalHeight, 500);
+    EXPECT_FALSE(display.GetBaseParams().modeChangeInProgress.load());
+}
+
 TEST(D3D9Renderer, InstallsItsProfilerAndTakesOnlyItsOwnOutWhenItEnds)
 {
     auto& slot = Engine::GraphicsDebugProfiler::Global();
@@ -646,6 +776,29 @@ TEST(D3D9Renderer, InstallsItsProfilerAndTakesOnlyItsOwnOutWhenItEnds)
         EXPECT_EQ(slot.profiler.load(), nullptr);
     }
     EXPECT_EQ(slot.profiler.load(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// What the renderer makes for its callers it owns: a released or an outlived texture manager
+// is gone.
+TEST(D3D9Renderer, OwnsTheTextureManagersItMakes)
+{
+    Engine::DisplayBaseParams params;
+    std::weak_ptr<Engine::TextureManager> released;
+    std::weak_ptr<Engine::TextureManager> kept;
+    {
+        D3D9::D3D9Renderer renderer(nullptr, params);
+        released = renderer.CreateTextureManager();
+        kept = renderer.CreateTextureManager();
+        EXPECT_FALSE(released.expired());
+        renderer.ReleaseTextureManager(released);
+        EXPECT_TRUE(released.expired());
+        EXPECT_FALSE(kept.expired());
+    }
+    EXPECT_TRUE(kept.expired());
 }
 
 } // namespace
