@@ -47,6 +47,10 @@ protected:
     bool writePixelImpl(const Color&, std::uint32_t, std::uint32_t) override { return false; }
     bool getPixelImpl(Color&, std::uint32_t, std::uint32_t) const override { return false; }
     bool setPixelImpl(const Color&, std::uint32_t, std::uint32_t) override { return false; }
+    bool createPartFromTextureImpl(const Engine::XML::Node&) override { return false; }
+    bool createFromNodeImpl(const Engine::XML::Node&, const Engine::DecodedImage&) override { return false; }
+    bool createFromUserEingabeImpl() override { return false; }
+    bool createFromFileImpl(const Engine::DecodedImage&) override { return false; }
 };
 
 class BatchingSprite final : public Engine::ISprite {

@@ -226,6 +226,8 @@ private:
         m_source.resize(static_cast<std::size_t>(width) * height, Color(0.0f, 0.0f, 0.0f, 0.0f));
         m_device = m_source;
         SetCreated(true);
+    }
+
     static cml::vector2f Reciprocal(const cml::vector2i& size)
     {
         return {size[0] > 0 ? 1.0f / static_cast<float>(size[0]) : 0.0f,

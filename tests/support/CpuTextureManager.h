@@ -12,7 +12,7 @@
 
 namespace TestSupport {
 
-class CpuTextureManager final : public Engine::TextureManager {
+class CpuTextureManager : public Engine::TextureManager {
 public:
     explicit CpuTextureManager(Engine::IRenderer* renderer = nullptr)
         : TextureManager(renderer)

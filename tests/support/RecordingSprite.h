@@ -11,6 +11,8 @@
 #include "engine/engine/rendering/ISprite.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "support/CpuTexture2D.h"
+#include "support/CpuTextureManager.h"
+#include "support/NullRenderer.h"
 
 namespace TestSupport {
 
@@ -32,10 +34,11 @@ protected:
     }
 };
 
-class CpuTextureManager : public Engine::TextureManager {
+// Its textures can fail their creation from code, and it keeps every texture it made.
+class SpriteTextureManager : public CpuTextureManager {
 public:
-    explicit CpuTextureManager(Engine::IRenderer* renderer)
-        : TextureManager(renderer)
+    explicit SpriteTextureManager(Engine::IRenderer* renderer)
+        : CpuTextureManager(renderer)
     {
     }
 
@@ -43,10 +46,9 @@ public:
     std::vector<std::weak_ptr<CpuUserTexture2D>> made;
     bool failCreation = false;
 
-protected:
     std::shared_ptr<Engine::Texture2D> NewTexture2D() override
     {
-        auto texture = std::make_shared<CpuUserTexture2D>(m_renderer);
+        auto texture = std::make_shared<CpuUserTexture2D>(GetRenderer());
         texture->failCreation = failCreation;
         made.push_back(texture);
         return texture;
@@ -106,19 +108,17 @@ private:
 
 // A renderer with a CPU texture manager and a recording sprite, made in that order; the sprite
 // goes first when the renderer goes.
-class SpriteRenderer : public Engine::IRenderer {
+class SpriteRenderer : public NullRenderer {
 public:
     SpriteRenderer()
-        : IRenderer(L"SpriteRenderer")
+        : NullRenderer(L"SpriteRenderer")
     {
-        m_textureManager = std::make_shared<CpuTextureManager>(this);
+        m_initialised = true;
+        m_textureManager = std::make_shared<SpriteTextureManager>(this);
         m_sprite = std::make_shared<RecordingSprite>(this);
     }
 
-    bool Init(Engine::IWindow&, const Engine::DisplayMode&) override { return true; }
-    bool IsInitialised() const override { return true; }
-
-    CpuTextureManager& Textures() { return static_cast<CpuTextureManager&>(*m_textureManager); }
+    SpriteTextureManager& Textures() { return static_cast<SpriteTextureManager&>(*m_textureManager); }
     RecordingSprite& Sprite() { return static_cast<RecordingSprite&>(*m_sprite); }
     // Lets the sprite go before the renderer does.
     void DropSprite() { m_sprite.reset(); }

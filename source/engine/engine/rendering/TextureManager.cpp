@@ -98,26 +98,4 @@ void TextureManager::LoadTextureParams(const XML::Node& node)
         GetBaseLoadParams().Change([baseLoadParams](TextureLoadParams& params) { params.Load(*baseLoadParams); });
 }
 
-TextureManager::TextureManager(IRenderer* renderer)
-    : m_renderer(renderer)
-{
-}
-
-TextureManager::~TextureManager() = default;
-
-std::weak_ptr<Texture2D> TextureManager::CreateTexture2D()
-{
-    std::shared_ptr<Texture2D> texture = NewTexture2D();
-    if (!texture)
-        return {};
-    m_unnamedTextures.insert(texture);
-    return texture;
-}
-
-void TextureManager::RemoveTexture(const std::weak_ptr<BaseTexture>& texture)
-{
-    if (const auto alive = texture.lock())
-        m_unnamedTextures.erase(alive);
-}
-
 } // namespace Engine

@@ -10,6 +10,7 @@
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/plugins/d3d9/D3D9TextureManager.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/plugins/d3d9/D3D9GraphicsDebugProfiler.h"
 
@@ -73,7 +74,7 @@ std::vector<Engine::DisplayMode> D3D9Renderer::GetAvailableDisplayModes(
 
 std::weak_ptr<Engine::TextureManager> D3D9Renderer::CreateTextureManager()
 {
-    m_textureManagers.push_back(std::make_shared<Engine::TextureManager>());
+    m_textureManagers.push_back(std::make_shared<D3D9TextureManager>(this));
     return m_textureManagers.back();
 }
 

@@ -116,7 +116,7 @@ TEST_F(AnimationManagerTest, TextureManagerIsMadeOnceOnRequest)
     EXPECT_EQ(managers.created.size(), 1u);
 
     // A live other manager replaces it; a dead one changes nothing.
-    auto other = std::make_shared<Engine::TextureManager>();
+    std::shared_ptr<Engine::TextureManager> other = std::make_shared<TestSupport::CpuTextureManager>();
     manager.SetTextureManager(other);
     EXPECT_EQ(manager.GetTextureManager(false).lock(), other);
     manager.SetTextureManager(std::weak_ptr<Engine::TextureManager>());

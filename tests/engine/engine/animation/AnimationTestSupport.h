@@ -20,6 +20,8 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "support/CpuTexture2D.h"
+#include "support/CpuTextureManager.h"
+#include "support/NullRenderer.h"
 
 namespace AnimationTest {
 
@@ -41,15 +43,14 @@ public:
     void SetUsedRect(const Rect& rect) { m_usedRect = rect; }
 };
 
-class TestRenderer final : public Engine::IRenderer {
+class TestRenderer final : public TestSupport::NullRenderer {
 public:
     TestRenderer()
-        : IRenderer(L"TestRenderer")
+        : NullRenderer(L"TestRenderer")
     {
-        m_textureManager = std::make_shared<Engine::TextureManager>();
+        m_initialised = true;
+        m_textureManager = std::make_shared<TestSupport::CpuTextureManager>(this);
     }
-    bool Init(Engine::IWindow&, const Engine::DisplayMode&) override { return true; }
-    bool IsInitialised() const override { return true; }
     Engine::TextureManager& Textures() { return *m_textureManager; }
 };
 
@@ -100,7 +101,7 @@ public:
 
     std::weak_ptr<Engine::TextureManager> CreateTextureManager(Engine::IRenderer&) override
     {
-        created.push_back(std::make_shared<Engine::TextureManager>());
+        created.push_back(std::make_shared<TestSupport::CpuTextureManager>());
         return created.back();
     }
 

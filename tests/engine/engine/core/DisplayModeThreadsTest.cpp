@@ -8,6 +8,7 @@
 
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IRenderer.h"
+#include "support/NullRenderer.h"
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/resources/MyEngine.h"
@@ -35,39 +36,18 @@ public:
     bool ProcessMessages(std::uint32_t&) override { return true; }
 };
 
-class ModesRenderer final : public Engine::IRenderer {
+class ModesRenderer final : public TestSupport::NullRenderer {
 public:
     ModesRenderer()
-        : IRenderer(nullptr, L"ModesRenderer", nullptr)
+        : NullRenderer(L"ModesRenderer")
     {
     }
-    void CheckDevice(float&) override {}
     std::vector<Engine::DisplayMode> GetAvailableDisplayModes(std::vector<Engine::TextureFormat::Enumeration>,
                                                               std::vector<Engine::TextureFormat::Enumeration>) override
     {
         return {Engine::DisplayMode(800, 600, Engine::TextureFormat::XRGB8_U, 60),
                 Engine::DisplayMode(1024, 768, Engine::TextureFormat::XRGB8_U, 60)};
     }
-    std::weak_ptr<Engine::TextureManager> CreateTextureManager() override { return {}; }
-    bool Clear(const Engine::ClearRequest&) override { return true; }
-    bool BeginScene() override { return true; }
-    bool EndScene() override { return true; }
-    bool Present() override { return true; }
-    bool SupportsVertexTextureFormat(const Engine::TextureFormat::Enumeration&) override { return false; }
-    std::weak_ptr<Engine::DepthStencilState> CreateDepthStencilState() override { return {}; }
-    std::weak_ptr<Engine::BlendState> CreateBlendState() override { return {}; }
-    std::weak_ptr<Engine::RasterizerState> CreateRasterizerState() override { return {}; }
-
-protected:
-    bool initImpl() override
-    {
-        m_initialised = true;
-        return true;
-    }
-    bool setModeImpl(Engine::DisplayModeFullscreen&, Engine::IWindow*) override { return true; }
-    void ApplyDefaultBlendState() override {}
-    void ApplyDefaultDepthStencilState() override {}
-    void ApplyDefaultRasterizerState() override {}
 };
 
 // Stops the engine once the countdown has reverted the mode.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/animation/Animation2D.h"
 #include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/foundation/FakeEnvironment.h"
 #include "engine/engine/foundation/IEnvironmentLookup.h"
@@ -100,6 +101,12 @@ TEST(LanguageDependentTexture, FollowsEachLanguageSwitchOnceWithTheFileOfTheNewL
     EXPECT_EQ(texture.createCalls, recreated);
 }
 
+// The texture of a one-frame animation's only part.
+std::shared_ptr<Engine::Texture2D> FrameTexture(const Engine::Animation2D& animation)
+{
+    return animation.GetFrames().at(0).parts.at(0).texture.lock();
+}
+
 TEST(TextureListAnimations, DefaultAnimationsGoToTheGivenManagerElseToTheEngines)
 {
     TestSupport::TextureFiles files;
@@ -117,16 +124,16 @@ TEST(TextureListAnimations, DefaultAnimationsGoToTheGivenManagerElseToTheEngines
 
     const auto sheet = own.Get(L"AnimSheet");
     ASSERT_TRUE(sheet);
-    ASSERT_EQ(sheet->GetFrameTextures().size(), 1u);
-    EXPECT_EQ(sheet->GetFrameTextures()[0].lock(), textures.GetTexture2D(L"AnimSheet").lock());
-    EXPECT_EQ(sheet->GetManager(), &own);
+    ASSERT_EQ(sheet->GetFrames().size(), 1u);
+    EXPECT_EQ(FrameTexture(*sheet), textures.GetTexture2D(L"AnimSheet").lock());
+    EXPECT_EQ(&sheet->GetManager(), &own);
     ASSERT_TRUE(own.Get(L"Walk"));
-    EXPECT_EQ(own.Get(L"Walk")->GetFrameTextures()[0].lock(), textures.GetTexture2D(L"AnimPart").lock());
+    EXPECT_EQ(FrameTexture(*own.Get(L"Walk")), textures.GetTexture2D(L"AnimPart").lock());
     EXPECT_EQ(own.GetAll().size(), 2u);
     // Found files name their animations after the file, in the engine's default manager.
     Engine::AnimationManager& engines = *MyEngine::Instance().GetAnimationManager();
     ASSERT_TRUE(engines.Get(L"Anim\\found.png"));
-    EXPECT_EQ(engines.Get(L"Anim\\found.png")->GetFrameTextures()[0].lock(),
+    EXPECT_EQ(FrameTexture(*engines.Get(L"Anim\\found.png")),
               textures.GetTexture2D(L"Anim\\found.png").lock());
     EXPECT_FALSE(own.AddDefaultAnimationFromTexture(L"Walk", textures.GetTexture2D(L"Still")));
     engines.RemoveByName(L"Anim\\found.png");

@@ -11,6 +11,7 @@
 #include "engine/engine/foundation/BaseManagerSharedPtr.h"
 #include "engine/engine/foundation/SharedThisPtrComponent.h"
 #include "engine/engine/rendering/IRenderer.h"
+#include "support/NullRenderer.h"
 #include "engine/engine/rendering/RenderTarget.h"
 #include "engine/engine/rendering/RenderTargetManager.h"
 #include "engine/engine/rendering/RenderTargetManagerState.h"
@@ -207,10 +208,10 @@ public:
 };
 
 // The window's targets are two of the manager's targets, "WINDOW" and "WINDOW_DS".
-class TestRenderer : public Engine::IRenderer {
+class TestRenderer : public NullRenderer {
 public:
     TestRenderer()
-        : IRenderer(L"TestRenderer")
+        : NullRenderer(L"TestRenderer")
     {
         auto manager = TestRenderTargetManager::MakeShared(this);
         m_renderTargetManager = manager;
@@ -218,7 +219,6 @@ public:
         m_windowDepthStencil = manager->MakeTarget(L"WINDOW_DS", true);
     }
 
-    bool Init(Engine::IWindow&, const Engine::DisplayMode&) override { return false; }
     bool IsInitialised() const override { return false; }
     std::weak_ptr<Engine::RenderTarget> GetWindowRenderTarget() const override { return m_windowTarget; }
     std::weak_ptr<Engine::RenderTarget> GetWindowDepthStencil() const override { return m_windowDepthStencil; }

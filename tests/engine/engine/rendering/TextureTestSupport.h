@@ -11,6 +11,7 @@
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/rendering/IRenderer.h"
+#include "support/NullRenderer.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/resources/NodeFile.h"
 
@@ -23,35 +24,13 @@ inline Engine::XML::Node ParseNode(std::wstring_view text)
     return node;
 }
 
-class SignalRenderer final : public Engine::IRenderer {
+class SignalRenderer final : public TestSupport::NullRenderer {
 public:
     SignalRenderer()
-        : IRenderer(nullptr, L"Signals", nullptr)
+        : NullRenderer(L"Signals")
     {
         m_initialised = true;
     }
-    void CheckDevice(float&) override {}
-    std::vector<Engine::DisplayMode> GetAvailableDisplayModes(std::vector<Engine::TextureFormat::Enumeration>,
-                                                              std::vector<Engine::TextureFormat::Enumeration>) override
-    {
-        return {};
-    }
-    std::weak_ptr<Engine::TextureManager> CreateTextureManager() override { return {}; }
-    bool Clear(const Engine::ClearRequest&) override { return true; }
-    bool BeginScene() override { return true; }
-    bool EndScene() override { return true; }
-    bool Present() override { return true; }
-    bool SupportsVertexTextureFormat(const Engine::TextureFormat::Enumeration&) override { return false; }
-    std::weak_ptr<Engine::DepthStencilState> CreateDepthStencilState() override { return {}; }
-    std::weak_ptr<Engine::BlendState> CreateBlendState() override { return {}; }
-    std::weak_ptr<Engine::RasterizerState> CreateRasterizerState() override { return {}; }
-
-protected:
-    bool initImpl() override { return true; }
-    bool setModeImpl(Engine::DisplayModeFullscreen&, Engine::IWindow*) override { return true; }
-    void ApplyDefaultBlendState() override {}
-    void ApplyDefaultDepthStencilState() override {}
-    void ApplyDefaultRasterizerState() override {}
 };
 
 class TextureSettingsGuard {

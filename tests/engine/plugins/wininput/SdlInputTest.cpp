@@ -117,7 +117,8 @@ protected:
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         m_previousFactory = Platform::SetWindowFactory(&MakeSdl);
-        displayParams.dimensions = {320, 240};
+        displayParams.actualMode.fullscreen = false;
+        displayParams.actualMode.SetWindowSize(320, 240);
     }
     ~RealWindow() override { Platform::SetWindowFactory(m_previousFactory); }
 
