@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/engine/foundation/LoopSetting.h"
+#include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/TextureManager.h"
 
 namespace Engine {
@@ -25,16 +26,19 @@ void TextureManagerAccess::Load(TextureManager& manager, const XML::Node& list, 
     manager.Load(list, animations, TextureManager::GetBaseLoadParams().Get());
 }
 
-std::weak_ptr<TextureManager> TextureManagerAccess::CreateTextureManager(IRenderer&)
+std::weak_ptr<TextureManager> TextureManagerAccess::CreateTextureManager(IRenderer& renderer)
 {
-    return {};
+    return renderer.CreateTextureManager();
 }
 
-void TextureManagerAccess::ReleaseTextureManager(IRenderer&, const std::weak_ptr<TextureManager>&) {}
-
-SigSlot::signal0* TextureManagerAccess::GetDestroySignal(IRenderer&)
+void TextureManagerAccess::ReleaseTextureManager(IRenderer& renderer, const std::weak_ptr<TextureManager>& manager)
 {
-    return nullptr;
+    renderer.ReleaseTextureManager(manager);
+}
+
+SigSlot::signal0* TextureManagerAccess::GetDestroySignal(IRenderer& renderer)
+{
+    return &renderer.RendererDestroyedSignal;
 }
 
 TextureManagerAccess& TextureManagerAccess::Get()

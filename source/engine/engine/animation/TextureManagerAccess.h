@@ -21,8 +21,7 @@ class Node;
 // object installed here, so the animation code does not depend on how the rendering interface
 // stores its textures, and tests put a texture manager of their own in place.
 //
-// The built-in answer asks the texture manager itself; it makes no further texture managers
-// yet, as the renderer keeps only its own.
+// The built-in answer asks the texture manager and the renderer themselves.
 class TextureManagerAccess {
 public:
     virtual ~TextureManagerAccess();

@@ -166,6 +166,12 @@ bool MyEngine::AddDefaultAnimationFromTexture(AnimationManager* manager, const s
     return (manager != nullptr ? manager : GetAnimationManager())->AddDefaultAnimationFromTexture(name, texture);
 }
 
+std::vector<ICursorReceiver*> MyEngine::GetCursorReceivers() const
+{
+    const std::vector<GUISystem*> systems = GetGUISystems();
+    return std::vector<ICursorReceiver*>(systems.begin(), systems.end());
+}
+
 std::weak_ptr<GUISystem> MyEngine::CreateGUISystem()
 {
     return CreateAdditional(m_additionalGUISystems);

@@ -5,11 +5,12 @@
 #include <mutex>
 
 #include "engine/engine/foundation/Node.h"
-#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/input/ICursorReceiver.h"
 #include "engine/engine/input/IMouseInput.h"
 #include "engine/engine/input/InputControl.h"
 #include "engine/engine/input/InputControllerManager.h"
 #include "engine/engine/input/ProcessedList.h"
+#include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayMode.h"
 #include "engine/engine/resources/MyEngine.h"
 
@@ -72,10 +73,11 @@ bool Cursor::Init()
     m_screenHeight = static_cast<float>(size.height);
     m_x.store(m_screenWidth * 0.5f);
     m_y.store(m_screenHeight * 0.5f);
+    m_engine->GetDisplay()->ModeChangedSignal.connect(this, &Cursor::onDisplayModeChanged, 0x7FFFFFFF);
     return true;
 }
 
-int Cursor::onDisplayModeChanged(const DisplayMode& mode)
+int Cursor::onDisplayModeChanged(const DisplayModeFullscreen& mode)
 {
     m_screenWidth = static_cast<float>(mode.width);
     m_screenHeight = static_cast<float>(mode.height);
@@ -316,12 +318,12 @@ void Cursor::SendToGUI(Call&& call)
 {
     if (m_guiMode == CursorAutoSendGUI::NONE)
         return;
-    const std::vector<GUISystem*> systems = m_engine->GetGUISystems();
+    const std::vector<ICursorReceiver*> systems = m_engine->GetCursorReceivers();
     for (std::size_t i = 0; i < systems.size(); ++i) {
         if (i > 0 && m_guiMode != CursorAutoSendGUI::ALL)
             break;
         if (systems[i] != nullptr)
-            call(static_cast<ICursorReceiver&>(*systems[i]));
+            call(*systems[i]);
     }
 }
 

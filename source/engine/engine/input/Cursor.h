@@ -15,7 +15,8 @@ namespace Engine {
 
 class ICursorReceiver;
 class MyEngine;
-struct DisplayMode;
+class DisplayMode;
+class DisplayModeFullscreen;
 
 // The engine's pointing device. It reads no device itself: as an element of the input
 // controller manager it turns the starts, holds and stops of named input controls into cursor
@@ -62,7 +63,7 @@ public:
     // display's mode and puts the position in its middle (the system pointer stays). True.
     bool Init();
     // The screen size follows the mode; the position is clamped at its next change. Returns 0.
-    int onDisplayModeChanged(const DisplayMode& mode);
+    int onDisplayModeChanged(const DisplayModeFullscreen& mode);
 
     // The element's save: the name and "PRIORITY".
     void Save(XML::Node& node) const override;

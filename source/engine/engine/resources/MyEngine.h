@@ -34,6 +34,7 @@ class Display;
 class Environment;
 class FontManager;
 class GUISystem;
+class ICursorReceiver;
 class IDebugConsole;
 class IJoyInput;
 class IThread;
@@ -133,6 +134,9 @@ public:
     // GetAnimationManager.
     virtual bool AddDefaultAnimationFromTexture(AnimationManager* manager, const std::wstring& name,
                                                 const std::weak_ptr<Texture2D>& texture) const;
+
+    // GetGUISystems as the cursor reaches them: the GUI systems lie above the input layer.
+    virtual std::vector<ICursorReceiver*> GetCursorReceivers() const;
 
     // The default GUI system first, then the additional ones in creation order.
     std::vector<GUISystem*> GetGUISystems() const;

@@ -120,6 +120,7 @@ bool WinMouseInput::Init()
         Engine::Display& display = *m_engine->GetDisplay();
         SetWindowScale(ScaleOf(display.GetWindowSize(), display.GetDisplayMode()));
         AttachWindow(*display.GetWindow());
+        display.ModeChangedSignal.connect(this, &WinMouseInput::onDisplayModeChanged, 0x7FFFFFFF);
     }
     if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
         Log(s_log, LogSeverity::INFO, LogLevel::L1).Get() << "Input::WinMouseInput::Init" << " succeded!";
@@ -192,6 +193,12 @@ void WinMouseInput::AttachWindow(Engine::IWindow& window)
     disconnect_all();
     desktop->SignalMessage.connect(this, &WinMouseInput::onWindowsMessage, 2147483647u);
     m_window = &window;
+}
+
+int WinMouseInput::onDisplayModeChanged(const Engine::DisplayModeFullscreen& mode)
+{
+    SetWindowScale({mode.physicalWidth, mode.physicalHeight, mode.renderToPhysicalX, mode.renderToPhysicalY});
+    return 0;
 }
 
 void WinMouseInput::SetWindowScale(const WindowScale& scale)

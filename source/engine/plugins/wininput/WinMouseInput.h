@@ -14,6 +14,7 @@
 #include "engine/plugins/wininput/WinMouseState.h"
 
 namespace Engine {
+class DisplayModeFullscreen;
 class InputBaseParams;
 class MyEngine;
 }
@@ -83,6 +84,8 @@ public:
     // Connected to the window's message signal. Returns 0, so others see the message too.
     int onWindowsMessage(const Engine::IWindow::Handle& window, const std::uint32_t& message,
                          const std::uint32_t& wParam, const std::int32_t& lParam);
+    // Connected to the display's mode-change signal: the new physical size and render ratios.
+    int onDisplayModeChanged(const Engine::DisplayModeFullscreen& mode);
     // One pass over the queued messages.
     void ProcessQueue();
 

@@ -11,6 +11,7 @@
 
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/input/InputControl.h"
+#include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayMode.h"
 #include "InputControlFixture.h"
 
@@ -112,7 +113,7 @@ protected:
     CursorTest()
         : cursor(engine)
     {
-        cursor.onDisplayModeChanged(Engine::DisplayMode{640, 480});
+        cursor.onDisplayModeChanged(Engine::DisplayModeFullscreen(Engine::DisplayMode{640, 480}));
     }
 
     Log StartTwice(Engine::Cursor& c, std::uint32_t apart)
@@ -241,7 +242,7 @@ TEST_F(CursorTest, LoadReadsTheModeTheNamesAndTheRecords)
     loaded->Save(saved);
     EXPECT_EQ(saved.GetAttributes().size(), 2u) << "the name and the priority";
 
-    loaded->onDisplayModeChanged(Engine::DisplayMode{640, 480});
+    loaded->onDisplayModeChanged(Engine::DisplayModeFullscreen(Engine::DisplayMode{640, 480}));
     FakeControl move(L"MOVE_X");
     move.State().value = 5.0f;
     Engine::ProcessedList processed(L"KEYDOWN");
@@ -313,6 +314,11 @@ TEST_F(CursorTest, InitCentresOnTheDisplayModeAndRegistersForControlEvents)
     mouse->ButtonUp(Engine::MouseButton::LEFT);
     manager.RemoveActiveInputElement(&fresh);
     EXPECT_EQ(recorder.events, (Log{L"start ACTION1", L"stop ACTION1"}));
+
+    // The display's mode changes reach the cursor from now on.
+    Engine::DisplayModeFullscreen changed{Engine::DisplayMode{640, 480}};
+    engine.GetDisplay()->ModeChangedSignal.emit(changed);
+    EXPECT_EQ(fresh.GetScreenSize(), cml::vector2f(640.0f, 480.0f));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/input/InputBaseParams.h"
 #include "engine/engine/input/ProcessedList.h"
+#include "engine/engine/rendering/DisplayMode.h"
 #include "engine/plugins/wininput/WinKeyInput.h"
 #include "engine/plugins/wininput/WinKeyState.h"
 #include "engine/plugins/wininput/WinMouseInput.h"
@@ -461,6 +462,23 @@ TEST(WinMouse, SetCursorPositionMovesTheStateSilentlyAndOnlyOnceStarted)
     input.SetCursorPosition(-1, -1);
     EXPECT_EQ(state.GetLastDeltas(), (Engine::MouseState::Deltas{51, 0, 0}));
     EXPECT_TRUE(recorder.events.empty());
+}
+
+TEST(WinMouse, ADisplayModeChangeSetsThePhysicalSizeAndTheRenderRatios)
+{
+    Engine::InputBaseParams params;
+    Input::WinMouseInput input(nullptr, params);
+    ASSERT_TRUE(input.Init());
+    Engine::DisplayModeFullscreen mode{Engine::DisplayMode{640, 360}};
+    mode.SetPhysicalWindowSize(1280, 720);
+    input.onDisplayModeChanged(mode);
+    const Input::WinMouseInput::WindowScale scale = input.GetWindowScale();
+    EXPECT_EQ(scale.width, 1280);
+    EXPECT_EQ(scale.height, 720);
+    EXPECT_FLOAT_EQ(scale.ratioX, 0.5f);
+    EXPECT_FLOAT_EQ(scale.ratioY, 0.5f);
+    input.SetCursorPosition(320, 180);
+    EXPECT_EQ(input.GetState(false).GetClientPosition(), cml::vector2i(640, 360));
 }
 
 TEST(WinMouseInputParams, OnlySignalOnMessageIsReadAndWrittenUnderTheBlocksName)
