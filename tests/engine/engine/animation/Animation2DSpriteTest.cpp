@@ -9,11 +9,13 @@
 
 #include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/animation/PlayType.h"
+#include "engine/engine/foundation/TransformFlags.h"
 #include "engine/engine/rendering/SpriteDesc.h"
 #include "engine/engine/rendering/SpriteDrawParams.h"
 #include "engine/engine/rendering/SpriteDrawType.h"
 #include "engine/engine/rendering/SpritePlacement.h"
 #include "engine/engine/rendering/SpriteScaleOptions.h"
+#include "engine/engine/rendering/SpriteVertex.h"
 #include "AnimationTestSupport.h"
 #include "support/RecordingSprite.h"
 
@@ -173,6 +175,38 @@ TEST_F(Animation2DSprites, PiecesSplitOverTheFramesParts)
         EXPECT_TRUE(animation->Draw(sprite, placement, c.params, -1));
         ExpectSamePieces(sprite.sprites, pieces);
     }
+}
+
+TEST_F(Animation2DSprites, TurnedPartsMeetWhereTheTurnedFrameHasItsCorners)
+{
+    managers.Add(EngineTextures(), L"LEFT", 16, 32);
+    managers.Add(EngineTextures(), L"RIGHT", 200, 32);
+    const auto animation = Load(L"<A NAME=\"TWO\"><FRAME FRAME_SIZE=\"32 32\">"
+                                L"<FRAME_PART TEXTUR=\"LEFT\" RB=\"-16 0\" TEX_RECT=\"0 0 16 32\"/>"
+                                L"<FRAME_PART TEXTUR=\"RIGHT\" TL=\"16 0\" TEX_RECT=\"100 0 116 32\"/>"
+                                L"</FRAME></A>");
+    // Turned about the destination's centre.
+    const SpritePlacement placement(vector2f(10, 20), vector2f(64, 48), 0.7f, vector2f(0.5f, 0.5f),
+                                    Engine::TransformFlags::RELATIV_TO_SIZE);
+    const std::vector<SpriteDesc> pieces = Pieces(*animation, placement, Params());
+    ASSERT_EQ(pieces.size(), 2u);
+    std::vector<SpriteDesc> whole;
+    sprite.CreateQuads(whole, placement, Params(), RECTANGLE<float>(0, 0, 32, 32), {});
+    ASSERT_EQ(whole.size(), 1u);
+
+    Engine::SpriteVertex frame[4];
+    Engine::SpriteVertex left[4];
+    Engine::SpriteVertex right[4];
+    whole[0].GetVertices(frame[0], frame[1], frame[2], frame[3]);
+    pieces[0].GetVertices(left[0], left[1], left[2], left[3]);
+    pieces[1].GetVertices(right[0], right[1], right[2], right[3]);
+    // Top-left, top-right, bottom-left, bottom-right.
+    ExpectVector(left[0].position, frame[0].position, "frame's top-left");
+    ExpectVector(left[2].position, frame[2].position, "frame's bottom-left");
+    ExpectVector(right[1].position, frame[1].position, "frame's top-right");
+    ExpectVector(right[3].position, frame[3].position, "frame's bottom-right");
+    ExpectVector(left[1].position, right[0].position, "top of the seam");
+    ExpectVector(left[3].position, right[2].position, "bottom of the seam");
 }
 
 TEST_F(Animation2DSprites, ScaledTexturesKeepTheFramesSizeOnTheScreen)
