@@ -1,8 +1,9 @@
-// Frame animations: advancing 1,000 playing animations of two-part frames once per frame
-// (budget 0.5 ms per frame), and copying a registered animation with
-// AnimationManager::CloneAnimation2D (budget 5 us per copy).
+// Frame animations: advancing 1,000 playing animations of two-part frames once per frame and
+// describing each one's sprite pieces (budget 0.5 ms per frame), and copying a registered
+// animation with AnimationManager::CloneAnimation2D (budget 5 us per copy).
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,6 +13,12 @@
 #include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/animation/PlayType.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/rendering/ISprite.h"
+#include "engine/engine/rendering/SpriteDesc.h"
+#include "engine/engine/rendering/SpriteDrawParams.h"
+#include "engine/engine/rendering/SpriteDrawType.h"
+#include "engine/engine/rendering/SpritePlacement.h"
+#include "engine/engine/rendering/SpriteScaleOptions.h"
 #include "engine/engine/resources/NodeFile.h"
 
 namespace {
@@ -29,11 +36,33 @@ double MicrosecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
+// Lays out only: the pieces are described, never handed on.
+class LayoutOnlySprite final : public Engine::ISprite {
+public:
+    LayoutOnlySprite()
+        : ISprite(L"LAYOUT_ONLY", nullptr)
+    {
+    }
+    void Flush() override {}
+    void DiscardBatch() override {}
+    void CacheBatch() override {}
+    void BeginCaching() override {}
+    void EndCaching() override {}
+    bool AddSprite(const Engine::SpriteDesc&) override { return true; }
+    bool AddTriangle(const Engine::SpriteVertex&, const Engine::SpriteVertex&, const Engine::SpriteVertex&,
+                     const std::weak_ptr<Engine::Texture2D>&) override
+    {
+        return true;
+    }
+    void UpdateFFDParams() override {}
+    bool Init() override { return true; }
+};
+
 Engine::XML::Node AnimationNode()
 {
     std::wstring text = L"<ANIMATION_2D NAME=\"WALK\" ANIMSPEED=\"12\" PLAY_TYPE=\"LOOP FORWARD_BACKWARD\" PLAY=\"1\">";
     for (int i = 0; i < 8; ++i)
-        text += L"<FRAME FRAME_SIZE=\"32 32\"><FRAME_PART TEX_RECT=\"0 0 16 32\"/>"
+        text += L"<FRAME FRAME_SIZE=\"32 32\"><FRAME_PART RB=\"-16 0\" TEX_RECT=\"0 0 16 32\"/>"
                 L"<FRAME_PART TL=\"16 0\" TEX_RECT=\"16 0 32 32\"/></FRAME>";
     text += L"</ANIMATION_2D>";
     Engine::XML::Node node;
@@ -58,15 +87,28 @@ int main()
         animations.back()->SetPosition(static_cast<float>(i % 14));
     }
 
+    // As a GUI window draws its animations: a stretched destination, the current step, and a
+    // list of pieces that it keeps.
+    const LayoutOnlySprite sprite;
+    const Engine::SpritePlacement destination(cml::vector2f(100, 100), cml::vector2f(64, 64), 0.0f,
+                                              cml::vector2f(0, 0), 0);
+    const Engine::SpriteDrawParams params(cml::vector4f(1, 1, 1, 1), Engine::SpriteDrawType::DEFAULT,
+                                          Engine::SpriteDrawType::DEFAULT, cml::vector2f(1, 1),
+                                          cml::vector4f(0, 0, 0, 0), cml::vector4f(0, 0, 0, 0),
+                                          Engine::SpriteScaleOptions::NONE, cml::vector2f(1, 1), cml::vector2i(1, 1),
+                                          cml::vector4f(0, 0, 0, 0));
+    std::vector<Engine::SpriteDesc> pieces;
+    const int currentStep = -1;
+
     const double step = 1.0 / 60.0;
     int changes = 0;
-    std::uint32_t shownParts = 0;
+    std::uint64_t described = 0;
     const auto advanceStart = Clock::now();
     for (int frame = 0; frame < kFrames; ++frame) {
         for (const auto& animation : animations) {
             changes += animation->Update(step) ? 1 : 0;
-            if (const Engine::Animation2D::Frame* shown = animation->GetCurrentFrame())
-                shownParts += static_cast<std::uint32_t>(shown->parts.size());
+            animation->GetSpriteDescs(sprite, pieces, destination, params, currentStep);
+            described += pieces.size();
         }
     }
     const double perFrame = MicrosecondsSince(advanceStart) / kFrames;
@@ -83,9 +125,10 @@ int main()
         clones.push_back(manager.CloneAnimation2D(L"WALK"));
     const double perClone = MicrosecondsSince(cloneStart) / kClones;
 
-    std::printf("animation advance: %d animations of 8 two-part frames: %.1f us per frame (budget %.0f us); "
-                "%d frame changes, %u parts shown\n",
-                kAnimations, perFrame, kAdvanceBudgetMicroseconds, changes, shownParts);
+    std::printf("animation advance and describe: %d animations of 8 two-part frames: %.1f us per frame "
+                "(budget %.0f us); %d frame changes, %.2f pieces per animation\n",
+                kAnimations, perFrame, kAdvanceBudgetMicroseconds, changes,
+                static_cast<double>(described) / (static_cast<double>(kAnimations) * kFrames));
     std::printf("animation clone: CloneAnimation2D without reload: %.2f us per copy (budget %.0f us)\n", perClone,
                 kCloneBudgetMicroseconds);
     return perFrame <= kAdvanceBudgetMicroseconds && perClone <= kCloneBudgetMicroseconds ? 0 : 1;

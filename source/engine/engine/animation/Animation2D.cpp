@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cwctype>
 #include <limits>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/animation/PlayType.h"
@@ -16,6 +18,10 @@
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/foundation/ValueList.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/rendering/ISprite.h"
+#include "engine/engine/rendering/SpriteDesc.h"
+#include "engine/engine/rendering/SpriteDrawParams.h"
+#include "engine/engine/rendering/SpritePlacement.h"
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
@@ -121,6 +127,40 @@ void AppendRange(std::vector<std::uint32_t>& out, const std::vector<std::uint32_
     for (std::uint32_t i = std::min(from, last) + 1; i-- > to && out.size() < kMaxOrderEntries;)
         out.push_back(input[i]);
 }
+
+// One axis of a laid-out piece against one frame part, in fractions of the frame's size: the
+// piece's window [lo, hi] and the part's span [partLo, partHi].
+struct AxisCut {
+    float lo;
+    float hi;
+    float partLo;
+    float partHi;
+};
+
+// Cuts one axis of a copy of the piece that carries the part's rectangle edges texLo and texHi:
+// the near edge moves into the part where the piece starts inside it, else the copy's origin
+// moves out to where the part starts; the far edge moves in where the piece ends inside the
+// part. pieceExtent is the piece's window in frame units.
+void CutAxis(const AxisCut& cut, float pieceExtent, float& texLo, float& texHi, float scale, float& position,
+             float& rotCenter)
+{
+    const float partTexLo = texLo;
+    const float partTexHi = texHi;
+    const float partExtent = cut.partHi - cut.partLo;
+    if (cut.lo > cut.partLo) {
+        texLo = partTexLo + (cut.lo - cut.partLo) / partExtent * (partTexHi - partTexLo);
+    } else {
+        // The part starts inside the piece: its first texel lands further along.
+        const float shift = (cut.partLo - cut.lo) / (cut.hi - cut.lo) * pieceExtent * scale;
+        position += shift;
+        rotCenter -= shift;
+    }
+    if (cut.partHi > cut.hi)
+        texHi = partTexHi - (cut.partHi - cut.hi) / partExtent * (partTexHi - partTexLo);
+}
+
+// Draw's pieces, kept per thread so that drawing does not allocate once it has warmed up.
+thread_local std::vector<SpriteDesc> t_drawPieces;
 
 } // namespace
 
@@ -320,6 +360,79 @@ float Animation2D::NormalizePosition(float& position) const
     if (position < 0.0f)
         position = HasLoop(m_playType) ? std::fmod(std::fmod(position, length) + length, length) : 0.0f;
     return position;
+}
+
+void Animation2D::GetSpriteDescs(const ISprite& sprite, std::vector<SpriteDesc>& out,
+                                 const SpritePlacement& destination, const SpriteDrawParams& params,
+                                 const int& step) const
+{
+    out.clear();
+    if (m_playOrder->empty())
+        return;
+    float position = m_position;
+    if (step != -1) {
+        position = static_cast<float>(static_cast<std::uint32_t>(step));
+        NormalizePosition(position);
+    }
+    const std::uint32_t frameIndex = (*m_playOrder)[GetEntryIndex(position)];
+    if (frameIndex >= m_frames->size())
+        return;
+    const Frame& frame = (*m_frames)[frameIndex];
+    // A frame of no size shows nothing, and its fractions below would divide by 0.
+    if (frame.width == 0 || frame.height == 0)
+        return;
+    const float width = static_cast<float>(frame.width);
+    const float height = static_cast<float>(frame.height);
+    sprite.CreateQuads(out, destination, params, RECTANGLE<float>(0.0f, 0.0f, width, height),
+                       frame.parts.empty() ? std::weak_ptr<Texture2D>() : frame.parts.front().texture);
+
+    // The split pieces go behind the laid-out ones, which then leave: out's storage serves
+    // both, so a caller that keeps out allocates nothing once it has warmed up.
+    const std::size_t laidOut = out.size();
+    for (std::size_t i = 0; i < laidOut; ++i) {
+        const RECTANGLE<float> window = out[i].texRect;
+        const float l = window.L / width;
+        const float r = window.R / width;
+        const float t = window.T / height;
+        const float b = window.B / height;
+        for (const FramePart& part : frame.parts) {
+            const float pl = part.tl[0] / width;
+            const float pr = (width + part.rb[0]) / width;
+            const float pt = part.tl[1] / height;
+            const float pb = (height + part.rb[1]) / height;
+            if (pl >= r || pt >= b || l >= pr || t >= pb)
+                continue;
+            SpriteDesc piece = out[i];
+            piece.texture = part.texture;
+            piece.texRect = part.textureRect;
+            CutAxis({l, r, pl, pr}, window.R - window.L, piece.texRect.L, piece.texRect.R, piece.scale[0],
+                    piece.position[0], piece.rotCenter[0]);
+            CutAxis({t, b, pt, pb}, window.B - window.T, piece.texRect.T, piece.texRect.B, piece.scale[1],
+                    piece.position[1], piece.rotCenter[1]);
+            // The piece's scale was per frame unit; the part's rectangle is in texture units.
+            if (part.scaleX != 1.0f)
+                piece.scale[0] /= part.scaleX;
+            if (part.scaleY != 1.0f)
+                piece.scale[1] /= part.scaleY;
+            out.push_back(std::move(piece));
+        }
+    }
+    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(laidOut));
+}
+
+bool Animation2D::Draw(ISprite& sprite, const SpritePlacement& destination, const SpriteDrawParams& params,
+                       const int& step) const
+{
+    // A back-end that draws an animation from within AddSprite finds the kept list empty and
+    // works in a list of its own.
+    std::vector<SpriteDesc> pieces = std::move(t_drawPieces);
+    GetSpriteDescs(sprite, pieces, destination, params, step);
+    bool added = false;
+    for (const SpriteDesc& piece : pieces)
+        added = sprite.AddSprite(piece) || added;
+    pieces.clear();
+    t_drawPieces = std::move(pieces);
+    return added;
 }
 
 std::weak_ptr<TextureManager> Animation2D::GetOwnTextureManager() const

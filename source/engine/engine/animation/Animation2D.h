@@ -13,9 +13,13 @@
 namespace Engine {
 
 class AnimationManager;
+class ISprite;
 class Texture2D;
 class TextureManager;
 class Timer;
+struct SpriteDesc;
+struct SpriteDrawParams;
+struct SpritePlacement;
 
 // A flip-book animation: frames made of rectangular texture parts, shown in a play order at a
 // speed (steps per second), once, looping or forwards and backwards (Engine::PlayType flags).
@@ -93,6 +97,17 @@ public:
     const Frame* GetCurrentFrame() const;
     // A position brought into the cycle: wrapped with LOOP, else held at its ends.
     float NormalizePosition(float& position) const;
+
+    // Replaces out with the sprite pieces of one frame over the destination: the sprite lays
+    // the frame out as one texture of the frame's size, and every piece is split over the
+    // frame's parts, each taking its part's texture and rectangle. Step -1 is the current
+    // position; any other step is brought into the cycle first. Nothing without play-order
+    // entries or for a frame of no size. The sprite only lays out; it draws nothing here.
+    void GetSpriteDescs(const ISprite& sprite, std::vector<SpriteDesc>& out, const SpritePlacement& destination,
+                        const SpriteDrawParams& params, const int& step) const;
+    // The pieces of GetSpriteDescs handed to the sprite in order; true when it took any.
+    bool Draw(ISprite& sprite, const SpritePlacement& destination, const SpriteDrawParams& params,
+              const int& step) const;
 
     // The number of steps of one pass through the play order (forwards and backwards counted
     // with FORWARD_BACKWARD); 0 without entries.
