@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AnimationTestSupport.h"
 #include "engine/engine/animation/AnimationInstance.h"
+#include "engine/engine/rendering/SpriteDrawParams.h"
+#include "engine/engine/rendering/SpriteTriangle.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MemoryFileSystem.h"
 
@@ -130,6 +134,50 @@ TEST_F(MeshManagerLoad, AnOwnTextureManagerHoldsTheTexturesAndGoesBack)
     manager.Load(ParseNode(L"<MESHES CREATE_NEW_TEXTURE_MANAGER=\"1\"/>"));
     managers.created.clear();
     EXPECT_EQ(manager.GetTextureManager(), &renderer->Textures());
+}
+
+TEST_F(MeshManagerLoad, AStartedCopyTurnsItsQuadOverTime)
+{
+    AnimatedMeshManager manager;
+    manager.Load(ParseNode(
+        L"<MESHES><ANIMATED_MESH NAME=\"QUAD\"><VERTICES><VERTEX ID=\"1\" POSITION=\"0 0\"/>"
+        L"<VERTEX ID=\"2\" POSITION=\"10 0\"/><VERTEX ID=\"3\" POSITION=\"10 10\"/>"
+        L"<VERTEX ID=\"4\" POSITION=\"0 10\"/></VERTICES>"
+        L"<FACES><FACE VERTEX_0=\"1\" VERTEX_1=\"2\" VERTEX_2=\"3\"/><FACE VERTEX_0=\"1\" VERTEX_1=\"3\" "
+        L"VERTEX_2=\"4\"/></FACES>"
+        L"<BONES><BONE ID=\"9\" POSITION=\"5 5\"><VERTEXWEIGHT VERTEX=\"1\"/><VERTEXWEIGHT VERTEX=\"2\"/>"
+        L"<VERTEXWEIGHT VERTEX=\"3\"/><VERTEXWEIGHT VERTEX=\"4\"/></BONE></BONES>"
+        L"<ANIMATIONS><ANIMATION NAME=\"SPIN\"><ANIMATED_BONE BONE=\"9\"><KEY TIME=\"0\"/>"
+        L"<KEY TIME=\"1\" ROTATION=\"90\"/></ANIMATED_BONE></ANIMATION></ANIMATIONS></ANIMATED_MESH>"
+        L"<ANIMATED_ANIMATION NAME=\"SPINNER\"><EFFECT_PLAY EFFECT=\"PLAY_ADD_INST\" INSTANCE_PREFAB=\"SPIN\" "
+        L"INSTANCE_RENAME=\"S\">\"|S|\"</EFFECT_PLAY></ANIMATED_ANIMATION></MESHES>"));
+    const std::shared_ptr<AnimatedMesh> mesh = manager.CloneAnimatedMesh(L"QUAD");
+    const std::shared_ptr<AnimatedAnimations> set = manager.CloneAnimatedAnimations(L"SPINNER");
+    ASSERT_TRUE(mesh && set);
+    set->Start(mesh);
+    ASSERT_EQ(mesh->GetInstances().size(), 1u);
+    EXPECT_TRUE(mesh->GetInstances().front()->playing);
+    EXPECT_TRUE(manager.GetMeshes().Get(L"QUAD")->GetInstances().empty());
+
+    const Engine::RECTANGLE<float> rect(0.0f, 0.0f, 100.0f, 100.0f);
+    const Engine::SpriteDrawParams params(cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f), 0, 0, cml::vector2f(1.0f, 1.0f),
+                                          cml::vector4f(0.0f, 0.0f, 0.0f, 0.0f), cml::vector4f(0.0f, 0.0f, 0.0f, 0.0f),
+                                          0, cml::vector2f(1.0f, 1.0f), cml::vector2i(0, 0),
+                                          cml::vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    // The corner (0, 0) turns about the bone at (5, 5); the model bounds map 0..10 onto 0..100.
+    const auto corner = [](float degrees) {
+        const float a = degrees * 0.017453292f;
+        return cml::vector2f(10.0f * (5.0f - 5.0f * std::cos(a) + 5.0f * std::sin(a)),
+                             10.0f * (5.0f - 5.0f * std::sin(a) - 5.0f * std::cos(a)));
+    };
+    for (const float degrees : {22.5f, 45.0f}) {
+        SCOPED_TRACE(degrees);
+        mesh->Update(0.25f);
+        const std::vector<Engine::SpriteTriangle> triangles = mesh->Draw(rect, params, true, false, true);
+        ASSERT_EQ(triangles.size(), 2u);
+        EXPECT_NEAR(triangles[0].a.position[0], corner(degrees)[0], 1e-3f);
+        EXPECT_NEAR(triangles[0].a.position[1], corner(degrees)[1], 1e-3f);
+    }
 }
 
 } // namespace
