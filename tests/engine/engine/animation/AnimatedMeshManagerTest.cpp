@@ -9,6 +9,7 @@
 
 #include "AnimationTestSupport.h"
 #include "engine/engine/animation/AnimationInstance.h"
+#include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/rendering/SpriteDrawParams.h"
 #include "engine/engine/rendering/SpriteTriangle.h"
 #include "engine/engine/resources/FileSystems.h"
@@ -91,6 +92,27 @@ TEST_F(MeshManagerLoad, LoadsTexturesFirstAndKeepsTheFirstOfAName)
     ASSERT_TRUE(skin);
     EXPECT_EQ(skin->GetUsedSize(), cml::vector2i(8, 8));
     EXPECT_TRUE(manager.GetAnimations().Get(L"SHOW"));
+}
+
+TEST_F(MeshManagerLoad, ChildrenWhoseReadConditionFailsAreSkipped)
+{
+    Engine::XML::Node list = ParseNode(L"<MESHES><ANIMATED_MESH NAME=\"KEPT\"/></MESHES>");
+    auto never = std::make_shared<Engine::XML::ReadAble>();
+    never->key = L"VERDALUNE_MESH_TEST_NO_SUCH_KEY";
+    never->defaultValue = false;
+    never->unset = false;
+    Engine::XML::Node file(L"TEXTURE_FILE");
+    file.AddAttribute(Engine::XML::Attribute(L"FILE_NAME", std::wstring(L"small.xml")));
+    list.AddChild(std::move(file)).SetCondition(never);
+    Engine::XML::Node hidden(L"ANIMATED_MESH");
+    hidden.AddAttribute(Engine::XML::Attribute(L"NAME", std::wstring(L"HIDDEN")));
+    list.AddChild(std::move(hidden)).SetCondition(never);
+
+    AnimatedMeshManager manager;
+    manager.Load(list);
+    EXPECT_EQ(managers.listsLoaded, 0);
+    EXPECT_TRUE(manager.GetMeshes().Get(L"KEPT"));
+    EXPECT_FALSE(manager.GetMeshes().Get(L"HIDDEN"));
 }
 
 TEST_F(MeshManagerLoad, ClonesAreIndependentAndStartEmpty)
