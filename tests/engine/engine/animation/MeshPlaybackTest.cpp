@@ -271,6 +271,35 @@ TEST_F(MeshSkinning, OnlyCompleteFacesAreDeformedAndDrawn)
     EXPECT_TRUE(triangle.texture.expired());
 }
 
+TEST_F(MeshSkinning, TextureCoordinatesAreRelativeToTheTextureHoldingThePixels)
+{
+    auto parent = std::make_shared<AnimationTest::TestTexture>(64, 64);
+    auto part = std::make_shared<AnimationTest::TestTexture>(1, 1);
+    ASSERT_TRUE(part->CreatePartFromTexture(
+                        ParseNode(L"<TEX_PART NAME=\"SKIN\"><TEX_RECT L=\"16\" T=\"0\" R=\"32\" B=\"32\"/></TEX_PART>"),
+                        parent)
+                    .ok);
+    managers.textures[&EngineTextures()][L"SKIN"] = part;
+    AnimatedMesh mesh;
+    mesh.Load(ParseNode(L"<MESH><VERTICES><VERTEX ID=\"1\"/><VERTEX ID=\"2\"/><VERTEX ID=\"3\"/></VERTICES>"
+                        L"<FACES><FACE VERTEX_0=\"1\" VERTEX_1=\"2\" VERTEX_2=\"3\" TEXTUR=\"5\"/></FACES>"
+                        L"<TEXTURES><TEXTUR ID=\"5\" TEXTURE=\"SKIN\"/></TEXTURES></MESH>"));
+    const std::vector<Engine::SpriteTriangle> triangles = mesh.GetTriangles(cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+    ASSERT_EQ(triangles.size(), 1u);
+    EXPECT_EQ(triangles[0].texture.lock(), part);
+    ExpectNear(triangles[0].a.texCoord, 0.25f, 0.0f);
+    ExpectNear(triangles[0].b.texCoord, 0.5f, 0.0f);
+    ExpectNear(triangles[0].c.texCoord, 0.25f, 0.5f);
+
+    // A texture that is gone draws untextured over the full range.
+    managers.textures.clear();
+    part.reset();
+    const std::vector<Engine::SpriteTriangle> plain = mesh.GetTriangles(cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_TRUE(plain[0].texture.expired());
+    ExpectNear(plain[0].c.texCoord, 0.0f, 1.0f);
+}
+
 Engine::SpriteDrawParams DrawTypes(std::int32_t x, std::int32_t y)
 {
     return Engine::SpriteDrawParams(cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f), x, y, cml::vector2f(1.0f, 1.0f),
