@@ -54,6 +54,8 @@ public:
     // Written by playback.
     cml::vector2f drawnPosition{0.0f, 0.0f};
     bool dirty = false;
+    // Playback scratch: the weighted sum of the bones' images of the position.
+    cml::vector3f skinned{0.0f, 0.0f, 0.0f};
 };
 
 // A mesh texture: a name, and the texture of that name the texture manager had when the mesh
@@ -103,6 +105,14 @@ public:
     cml::vector2f position{0.0f, 0.0f};
     std::int32_t pendingParent = -1;
     std::map<std::int32_t, float> pendingWeights;
+
+    // Written by playback: the instances' pose of the bone, and that pose followed by the
+    // parents' world matrices.
+    cml::matrix33f local = cml::matrix33f::identity();
+    cml::matrix33f world = cml::matrix33f::identity();
+    bool parentPending = false;
+    // Set while the world matrix of a child waits for this bone's.
+    bool visiting = false;
 };
 
 // The parts of one mesh by id, for the resolve steps. Of parts with equal ids the first in

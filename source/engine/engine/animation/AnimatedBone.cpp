@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "engine/engine/animation/AnimPartBaseClass.h"
+#include "engine/engine/foundation/MatrixInverse.h"
+#include "engine/engine/foundation/MyMath.h"
 #include "engine/engine/foundation/Node.h"
 
 namespace Engine::AnimatedMesh2D {
@@ -58,6 +60,45 @@ void AnimatedBone::Resolve(const PartIndex& parts)
 float AnimatedBone::GetLastTime() const
 {
     return keys.empty() ? 0.0f : keys.back()->time;
+}
+
+cml::matrix33f AnimatedBone::Evaluate(float time, std::int32_t carry, const cml::vector2f& pivot, bool carryOver,
+                                      bool useIdentity) const
+{
+    const cml::matrix33f identity = cml::matrix33f::identity();
+    if (keys.empty())
+        return identity;
+    const bool withCarry = carryOver && carry != 0;
+    cml::matrix33f carried = identity;
+    if (withCarry) {
+        cml::matrix33f step = keys.back()->pose.GetMatrix(pivot);
+        if (carry < 0) {
+            cml::matrix33f inverse = identity;
+            step = MyMath::Invert3x3(step, inverse) ? inverse : identity;
+        }
+        const std::int64_t passes = carry < 0 ? -static_cast<std::int64_t>(carry) : carry;
+        // Squaring keeps a large carry cheap.
+        cml::matrix33f power = step;
+        for (std::int64_t left = passes; left > 0; left >>= 1) {
+            if (left & 1)
+                carried = carried * power;
+            if (left > 1)
+                power = power * power;
+        }
+    }
+    const auto finish = [&](const cml::matrix33f& pose) { return withCarry ? cml::matrix33f(pose * carried) : pose; };
+    if (time <= keys.front()->time)
+        return useIdentity ? identity : finish(keys.front()->pose.GetMatrix(pivot));
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        const AnimatedBoneKey& next = *keys[i];
+        if (next.time < time)
+            continue;
+        const AnimatedBoneKey& previous = *keys[i - 1];
+        const float span = next.time - previous.time;
+        const float t = span > 0.0f ? (time - previous.time) / span : 1.0f;
+        return finish(Transform2D::Lerp(previous.pose, next.pose, t).GetMatrix(pivot));
+    }
+    return useIdentity ? identity : finish(keys.back()->pose.GetMatrix(pivot));
 }
 
 } // namespace Engine::AnimatedMesh2D

@@ -34,6 +34,12 @@ public:
     void Resolve(const PartIndex& parts);
     // The time of the last key; 0 without keys.
     float GetLastTime() const;
+    // The track's matrix at the time, about the pivot. With carryOver each whole pass carried
+    // over adds the last key's motion once more (its inverse for a negative carry; none when
+    // it has no inverse). With useIdentity the track leaves the bone alone up to its first key
+    // and after its last.
+    cml::matrix33f Evaluate(float time, std::int32_t carry, const cml::vector2f& pivot, bool carryOver,
+                            bool useIdentity) const;
 
     std::vector<std::shared_ptr<AnimatedBoneKey>> keys;
     std::shared_ptr<Bone> bone;

@@ -4,10 +4,16 @@
 #include <utility>
 
 #include "engine/engine/animation/Animation.h"
+#include "engine/engine/animation/AnimatedMeshManager.h"
 #include "engine/engine/animation/AnimationInstance.h"
 #include "engine/engine/animation/TextureManagerAccess.h"
+#include "engine/engine/foundation/MyMath.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/Timer.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/rendering/SpriteDrawParams.h"
+#include "engine/engine/rendering/SpriteDrawType.h"
+#include "engine/engine/rendering/SpriteTriangle.h"
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/resources/MyEngine.h"
 
@@ -15,11 +21,11 @@ namespace Engine::AnimatedMesh2D {
 
 namespace {
 
-// The texture of that name in the owner's texture manager: the renderer's for now.
-std::weak_ptr<BaseTexture> FindMeshTexture(const std::wstring& name)
+// The texture of that name in the owner's texture manager, else in the renderer's.
+std::weak_ptr<BaseTexture> FindMeshTexture(const AnimatedMeshManager* owner, const std::wstring& name)
 {
     try {
-        if (TextureManager* manager = MyEngine::Instance().GetTextureManager())
+        if (TextureManager* manager = owner ? owner->GetTextureManager() : MyEngine::Instance().GetTextureManager())
             return TextureManagerAccess::Get().GetTexture(*manager, name);
     } catch (const error&) {
         // No renderer: the texture stays empty and its faces draw without one.
@@ -151,7 +157,7 @@ bool AnimatedMesh::Load(const XML::Node& node)
         for (const XML::Node* child : textures->GetChildren(L"TEXTUR")) {
             auto texture = std::make_shared<Texture>();
             texture->Load(*child);
-            texture->texture = FindMeshTexture(texture->name);
+            texture->texture = FindMeshTexture(m_owner, texture->name);
             m_textures.insert(std::move(texture));
         }
     }
@@ -235,6 +241,289 @@ void AnimatedMesh::UpdateBounds(bool model, bool drawn)
             Widen(m_drawnBounds, vertex->drawnPosition, first);
         first = false;
     }
+}
+
+std::shared_ptr<AnimationInstance> AnimatedMesh::AddInstance(const std::wstring& animationName)
+{
+    const auto found = m_animations.find(animationName);
+    if (found == m_animations.end())
+        return nullptr;
+    auto instance = std::make_shared<AnimationInstance>();
+    instance->animation = found->second;
+    instance->animationName = animationName;
+    {
+        const std::lock_guard<std::recursive_mutex> guard(m_instanceLock);
+        m_instances.insert(m_instances.begin(), instance);
+        RefreshAutoUpdate(instance, true);
+    }
+    return instance;
+}
+
+void AnimatedMesh::RemoveInstance(const std::shared_ptr<AnimationInstance>& instance)
+{
+    const std::lock_guard<std::recursive_mutex> guard(m_instanceLock);
+    for (std::size_t i = 0; i < m_instances.size();) {
+        if (m_instances[i] != instance) {
+            ++i;
+            continue;
+        }
+        m_instances.erase(m_instances.begin() + static_cast<std::ptrdiff_t>(i));
+        RefreshAutoUpdate(instance, false);
+    }
+}
+
+void AnimatedMesh::RefreshAutoUpdate(const std::shared_ptr<AnimationInstance>& instance, bool watch)
+{
+    if (!m_autoUpdateOnPlay)
+        return;
+    const std::lock_guard<std::recursive_mutex> guard(m_instanceLock);
+    if (instance) {
+        if (watch)
+            instance->PlayStateSignal.connect(this, &AnimatedMesh::onInstancePlayChanged);
+        else
+            instance->PlayStateSignal.disconnect(this);
+    }
+    const bool anyPlaying = std::any_of(m_instances.begin(), m_instances.end(),
+                                        [](const auto& candidate) { return candidate->playing; });
+    auto& update = MyEngine::Instance().SignalUpdate;
+    update.disconnect(this);
+    if (anyPlaying)
+        update.connect(this, &AnimatedMesh::onUpdateTimer);
+}
+
+int AnimatedMesh::onInstancePlayChanged(AnimationInstance&, const bool&)
+{
+    RefreshAutoUpdate(nullptr, false);
+    return 0;
+}
+
+int AnimatedMesh::onUpdateTimer(Timer& timer)
+{
+    if (!m_autoUpdateOnPlay)
+        return 0;
+    Update(static_cast<float>(timer.GetDelta()));
+    return 0;
+}
+
+void AnimatedMesh::Update(float dt)
+{
+    const std::lock_guard<std::recursive_mutex> guard(m_instanceLock);
+    // By index: a signal raised by an instance may change the list.
+    for (std::size_t i = 0; i < m_instances.size(); ++i) {
+        const std::shared_ptr<AnimationInstance> instance = m_instances[i];
+        instance->Update(dt);
+    }
+    UpdateSignal.emit(*this, dt);
+}
+
+void AnimatedMesh::Compute(const Transform2D& placement, bool animate, bool allVertices)
+{
+    for (const auto& bone : m_bones) {
+        cml::matrix33f matrix = cml::matrix33f::identity();
+        if (animate) {
+            for (const auto& instance : m_instances)
+                instance->ApplyToBone(matrix, bone);
+        }
+        bone->local = matrix;
+        bone->world = matrix;
+        bone->parentPending = bone->parent != nullptr;
+        bone->visiting = false;
+    }
+    const float angle = placement.rotation * MyMath::kDegreesToRadians;
+    const cml::matrix33f place = MyMath::BuildTransform2D(&placement.scaleCenter, &placement.scale,
+                                                          &placement.rotationCenter, angle, &placement.position);
+    for (const auto& bone : m_bones)
+        UpdateBoneWorld(*bone);
+
+    for (const auto& vertex : m_vertices)
+        vertex->dirty = true;
+    if (animate) {
+        // Each bone adds its image of the vertices it weighs; bones in set order, as a walk
+        // over the bones per vertex would add them.
+        for (const auto& vertex : m_vertices)
+            vertex->skinned = cml::vector3f(0.0f, 0.0f, 0.0f);
+        for (const auto& bone : m_bones) {
+            const cml::matrix33f& world = bone->world;
+            for (const auto& [vertex, weight] : bone->weights) {
+                const float x = vertex->position[0];
+                const float y = vertex->position[1];
+                cml::vector3f& sum = vertex->skinned;
+                sum[0] += weight * (x * world(0, 0) + y * world(1, 0) + world(2, 0));
+                sum[1] += weight * (x * world(0, 1) + y * world(1, 1) + world(2, 1));
+                sum[2] += weight * (x * world(0, 2) + y * world(1, 2) + world(2, 2));
+            }
+        }
+    }
+    if (allVertices) {
+        for (const auto& vertex : m_vertices)
+            DeformVertex(*vertex, place, !animate);
+        return;
+    }
+    for (const auto& face : m_faces) {
+        if (!face->vertex[0] || !face->vertex[1] || !face->vertex[2])
+            continue;
+        for (const auto& corner : face->vertex)
+            DeformVertex(*corner, place, !animate);
+    }
+}
+
+void AnimatedMesh::UpdateBoneWorld(Bone& bone)
+{
+    // Walks up to the first bone whose world matrix is final, then composes back down. A
+    // chain that loops back is cut at the bone whose parent is already on the walk.
+    m_boneChain.clear();
+    Bone* current = &bone;
+    while (current->parentPending) {
+        current->visiting = true;
+        m_boneChain.push_back(current);
+        Bone* parent = current->parent.get();
+        if (parent->visiting) {
+            m_boneChain.pop_back();
+            current->visiting = false;
+            current->parentPending = false;
+            break;
+        }
+        current = parent;
+    }
+    while (!m_boneChain.empty()) {
+        Bone* child = m_boneChain.back();
+        m_boneChain.pop_back();
+        child->world = child->local * child->parent->world;
+        child->parentPending = false;
+        child->visiting = false;
+    }
+}
+
+void AnimatedMesh::DeformVertex(Vertex& vertex, const cml::matrix33f& placement, bool noAnimation) const
+{
+    if (!vertex.dirty)
+        return;
+    vertex.dirty = false;
+    float x = vertex.position[0];
+    float y = vertex.position[1];
+    // A vertex no bone weighs (a weight sum of 0) keeps its own position.
+    if (!noAnimation && vertex.skinned[2] != 0.0f) {
+        x = vertex.skinned[0] / vertex.skinned[2];
+        y = vertex.skinned[1] / vertex.skinned[2];
+    }
+    vertex.drawnPosition = cml::vector2f(x * placement(0, 0) + y * placement(1, 0) + placement(2, 0),
+                                         x * placement(0, 1) + y * placement(1, 1) + placement(2, 1));
+}
+
+namespace {
+
+// The offset that places an axis whose scale was changed: by its align flags, centred without.
+float AlignOffset(std::int32_t drawType, float target, float size)
+{
+    if (drawType & SpriteDrawType::ALIGN_FRONT)
+        return 0.0f;
+    return (target - size) * ((drawType & SpriteDrawType::ALIGN_BACK) ? 1.0f : 0.5f);
+}
+
+float AxisScale(float target, float size)
+{
+    // Flat bounds keep their size on that axis rather than scaling to infinity.
+    return size != 0.0f ? target / size : 1.0f;
+}
+
+} // namespace
+
+void AnimatedMesh::FitToRect(const RECTANGLE<float>& rect, const SpriteDrawParams& params, bool animate,
+                             bool allVertices, bool useModelBounds)
+{
+    if (!useModelBounds)
+        UpdateBounds(false, true);
+    const RECTANGLE<float>& bounds = useModelBounds ? m_modelBounds : m_drawnBounds;
+    const float width = rect.R - rect.L;
+    const float height = rect.B - rect.T;
+    const float boundsWidth = bounds.R - bounds.L;
+    const float boundsHeight = bounds.B - bounds.T;
+    float sx = AxisScale(width, boundsWidth);
+    float sy = AxisScale(height, boundsHeight);
+    float ox = 0.0f;
+    float oy = 0.0f;
+    std::int32_t tx = params.drawTypeX;
+    std::int32_t ty = params.drawTypeY;
+    constexpr std::int32_t stretch = SpriteDrawType::USE_STRETCHFAKTOR;
+    constexpr std::int32_t stretchInv = SpriteDrawType::USE_STRETCHFAKTOR_INV;
+
+    if ((tx & stretch) && (ty & stretch)) {
+        if (sx > sy)
+            ty &= ~stretch;
+        else
+            tx &= ~stretch;
+    }
+    if (tx & stretch) {
+        sx = sy;
+        ox = AlignOffset(tx, width, boundsWidth * sx);
+    } else if (ty & stretch) {
+        sy = sx;
+        oy = AlignOffset(ty, height, boundsHeight * sy);
+    }
+    if ((tx & stretchInv) && (ty & stretchInv)) {
+        if (sx > sy)
+            ty &= ~stretchInv;
+        else
+            tx &= ~stretchInv;
+    }
+    if (tx & stretchInv) {
+        sy = sx;
+        oy = AlignOffset(ty, height, boundsHeight * sy);
+    } else if (ty & stretchInv) {
+        sx = sy;
+        ox = AlignOffset(tx, width, boundsWidth * sx);
+    }
+
+    Transform2D placement;
+    placement.position = cml::vector2f(rect.L - bounds.L * sx + ox, rect.T - bounds.T * sy + oy);
+    placement.scale = cml::vector2f(sx, sy);
+    Compute(placement, animate, allVertices);
+}
+
+std::vector<SpriteTriangle> AnimatedMesh::GetTriangles(const cml::vector4f& color) const
+{
+    std::vector<SpriteTriangle> triangles;
+    triangles.reserve(m_faces.size());
+    const cml::vector4f zero(0.0f, 0.0f, 0.0f, 0.0f);
+    for (const auto& face : m_faces) {
+        if (!face->vertex[0] || !face->vertex[1] || !face->vertex[2])
+            continue;
+        std::shared_ptr<Texture2D> texture;
+        if (face->texture)
+            texture = std::dynamic_pointer_cast<Texture2D>(face->texture->texture.lock());
+        float uL = 0.0f;
+        float uR = 1.0f;
+        float vT = 0.0f;
+        float vB = 1.0f;
+        if (texture) {
+            // Relative to the texture that holds the pixels, since that is what is bound.
+            const Texture2D::Rect& own = texture->GetUsedRect();
+            const Texture2D::Rect& store = texture->GetDrawRect();
+            const auto relative = [](std::int32_t value, std::int32_t from, std::int32_t to) {
+                const auto span = static_cast<float>(to - from);
+                return span != 0.0f ? static_cast<float>(value - from) / span : 0.0f;
+            };
+            uL = relative(own.L, store.L, store.R);
+            uR = relative(own.R, store.L, store.R);
+            vT = relative(own.T, store.T, store.B);
+            vB = relative(own.B, store.T, store.B);
+        }
+        const std::weak_ptr<Texture2D> weak = texture;
+        SpriteVertex corners[3];
+        for (int c = 0; c < 3; ++c) {
+            const cml::vector2f uv(uL + face->uv[c][0] * (uR - uL), vT + face->uv[c][1] * (vB - vT));
+            corners[c] = SpriteVertex(face->vertex[c]->drawnPosition, uv, color, false, zero, zero, weak);
+        }
+        triangles.push_back(SpriteTriangle{corners[0], corners[1], corners[2], weak});
+    }
+    return triangles;
+}
+
+std::vector<SpriteTriangle> AnimatedMesh::Draw(const RECTANGLE<float>& rect, const SpriteDrawParams& params,
+                                               bool animate, bool allVertices, bool useModelBounds)
+{
+    FitToRect(rect, params, animate, allVertices, useModelBounds);
+    return GetTriangles(params.colorKey);
 }
 
 } // namespace Engine::AnimatedMesh2D

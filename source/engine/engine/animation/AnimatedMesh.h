@@ -2,15 +2,23 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/engine/animation/AnimPartBaseClass.h"
+#include "engine/engine/animation/Transform2D.h"
 #include "engine/engine/foundation/NamedObject.h"
 #include "engine/engine/foundation/RECTANGLE.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/Utf16.h"
+
+namespace Engine {
+class Timer;
+struct SpriteDrawParams;
+struct SpriteTriangle;
+} // namespace Engine
 
 namespace Engine::AnimatedMesh2D {
 
@@ -56,6 +64,34 @@ public:
     // without vertices they stay as they are.
     void UpdateBounds(bool model, bool drawn);
 
+    // A new instance of the named animation at the front of the list (so it composes first),
+    // named by its object id; empty when the mesh has no such animation.
+    std::shared_ptr<AnimationInstance> AddInstance(const std::wstring& animationName);
+    // Every occurrence of the instance leaves the list.
+    void RemoveInstance(const std::shared_ptr<AnimationInstance>& instance);
+    // With "AUTO_UPDATE_ON_PLAY": watches (or stops watching) the instance's play state, then
+    // holds exactly one connection to the engine's update step while an instance plays, and
+    // none otherwise.
+    void RefreshAutoUpdate(const std::shared_ptr<AnimationInstance>& instance, bool watch);
+    int onInstancePlayChanged(AnimationInstance& instance, const bool& playing);
+    // The auto-update step: the timer's effective step, capped by its maximum step.
+    int onUpdateTimer(Timer& timer);
+
+    // The update step: every instance in list order, then UpdateSignal.
+    void Update(float dt);
+    // Poses the bones (from the instances when animate), chains them down the bone tree and
+    // moves the vertices: all of them, or only the corners of complete faces.
+    void Compute(const Transform2D& placement, bool animate, bool allVertices);
+    // Places the model bounds (or the drawn bounds of the last Compute) into the rectangle by
+    // the draw types of the two axes, then runs Compute.
+    void FitToRect(const RECTANGLE<float>& rect, const SpriteDrawParams& params, bool animate, bool allVertices,
+                   bool useModelBounds);
+    // One triangle per complete face, with final texture coordinates.
+    std::vector<SpriteTriangle> GetTriangles(const cml::vector4f& color) const;
+    // FitToRect, then the triangles in the colour of the draw parameters.
+    std::vector<SpriteTriangle> Draw(const RECTANGLE<float>& rect, const SpriteDrawParams& params, bool animate,
+                                     bool allVertices, bool useModelBounds);
+
     const std::set<std::shared_ptr<Vertex>>& GetVertices() const { return m_vertices; }
     const std::vector<std::shared_ptr<Face>>& GetFaces() const { return m_faces; }
     const std::set<std::shared_ptr<Texture>>& GetTextures() const { return m_textures; }
@@ -73,6 +109,8 @@ public:
 
 private:
     void ResolveAll();
+    void UpdateBoneWorld(Bone& bone);
+    void DeformVertex(Vertex& vertex, const cml::matrix33f& placement, bool noAnimation) const;
 
     std::set<std::shared_ptr<Vertex>> m_vertices;
     // The drawing order.
@@ -85,6 +123,11 @@ private:
     RECTANGLE<float> m_modelBounds{0.0f, 0.0f, 0.0f, 0.0f};
     RECTANGLE<float> m_drawnBounds{0.0f, 0.0f, 0.0f, 0.0f};
     bool m_autoUpdateOnPlay = false;
+    // Shared by the instance-list changes and the update step, which may run on the update
+    // worker while GUI windows start effect sets.
+    mutable std::recursive_mutex m_instanceLock;
+    // Reused by UpdateBoneWorld.
+    std::vector<Bone*> m_boneChain;
 };
 
 } // namespace Engine::AnimatedMesh2D

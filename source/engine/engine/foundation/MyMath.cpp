@@ -1,4 +1,5 @@
 #include "engine/engine/foundation/MyMath.h"
+#include "engine/engine/foundation/MatrixInverse.h"
 
 #include <cmath>
 #include <cstdint>
@@ -181,6 +182,28 @@ cml::matrix33f BuildTransform2D(const cml::vector2f* scaleCenter, const cml::vec
                                 const cml::vector2f* rotationCenter, float angle, const cml::vector2f* translation)
 {
     return BuildTransform<float>(scaleCenter, scale, rotationCenter, angle, translation);
+}
+
+bool Invert3x3(const cml::matrix33f& matrix, cml::matrix33f& inverse)
+{
+    const auto m = [&matrix](int row, int column) { return matrix(row, column); };
+    const float c00 = m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1);
+    const float c01 = m(1, 2) * m(2, 0) - m(1, 0) * m(2, 2);
+    const float c02 = m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0);
+    const float determinant = m(0, 0) * c00 + m(0, 1) * c01 + m(0, 2) * c02;
+    if (determinant == 0.0f)
+        return false;
+    const float f = 1.0f / determinant;
+    inverse(0, 0) = c00 * f;
+    inverse(1, 0) = c01 * f;
+    inverse(2, 0) = c02 * f;
+    inverse(0, 1) = (m(0, 2) * m(2, 1) - m(0, 1) * m(2, 2)) * f;
+    inverse(1, 1) = (m(0, 0) * m(2, 2) - m(0, 2) * m(2, 0)) * f;
+    inverse(2, 1) = (m(0, 1) * m(2, 0) - m(0, 0) * m(2, 1)) * f;
+    inverse(0, 2) = (m(0, 1) * m(1, 2) - m(0, 2) * m(1, 1)) * f;
+    inverse(1, 2) = (m(0, 2) * m(1, 0) - m(0, 0) * m(1, 2)) * f;
+    inverse(2, 2) = (m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0)) * f;
+    return true;
 }
 
 cml::matrix33i BuildTransform2D(const cml::vector2i* scaleCenter, const cml::vector2i* scale,
