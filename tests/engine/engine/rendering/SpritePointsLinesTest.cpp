@@ -96,7 +96,8 @@ protected:
             if (texture) {
                 const cml::vector2i size = texture->GetUsedSize();
                 const auto texel = [](float at, int extent) {
-                    return static_cast<std::uint32_t>(std::clamp(static_cast<int>(std::floor(at * extent)), 0, extent - 1));
+                    const int index = static_cast<int>(std::floor(at * static_cast<float>(extent)));
+                    return static_cast<std::uint32_t>(std::clamp(index, 0, extent - 1));
                 };
                 const vector4f sample = texture->Pixel(texel(uv[0], size[0]), texel(uv[1], size[1]));
                 for (int i = 0; i < 4; ++i)
