@@ -1,6 +1,8 @@
 // The display's debug console commands: mode changes while the game runs.
 #include "engine/engine/rendering/Display.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +37,12 @@ std::wstring Size(std::int32_t width, std::int32_t height)
     return std::to_wstring(width) + L" x " + std::to_wstring(height);
 }
 
+// A typed size; a window or back buffer of no pixels (or a negative count) is never asked for.
+std::int32_t TypedSize(const TypedConsoleCommand& line, int index)
+{
+    return std::max<std::int32_t>(1, line.GetArgInt(index));
+}
+
 const wchar_t* Switch(bool on)
 {
     return on ? L"1" : L"0";
@@ -62,8 +70,8 @@ void Display::onConsoleCommand(ConsoleCommand& command, TypedConsoleCommand& lin
     };
 
     if (command.Is(L"D_SetDisplayMode")) {
-        const std::int32_t width = line.GetArgInt(0);
-        const std::int32_t height = line.GetArgInt(1);
+        const std::int32_t width = TypedSize(line, 0);
+        const std::int32_t height = TypedSize(line, 1);
         const RendererWindowDependency::Enumeration before = mode.dependency;
         mode.width = mode.windowWidth = mode.physicalWidth = width;
         mode.height = mode.windowHeight = mode.physicalHeight = height;
@@ -75,14 +83,14 @@ void Display::onConsoleCommand(ConsoleCommand& command, TypedConsoleCommand& lin
         std::lock_guard guard(m_lock);
         m_params.actualMode.dependency = before;
     } else if (command.Is(L"D_SetRenderResolution")) {
-        mode.width = line.GetArgInt(0);
-        mode.height = line.GetArgInt(1);
+        mode.width = TypedSize(line, 0);
+        mode.height = TypedSize(line, 1);
         if (line.GetArgCount() > 2)
             mode.fullscreen = line.GetArgBool(2);
         SetMode(mode, false, onlyKnown(mode));
     } else if (command.Is(L"D_SetWindowSize")) {
-        mode.windowWidth = mode.physicalWidth = line.GetArgInt(0);
-        mode.windowHeight = mode.physicalHeight = line.GetArgInt(1);
+        mode.windowWidth = mode.physicalWidth = TypedSize(line, 0);
+        mode.windowHeight = mode.physicalHeight = TypedSize(line, 1);
         SetMode(mode, false, onlyKnown(mode));
     } else if (command.Is(L"D_SetFullscreen")) {
         mode.fullscreen = line.GetArgBool(0);

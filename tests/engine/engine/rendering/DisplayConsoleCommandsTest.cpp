@@ -164,4 +164,18 @@ TEST_F(DisplayCommands, TheOtherCommandsChangeTheModeThroughTheMatching)
     EXPECT_FALSE(display.IsConfirmRunning());
 }
 
+TEST_F(DisplayCommands, SizesBelowOnePixelAreNeverAskedFor)
+{
+    EXPECT_EQ(Type(L"D_UseRenderWindowSizeSync 0"), L"Set!");
+    const struct {
+        const wchar_t* line;
+    } cases[] = {{L"D_SetWindowSize -5 -7"}, {L"D_SetWindowSize abc 0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line, c.line + std::wstring(c.line).size()));
+        EXPECT_EQ(Type(c.line), L"Set!");
+        EXPECT_GE(display.GetCurrentMode().windowWidth, 1);
+        EXPECT_GE(display.GetCurrentMode().windowHeight, 1);
+    }
+}
+
 } // namespace
