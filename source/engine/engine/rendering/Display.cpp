@@ -78,6 +78,7 @@ bool Display::ModeLess(const DisplayMode& a, const DisplayMode& b)
 Display::Display(MyEngine* engine)
     : m_engine(engine)
 {
+    AddConsoleCommands();
 }
 
 Display::~Display() = default;

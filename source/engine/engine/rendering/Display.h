@@ -107,6 +107,12 @@ public:
     // Whether a sorts before b under ModeKeys.
     static bool ModeLess(const DisplayMode& a, const DisplayMode& b);
 
+protected:
+    // The "D_" commands: each change goes through SetMode without confirmation; typed with
+    // too few arguments they answer the current values.
+    void onConsoleCommand(ConsoleCommand& command, TypedConsoleCommand& line) override;
+    void onConsoleCommandArguments(ConsoleCommand& command, TypedConsoleCommand& line) override;
+
 private:
     struct PendingModeChange {
         DisplayModeFullscreen request;
@@ -114,6 +120,7 @@ private:
         bool onlyKnown;
     };
 
+    void AddConsoleCommands();
     void SetModeNow(const DisplayModeFullscreen& request, bool confirm, bool onlyKnown);
     bool WorkersInUse() const;
     // Waits for the window to settle and reads its client size into the current mode.

@@ -62,6 +62,21 @@ public:
     // One triangle; an expired texture draws as the substitute texture.
     virtual bool AddTriangle(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c,
                              const std::weak_ptr<Texture2D>& texture) = 0;
+    // Points and lines, drawn with sprite mode 1 (the requested mode is restored afterwards).
+    // Each point is a size x size sprite centred on it, in its colour; without a live texture
+    // the point texture makes it a disc. Always true.
+    virtual bool DrawPoint(const SpriteVertex& point, const float& size,
+                           const std::weak_ptr<Texture2D>& texture = {});
+    virtual bool DrawPoints(const std::vector<SpriteVertex>& points, const float& size,
+                            const std::weak_ptr<Texture2D>& texture = {});
+    // Each segment is a strip from one point to the next, width wide and centred on the segment;
+    // without a live texture the line texture makes it solid. With endWidth >= 0 and unlike
+    // width the strip narrows or widens to endWidth at the segment's end (every segment starts
+    // at width again); points of unlike colours fade from one to the other. Always false.
+    virtual bool DrawLine(const SpriteVertex& a, const SpriteVertex& b, const float& width,
+                          const std::weak_ptr<Texture2D>& texture = {}, const float& endWidth = -1.0f);
+    virtual bool DrawLineStrip(const std::vector<SpriteVertex>& points, const float& width,
+                               const std::weak_ptr<Texture2D>& texture = {}, const float& endWidth = -1.0f);
     // The effective parameters changed.
     virtual void UpdateFFDParams() = 0;
     // Prepares the back-end; false when it cannot draw.
@@ -112,8 +127,8 @@ protected:
         cml::vector2f windowToRender{1.0f, 1.0f};
     };
     // The current display mode's render-to-window and window-to-render size ratios, asked for
-    // only by layouts with USE_RENDERWINDOWVERH. The back-end answers from its renderer's display
-    // parameters; this interface alone knows no display and answers 1.
+    // only by layouts with USE_RENDERWINDOWVERH: from the renderer's display parameters, 1 while
+    // it has none.
     virtual WindowRatios GetWindowRatios() const;
 
     IRenderer* m_renderer;
@@ -138,6 +153,8 @@ private:
     std::weak_ptr<Texture2D> m_substituteTexture;
     // DrawSprite's pieces, kept so that drawing does not allocate once it has warmed up.
     std::vector<SpriteDesc> m_pieces;
+    // DrawPoint's and DrawLine's lists, kept for the same reason.
+    std::vector<SpriteVertex> m_linePoints;
     mutable std::atomic<bool> m_layoutFaultLogged{false};
 };
 

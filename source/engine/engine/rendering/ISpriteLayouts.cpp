@@ -5,10 +5,13 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/TransformFlags.h"
+#include "engine/engine/rendering/DisplayBaseParams.h"
+#include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/SpriteDrawParams.h"
 #include "engine/engine/rendering/SpriteDrawType.h"
 #include "engine/engine/rendering/SpritePlacement.h"
@@ -186,7 +189,16 @@ void MakeSpans(SpanList& spans, std::int32_t drawType, float count, std::int32_t
 
 ISprite::WindowRatios ISprite::GetWindowRatios() const
 {
-    return {};
+    WindowRatios ratios;
+    DisplayBaseParams* params = m_renderer ? m_renderer->GetDisplayParams() : nullptr;
+    if (!params)
+        return ratios;
+    // Under the mode's lock: a mode change on another loop writes all four at once.
+    std::lock_guard guard(params->modeLock);
+    const DisplayModeFullscreen& mode = params->actualMode;
+    ratios.renderToWindow = cml::vector2f(mode.renderToWindowX, mode.renderToWindowY);
+    ratios.windowToRender = cml::vector2f(mode.windowToRenderX, mode.windowToRenderY);
+    return ratios;
 }
 
 void ISprite::ReportLayoutFault(const wchar_t* what) const

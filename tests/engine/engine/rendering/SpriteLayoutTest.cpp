@@ -11,6 +11,7 @@
 
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/TransformFlags.h"
+#include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/SpriteDrawParams.h"
 #include "engine/engine/rendering/SpriteDrawType.h"
 #include "engine/engine/rendering/SpritePlacement.h"
@@ -407,6 +408,44 @@ TEST_F(SpriteLayoutFault, TooManyPiecesOverBothAxesGiveNothing)
                        texture);
     EXPECT_TRUE(pieces.empty());
     EXPECT_EQ(FaultLines(), 1u);
+}
+
+// The interface's own answer, not the recording sprite's stand-in.
+class DisplaySprite : public TestSupport::RecordingSprite {
+public:
+    using RecordingSprite::RecordingSprite;
+
+protected:
+    WindowRatios GetWindowRatios() const override { return ISprite::GetWindowRatios(); }
+};
+
+TEST(SpriteWindowRatios, ComeFromTheCurrentModeOfTheRenderersDisplayParameters)
+{
+    Engine::DisplayBaseParams display;
+    display.actualMode.renderToWindowX = 0.5f;
+    display.actualMode.renderToWindowY = 2.0f;
+    TestSupport::NullRenderer withDisplay(L"WithDisplay", &display);
+    TestSupport::NullRenderer withoutDisplay(L"WithoutDisplay");
+
+    SpriteDrawParams params = Params(Type::DEFAULT, Type::DEFAULT);
+    params.scaleOptions = Scale::USE_RENDERWINDOWVERH | Scale::SCALE_RECT;
+    const SpritePlacement placement(vector2f(10, 10), vector2f(40, 10), 0.0f, vector2f(0, 0), 0);
+    const struct {
+        const char* name;
+        Engine::IRenderer* renderer;
+        vector2f position;
+    } cases[] = {{"the current mode's ratios", &withDisplay, {5, 20}},
+                 {"no display parameters: 1", &withoutDisplay, {10, 10}},
+                 {"no renderer: 1", nullptr, {10, 10}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplaySprite sprite(c.renderer);
+        std::vector<SpriteDesc> pieces;
+        sprite.CreateQuads(pieces, placement, params, RECTANGLE<float>(0, 0, 10, 10), {});
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_NEAR(pieces[0].position[0], c.position[0], kTolerance);
+        EXPECT_NEAR(pieces[0].position[1], c.position[1], kTolerance);
+    }
 }
 
 } // namespace
