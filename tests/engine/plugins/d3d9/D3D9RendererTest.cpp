@@ -265,6 +265,13 @@ TEST_F(D3D9RendererTest, ClearFillsTheTargetWithTheRequestedColour)
     EXPECT_EQ(pixels[0] & 0x00FFFFFFu, 0x00FF0000u);
 }
 
+TEST_F(D3D9RendererTest, FloatFormatsReachVertexProgramsAndPackedOnesDoNot)
+{
+    EXPECT_TRUE(renderer->SupportsVertexTextureFormat(Engine::TextureFormat::R32_D));
+    EXPECT_TRUE(renderer->SupportsVertexTextureFormat(Engine::TextureFormat::ARGB32_D));
+    EXPECT_FALSE(renderer->SupportsVertexTextureFormat(Engine::TextureFormat::ARGB4_U));
+}
+
 TEST(D3D9RendererWithoutDevice, StatesApplyNothingAndNoFormatReachesVertexPrograms)
 {
     Engine::DisplayBaseParams params;
