@@ -265,6 +265,18 @@ TEST_F(D3D9RendererTest, ClearFillsTheTargetWithTheRequestedColour)
     EXPECT_EQ(pixels[0] & 0x00FFFFFFu, 0x00FF0000u);
 }
 
+TEST_F(D3D9RendererTest, AFullscreenModePassesItsTruncatedRefreshRateAndAWindowedOneNone)
+{
+    Engine::DisplayModeFullscreen request = display.GetBaseParams().actualMode;
+    request.refreshRate = 59.94;
+    for (const bool fullscreen : {true, false}) {
+        request.fullscreen = fullscreen;
+        ASSERT_TRUE(renderer->SetMode(request, window.get()));
+        EXPECT_EQ(renderer->GetPresentParameters().Windowed, fullscreen ? 0 : 1);
+        EXPECT_EQ(renderer->GetPresentParameters().FullScreen_RefreshRateInHz, fullscreen ? 59u : 0u);
+    }
+}
+
 TEST_F(D3D9RendererTest, FloatFormatsReachVertexProgramsAndPackedOnesDoNot)
 {
     EXPECT_TRUE(renderer->SupportsVertexTextureFormat(Engine::TextureFormat::R32_D));
