@@ -298,4 +298,17 @@ TEST(D3D9RendererWithoutDevice, StatesApplyNothingAndNoFormatReachesVertexProgra
     EXPECT_FALSE(renderer.SetMode(mode, nullptr));
 }
 
+TEST(D3D9RendererWithoutDevice, AdapterModesComeFromATemporaryDirect3DObject)
+{
+    Engine::DisplayBaseParams params;
+    D3D9::D3D9Renderer renderer(nullptr, params);
+    const std::vector<Engine::DisplayMode> modes = renderer.GetAvailableDisplayModes({}, {});
+    ASSERT_FALSE(modes.empty());
+    for (const Engine::DisplayMode& mode : modes) {
+        EXPECT_EQ(mode.format, Engine::TextureFormat::XRGB8_U);
+        EXPECT_GT(mode.width, 0);
+    }
+    EXPECT_EQ(renderer.GetDirect3D(), nullptr);
+}
+
 } // namespace
