@@ -26,7 +26,8 @@ class D3D9GraphicsDebugProfiler;
 //
 // initImpl creates the device on the display's window for the current mode; every mode change
 // resets it, framed by DeviceLostSignal and DeviceResetSignal. Until the device exists its states
-// apply nothing and nothing is cleared, drawn or presented.
+// apply nothing and nothing is cleared, drawn or presented. With an engine the device needs the
+// window's handle (no handle: initImpl fails); without one (tests) it draws into a hidden window.
 class D3D9Renderer final : public Engine::IRenderer {
 public:
     // The engine may be null (tests); the settings must outlive the renderer.
