@@ -6,8 +6,8 @@
 
 namespace D3D9 {
 
-// Labels for a graphics debugger. The performance markers have no counterpart here yet, so
-// the labels go nowhere.
+// Labels for a graphics debugger: debug groups and markers of the most recent device, when the
+// driver offers them.
 class D3D9GraphicsDebugProfiler final : public Engine::GraphicsDebugProfiler {
 public:
     void BeginEvent(const std::wstring& name) override;

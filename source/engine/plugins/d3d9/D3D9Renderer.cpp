@@ -1,5 +1,8 @@
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 
+#include <string>
+
+#include "engine/engine/foundation/Color.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/error.h"
@@ -10,9 +13,17 @@
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/TextureManager.h"
-#include "engine/plugins/d3d9/D3D9TextureManager.h"
+#include "engine/engine/resources/Environment.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "engine/plugins/d3d9/D3D9Formats.h"
 #include "engine/plugins/d3d9/D3D9GraphicsDebugProfiler.h"
+#include "engine/plugins/d3d9/D3D9RenderStates.h"
+#include "engine/plugins/d3d9/D3D9TextureManager.h"
+#include "engine/plugins/d3d9/DisplayModeD3D.h"
+#include "platform/gfx/Direct3D.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/kernel/Clock.h"
+#include "platform/kernel/MessageBox.h"
 
 namespace D3D9 {
 namespace {
@@ -23,20 +34,34 @@ using Engine::LogSeverity;
 
 constinit Engine::LogSource s_log(L"D3D9Renderer", L"RENDERER");
 
-class NoDeviceDepthStencilState final : public Engine::DepthStencilState {
+// The adapter of a Direct3D object, for the mode enumeration.
+class Direct3DAdapterModes final : public AdapterModes {
 public:
-    void Apply(const std::int32_t& stencilRef) override { lastStencilRef = stencilRef; }
+    explicit Direct3DAdapterModes(const Platform::Direct3D& direct3D)
+        : m_direct3D(direct3D)
+    {
+    }
+    std::uint32_t GetAdapterModeCount(Platform::GfxFormat format) const override
+    {
+        return m_direct3D.GetAdapterModeCount(0, format);
+    }
+    Platform::GfxResult EnumAdapterModes(Platform::GfxFormat format, std::uint32_t index,
+                                         Platform::GfxDisplayMode& mode) const override
+    {
+        return m_direct3D.EnumAdapterModes(0, format, index, &mode);
+    }
+
+private:
+    const Platform::Direct3D& m_direct3D;
 };
 
-class NoDeviceBlendState final : public Engine::BlendState {
-public:
-    void Apply() override {}
-};
-
-class NoDeviceRasterizerState final : public Engine::RasterizerState {
-public:
-    void Apply() override {}
-};
+template <typename T>
+void SafeRelease(T*& object)
+{
+    if (object != nullptr)
+        object->Release();
+    object = nullptr;
+}
 
 } // namespace
 
@@ -45,6 +70,11 @@ D3D9Renderer::D3D9Renderer(Engine::MyEngine* engine, Engine::DisplayBaseParams& 
     , m_profiler(std::make_unique<D3D9GraphicsDebugProfiler>())
 {
     Engine::GraphicsDebugProfiler::Global().profiler.store(m_profiler.get());
+    m_present.BackBufferCount = 1;
+    m_present.SwapEffect = Platform::D3DSWAPEFFECT_DISCARD;
+    m_present.Windowed = 1;
+    m_present.PresentationInterval = Platform::D3DPRESENT_INTERVAL_IMMEDIATE;
+    params.desktopSize = false;
 }
 
 D3D9Renderer::~D3D9Renderer()
@@ -52,24 +82,62 @@ D3D9Renderer::~D3D9Renderer()
     // A renderer made later may have installed its own meanwhile; leave that one alone.
     Engine::GraphicsDebugProfiler* mine = m_profiler.get();
     Engine::GraphicsDebugProfiler::Global().profiler.compare_exchange_strong(mine, nullptr);
+    // Device-bound objects go before the device.
+    m_sprite.reset();
+    m_postProcess.reset();
+    m_textureManagers.clear();
+    m_textureManager.reset();
+    m_renderTargetManager.reset();
+    SafeRelease(m_device);
+    SafeRelease(m_direct3D);
 }
 
-void D3D9Renderer::CheckDevice(float&) {}
+bool D3D9Renderer::IsDebugMode() const
+{
+    return m_engine != nullptr && m_engine->GetDebugMode();
+}
+
+void D3D9Renderer::CheckDevice(float&)
+{
+    if (m_device == nullptr)
+        return;
+    // A lost device cannot be reset yet; one that can be is healed by setting the mode again.
+    if (m_device->TestCooperativeLevel() != Platform::D3DERR_DEVICENOTRESET || m_engine == nullptr)
+        return;
+    Engine::Display* display = m_engine->GetDisplay();
+    display->SetMode(display->GetCurrentMode(), false, false);
+}
 
 std::vector<Engine::DisplayMode> D3D9Renderer::GetAvailableDisplayModes(
-    std::vector<Engine::TextureFormat::Enumeration> formatOrder, std::vector<Engine::TextureFormat::Enumeration>)
+    std::vector<Engine::TextureFormat::Enumeration> formatOrder, std::vector<Engine::TextureFormat::Enumeration> breakAfter)
 {
-    std::int32_t width = 1024;
-    std::int32_t height = 768;
+    // The display asks before initImpl: a Direct3D object only for the question.
+    Platform::Direct3D* direct3D = m_direct3D;
+    if (direct3D == nullptr)
+        direct3D = Platform::Direct3DCreate(Platform::D3D_SDK_VERSION);
+    if (direct3D == nullptr)
+        return {};
+    struct Release {
+        Platform::Direct3D* temporary;
+        ~Release()
+        {
+            if (temporary != nullptr)
+                temporary->Release();
+        }
+    } release{direct3D == m_direct3D ? nullptr : direct3D};
+
+    Engine::Display* display = nullptr;
     if (m_engine != nullptr) {
         try {
-            m_engine->GetDisplay()->GetFullDesktopSize(width, height);
+            display = m_engine->GetDisplay();
         } catch (const Engine::error&) {
-            // No display: the fallback size.
+            // No display: every size is taken.
         }
     }
-    const auto format = formatOrder.empty() ? Engine::TextureFormat::XRGB8_U : formatOrder.front();
-    return {Engine::DisplayMode(width, height, format, 60.0)};
+    return EnumerateDisplayModes(Direct3DAdapterModes(*direct3D), formatOrder, breakAfter,
+                                 [display](std::int32_t width, std::int32_t height) {
+                                     return display == nullptr || display->CanUseResolution(width, height);
+                                 });
 }
 
 std::weak_ptr<Engine::TextureManager> D3D9Renderer::CreateTextureManager()
@@ -78,76 +146,217 @@ std::weak_ptr<Engine::TextureManager> D3D9Renderer::CreateTextureManager()
     return m_textureManagers.back();
 }
 
-bool D3D9Renderer::Clear(const Engine::ClearRequest&)
+bool D3D9Renderer::Clear(const Engine::ClearRequest& request)
 {
-    return false;
+    if (m_device == nullptr)
+        return false;
+    std::uint32_t flags = 0;
+    if (request.clearColor)
+        flags |= Platform::D3DCLEAR_TARGET;
+    if (request.clearDepth)
+        flags |= Platform::D3DCLEAR_ZBUFFER;
+    if (request.clearStencil)
+        flags |= Platform::D3DCLEAR_STENCIL;
+    const std::uint32_t color = Engine::ColorToARGB(
+        Engine::MakeColor(request.color[0], request.color[1], request.color[2], request.color[3]));
+    if (Platform::Failed(m_device->Clear(0, nullptr, flags, color, request.depth,
+                                         static_cast<std::uint32_t>(request.stencil)))) {
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
+            Log(s_log, LogSeverity::ERR, LogLevel::L1).Get() << "D3D9::D3D9Renderer::Clear" << " Clear Failed";
+    }
+    return true;
 }
 
 bool D3D9Renderer::BeginScene()
 {
-    return false;
+    if (m_device == nullptr)
+        return false;
+    m_device->BeginScene();
+    return true;
 }
 
 bool D3D9Renderer::EndScene()
 {
-    return false;
+    if (m_device == nullptr)
+        return false;
+    m_device->EndScene();
+    return true;
 }
 
 bool D3D9Renderer::Present()
 {
-    return false;
+    if (m_device == nullptr)
+        return false;
+    // A lost device shows at the next CheckDevice.
+    m_device->Present(nullptr, nullptr, nullptr, nullptr);
+    return true;
 }
 
-bool D3D9Renderer::SupportsVertexTextureFormat(const Engine::TextureFormat::Enumeration&)
+bool D3D9Renderer::SupportsVertexTextureFormat(const Engine::TextureFormat::Enumeration& format)
 {
-    return false;
+    if (m_direct3D == nullptr)
+        return false;
+    return m_direct3D->CheckDeviceFormat(0, Platform::D3DDEVTYPE_HAL, m_present.BackBufferFormat,
+                                         Platform::D3DUSAGE_QUERY_VERTEXTEXTURE, Platform::D3DRTYPE_TEXTURE,
+                                         ToD3DFormat(format)) == Platform::D3D_OK;
 }
 
 std::weak_ptr<Engine::DepthStencilState> D3D9Renderer::CreateDepthStencilState()
 {
-    m_depthStencilStates.push_back(std::make_shared<NoDeviceDepthStencilState>());
+    m_depthStencilStates.push_back(std::make_shared<D3D9DepthStencilState>(this));
     return m_depthStencilStates.back();
 }
 
 std::weak_ptr<Engine::BlendState> D3D9Renderer::CreateBlendState()
 {
-    m_blendStates.push_back(std::make_shared<NoDeviceBlendState>());
+    m_blendStates.push_back(std::make_shared<D3D9BlendState>(this));
     return m_blendStates.back();
 }
 
 std::weak_ptr<Engine::RasterizerState> D3D9Renderer::CreateRasterizerState()
 {
-    m_rasterizerStates.push_back(std::make_shared<NoDeviceRasterizerState>());
+    m_rasterizerStates.push_back(std::make_shared<D3D9RasterizerState>(this));
     return m_rasterizerStates.back();
+}
+
+void D3D9Renderer::ApplyDefaultBlendState()
+{
+    D3D9BlendState(this).Apply();
+}
+
+void D3D9Renderer::ApplyDefaultDepthStencilState()
+{
+    D3D9DepthStencilState state(this);
+    state.Apply(static_cast<std::int32_t>(0xFFFFFFFFu));
+}
+
+void D3D9Renderer::ApplyDefaultRasterizerState()
+{
+    D3D9RasterizerState(this).Apply();
 }
 
 bool D3D9Renderer::initImpl()
 {
-    // The device needs the window as its focus and device window.
+    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L2))
+        Log(s_log, LogSeverity::INFO, LogLevel::L2).Get() << "D3D9::D3D9Renderer::initImpl";
+    if (m_device != nullptr)
+        return true;
+    if (m_direct3D == nullptr)
+        m_direct3D = Platform::Direct3DCreate(Platform::D3D_SDK_VERSION);
+    if (m_direct3D == nullptr) {
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
+            Log(s_log, LogSeverity::ERR, LogLevel::L1).Get() << "D3D9::D3D9Renderer::initImpl" << " Direct3DCreate9 failed!";
+        Platform::MessageBox(L"Direct3DCreate9() failed!", L"Error!");
+        return false;
+    }
+
+    // The engine's device needs the window as its focus and device window; without an engine
+    // (tests) the device draws into a hidden window of its own.
+    Engine::IWindow::Handle window = nullptr;
     if (m_engine != nullptr) {
         try {
-            if (m_engine->GetDisplay()->GetWindow()->GetHandle() == nullptr) {
-                if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
-                    Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << "D3D9::D3D9Renderer::initImpl" << " no window";
-                return false;
-            }
+            if (Engine::IWindow* plugin = m_engine->GetDisplay()->GetWindow())
+                window = plugin->GetHandle();
         } catch (const Engine::error&) {
+            window = nullptr;
+        }
+        if (window == nullptr) {
+            if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+                Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << "D3D9::D3D9Renderer::initImpl" << " no window";
             return false;
         }
     }
+    m_params->desktopSize = false;
+
+    Engine::DisplayModeFullscreen& mode = m_params->actualMode;
+    const Platform::GfxDisplayMode d3dMode = ToD3DDisplayMode(mode);
+
+    Platform::GfxCaps caps;
+    const bool hardware = Platform::Succeeded(m_direct3D->GetDeviceCaps(0, Platform::D3DDEVTYPE_HAL, &caps))
+                          && (caps.DevCaps & Platform::D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0;
+    const std::uint32_t vertexProcessing =
+        hardware ? Platform::D3DCREATE_HARDWARE_VERTEXPROCESSING : Platform::D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+
+    m_present.Windowed = mode.fullscreen ? 0 : 1;
+    if (!mode.fullscreen && mode.width != 0 && mode.height != 0) {
+        m_present.BackBufferWidth = static_cast<std::uint32_t>(mode.width);
+        m_present.BackBufferHeight = static_cast<std::uint32_t>(mode.height);
+    } else {
+        m_present.BackBufferWidth = d3dMode.Width;
+        m_present.BackBufferHeight = d3dMode.Height;
+    }
+    m_present.BackBufferFormat = d3dMode.Format;
+    m_present.EnableAutoDepthStencil = m_params->useDepthStencil ? 1 : 0;
+    m_present.AutoDepthStencilFormat = ToD3DFormat(m_params->depthStencilFormat);
+    m_present.hDeviceWindow = window;
+    m_present.FullScreen_RefreshRateInHz = mode.fullscreen ? d3dMode.RefreshRate : 0;
+
+    const Platform::GfxResult result =
+        m_direct3D->CreateDevice(0, Platform::D3DDEVTYPE_HAL, window, vertexProcessing | Platform::D3DCREATE_MULTITHREADED,
+                                 &m_present, &m_device);
+    if (Platform::Failed(result) || m_device == nullptr) {
+        m_device = nullptr;
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
+            Log(s_log, LogSeverity::ERR, LogLevel::L1).Get()
+                << "D3D9::D3D9Renderer::initImpl" << " Direct3D9 Create failed! HRESULT: " << result;
+        Platform::MessageBox(L"Direct3D9 CreateDevice() failed! ", L"Error!");
+        return false;
+    }
+
+    mode.width = static_cast<std::int32_t>(m_present.BackBufferWidth);
+    mode.height = static_cast<std::int32_t>(m_present.BackBufferHeight);
+    mode.format = ToEngineFormat(m_present.BackBufferFormat);
+    mode.refreshRate = static_cast<double>(d3dMode.RefreshRate);
+
     m_initialised = true;
-    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L0)) {
-        const Engine::DisplayModeFullscreen& mode = m_params->actualMode;
-        Log(s_log, LogSeverity::INFO, LogLevel::L0).Get() << "D3D9::D3D9Renderer::initImpl" << " " << mode.width << "x"
-                                                          << mode.height;
+    if (m_engine != nullptr) {
+        if (Engine::Environment* environment = m_engine->GetEnvironment())
+            environment->SetVariable(L"VERTEX_TEXTURES", L"1");
     }
     return true;
 }
 
-bool D3D9Renderer::setModeImpl(Engine::DisplayModeFullscreen&, Engine::IWindow* window)
+bool D3D9Renderer::setModeImpl(Engine::DisplayModeFullscreen& mode, Engine::IWindow* window)
 {
+    if (!m_initialised || m_device == nullptr)
+        return false;
+    // The window gets its new size and style before the device is reset.
     if (window != nullptr)
         window->ApplySettings();
+
+    const Platform::GfxDisplayMode d3dMode = ToD3DDisplayMode(mode);
+    m_present.Windowed = mode.fullscreen ? 0 : 1;
+    m_present.BackBufferWidth = d3dMode.Width;
+    m_present.BackBufferHeight = d3dMode.Height;
+    m_present.BackBufferFormat = d3dMode.Format;
+    m_present.FullScreen_RefreshRateInHz = mode.fullscreen ? d3dMode.RefreshRate : 0;
+
+    DeviceLostSignal.emit();
+
+    const std::uint32_t start = Platform::GetTickCount();
+    for (;;) {
+        const Platform::GfxResult result = m_device->Reset(&m_present);
+        if (Platform::Succeeded(result))
+            break;
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
+            Log(s_log, LogSeverity::ERR, LogLevel::L1).Get()
+                << "D3D9::D3D9Renderer::setModeImpl" << " Direct3D9 Reset failed! HR: " << result;
+        if (static_cast<std::uint32_t>(Platform::GetTickCount() - start) > 1000u)
+            throw Engine::error(L"Direct3D9 Reset failed! HR:" + std::to_wstring(result));
+    }
+
+    const DisplayModeD3D reported(d3dMode);
+    mode.width = reported.width;
+    mode.height = reported.height;
+    mode.format = reported.format;
+    mode.refreshRate = reported.refreshRate;
+    Engine::DisplayModeFullscreen& current = m_params->actualMode;
+    current.width = static_cast<std::int32_t>(m_present.BackBufferWidth);
+    current.height = static_cast<std::int32_t>(m_present.BackBufferHeight);
+    current.format = ToEngineFormat(m_present.BackBufferFormat);
+    current.refreshRate = static_cast<double>(d3dMode.RefreshRate);
+
+    DeviceResetSignal.emit();
     RenderTargetChangedSignal.emit();
     return true;
 }

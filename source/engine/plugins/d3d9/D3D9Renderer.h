@@ -2,11 +2,18 @@
 
 #include <memory>
 
+#include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/rendering/IRenderer.h"
+#include "platform/gfx/GfxTypes.h"
 
 namespace Engine {
 class DisplayBaseParams;
 class MyEngine;
+}
+
+namespace Platform {
+class Direct3D;
+class GfxDevice;
 }
 
 namespace D3D9 {
@@ -17,12 +24,27 @@ class D3D9GraphicsDebugProfiler;
 // started by Engine::Display::Init. It installs its graphics debug profiler in the process-wide
 // slot and takes it out again when it ends, if it is still the installed one.
 //
-// Until the device exists it offers one mode, the desktop's size, and its states apply nothing.
+// initImpl creates the device on the display's window for the current mode; every mode change
+// resets it, framed by DeviceLostSignal and DeviceResetSignal. Until the device exists its states
+// apply nothing and nothing is cleared, drawn or presented. With an engine the device needs the
+// window's handle (no handle: initImpl fails); without one (tests) it draws into a hidden window.
 class D3D9Renderer final : public Engine::IRenderer {
 public:
     // The engine may be null (tests); the settings must outlive the renderer.
     D3D9Renderer(Engine::MyEngine* engine, Engine::DisplayBaseParams& params);
     ~D3D9Renderer() override;
+
+    // Just before the device is reset: holders of default-pool resources release them.
+    SigSlot::signal0 DeviceLostSignal;
+    // After a successful reset: the same holders create them again.
+    SigSlot::signal0 DeviceResetSignal;
+
+    // Null until initImpl succeeded.
+    Platform::GfxDevice* GetDevice() const { return m_device; }
+    Platform::Direct3D* GetDirect3D() const { return m_direct3D; }
+    const Platform::GfxPresentParameters& GetPresentParameters() const { return m_present; }
+    // The engine's debug-mode flag; false without an engine.
+    bool IsDebugMode() const;
 
     void CheckDevice(float& elapsed) override;
     std::vector<Engine::DisplayMode> GetAvailableDisplayModes(
@@ -43,12 +65,15 @@ public:
 protected:
     bool initImpl() override;
     bool setModeImpl(Engine::DisplayModeFullscreen& mode, Engine::IWindow* window) override;
-    void ApplyDefaultBlendState() override {}
-    void ApplyDefaultDepthStencilState() override {}
-    void ApplyDefaultRasterizerState() override {}
+    void ApplyDefaultBlendState() override;
+    void ApplyDefaultDepthStencilState() override;
+    void ApplyDefaultRasterizerState() override;
 
 private:
     std::unique_ptr<D3D9GraphicsDebugProfiler> m_profiler;
+    Platform::Direct3D* m_direct3D = nullptr;
+    Platform::GfxDevice* m_device = nullptr;
+    Platform::GfxPresentParameters m_present;
 };
 
 } // namespace D3D9

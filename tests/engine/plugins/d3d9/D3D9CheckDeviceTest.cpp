@@ -1,0 +1,84 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/rendering/DisplayBaseParams.h"
+#include "engine/engine/rendering/IWindow.h"
+#include "engine/engine/resources/Environment.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/plugins/d3d9/D3D9Renderer.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/window/HeadlessWindow.h"
+#include "support/EngineReset.h"
+
+namespace {
+
+// The engine's renderer presents to its window's handle; a headless one makes the device draw
+// into a hidden window of its own.
+class HeadlessGameWindow final : public Engine::IWindow {
+public:
+    explicit HeadlessGameWindow(Engine::DisplayBaseParams& params)
+        : IWindow(L"HeadlessGameWindow", &params)
+        , m_native(Platform::WindowDescription{L"test", 320, 240})
+    {
+    }
+    bool Init() override
+    {
+        SetInitialised(true);
+        return true;
+    }
+    bool ApplySettings() override { return true; }
+    void Show(bool) override {}
+    void SetTitle(const std::wstring&) override {}
+    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
+    Handle GetHandle() override { return m_native.GetHandle(); }
+    bool ProcessMessages(std::uint32_t&) override { return true; }
+
+private:
+    Platform::HeadlessWindow m_native;
+};
+
+struct ModeCounter : SigSlot::has_slots {
+    int onChanged(const Engine::DisplayModeFullscreen&)
+    {
+        ++changes;
+        return 0;
+    }
+    int changes = 0;
+};
+
+TEST(D3D9RendererCheckDevice, OnlyADeviceThatCanBeResetSetsTheModeAgainOnce)
+{
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    Engine::Display& display = *engine.GetDisplay();
+    Engine::DisplayBaseParams& params = display.GetBaseParams();
+    params.actualMode.fullscreen = false;
+    const auto renderer = std::make_shared<D3D9::D3D9Renderer>(&engine, params);
+    display.InstallWindow(std::make_shared<HeadlessGameWindow>(params));
+    display.InstallRenderer(renderer);
+    ASSERT_TRUE(display.Init());
+    ASSERT_NE(renderer->GetDevice(), nullptr);
+    std::wstring vertexTextures;
+    EXPECT_TRUE(engine.GetEnvironment()->GetText(L"VERTEX_TEXTURES", vertexTextures));
+    EXPECT_EQ(vertexTextures, L"1");
+
+    ModeCounter counter;
+    display.ModeChangedSignal.connect(&counter, &ModeCounter::onChanged);
+    float elapsed = 0.016f;
+    renderer->CheckDevice(elapsed);
+    EXPECT_EQ(counter.changes, 0);
+
+    // Lost: the first test reports that it can be reset; the reset heals it at once.
+    renderer->GetDevice()->SimulateDeviceLoss(0);
+    renderer->CheckDevice(elapsed);
+    renderer->CheckDevice(elapsed);
+    EXPECT_EQ(counter.changes, 1);
+    EXPECT_EQ(renderer->GetDevice()->TestCooperativeLevel(), Platform::D3D_OK);
+
+    display.UninstallRenderer(renderer);
+}
+
+} // namespace
