@@ -207,6 +207,12 @@ private:
     void FillAnimation(TextureCreateResult& result) const;
     // After a creation of device data: render targets are never suspended.
     void KeepRenderTargetAlive();
+    // The common end of the node and file paths: a suspended texture only counts as created;
+    // otherwise the image is decoded at the texture's size and handed to createDevice.
+    // Defined and used in the creation unit only.
+    template <class CreateDevice>
+    bool CreateFromImageFile(const wchar_t* method, std::shared_ptr<FileBuffer>& bytes,
+                             const std::wstring& fileName, CreateDevice createDevice);
     // The parent, read apart from a creation on another thread.
     std::shared_ptr<Texture2D> LockedParent() const;
 

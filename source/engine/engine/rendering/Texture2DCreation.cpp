@@ -121,6 +121,39 @@ bool ReadHeader(const FileBuffer& bytes, Texture2DInfo& info, cml::vector2f& sca
 
 } // namespace
 
+template <class CreateDevice>
+bool Texture2D::CreateFromImageFile(const wchar_t* method, std::shared_ptr<FileBuffer>& bytes,
+                                    const std::wstring& fileName, CreateDevice createDevice)
+{
+    if (IsSuspended()) {
+        SetCreated(true);
+        LogSuccess(method,
+                   [&](std::wostream& out) { out << L" " << fileName << L" " << GetName() << L" is Suspended OK"; });
+        return true;
+    }
+
+    const DecodedImage image = ImageLibrary::Instance().DecodeImage(
+        bytes, cml::vector2i(m_info.width, m_info.height), m_info.filter, false);
+    if (!image.ok) {
+        LogFailure(method, [&](std::wostream& out) { out << L" DecodeImage() failed! " << fileName; });
+        return false;
+    }
+    m_info.actualFormat = image.format;
+    if (!createDevice(image)) {
+        LogFailure(method, [&](std::wostream& out) {
+            out << L" couldn't " << (m_resuming ? L"resume" : L"load") << L" Texture: " << fileName << L" "
+                << GetName();
+        });
+        return false;
+    }
+    ApplyAlphaTreatment(m_alphaTreatment);
+    KeepRenderTargetAlive();
+    LogSuccess(method, [&](std::wostream& out) {
+        out << (m_resuming ? L" Resuming " : L" Loading ") << fileName << L" " << GetName() << L" is OK";
+    });
+    return true;
+}
+
 TextureCreateResult Texture2D::CreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams)
 {
     TextureCreateResult result;
@@ -156,34 +189,8 @@ TextureCreateResult Texture2D::CreateFromNode(const XML::Node& node, const Textu
     }
 
     FillAnimation(result);
-    if (IsSuspended()) {
-        SetCreated(true);
-        LogSuccess(kFromNode,
-                   [&](std::wostream& out) { out << L" " << fileName << L" " << GetName() << L" is Suspended OK"; });
-        result.ok = true;
-        return result;
-    }
-
-    const DecodedImage image = ImageLibrary::Instance().DecodeImage(
-        bytes, cml::vector2i(m_info.width, m_info.height), m_info.filter, false);
-    if (!image.ok) {
-        LogFailure(kFromNode, [&](std::wostream& out) { out << L" DecodeImage() failed! " << fileName; });
-        return result;
-    }
-    m_info.actualFormat = image.format;
-    result.ok = createFromNodeImpl(node, image);
-    if (result.ok) {
-        ApplyAlphaTreatment(m_alphaTreatment);
-        KeepRenderTargetAlive();
-        LogSuccess(kFromNode, [&](std::wostream& out) {
-            out << (m_resuming ? L" Resuming " : L" Loading ") << fileName << L" " << GetName() << L" is OK";
-        });
-    } else {
-        LogFailure(kFromNode, [&](std::wostream& out) {
-            out << L" couldn't " << (m_resuming ? L"resume" : L"load") << L" Texture: " << fileName << L" "
-                << GetName();
-        });
-    }
+    result.ok = CreateFromImageFile(kFromNode, bytes, fileName,
+                                    [&](const DecodedImage& image) { return createFromNodeImpl(node, image); });
     return result;
 }
 
@@ -212,34 +219,8 @@ TextureCreateResult Texture2D::CreateFromFile(File& file, const TextureLoadParam
             SetTextureRect(Rect(0, 0, m_info.width, m_info.height), Rect());
     }
 
-    if (IsSuspended()) {
-        SetCreated(true);
-        LogSuccess(kFromFile,
-                   [&](std::wostream& out) { out << L" " << fileName << L" " << GetName() << L" is Suspended OK"; });
-        result.ok = true;
-        return result;
-    }
-
-    const DecodedImage image = ImageLibrary::Instance().DecodeImage(
-        bytes, cml::vector2i(m_info.width, m_info.height), m_info.filter, false);
-    if (!image.ok) {
-        LogFailure(kFromFile, [&](std::wostream& out) { out << L" DecodeImage() failed! " << fileName; });
-        return result;
-    }
-    m_info.actualFormat = image.format;
-    result.ok = createFromFileImpl(image);
-    if (result.ok) {
-        ApplyAlphaTreatment(m_alphaTreatment);
-        KeepRenderTargetAlive();
-        LogSuccess(kFromFile, [&](std::wostream& out) {
-            out << (m_resuming ? L" Resuming " : L" Loading ") << fileName << L" " << GetName() << L" is OK";
-        });
-    } else {
-        LogFailure(kFromFile, [&](std::wostream& out) {
-            out << L" couldn't " << (m_resuming ? L"resume" : L"load") << L" Texture: " << fileName << L" "
-                << GetName();
-        });
-    }
+    result.ok = CreateFromImageFile(kFromFile, bytes, fileName,
+                                    [&](const DecodedImage& image) { return createFromFileImpl(image); });
     return result;
 }
 
