@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "engine/engine/animation/AnimPartBaseClass.h"
-#include "engine/engine/foundation/MatrixInverse.h"
 #include "engine/engine/foundation/MyMath.h"
 #include "engine/engine/foundation/Node.h"
 

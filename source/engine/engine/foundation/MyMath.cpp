@@ -1,5 +1,4 @@
 #include "engine/engine/foundation/MyMath.h"
-#include "engine/engine/foundation/MatrixInverse.h"
 
 #include <cmath>
 #include <cstdint>

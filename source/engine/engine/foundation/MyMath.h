@@ -90,4 +90,8 @@ constexpr Vector2<T> BilinearResidual(const Vector2<T>& c0, const Vector2<T>& c1
     return BilinearPoint(c0, c1, c2, c3, u, v) - target;
 }
 
+// The inverse by cofactors over the determinant. False, with the inverse left alone, when
+// the determinant is 0.
+bool Invert3x3(const cml::matrix33f& matrix, cml::matrix33f& inverse);
+
 } // namespace Engine::MyMath
