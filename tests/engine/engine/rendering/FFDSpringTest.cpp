@@ -170,12 +170,15 @@ TEST(FFDSpring, LoadReadsTheKeysAndTypeNamesWithExclamationMarkClear)
 TEST(FFDSpring, ASecondLoadKeepsTheSpringsOnTheNewMasses)
 {
     auto grid = Grid();
-    Node node = WithSpringType(MoverNode({{L"MASSES", L"1"}}), L"POINT DIAGONAL", L"4");
+    Node node = WithSpringType(MoverNode({{L"MASSES", L"1"}, {L"USE_FALLOFF", L"0"}}), L"POINT DIAGONAL", L"4");
     auto mover = SpringFrom(grid, node);
     const std::size_t springs = mover->GetSprings().size();
     ASSERT_EQ(springs, 9u + 8u);
+    // A grab on the old masses ends with them.
+    mover->GrabAt(cml::vector2f(50.0f, 50.0f), 3.0f);
 
     mover->Load(MoverNode({{L"MASSES", L"2"}}));
+    mover->Release();
     ASSERT_EQ(mover->GetSprings().size(), springs);
     std::vector<const FFD_PointMass*> live;
     for (int i = 0; i < 3; ++i)
