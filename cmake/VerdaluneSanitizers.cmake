@@ -12,8 +12,10 @@ set_property(CACHE VERDALUNE_SANITIZE PROPERTY STRINGS "" asan tsan fuzz)
 set(VERDALUNE_FUZZ OFF)
 if(VERDALUNE_SANITIZE STREQUAL "asan")
     # float-cast-overflow: g++ leaves it out of "undefined"; hostile numbers reach such casts.
-    add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
-                        -fno-omit-frame-pointer)
+    # No vptr check: it needs the type information of the engine object, which the engine core
+    # emits, and the tests of the layers below do not link the core.
+    add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize=vptr
+                        -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 elseif(VERDALUNE_SANITIZE STREQUAL "tsan")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
