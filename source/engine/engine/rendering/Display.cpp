@@ -81,7 +81,13 @@ Display::Display(MyEngine* engine)
     AddConsoleCommands();
 }
 
-Display::~Display() = default;
+Display::~Display()
+{
+    // The window and the renderer take their settings blocks out of the parameters as they go,
+    // so they go first.
+    m_renderer.reset();
+    m_window.reset();
+}
 
 bool Display::WorkersInUse() const
 {
