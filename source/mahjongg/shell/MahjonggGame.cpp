@@ -4,7 +4,11 @@
 #include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/InputControllerManager.h"
+#include "engine/engine/rendering/GraphicsDebugEvent.h"
+#include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/IRenderer.h"
+#include "engine/engine/rendering/ISprite.h"
+#include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MyEngine.h"
@@ -24,6 +28,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     , m_renderer(Engine::MyEngine::Instance().GetRenderer())
 {
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    SetAlphaBlendDefault();
     Engine::TextureManager::ActiveAutoSuspendSlots.fetch_and(~(1u << kNeverIdleSlot));
     engine.SignalRender.connect(this, &MahjonggGame::onRender, SigSlot::kDefaultPriority);
     engine.SignalUpdate.connect(this, &MahjonggGame::onUpdate, SigSlot::kDefaultPriority);
@@ -52,6 +57,23 @@ void MahjonggGame::LoadInputControls(Engine::MyEngine& engine)
         engine.GetCursor()->Load(cursor);
 }
 
+void MahjonggGame::SetAlphaBlendDefault()
+{
+    const std::weak_ptr<Engine::BlendState> created = m_renderer->CreateBlendState();
+    const std::shared_ptr<Engine::BlendState> state = created.lock();
+    if (!state)
+        return;
+    Engine::RenderTargetBlendState& first = state->renderTarget[0];
+    first.blendEnable = true;
+    first.srcBlend = Engine::BlendFactor::SRC_ALPHA;
+    first.destBlend = Engine::BlendFactor::INV_SRC_ALPHA;
+    first.srcBlendAlpha = Engine::BlendFactor::ONE;
+    first.destBlendAlpha = Engine::BlendFactor::INV_SRC_ALPHA;
+    m_renderer->SetDefaultBlendState(state);
+    // The default keeps it alive; the renderer's list need not.
+    m_renderer->ReleaseBlendState(created);
+}
+
 MahjonggGame::~MahjonggGame()
 {
     if (m_suspendTimer)
@@ -60,6 +82,23 @@ MahjonggGame::~MahjonggGame()
 
 int MahjonggGame::onRender(Engine::Timer&)
 {
+    m_renderer->BeginScene();
+    Engine::ClearRequest clear;
+    clear.clearColor = clear.clearDepth = clear.clearStencil = true;
+    const float grey = 128.0f / 255.0f;
+    clear.color[0] = clear.color[1] = clear.color[2] = grey;
+    clear.color[3] = 1.0f;
+    clear.depth = 1.0f;
+    clear.stencil = 0;
+    m_renderer->Clear(clear);
+    {
+        Engine::GraphicsDebugEvent stats(L"STATS");
+        Engine::MyEngine::Instance().DrawStatistics(std::wstring(L"Batching (Shift F1): ") +
+                                                    (m_spriteBatching ? L"ON" : L"OFF"));
+        m_renderer->GetSprite()->Flush();
+    }
+    m_renderer->EndScene();
+    m_renderer->Present();
     return 0;
 }
 

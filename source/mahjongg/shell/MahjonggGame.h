@@ -13,9 +13,9 @@ class TimerSlot;
 
 namespace Mahjongg {
 
-// The game. For now it hangs its frame drawing and its per-frame update on the engine's render
-// and update signals, drives the texture auto-suspend and loads the input controls and the
-// cursor; the content and the game's managers come with the game shell.
+// The game. For now it draws its frame and does its per-frame update on the engine's render and
+// update signals, drives the texture auto-suspend and loads the input controls and the cursor;
+// the content and the game's managers come with the game shell.
 class MahjonggGame : public SigSlot::has_slots {
 public:
     // First real-time check after construction, then every period; seconds.
@@ -30,6 +30,7 @@ public:
     MahjonggGame(const MahjonggGame&) = delete;
     MahjonggGame& operator=(const MahjonggGame&) = delete;
 
+    // One frame: begin, clear to grey, the statistics overlay, the sprite flush, end, present.
     // Both return 0, so the emission goes on.
     int onRender(Engine::Timer& timer);
     int onUpdate(Engine::Timer& timer);
@@ -41,10 +42,14 @@ public:
 private:
     // Every "input*.put" into the input controls, then "cursor.cur" into the cursor.
     static void LoadInputControls(Engine::MyEngine& engine);
+    // Alpha blending on the first target becomes the renderer's default blend state.
+    void SetAlphaBlendDefault();
 
     // Read once the game has its options.
     [[maybe_unused]] bool m_showPlayable;
     Engine::IRenderer* m_renderer;
+    // Shown in the statistics overlay; a debug key toggles it.
+    bool m_spriteBatching = true;
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;
 };
 

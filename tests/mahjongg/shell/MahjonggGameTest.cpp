@@ -12,10 +12,13 @@
 
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/foundation/TimerSlot.h"
+#include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "mahjongg/shell/STATIC_INIT.h"
+#include "platform/gfx/GfxDevice.h"
 #include "platform/kernel/Clock.h"
 #include "support/TempFolder.h"
 
@@ -85,6 +88,53 @@ TEST(MahjonggGame, KeepsSlot30AwakeAndDrivesTheTextureCheckOnRealTime)
 {
     TestSupport::TempFolder folder;
     EXPECT_EXIT(StartEngineAndCheckTheGame(folder), ::testing::ExitedWithCode(0), "");
+}
+
+// Ends the process: 0 when every check passed.
+void StartEngineAndDrawOneFrame(const TestSupport::TempFolder& folder)
+{
+    if (chdir(folder.Path().c_str()) != 0)
+        std::_Exit(2);
+    setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
+    MyEngine& engine = MyEngine::Instance();
+    STATIC_INIT registration(engine);
+    if (!engine.Init({}))
+        std::_Exit(3);
+    {
+        Mahjongg::MahjonggGame game(false);
+        const auto blend = engine.GetRenderer()->GetDefaultBlendState();
+        ASSERT_NE(blend, nullptr);
+        const Engine::RenderTargetBlendState& first = blend->renderTarget[0];
+        EXPECT_TRUE(first.blendEnable);
+        EXPECT_EQ(first.srcBlend, Engine::BlendFactor::SRC_ALPHA);
+        EXPECT_EQ(first.destBlend, Engine::BlendFactor::INV_SRC_ALPHA);
+        EXPECT_EQ(first.srcBlendAlpha, Engine::BlendFactor::ONE);
+        EXPECT_EQ(first.destBlendAlpha, Engine::BlendFactor::INV_SRC_ALPHA);
+        EXPECT_FALSE(blend->renderTarget[1].blendEnable);
+
+        auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_NE(renderer->GetDevice(), nullptr);
+        game.onRender(engine.GetRenderTimer());
+        // The frame reached the window: its middle shows the grey clear colour.
+        const Platform::GfxPresentParameters& present = renderer->GetPresentParameters();
+        const Platform::GfxRect middle{static_cast<std::int32_t>(present.BackBufferWidth / 2),
+                                       static_cast<std::int32_t>(present.BackBufferHeight / 2),
+                                       static_cast<std::int32_t>(present.BackBufferWidth / 2 + 1),
+                                       static_cast<std::int32_t>(present.BackBufferHeight / 2 + 1)};
+        std::vector<std::uint32_t> pixels;
+        ASSERT_TRUE(Platform::Succeeded(renderer->GetDevice()->ReadWindowPixels(middle, pixels)));
+        ASSERT_EQ(pixels.size(), 1u);
+        EXPECT_EQ(pixels[0], 0xFF808080u);
+    }
+    engine.Release();
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(MahjonggGame, SetsAlphaBlendingAsDefaultAndDrawsAGreyFrame)
+{
+    TestSupport::TempFolder folder;
+    EXPECT_EXIT(StartEngineAndDrawOneFrame(folder), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
