@@ -283,8 +283,9 @@ void FFD::UpdateMatrixTexture()
     Extrapolate();
     // Texel (c, k + 1) holds table entry [c + 1][k + 1]: control point (c - 1, k - 1).
     for (int k = 0; k <= m_pointsY + 2; ++k) {
+        const std::size_t row = static_cast<std::size_t>(k + 1);
         for (int c = 0; c <= m_pointsX + 2; ++c) {
-            const cml::vector2f& position = m_table[static_cast<std::size_t>(c + 1)][static_cast<std::size_t>(k + 1)].current;
+            const cml::vector2f& position = m_table[static_cast<std::size_t>(c + 1)][row].current;
             texture->SetPixel(Texture2D::Color(position[0], position[1], 0.0f, 1.0f), static_cast<std::uint32_t>(c),
                               static_cast<std::uint32_t>(k + 1));
         }
@@ -327,9 +328,11 @@ bool FFD::ChooseMatrixFormat(TextureFormat::Enumeration& format)
 
 bool FFD::CreateSharedMatrixTexture(int width, int height)
 {
-    std::shared_ptr<SharedTexture>& shared = GetSharedMatrixTexture();
+    // The engine is asked first: made before the shared atlas, it also outlives it at exit.
     TextureFormat::Enumeration format = TextureFormat::RG16_F;
-    if (!ChooseMatrixFormat(format))
+    const bool chosen = ChooseMatrixFormat(format);
+    std::shared_ptr<SharedTexture>& shared = GetSharedMatrixTexture();
+    if (!chosen)
         return shared != nullptr;
     if (!shared) {
         shared = std::make_shared<SharedTexture>(16, 16, format, 0, true, cml::vector4f(0.0f, 0.0f, 0.0f, 0.0f));
@@ -345,9 +348,11 @@ bool FFD::CreateSharedMatrixTexture(int width, int height)
 
 bool FFD::CreateSharedMatrixTexture(const XML::Node& node)
 {
-    std::shared_ptr<SharedTexture>& shared = GetSharedMatrixTexture();
+    // The engine is asked first: made before the shared atlas, it also outlives it at exit.
     TextureFormat::Enumeration format = TextureFormat::RG16_F;
-    if (!ChooseMatrixFormat(format))
+    const bool chosen = ChooseMatrixFormat(format);
+    std::shared_ptr<SharedTexture>& shared = GetSharedMatrixTexture();
+    if (!chosen)
         return shared != nullptr;
     if (!shared)
         shared = std::make_shared<SharedTexture>(node);

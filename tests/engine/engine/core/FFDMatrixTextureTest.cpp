@@ -139,7 +139,8 @@ TEST_F(FFDMatrixTextureTest, TakesTheFirstFormatVertexProgramsReadAndTheSquareSi
         EXPECT_TRUE(shared->GetClear());
         EXPECT_EQ(shared->GetSpacing(), 0);
         // The given size is there already.
-        EXPECT_EQ(SizesOf(*shared), (std::vector<std::pair<int, int>>{{16, 16}, {32, 32}, {64, 64}, {128, 128}, {256, 256}}));
+        EXPECT_EQ(SizesOf(*shared),
+                  (std::vector<std::pair<int, int>>{{16, 16}, {32, 32}, {64, 64}, {128, 128}, {256, 256}}));
         EXPECT_TRUE(FFD::CanUseMatrixTexture());
 
         ASSERT_TRUE(FFD::CreateSharedMatrixTexture(300, 20));
