@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <locale>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -110,10 +111,17 @@ bool SharedTexture::Load(const XML::Node& node)
     if (node.GetAttribute(text, L"FORMAT"))
         format = TextureFormat::FromString(text);
     if (const XML::Node* sizes = node.GetChild(L"SIZES")) {
+        // As AddSize for each in turn, in one sort: a long list costs no quadratic time.
+        std::set<std::pair<std::int32_t, std::int32_t>> known;
+        for (const Size& size : m_sizes)
+            known.emplace(size.width, size.height);
         for (const XML::Property& property : sizes->GetProperties()) {
             const Size size = ReadSize(property.GetText());
-            AddSize(size.width, size.height);
+            if (known.emplace(size.width, size.height).second)
+                m_sizes.push_back(size);
         }
+        std::stable_sort(m_sizes.begin(), m_sizes.end(),
+                         [](const Size& a, const Size& b) { return AreaOf(a) < AreaOf(b); });
     }
     return Rebuild(0);
 }

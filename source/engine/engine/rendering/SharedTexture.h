@@ -65,7 +65,8 @@ public:
     void Release(const std::shared_ptr<SharedTexturePart>& part);
     // A new texture of the (attempt + 1)-th listed size whose area exceeds the regions' total,
     // or of a later one when the regions do not fit it by shape. False when none serves or the
-    // texture cannot be made: then nothing has changed.
+    // texture cannot be made: then nothing has changed. A size with a side of 0 or less is never
+    // chosen.
     bool Rebuild(int attempt);
 
     std::weak_ptr<Texture2D> GetTexture() const { return m_texture; }

@@ -100,10 +100,11 @@ TEST_F(SharedTextureTest, LoadsItsKeysAndStartsWithTheSmallestSize)
     Engine::XML::Node node;
     ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(
         node, L"<ATLAS SPACING=\"3\" CLEAR=\"1\" CLEAR_COLOR=\"0xff0000ff\" FORMAT=\"RG16_F\">"
-              L"<SIZES>\"|64 64|\"\"|32|\"\"|128 32|\"</SIZES></ATLAS>"));
+              L"<SIZES>\"|64 64|\"\"|32|\"\"|128 32|\"\"|32 32|\"</SIZES></ATLAS>"));
     SharedTexture atlas(node);
 
-    // Areas 1024, 4096, 4096: the equal areas keep the order in which they came.
+    // Areas 1024, 4096, 4096: the equal areas keep the order in which they came; "32" and
+    // "32 32" are one size.
     const std::vector<std::array<int, 2>> sorted = {{32, 32}, {64, 64}, {128, 32}};
     const auto sizes = [&] {
         std::vector<std::array<int, 2>> list;
@@ -154,16 +155,30 @@ TEST_F(SharedTextureTest, ARegionThatDoesNotFitMovesTheAtlasToTheNextSizeThatHol
 
 TEST_F(SharedTextureTest, SpacingKeepsRegionsApartWithoutARebuild)
 {
-    SharedTexture atlas(64, 64, TextureFormat::ARGB8_U, 2, false, {0.0f, 0.0f, 0.0f, 0.0f});
-    const std::shared_ptr<Engine::Texture2D> texture = atlas.GetTexture().lock();
-    const std::shared_ptr<SharedTexturePart> first = atlas.Allocate(10, 10);
-    const std::shared_ptr<SharedTexturePart> second = atlas.Allocate(10, 10);
-    ASSERT_TRUE(first && second);
-    EXPECT_EQ(BoxOf(*first), (Box{0, 0, 10, 10}));
-    // 12 x 12 left equal leftovers; the strip below the first region (child0) comes first.
-    EXPECT_EQ(BoxOf(*second), (Box{0, 12, 10, 22}));
-    EXPECT_EQ(atlas.GetTexture().lock(), texture);
-    EXPECT_EQ(second->texture.lock(), texture);
+    struct {
+        std::int32_t spacing;
+        Box second;
+    } cases[] = {
+        // 12 x 12 left equal leftovers; the strip below the first region (child0) comes first.
+        {2, {0, 12, 10, 22}},
+        // A negative spacing would let the regions overlap: it counts as none.
+        {-4, {0, 10, 10, 20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spacing);
+        SharedTexture atlas(64, 64, TextureFormat::ARGB8_U, c.spacing, false, {0.0f, 0.0f, 0.0f, 0.0f});
+        const std::shared_ptr<Engine::Texture2D> texture = atlas.GetTexture().lock();
+        const std::shared_ptr<SharedTexturePart> first = atlas.Allocate(10, 10);
+        const std::shared_ptr<SharedTexturePart> second = atlas.Allocate(10, 10);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(BoxOf(*first), (Box{0, 0, 10, 10}));
+        EXPECT_EQ(BoxOf(*second), c.second);
+        EXPECT_EQ(atlas.GetTexture().lock(), texture);
+        EXPECT_EQ(second->texture.lock(), texture);
+        // The spacing must not wrap a width at the end of the range into a small one.
+        EXPECT_EQ(atlas.Allocate(0xFFFFFFFFu, 1), nullptr);
+        EXPECT_EQ(atlas.GetPartCount(), 2u);
+    }
 }
 
 TEST_F(SharedTextureTest, ARebuildPacksTheLargestFirstAndCarriesThePixelsOver)
