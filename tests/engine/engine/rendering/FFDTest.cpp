@@ -122,14 +122,14 @@ TEST(FFDGrid, ReadsCountsQuadAndModeFromItsNode)
     ExpectPoint(point.current, 30.0f, 50.0f);
 }
 
-TEST(FFDGrid, CountsBelowTwoAreRaisedToTwoAndLogged)
+TEST(FFDGrid, CountsOutOfRangeAreClampedAndLogged)
 {
     TestSupport::AllLogLevels levels;
     struct Case {
         const wchar_t* points;
         int pointsX;
         int pointsY;
-    } cases[] = {{L"1", 2, 2}, {L"0 4", 2, 4}, {L"5 -3", 5, 2}};
+    } cases[] = {{L"1", 2, 2}, {L"0 4", 2, 4}, {L"5 -3", 5, 2}, {L"3 100000000", 3, 1024}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Engine::ToNarrowString(c.points));
         Engine::LogCapture capture;
@@ -137,8 +137,10 @@ TEST(FFDGrid, CountsBelowTwoAreRaisedToTwoAndLogged)
                                               L"\"><INIT_QUAD V0=\"0 0\" V1=\"8 0\" V2=\"8 8\" V3=\"0 8\"/></FFD>"));
         EXPECT_EQ(grid.GetControlPointsX(), c.pointsX);
         EXPECT_EQ(grid.GetControlPointsY(), c.pointsY);
-        // A whole cell per axis: the lattice still spans the quad.
-        ExpectPoint(grid.Interpolate(Vec(0.5f, 0.5f), FFDInterpolMode::LINEAR), 4.0f, 4.0f);
+        // At least a whole cell per axis: the lattice still spans the quad.
+        const Vec centre = grid.Interpolate(Vec(0.5f, 0.5f), FFDInterpolMode::LINEAR);
+        EXPECT_NEAR(centre[0], 4.0f, 1e-4f);
+        EXPECT_NEAR(centre[1], 4.0f, 1e-4f);
         std::vector<std::wstring> messages;
         for (const std::wstring& message : TestSupport::LogMessages(capture)) {
             if (message.starts_with(L"Engine::FFD::"))
