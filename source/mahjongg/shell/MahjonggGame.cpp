@@ -4,6 +4,7 @@
 #include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/InputControllerManager.h"
+#include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/GraphicsDebugEvent.h"
 #include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/IRenderer.h"
@@ -20,6 +21,7 @@ namespace {
 
 // Textures the game keeps at hand whatever their idle time.
 constexpr std::uint32_t kNeverIdleSlot = 30;
+constexpr int kSharedMatrixTextureSize = 64;
 
 } // namespace
 
@@ -29,6 +31,9 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
 {
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
     SetAlphaBlendDefault();
+    // The deformed windows share one matrix texture; the game makes it unless the GUI already has.
+    if (!Engine::FFD::GetSharedMatrixTexture())
+        Engine::FFD::CreateSharedMatrixTexture(kSharedMatrixTextureSize, kSharedMatrixTextureSize);
     Engine::TextureManager::ActiveAutoSuspendSlots.fetch_and(~(1u << kNeverIdleSlot));
     engine.SignalRender.connect(this, &MahjonggGame::onRender, SigSlot::kDefaultPriority);
     engine.SignalUpdate.connect(this, &MahjonggGame::onUpdate, SigSlot::kDefaultPriority);

@@ -12,6 +12,7 @@
 
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/foundation/TimerSlot.h"
+#include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/TextureManager.h"
@@ -111,6 +112,7 @@ void StartEngineAndDrawOneFrame(const TestSupport::TempFolder& folder)
         EXPECT_EQ(first.srcBlendAlpha, Engine::BlendFactor::ONE);
         EXPECT_EQ(first.destBlendAlpha, Engine::BlendFactor::INV_SRC_ALPHA);
         EXPECT_FALSE(blend->renderTarget[1].blendEnable);
+        EXPECT_NE(Engine::FFD::GetSharedMatrixTexture(), nullptr);
 
         auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
         ASSERT_NE(renderer, nullptr);
