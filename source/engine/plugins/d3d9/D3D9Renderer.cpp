@@ -11,6 +11,7 @@
 #include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/IPostProcessRenderer.h"
+#include "engine/engine/rendering/ISprite.h"
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/GraphicsDebugEvent.h"
 #include "engine/engine/rendering/RenderStates.h"
@@ -23,9 +24,9 @@
 #include "engine/plugins/d3d9/D3D9Formats.h"
 #include "engine/plugins/d3d9/D3D9GraphicsDebugProfiler.h"
 #include "engine/plugins/d3d9/D3D9RenderStates.h"
-#include "engine/plugins/d3d9/D3D9TextureManager.h"
 #include "engine/plugins/d3d9/D3DRenderTarget.h"
 #include "engine/plugins/d3d9/D3DRenderTargetManager.h"
+#include "engine/plugins/d3d9/D3DTextureManager.h"
 #include "engine/plugins/d3d9/DisplayModeD3D.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/gfx/GfxDevice.h"
@@ -87,6 +88,7 @@ D3D9Renderer::D3D9Renderer(Engine::MyEngine* engine, Engine::DisplayBaseParams& 
     targets->Engine::RenderTargetManager::AddComponent(
         std::make_unique<Engine::SharedThisPtrComponent<Engine::RenderTargetManager>>(targets, *targets));
     m_renderTargetManager = std::move(targets);
+    m_textureManager = std::make_shared<D3DTextureManager>(this);
 }
 
 D3D9Renderer::~D3D9Renderer()
@@ -155,7 +157,7 @@ std::vector<Engine::DisplayMode> D3D9Renderer::GetAvailableDisplayModes(
 
 std::weak_ptr<Engine::TextureManager> D3D9Renderer::CreateTextureManager()
 {
-    m_textureManagers.push_back(std::make_shared<D3D9TextureManager>(this));
+    m_textureManagers.push_back(std::make_shared<D3DTextureManager>(this));
     return m_textureManagers.back();
 }
 
@@ -397,6 +399,9 @@ bool D3D9Renderer::initImpl()
     mode.height = static_cast<std::int32_t>(m_present.BackBufferHeight);
     mode.format = ToEngineFormat(m_present.BackBufferFormat);
     mode.refreshRate = static_cast<double>(d3dMode.RefreshRate);
+
+    if (m_sprite)
+        m_sprite->InitDefaultTextures();
 
     m_initialised = true;
     if (m_engine != nullptr) {

@@ -9,6 +9,7 @@
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
+#include "engine/plugins/d3d9/D3DTexture2D.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxTexture.h"
 
@@ -17,10 +18,11 @@ namespace {
 
 using Engine::TextureFormat;
 
-// The device texture of a texture; asking resumes it.
-Platform::GfxTexture* NativeTexture(Engine::Texture2D&)
+// The device texture of a texture; asking resumes it. Null for a texture of another back-end.
+Platform::GfxTexture* NativeTexture(Engine::Texture2D& texture)
 {
-    return nullptr;
+    auto* d3dTexture = dynamic_cast<D3DTexture2D*>(&texture);
+    return d3dTexture != nullptr ? d3dTexture->GetNativeTexture() : nullptr;
 }
 
 bool IsModeFormat(TextureFormat::Enumeration format)
