@@ -9,7 +9,6 @@
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/IPostProcessRenderer.h"
-#include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/RenderTargetManagerState.h"
 #include "engine/engine/rendering/RenderToTexture.h"
@@ -22,6 +21,7 @@
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxTexture.h"
 #include "platform/gfx/GfxTypes.h"
+#include "OffscreenDevice.h"
 
 namespace {
 
@@ -32,29 +32,6 @@ using Engine::TextureFormat;
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr std::uint32_t kGreen = 0xFF00FF00u;
 constexpr std::uint32_t kBlue = 0xFF0000FFu;
-
-class HiddenWindow final : public Engine::IWindow {
-public:
-    explicit HiddenWindow(Engine::DisplayBaseParams& params)
-        : IWindow(L"HiddenWindow", &params)
-    {
-    }
-    bool Init() override
-    {
-        SetInitialised(true);
-        return true;
-    }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override
-    {
-        size = cml::vector2i(GetDisplayParams()->actualMode.windowWidth, GetDisplayParams()->actualMode.windowHeight);
-        return size;
-    }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
-};
 
 // The counted references of a surface (its texture's), without changing them.
 std::uint32_t References(Platform::GfxSurface* surface)
@@ -69,20 +46,9 @@ class D3DRenderTargetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Engine::DisplayBaseParams& params = display.GetBaseParams();
-        params.actualMode.fullscreen = false;
-        window = std::make_shared<HiddenWindow>(params);
-        renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        display.InstallWindow(window);
-        display.InstallRenderer(renderer);
-        ASSERT_TRUE(display.Init());
+        ASSERT_TRUE(offscreen.started);
+        ASSERT_TRUE(offscreen.ChangeMode(800, 600));
         device = renderer->GetDevice();
-        ASSERT_NE(device, nullptr);
-        Engine::DisplayModeFullscreen mode = display.GetCurrentMode();
-        mode.fullscreen = false;
-        mode.SetWindowSize(800, 600);
-        mode.SetRenderResolution(800, 600);
-        ASSERT_TRUE(renderer->SetMode(mode, window.get()));
         ASSERT_EQ(display.GetBaseParams().actualMode.width, 800);
         ASSERT_EQ(display.GetBaseParams().actualMode.height, 600);
     }
@@ -187,9 +153,10 @@ protected:
         return viewport;
     }
 
-    Engine::Display display;
-    std::shared_ptr<HiddenWindow> window;
-    std::shared_ptr<D3D9::D3D9Renderer> renderer;
+    D3D9Test::OffscreenDevice offscreen;
+    Engine::Display& display = offscreen.display;
+    const std::shared_ptr<D3D9Test::NoNativeWindow>& window = offscreen.window;
+    const std::shared_ptr<D3D9::D3D9Renderer>& renderer = offscreen.renderer;
     Platform::GfxDevice* device = nullptr;
 };
 
@@ -436,7 +403,17 @@ TEST_F(D3DRenderTargetTest, ColourSlotsZeroAndTwoLeaveTheOthersEmptyAndSlotTwosV
 {
     const auto first = ColorTarget(64, 64);
     const auto third = ColorTarget(32, 16);
+    struct Changes : SigSlot::has_slots {
+        int onChanged()
+        {
+            ++count;
+            return 0;
+        }
+        int count = 0;
+    } changes;
+    renderer->RenderTargetChangedSignal.connect(&changes, &Changes::onChanged);
     ASSERT_TRUE(Manager().Bind({{first, 0}, {third, 2}}, true));
+    EXPECT_EQ(changes.count, 1) << "one push for the whole request";
     EXPECT_EQ(DeviceTarget(0), first->GetSurface());
     EXPECT_EQ(DeviceTarget(1), nullptr);
     EXPECT_EQ(DeviceTarget(2), third->GetSurface());
