@@ -9,6 +9,7 @@
 namespace Engine {
 class DisplayBaseParams;
 class MyEngine;
+class RenderToTexture;
 }
 
 namespace Platform {
@@ -61,6 +62,12 @@ public:
     bool EndScene() override;
     bool Present() override;
     bool SupportsVertexTextureFormat(const Engine::TextureFormat::Enumeration& format) override;
+    // The targets of the window pass, which everything is drawn into once it exists: made on the
+    // first request from the back buffer and begun, copied to the back buffer by Present, ended
+    // by a mode change and made again, of the new size, on the next request. Empty without a
+    // device.
+    std::weak_ptr<Engine::RenderTarget> GetWindowRenderTarget() const override;
+    std::weak_ptr<Engine::RenderTarget> GetWindowDepthStencil() const override;
 
 protected:
     bool initImpl() override;
@@ -70,10 +77,16 @@ protected:
     void ApplyDefaultRasterizerState() override;
 
 private:
+    // The window pass, made when first asked for; null without a device.
+    Engine::RenderToTexture* WindowPass() const;
+    void EndWindowPass() const;
+
     std::unique_ptr<D3D9GraphicsDebugProfiler> m_profiler;
     Platform::Direct3D* m_direct3D = nullptr;
     Platform::GfxDevice* m_device = nullptr;
     Platform::GfxPresentParameters m_present;
+    // Made lazily by the const window-target accessors.
+    mutable std::shared_ptr<Engine::RenderToTexture> m_windowPass;
 };
 
 } // namespace D3D9
