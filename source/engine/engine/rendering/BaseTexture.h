@@ -46,6 +46,8 @@ public:
 
     // A copy as a new texture object of the back-end's class.
     virtual std::shared_ptr<BaseTexture> CloneTexture() const = 0;
+    // The back-end's device texture to draw with; null where the back-end has none.
+    virtual void* GetNativeTexture() { return nullptr; }
     virtual BaseTextureInfo& GetTextureInfo() = 0;
 
     // Switching it off resumes a suspended texture.

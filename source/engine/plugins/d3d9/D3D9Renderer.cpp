@@ -19,10 +19,12 @@
 #include "engine/plugins/d3d9/D3D9GraphicsDebugProfiler.h"
 #include "engine/plugins/d3d9/D3D9RenderStates.h"
 #include "engine/plugins/d3d9/D3D9TextureManager.h"
+#include "engine/plugins/d3d9/D3DEffectManager.h"
 #include "engine/plugins/d3d9/DisplayModeD3D.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/MessageBox.h"
 
 namespace D3D9 {
@@ -75,6 +77,7 @@ D3D9Renderer::D3D9Renderer(Engine::MyEngine* engine, Engine::DisplayBaseParams& 
     m_present.Windowed = 1;
     m_present.PresentationInterval = Platform::D3DPRESENT_INTERVAL_IMMEDIATE;
     params.desktopSize = false;
+    m_effectManager = std::make_shared<D3DEffectManager>(this);
 }
 
 D3D9Renderer::~D3D9Renderer()
@@ -84,6 +87,7 @@ D3D9Renderer::~D3D9Renderer()
     Engine::GraphicsDebugProfiler::Global().profiler.compare_exchange_strong(mine, nullptr);
     // Device-bound objects go before the device.
     m_sprite.reset();
+    m_effectManager.reset();
     m_postProcess.reset();
     m_textureManagers.clear();
     m_textureManager.reset();
@@ -95,6 +99,15 @@ D3D9Renderer::~D3D9Renderer()
 bool D3D9Renderer::IsDebugMode() const
 {
     return m_engine != nullptr && m_engine->GetDebugMode();
+}
+
+D3DEffectManager* D3D9Renderer::GetEffectManager() const
+{
+    if (!m_effectManager) {
+        Platform::OutputDebugString(L"No Effectmanager assigned");
+        throw Engine::error(L"No Effectmanager assigned");
+    }
+    return m_effectManager.get();
 }
 
 void D3D9Renderer::CheckDevice(float&)
