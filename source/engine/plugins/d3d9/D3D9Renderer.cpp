@@ -20,6 +20,7 @@
 #include "engine/plugins/d3d9/D3D9RenderStates.h"
 #include "engine/plugins/d3d9/D3D9TextureManager.h"
 #include "engine/plugins/d3d9/D3DEffectManager.h"
+#include "engine/plugins/d3d9/D3DPostProcessRenderer.h"
 #include "engine/plugins/d3d9/DisplayModeD3D.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/gfx/GfxDevice.h"
@@ -78,6 +79,7 @@ D3D9Renderer::D3D9Renderer(Engine::MyEngine* engine, Engine::DisplayBaseParams& 
     m_present.PresentationInterval = Platform::D3DPRESENT_INTERVAL_IMMEDIATE;
     params.desktopSize = false;
     m_effectManager = std::make_shared<D3DEffectManager>(this);
+    m_postProcess = std::make_shared<D3DPostProcessRenderer>(this);
 }
 
 D3D9Renderer::~D3D9Renderer()
@@ -321,6 +323,7 @@ bool D3D9Renderer::initImpl()
     mode.format = ToEngineFormat(m_present.BackBufferFormat);
     mode.refreshRate = static_cast<double>(d3dMode.RefreshRate);
 
+    m_postProcess->Init();
     m_initialised = true;
     if (m_engine != nullptr) {
         if (Engine::Environment* environment = m_engine->GetEnvironment())
