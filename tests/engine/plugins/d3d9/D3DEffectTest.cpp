@@ -143,7 +143,7 @@ public:
         if (m_native != nullptr)
             m_native->Release();
     }
-    void* GetNativeTexture() override { return m_native; }
+    Platform::GfxTexture* GetNativeTexture() override { return m_native; }
     // References held by others than this texture.
     std::uint32_t Holders() const
     {
@@ -524,12 +524,15 @@ TEST_F(D3DEffectTest, CompileErrorsAreShownAndLeaveTheEffectNotCreated)
     struct Case {
         const char* source;
         const wchar_t* message;
+        const wchar_t* includeLine;
     };
     for (const Case& c : {Case{"@technique T\n@pass P0 vertex=missing fragment=missing\n",
-                               L"\nD3DXCreateEffectCompiler() failed!\n"},
+                               L"\nD3DXCreateEffectCompiler() failed!\n", nullptr},
+                          Case{"#include \"missing.fxh\"\n@technique T\n", L"\nD3DXCreateEffectCompiler() failed!\n",
+                               L"D3D9::D3DEffectInclude::Open Loading failed! missing.fxh"},
                           Case{"@technique T\n@pass P0 vertex=vs fragment=ps\n@vertex vs\nvoid main() { gl_Position = nothing; }\n"
                                "@fragment ps\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n",
-                               L"\nCompileEffect() failed!\n"}}) {
+                               L"\nCompileEffect() failed!\n", nullptr}}) {
         SCOPED_TRACE(c.source);
         Platform::MessageBoxCapture shown;
         capture.Clear();
@@ -541,6 +544,9 @@ TEST_F(D3DEffectTest, CompileErrorsAreShownAndLeaveTheEffectNotCreated)
         EXPECT_EQ(shown.Boxes()[0].caption, L"Error!");
         EXPECT_TRUE(shown.Boxes()[0].text.starts_with(c.message)) << shown.Boxes()[0].text;
         EXPECT_EQ(CountLines(std::wstring(L"D3D9::D3DEffect::compileEffect") + c.message), 1u);
+        if (c.includeLine != nullptr) {
+            EXPECT_EQ(CountLines(c.includeLine), 1u);
+        }
         EXPECT_TRUE(CacheFiles().empty());
     }
 }
