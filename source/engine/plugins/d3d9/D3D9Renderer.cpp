@@ -27,11 +27,14 @@
 #include "engine/plugins/d3d9/D3DRenderTarget.h"
 #include "engine/plugins/d3d9/D3DRenderTargetManager.h"
 #include "engine/plugins/d3d9/D3DTextureManager.h"
+#include "engine/plugins/d3d9/D3DEffectManager.h"
+#include "engine/plugins/d3d9/D3DPostProcessRenderer.h"
 #include "engine/plugins/d3d9/DisplayModeD3D.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxTexture.h"
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/MessageBox.h"
 
 namespace D3D9 {
@@ -89,6 +92,8 @@ D3D9Renderer::D3D9Renderer(Engine::MyEngine* engine, Engine::DisplayBaseParams& 
         std::make_unique<Engine::SharedThisPtrComponent<Engine::RenderTargetManager>>(targets, *targets));
     m_renderTargetManager = std::move(targets);
     m_textureManager = std::make_shared<D3DTextureManager>(this);
+    m_effectManager = std::make_shared<D3DEffectManager>(this);
+    m_postProcess = std::make_shared<D3DPostProcessRenderer>(this);
 }
 
 D3D9Renderer::~D3D9Renderer()
@@ -98,6 +103,7 @@ D3D9Renderer::~D3D9Renderer()
     Engine::GraphicsDebugProfiler::Global().profiler.compare_exchange_strong(mine, nullptr);
     // Device-bound objects go before the device.
     m_sprite.reset();
+    m_effectManager.reset();
     m_postProcess.reset();
     EndWindowPass();
     m_textureManagers.clear();
@@ -110,6 +116,15 @@ D3D9Renderer::~D3D9Renderer()
 bool D3D9Renderer::IsDebugMode() const
 {
     return m_engine != nullptr && m_engine->GetDebugMode();
+}
+
+D3DEffectManager* D3D9Renderer::GetEffectManager() const
+{
+    if (!m_effectManager) {
+        Platform::OutputDebugString(L"No Effectmanager assigned");
+        throw Engine::error(L"No Effectmanager assigned");
+    }
+    return m_effectManager.get();
 }
 
 void D3D9Renderer::CheckDevice(float&)
@@ -403,6 +418,7 @@ bool D3D9Renderer::initImpl()
     if (m_sprite)
         m_sprite->InitDefaultTextures();
 
+    m_postProcess->Init();
     m_initialised = true;
     if (m_engine != nullptr) {
         if (Engine::Environment* environment = m_engine->GetEnvironment())

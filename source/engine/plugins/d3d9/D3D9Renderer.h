@@ -20,6 +20,7 @@ class GfxDevice;
 namespace D3D9 {
 
 class D3D9GraphicsDebugProfiler;
+class D3DEffectManager;
 
 // The renderer back-end, named "D3D9Renderer". Made when the plug-ins are registered and
 // started by Engine::Display::Init. It installs its graphics debug profiler in the process-wide
@@ -46,6 +47,8 @@ public:
     const Platform::GfxPresentParameters& GetPresentParameters() const { return m_present; }
     // The engine's debug-mode flag; false without an engine.
     bool IsDebugMode() const;
+    // Throws Engine::error "No Effectmanager assigned" while there is none.
+    D3DEffectManager* GetEffectManager() const;
 
     void CheckDevice(float& elapsed) override;
     std::vector<Engine::DisplayMode> GetAvailableDisplayModes(
@@ -87,6 +90,7 @@ private:
     Platform::GfxPresentParameters m_present;
     // Made lazily by the const window-target accessors.
     mutable std::shared_ptr<Engine::RenderToTexture> m_windowPass;
+    std::shared_ptr<D3DEffectManager> m_effectManager;
 };
 
 } // namespace D3D9
