@@ -10,6 +10,7 @@
 #include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/IPostProcessRenderer.h"
+#include "engine/engine/rendering/ISprite.h"
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/TextureManager.h"
@@ -18,8 +19,8 @@
 #include "engine/plugins/d3d9/D3D9Formats.h"
 #include "engine/plugins/d3d9/D3D9GraphicsDebugProfiler.h"
 #include "engine/plugins/d3d9/D3D9RenderStates.h"
-#include "engine/plugins/d3d9/D3D9TextureManager.h"
 #include "engine/plugins/d3d9/D3DEffectManager.h"
+#include "engine/plugins/d3d9/D3DTextureManager.h"
 #include "engine/plugins/d3d9/DisplayModeD3D.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/gfx/GfxDevice.h"
@@ -77,6 +78,7 @@ D3D9Renderer::D3D9Renderer(Engine::MyEngine* engine, Engine::DisplayBaseParams& 
     m_present.Windowed = 1;
     m_present.PresentationInterval = Platform::D3DPRESENT_INTERVAL_IMMEDIATE;
     params.desktopSize = false;
+    m_textureManager = std::make_shared<D3DTextureManager>(this);
     m_effectManager = std::make_shared<D3DEffectManager>(this);
 }
 
@@ -155,7 +157,7 @@ std::vector<Engine::DisplayMode> D3D9Renderer::GetAvailableDisplayModes(
 
 std::weak_ptr<Engine::TextureManager> D3D9Renderer::CreateTextureManager()
 {
-    m_textureManagers.push_back(std::make_shared<D3D9TextureManager>(this));
+    m_textureManagers.push_back(std::make_shared<D3DTextureManager>(this));
     return m_textureManagers.back();
 }
 
@@ -320,6 +322,9 @@ bool D3D9Renderer::initImpl()
     mode.height = static_cast<std::int32_t>(m_present.BackBufferHeight);
     mode.format = ToEngineFormat(m_present.BackBufferFormat);
     mode.refreshRate = static_cast<double>(d3dMode.RefreshRate);
+
+    if (m_sprite)
+        m_sprite->InitDefaultTextures();
 
     m_initialised = true;
     if (m_engine != nullptr) {

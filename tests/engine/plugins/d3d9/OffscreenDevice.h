@@ -1,0 +1,69 @@
+#pragma once
+// A started D3D9 renderer on a window without a native one (the device draws into a hidden
+// window of its own), for tests that need a real device.
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/rendering/DisplayBaseParams.h"
+#include "engine/engine/rendering/IWindow.h"
+#include "engine/plugins/d3d9/D3D9Renderer.h"
+
+namespace D3D9Test {
+
+class NoNativeWindow final : public Engine::IWindow {
+public:
+    explicit NoNativeWindow(Engine::DisplayBaseParams& params)
+        : IWindow(L"NoNativeWindow", &params)
+    {
+    }
+    bool Init() override
+    {
+        SetInitialised(true);
+        return true;
+    }
+    bool ApplySettings() override { return true; }
+    void Show(bool) override {}
+    void SetTitle(const std::wstring&) override {}
+    cml::vector2i& GetClientSize(cml::vector2i& size) override
+    {
+        size = cml::vector2i(GetDisplayParams()->actualMode.windowWidth, GetDisplayParams()->actualMode.windowHeight);
+        return size;
+    }
+    Handle GetHandle() override { return nullptr; }
+    bool ProcessMessages(std::uint32_t&) override { return true; }
+};
+
+// Started in the constructor; check Started() before use.
+struct OffscreenDevice {
+    OffscreenDevice()
+    {
+        Engine::DisplayBaseParams& params = display.GetBaseParams();
+        params.actualMode.fullscreen = false;
+        params.actualMode.SetWindowSize(320, 240);
+        window = std::make_shared<NoNativeWindow>(params);
+        renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
+        display.InstallWindow(window);
+        display.InstallRenderer(renderer);
+        started = display.Init() && renderer->GetDevice() != nullptr;
+    }
+
+    // A windowed mode of another size: the device is reset.
+    bool ChangeMode(std::int32_t width, std::int32_t height)
+    {
+        Engine::DisplayModeFullscreen request = display.GetCurrentMode();
+        request.fullscreen = false;
+        request.SetWindowSize(width, height);
+        request.SetRenderResolution(width, height);
+        return renderer->SetMode(request, window.get());
+    }
+
+    Engine::Display display;
+    std::shared_ptr<NoNativeWindow> window;
+    std::shared_ptr<D3D9::D3D9Renderer> renderer;
+    bool started = false;
+};
+
+} // namespace D3D9Test
