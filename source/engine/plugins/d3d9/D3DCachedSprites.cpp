@@ -141,11 +141,8 @@ void D3DCachedSprites::DrawBatch(D3DSprite& owner)
     device->SetVertexDeclaration(m_declaration);
     for (const std::shared_ptr<CachedSpriteRun>& run : m_runs) {
         // A device reset took the buffer: built again from the kept vertices.
-        if (run->buffer == nullptr) {
-            if (!run->Upload(*device))
-                continue;
-            owner.m_recordedRuns.push_back(run);
-        }
+        if (!run->Upload(*device))
+            continue;
         device->SetStreamSource(0, run->buffer, 0, kStride);
         for (const auto& [name, texture] : run->textures)
             effect->SetTexture(*name, texture);

@@ -111,10 +111,15 @@ D3DSprite::D3DSprite(D3D9Renderer* renderer)
 D3DSprite::~D3DSprite()
 {
     disconnect_all();
-    // Lists that outlive the sprite draw nothing and hold no device buffer.
+    // Lists that outlive the sprite draw nothing and hold neither device buffers nor textures.
     *m_link = nullptr;
     m_recorder.reset();
-    ReleaseRecordedBuffers();
+    for (const std::weak_ptr<CachedSpriteRun>& recorded : m_recordedRuns) {
+        if (const std::shared_ptr<CachedSpriteRun> run = recorded.lock()) {
+            run->ReleaseBuffer();
+            run->textures.clear();
+        }
+    }
     ReleaseDeviceObjects();
 }
 
@@ -137,7 +142,6 @@ void D3DSprite::ReleaseRecordedBuffers()
         if (const std::shared_ptr<CachedSpriteRun> run = recorded.lock())
             run->ReleaseBuffer();
     }
-    m_recordedRuns.clear();
 }
 
 int D3DSprite::onDeviceLost()

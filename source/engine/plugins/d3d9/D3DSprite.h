@@ -122,7 +122,8 @@ private:
     std::shared_ptr<D3DCachedSprites> m_recorder;
     // What recorded lists reach the sprite by; null once it has gone.
     std::shared_ptr<D3DSprite*> m_link;
-    // The runs of every recorded list, so that a device loss can release their buffers.
+    // The runs of every live recorded list: a device loss releases their buffers, the sprite's
+    // end their buffers and textures.
     std::vector<std::weak_ptr<CachedSpriteRun>> m_recordedRuns;
     Slots m_slots;
     const Engine::Texture2D* m_lastIdentity = nullptr;

@@ -522,3 +522,34 @@ TEST_F(SpriteDrawing, ARecordedClearClearsAtEveryReplay)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpriteDrawing, AListThatOutlivesItsSpriteLetsGoOfBuffersAndTexturesAndDrawsNothing)
+{
+    auto texture = MakeTexture(4, 4, PatternColor);
+    const std::weak_ptr<Engine::Texture2D> watched = texture;
+    std::shared_ptr<Engine::CachedSprites> list;
+    {
+        D3D9::D3DSprite other(m_renderer.get());
+        ASSERT_TRUE(other.Init());
+        ASSERT_TRUE(other.BeginCaching(list));
+        other.AddSprite(Piece(texture, 10, 8));
+        other.Flush();
+        ASSERT_TRUE(other.EndCaching());
+    }
+    m_renderer->GetTextureManager()->RemoveTexture(watched);
+    texture.reset();
+    EXPECT_TRUE(watched.expired());
+    const auto& batch =
+        static_cast<const D3D9::D3DCachedSprites&>(*static_cast<D3D9::D3DCachedSprites&>(*list).GetChildren()[0]);
+    EXPECT_EQ(batch.GetRuns()[0]->buffer, nullptr);
+
+    ClearTo(0.0f, 0.0f, 0.0f);
+    Engine::RenderCounters::Reset();
+    list->Draw();
+    EXPECT_EQ(At(11, 9), 0u);
+    EXPECT_EQ(DrawCalls(), 0);
+}
+
+} // namespace
