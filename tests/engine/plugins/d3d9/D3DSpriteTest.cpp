@@ -15,6 +15,7 @@
 #include "engine/engine/rendering/CachedSprites.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
+#include "engine/engine/rendering/Effect.h"
 #include "engine/engine/rendering/EffectFiles.h"
 #include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/IWindow.h"
@@ -28,6 +29,7 @@
 #include "engine/engine/rendering/TextureTestSupport.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/d3d9/D3DCachedSprites.h"
+#include "engine/plugins/d3d9/D3DEffectManager.h"
 #include "engine/plugins/d3d9/D3DSprite.h"
 #include "platform/gfx/GfxTestSupport.h"
 
@@ -352,6 +354,14 @@ TEST_F(SpriteDrawing, WithSpriteModesOffEveryTextureChangeIsADrawCall)
         m_sprite->AddSprite(Piece(texture, 4, 4));
     m_sprite->Flush();
     EXPECT_EQ(DrawCalls(), 3);
+    // Sorted by texture, the two red sprites come together.
+    m_sprite->SetSpriteParam(Engine::SpriteParam(SpriteBatchFlags::FORCE_SORT_TEXTURE, 0, cml::vector4f(1, 1, 1, 1)));
+    Engine::RenderCounters::Reset();
+    for (const auto& texture : {red, blue, red})
+        m_sprite->AddSprite(Piece(texture, 4, 4));
+    m_sprite->Flush();
+    EXPECT_EQ(DrawCalls(), 2);
+    m_sprite->SetSpriteParam(Engine::SpriteParam());
 
     // Pieces of one atlas texture share it.
     const auto atlas = MakeTexture(4, 4, PatternColor);
@@ -366,6 +376,20 @@ TEST_F(SpriteDrawing, WithSpriteModesOffEveryTextureChangeIsADrawCall)
     EXPECT_EQ(Engine::RenderCounters::sprites.load(), 8);
     EXPECT_EQ(At(30, 10), PatternAt(0, 0));
     EXPECT_EQ(At(34, 14), PatternAt(2, 2));
+}
+
+TEST_F(SpriteDrawing, TheModeChoosesTheEffectVariant)
+{
+    const auto sprites = m_renderer->GetEffectManager()->GetEffect(L"SPRITES").lock();
+    ASSERT_TRUE(sprites);
+    const SpriteModes modes(false);
+    // Without the shared FFD matrix texture the deforming mode draws undeformed.
+    const std::pair<std::int32_t, const wchar_t*> cases[] = {{1, L"NORMAL"}, {2, L"NORMAL"}, {0, L"DEFAULT"}};
+    for (const auto& [mode, variant] : cases) {
+        SCOPED_TRACE(mode);
+        m_sprite->SetParamMode(mode);
+        EXPECT_EQ(m_sprite->GetCurrentEffect(), sprites->GetSubEffect(variant).lock());
+    }
 }
 
 TEST_F(SpriteDrawing, InModeOneEightTexturesShareADrawCall)
