@@ -20,6 +20,7 @@
 #include "engine/plugins/d3d9/D3D9GraphicsDebugProfiler.h"
 #include "engine/plugins/d3d9/D3D9RenderStates.h"
 #include "engine/plugins/d3d9/D3DEffectManager.h"
+#include "engine/plugins/d3d9/D3DPostProcessRenderer.h"
 #include "engine/plugins/d3d9/D3DSprite.h"
 #include "engine/plugins/d3d9/D3DTextureManager.h"
 #include "engine/plugins/d3d9/DisplayModeD3D.h"
@@ -82,6 +83,7 @@ D3D9Renderer::D3D9Renderer(Engine::MyEngine* engine, Engine::DisplayBaseParams& 
     m_textureManager = std::make_shared<D3DTextureManager>(this);
     m_effectManager = std::make_shared<D3DEffectManager>(this);
     m_sprite = std::make_shared<D3DSprite>(this);
+    m_postProcess = std::make_shared<D3DPostProcessRenderer>(this);
 }
 
 D3D9Renderer::~D3D9Renderer()
@@ -330,6 +332,7 @@ bool D3D9Renderer::initImpl()
 
     if (m_sprite)
         m_sprite->InitDefaultTextures();
+    m_postProcess->Init();
 
     m_initialised = true;
     if (m_engine != nullptr) {
