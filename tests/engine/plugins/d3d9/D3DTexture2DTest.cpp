@@ -344,6 +344,40 @@ TEST_F(D3DTexture2DFiles, NodeAndFileTexturesHoldTheImageAndCanNoLongerBeSuspend
     EXPECT_TRUE(user->CanSuspend());
 }
 
+TEST_F(D3DTexture2DFiles, ImageTexturesThatGetNoDeviceTextureLogTheResultTheFileAndTheName)
+{
+    files.WritePng(L"tiles.png", 4, 4);
+    // A renderer that was never started has no device.
+    Engine::DisplayBaseParams params;
+    D3D9::D3D9Renderer unstarted(nullptr, params);
+    D3D9::D3DTextureManager manager(&unstarted);
+    TestSupport::AllLogLevels levels;
+    Engine::LogCapture capture;
+
+    const auto fromNode = manager.NewTexture2D();
+    fromNode->SetName(L"Node");
+    EXPECT_FALSE(fromNode->CreateFromNode(TextureTestNode(L"<T NAME=\"Node\" FILE_NAME=\"tiles.png\"/>"), noLimits).ok);
+    const auto fromFile = manager.NewTexture2D();
+    fromFile->SetName(L"File");
+    Engine::File file;
+    ASSERT_TRUE(file.Open(L"tiles.png", 0));
+    EXPECT_FALSE(fromFile->CreateFromFile(file, noLimits).ok);
+
+    const std::wstring result = std::to_wstring(Platform::D3DERR_INVALIDCALL);
+    const std::vector<std::wstring> expected = {
+        L"D3D9::D3DTexture2D::createFromNodeImpl CreateTexture2D() failed! HR:" + result + L" Texture: tiles.png Node",
+        L"D3D9::D3DTexture2D::createFromFileImpl CreateTexture2D() failed! HR:" + result + L" Texture: tiles.png File",
+    };
+    std::vector<std::wstring> ours;
+    for (const std::wstring& message : TestSupport::LogMessages(capture)) {
+        if (message.starts_with(L"D3D9::"))
+            ours.push_back(message);
+    }
+    EXPECT_EQ(ours, expected);
+    EXPECT_FALSE(fromNode->IsCreated());
+    EXPECT_FALSE(fromFile->IsCreated());
+}
+
 // Hands a decoded image to the node path directly, as a decoder that gave less than asked would.
 class ImageTexture final : public D3D9::D3DTexture2D {
 public:

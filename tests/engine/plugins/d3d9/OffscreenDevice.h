@@ -4,8 +4,6 @@
 
 #include <memory>
 
-#include <gtest/gtest.h>
-
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/IWindow.h"
