@@ -143,7 +143,7 @@ public:
         if (m_native != nullptr)
             m_native->Release();
     }
-    void* GetNativeTexture() override { return m_native; }
+    Platform::GfxResource* GetNativeTexture() override { return m_native; }
     // References held by others than this texture.
     std::uint32_t Holders() const
     {

@@ -58,7 +58,7 @@ public:
         m_native->UnlockRect(0);
     }
     ~DeviceTexture() override { m_native->Release(); }
-    void* GetNativeTexture() override { return m_native; }
+    Platform::GfxResource* GetNativeTexture() override { return m_native; }
 
     // A8R8G8B8: red, green / blue, white.
     static constexpr std::uint32_t kTexels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
