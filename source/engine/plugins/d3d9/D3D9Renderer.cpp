@@ -24,11 +24,12 @@
 #include "engine/plugins/d3d9/D3D9Formats.h"
 #include "engine/plugins/d3d9/D3D9GraphicsDebugProfiler.h"
 #include "engine/plugins/d3d9/D3D9RenderStates.h"
-#include "engine/plugins/d3d9/D3DRenderTarget.h"
-#include "engine/plugins/d3d9/D3DRenderTargetManager.h"
-#include "engine/plugins/d3d9/D3DTextureManager.h"
 #include "engine/plugins/d3d9/D3DEffectManager.h"
 #include "engine/plugins/d3d9/D3DPostProcessRenderer.h"
+#include "engine/plugins/d3d9/D3DRenderTarget.h"
+#include "engine/plugins/d3d9/D3DRenderTargetManager.h"
+#include "engine/plugins/d3d9/D3DSprite.h"
+#include "engine/plugins/d3d9/D3DTextureManager.h"
 #include "engine/plugins/d3d9/DisplayModeD3D.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/gfx/GfxDevice.h"
@@ -93,6 +94,7 @@ D3D9Renderer::D3D9Renderer(Engine::MyEngine* engine, Engine::DisplayBaseParams& 
     m_renderTargetManager = std::move(targets);
     m_textureManager = std::make_shared<D3DTextureManager>(this);
     m_effectManager = std::make_shared<D3DEffectManager>(this);
+    m_sprite = std::make_shared<D3DSprite>(this);
     m_postProcess = std::make_shared<D3DPostProcessRenderer>(this);
 }
 
@@ -194,6 +196,9 @@ bool D3D9Renderer::Clear(const Engine::ClearRequest& request)
         if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
             Log(s_log, LogSeverity::ERR, LogLevel::L1).Get() << "D3D9::D3D9Renderer::Clear" << " Clear Failed";
     }
+    // Recorded while the sprite records a list.
+    if (auto* sprite = dynamic_cast<D3DSprite*>(m_sprite.get()))
+        sprite->OnClear(request);
     return true;
 }
 
