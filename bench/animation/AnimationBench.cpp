@@ -45,9 +45,9 @@ public:
     }
     void Flush() override {}
     void DiscardBatch() override {}
-    void CacheBatch() override {}
-    void BeginCaching() override {}
-    void EndCaching() override {}
+    bool CacheBatch(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
+    bool BeginCaching(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
+    bool EndCaching() override { return false; }
     bool AddSprite(const Engine::SpriteDesc&) override { return true; }
     bool AddTriangle(const Engine::SpriteVertex&, const Engine::SpriteVertex&, const Engine::SpriteVertex&,
                      const std::weak_ptr<Engine::Texture2D>&) override

@@ -63,9 +63,9 @@ public:
 
     void Flush() override { m_vertices.clear(); }
     void DiscardBatch() override { m_vertices.clear(); }
-    void CacheBatch() override {}
-    void BeginCaching() override {}
-    void EndCaching() override {}
+    bool CacheBatch(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
+    bool BeginCaching(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
+    bool EndCaching() override { return false; }
     bool AddSprite(const Engine::SpriteDesc& sprite) override
     {
         Engine::SpriteVertex corners[4];

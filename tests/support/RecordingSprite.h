@@ -64,9 +64,9 @@ public:
 
     void Flush() override { ++flushes; }
     void DiscardBatch() override {}
-    void CacheBatch() override {}
-    void BeginCaching() override {}
-    void EndCaching() override {}
+    bool CacheBatch(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
+    bool BeginCaching(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
+    bool EndCaching() override { return false; }
     bool AddSprite(const Engine::SpriteDesc& sprite) override
     {
         sprites.push_back(sprite);

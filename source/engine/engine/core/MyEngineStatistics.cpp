@@ -20,6 +20,7 @@
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/rendering/RenderCounters.h"
+#include "engine/engine/rendering/RenderTarget.h"
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/sound/ISound.h"
@@ -138,7 +139,8 @@ void MyEngine::SaveScreenshot()
         std::shared_lock lock(m_managersLock);
         if (m_display) {
             try {
-                texture = m_display->GetRenderer()->GetWindowRenderTargetTexture().lock();
+                if (const auto target = m_display->GetRenderer()->GetWindowRenderTarget().lock())
+                    texture = target->GetTexture().lock();
             } catch (const error&) {
                 // No renderer installed: nothing to read; WriteScreenshot reports it.
             }

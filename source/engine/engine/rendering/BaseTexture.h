@@ -9,6 +9,10 @@
 #include "engine/engine/foundation/NamedObject.h"
 #include "engine/engine/foundation/SigSlot.h"
 
+namespace Platform {
+class GfxResource;
+}
+
 namespace Engine {
 
 class BaseTextureInfo;
@@ -46,6 +50,8 @@ public:
 
     // A copy as a new texture object of the back-end's class.
     virtual std::shared_ptr<BaseTexture> CloneTexture() const = 0;
+    // The back-end's device texture to draw with; null where the back-end has none.
+    virtual Platform::GfxResource* GetNativeTexture() { return nullptr; }
     virtual BaseTextureInfo& GetTextureInfo() = 0;
 
     // Switching it off resumes a suspended texture.

@@ -154,12 +154,16 @@ void Effect::CommitParameters()
     CommitChanges();
 }
 
-void Effect::MarkTexturesDirty()
+std::vector<std::wstring> Effect::MarkTexturesDirty()
 {
+    std::vector<std::wstring> names;
+    names.reserve(m_texture.size());
     for (auto& entry : m_texture) {
         entry.second.dirty = true;
         m_anyDirty = true;
+        names.push_back(entry.first);
     }
+    return names;
 }
 
 EffectMacroList Effect::GetMacros() const

@@ -80,8 +80,8 @@ protected:
     virtual void setTextureImpl(const std::wstring& name, const std::shared_ptr<Texture2D>& texture) = 0;
     virtual void CommitChanges() {}
 
-    // After a device loss every texture must be bound anew.
-    void MarkTexturesDirty();
+    // After a device loss every texture must be bound anew. Returns their names in commit order.
+    std::vector<std::wstring> MarkTexturesDirty();
     void SetCreated(bool created) { m_created = created; }
 
 private:

@@ -36,6 +36,36 @@ bool IPostProcessRenderer::Clear(const ClearRequest&)
     return false;
 }
 
+bool IPostProcessRenderer::SetVector4(const std::wstring&, const Vector4&)
+{
+    return false;
+}
+
+bool IPostProcessRenderer::SetVector3(const std::wstring&, const Vector3&)
+{
+    return false;
+}
+
+bool IPostProcessRenderer::SetVector2(const std::wstring&, const Vector2&)
+{
+    return false;
+}
+
+bool IPostProcessRenderer::SetMatrix(const std::wstring&, const Matrix&)
+{
+    return false;
+}
+
+bool IPostProcessRenderer::SetMatrix3(const std::wstring&, const Matrix3&)
+{
+    return false;
+}
+
+bool IPostProcessRenderer::SetTexture(const std::wstring&, const std::shared_ptr<Texture2D>&, bool)
+{
+    return false;
+}
+
 bool IPostProcessRenderer::SetFloat(const std::wstring&, float)
 {
     return false;

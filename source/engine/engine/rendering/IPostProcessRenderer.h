@@ -1,12 +1,16 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/engine/foundation/NamedObject.h"
 #include "engine/engine/foundation/QUAD.h"
 
 namespace Engine {
+
+class Texture2D;
 
 // What a Clear call clears and to which values.
 struct ClearRequest {
@@ -22,6 +26,12 @@ struct ClearRequest {
 // provides a real one.
 class IPostProcessRenderer : public NamedObject {
 public:
+    using Vector4 = std::array<float, 4>;
+    using Vector3 = std::array<float, 3>;
+    using Vector2 = std::array<float, 2>;
+    using Matrix = std::array<float, 16>;
+    using Matrix3 = std::array<float, 9>;
+
     explicit IPostProcessRenderer(const std::wstring& name = L"EMPTY");
     ~IPostProcessRenderer() override;
 
@@ -31,8 +41,15 @@ public:
     virtual std::wstring SetPostEffect(const std::wstring& name);
     virtual bool Render(const QUAD<float>& corners, const QUAD<float>& texCoords0, const QUAD<float>& texCoords1);
     virtual bool Clear(const ClearRequest& request);
+    // Parameters of the current post effect; false when there is none.
+    virtual bool SetVector4(const std::wstring& name, const Vector4& value);
+    virtual bool SetVector3(const std::wstring& name, const Vector3& value);
+    virtual bool SetVector2(const std::wstring& name, const Vector2& value);
+    virtual bool SetMatrix(const std::wstring& name, const Matrix& value);
+    virtual bool SetMatrix3(const std::wstring& name, const Matrix3& value);
     virtual bool SetFloat(const std::wstring& name, float value);
     virtual bool SetInt(const std::wstring& name, std::int32_t value);
+    virtual bool SetTexture(const std::wstring& name, const std::shared_ptr<Texture2D>& texture, bool commitNow);
     virtual void SetLastScreenSize(std::int32_t width, std::int32_t height);
     virtual void SetScreenSize(std::int32_t width, std::int32_t height);
 

@@ -199,11 +199,6 @@ std::weak_ptr<RenderTarget> IRenderer::GetWindowDepthStencil() const
     return {};
 }
 
-std::weak_ptr<Texture2D> IRenderer::GetWindowRenderTargetTexture() const
-{
-    return {};
-}
-
 int IRenderer::onSuspendAll()
 {
     suspendAllImpl();

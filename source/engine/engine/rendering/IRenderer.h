@@ -97,14 +97,12 @@ public:
     ISprite* GetSprite() const;
     // Throws Engine::error "No RenderTargetManager assigned" while there is none.
     RenderTargetManager* GetRenderTargetManager() const;
-    // The targets that stand for the window; empty while the back-end has none.
+    // The targets that stand for the window (screenshots read the render target's texture);
+    // empty while the back-end has none.
     virtual std::weak_ptr<RenderTarget> GetWindowRenderTarget() const;
     virtual std::weak_ptr<RenderTarget> GetWindowDepthStencil() const;
     std::shared_ptr<IPostProcessRenderer> GetPostProcessRenderer() const { return m_postProcess; }
     DisplayBaseParams* GetDisplayParams() const { return m_params; }
-    // The texture of the game window's render target, which screenshots read; empty while the
-    // back-end has none.
-    virtual std::weak_ptr<Texture2D> GetWindowRenderTargetTexture() const;
 
     // Slots on the engine's suspend-all and resume-all notifications; return 0 so the emission
     // goes on.

@@ -17,6 +17,7 @@
 
 namespace Engine {
 
+class CachedSprites;
 class IRenderer;
 class Texture2D;
 struct SpriteDrawParams;
@@ -39,9 +40,14 @@ public:
     // The back-end's half.
     virtual void Flush() = 0;
     virtual void DiscardBatch() = 0;
-    virtual void CacheBatch() = 0;
-    virtual void BeginCaching() = 0;
-    virtual void EndCaching() = 0;
+    // Copies what is batched into a new entry; the batch stays. False when there is nothing
+    // to record.
+    virtual bool CacheBatch(std::shared_ptr<CachedSprites>& entry) = 0;
+    // Starts recording every flushed batch and every clear into a new list; false while a
+    // recording runs.
+    virtual bool BeginCaching(std::shared_ptr<CachedSprites>& list) = 0;
+    // Stops the recording; false when none ran or the list stayed empty.
+    virtual bool EndCaching() = 0;
 
     // Lays the sprite out and adds every piece; without texRect the texture's used rectangle
     // (nothing is drawn, false, when the texture has expired). True when any piece was added.

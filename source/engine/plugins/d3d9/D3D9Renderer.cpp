@@ -5,25 +5,37 @@
 #include "engine/engine/foundation/Color.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/SharedThisPtrComponent.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
+#include "engine/engine/rendering/GraphicsDebugEvent.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/ISprite.h"
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderStates.h"
+#include "engine/engine/rendering/RenderTarget.h"
+#include "engine/engine/rendering/RenderToTexture.h"
+#include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/resources/Environment.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/plugins/d3d9/D3D9Formats.h"
 #include "engine/plugins/d3d9/D3D9GraphicsDebugProfiler.h"
 #include "engine/plugins/d3d9/D3D9RenderStates.h"
+#include "engine/plugins/d3d9/D3DEffectManager.h"
+#include "engine/plugins/d3d9/D3DPostProcessRenderer.h"
+#include "engine/plugins/d3d9/D3DRenderTarget.h"
+#include "engine/plugins/d3d9/D3DRenderTargetManager.h"
+#include "engine/plugins/d3d9/D3DSprite.h"
 #include "engine/plugins/d3d9/D3DTextureManager.h"
 #include "engine/plugins/d3d9/DisplayModeD3D.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxTexture.h"
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/MessageBox.h"
 
 namespace D3D9 {
@@ -76,7 +88,14 @@ D3D9Renderer::D3D9Renderer(Engine::MyEngine* engine, Engine::DisplayBaseParams& 
     m_present.Windowed = 1;
     m_present.PresentationInterval = Platform::D3DPRESENT_INTERVAL_IMMEDIATE;
     params.desktopSize = false;
+    auto targets = std::make_shared<D3DRenderTargetManager>(this);
+    targets->Engine::RenderTargetManager::AddComponent(
+        std::make_unique<Engine::SharedThisPtrComponent<Engine::RenderTargetManager>>(targets, *targets));
+    m_renderTargetManager = std::move(targets);
     m_textureManager = std::make_shared<D3DTextureManager>(this);
+    m_effectManager = std::make_shared<D3DEffectManager>(this);
+    m_sprite = std::make_shared<D3DSprite>(this);
+    m_postProcess = std::make_shared<D3DPostProcessRenderer>(this);
 }
 
 D3D9Renderer::~D3D9Renderer()
@@ -86,7 +105,9 @@ D3D9Renderer::~D3D9Renderer()
     Engine::GraphicsDebugProfiler::Global().profiler.compare_exchange_strong(mine, nullptr);
     // Device-bound objects go before the device.
     m_sprite.reset();
+    m_effectManager.reset();
     m_postProcess.reset();
+    EndWindowPass();
     m_textureManagers.clear();
     m_textureManager.reset();
     m_renderTargetManager.reset();
@@ -97,6 +118,15 @@ D3D9Renderer::~D3D9Renderer()
 bool D3D9Renderer::IsDebugMode() const
 {
     return m_engine != nullptr && m_engine->GetDebugMode();
+}
+
+D3DEffectManager* D3D9Renderer::GetEffectManager() const
+{
+    if (!m_effectManager) {
+        Platform::OutputDebugString(L"No Effectmanager assigned");
+        throw Engine::error(L"No Effectmanager assigned");
+    }
+    return m_effectManager.get();
 }
 
 void D3D9Renderer::CheckDevice(float&)
@@ -166,6 +196,9 @@ bool D3D9Renderer::Clear(const Engine::ClearRequest& request)
         if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
             Log(s_log, LogSeverity::ERR, LogLevel::L1).Get() << "D3D9::D3D9Renderer::Clear" << " Clear Failed";
     }
+    // Recorded while the sprite records a list.
+    if (auto* sprite = dynamic_cast<D3DSprite*>(m_sprite.get()))
+        sprite->OnClear(request);
     return true;
 }
 
@@ -189,6 +222,19 @@ bool D3D9Renderer::Present()
 {
     if (m_device == nullptr)
         return false;
+    if (m_windowPass) {
+        const Engine::GraphicsDebugEvent event(L"COPY_TO_ORG_BACKBUFFER");
+        const std::shared_ptr<Engine::Texture2D> texture = m_windowPass->GetTextureAt(0).lock();
+        Platform::GfxSurface* back = nullptr;
+        if (texture && Platform::Succeeded(m_device->GetBackBuffer(0, 0, Platform::D3DBACKBUFFER_TYPE_MONO, &back))) {
+            texture->Resume();
+            if (Platform::GfxSurface* drawn = D3DRenderTarget::LevelZero(*texture)) {
+                m_device->StretchRect(drawn, nullptr, back, nullptr, Platform::D3DTEXF_NONE);
+                drawn->Release();
+            }
+        }
+        SafeRelease(back);
+    }
     // A lost device shows at the next CheckDevice.
     m_device->Present(nullptr, nullptr, nullptr, nullptr);
     return true;
@@ -201,6 +247,70 @@ bool D3D9Renderer::SupportsVertexTextureFormat(const Engine::TextureFormat::Enum
     return m_direct3D->CheckDeviceFormat(0, Platform::D3DDEVTYPE_HAL, m_present.BackBufferFormat,
                                          Platform::D3DUSAGE_QUERY_VERTEXTEXTURE, Platform::D3DRTYPE_TEXTURE,
                                          ToD3DFormat(format)) == Platform::D3D_OK;
+}
+
+std::weak_ptr<Engine::RenderTarget> D3D9Renderer::GetWindowRenderTarget() const
+{
+    Engine::RenderToTexture* pass = WindowPass();
+    return pass != nullptr ? pass->GetRenderTargetAt(0) : std::weak_ptr<Engine::RenderTarget>();
+}
+
+std::weak_ptr<Engine::RenderTarget> D3D9Renderer::GetWindowDepthStencil() const
+{
+    Engine::RenderToTexture* pass = WindowPass();
+    return pass != nullptr ? pass->GetDepthStencil() : std::weak_ptr<Engine::RenderTarget>();
+}
+
+void D3D9Renderer::EndWindowPass() const
+{
+    if (!m_windowPass)
+        return;
+    m_windowPass->End();
+    if (m_renderTargetManager)
+        m_renderTargetManager->RemoveRenderToTexture(m_windowPass);
+    m_windowPass.reset();
+}
+
+Engine::RenderToTexture* D3D9Renderer::WindowPass() const
+{
+    // A pass whose targets could not be created stays, not begun, until the next mode change.
+    if (m_windowPass)
+        return m_windowPass.get();
+    if (m_device == nullptr || !m_renderTargetManager)
+        return nullptr;
+    m_windowPass = m_renderTargetManager->CreateRenderToTexture().lock();
+    if (!m_windowPass)
+        return nullptr;
+    const Engine::TextureFormat::Enumeration depthFormat =
+        m_present.EnableAutoDepthStencil != 0 ? ToEngineFormat(m_present.AutoDepthStencilFormat)
+                                              : Engine::TextureFormat::UNKNOWN;
+    const cml::vector2i size(static_cast<std::int32_t>(m_present.BackBufferWidth),
+                             static_cast<std::int32_t>(m_present.BackBufferHeight));
+    if (!m_windowPass->Create(true, ToEngineFormat(m_present.BackBufferFormat), size, depthFormat))
+        return m_windowPass.get();
+
+    // The pass starts as the window looks now.
+    const auto seed = [this](const std::weak_ptr<Engine::Texture2D>& weak, Platform::GfxSurface* source) {
+        if (const std::shared_ptr<Engine::Texture2D> texture = weak.lock(); texture && source != nullptr) {
+            texture->Resume();
+            if (Platform::GfxSurface* level = D3DRenderTarget::LevelZero(*texture)) {
+                m_device->StretchRect(source, nullptr, level, nullptr, Platform::D3DTEXF_NONE);
+                level->Release();
+            }
+        }
+        SafeRelease(source);
+    };
+    Platform::GfxSurface* back = nullptr;
+    if (!m_windowPass->GetTextureAt(0).expired())
+        m_device->GetBackBuffer(0, 0, Platform::D3DBACKBUFFER_TYPE_MONO, &back);
+    seed(m_windowPass->GetTextureAt(0), back);
+    Platform::GfxSurface* depth = nullptr;
+    if (!m_windowPass->GetDepthStencilTexture().expired())
+        m_device->GetDepthStencilSurface(&depth);
+    seed(m_windowPass->GetDepthStencilTexture(), depth);
+
+    m_windowPass->Begin();
+    return m_windowPass.get();
 }
 
 std::weak_ptr<Engine::DepthStencilState> D3D9Renderer::CreateDepthStencilState()
@@ -313,6 +423,7 @@ bool D3D9Renderer::initImpl()
     if (m_sprite)
         m_sprite->InitDefaultTextures();
 
+    m_postProcess->Init();
     m_initialised = true;
     if (m_engine != nullptr) {
         if (Engine::Environment* environment = m_engine->GetEnvironment())
@@ -325,6 +436,8 @@ bool D3D9Renderer::setModeImpl(Engine::DisplayModeFullscreen& mode, Engine::IWin
 {
     if (!m_initialised || m_device == nullptr)
         return false;
+    // The next request makes a pass of the new size.
+    EndWindowPass();
     // The window gets its new size and style before the device is reset.
     if (window != nullptr)
         window->ApplySettings();

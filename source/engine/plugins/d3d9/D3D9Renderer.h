@@ -9,6 +9,7 @@
 namespace Engine {
 class DisplayBaseParams;
 class MyEngine;
+class RenderToTexture;
 }
 
 namespace Platform {
@@ -19,6 +20,7 @@ class GfxDevice;
 namespace D3D9 {
 
 class D3D9GraphicsDebugProfiler;
+class D3DEffectManager;
 
 // The renderer back-end, named "D3D9Renderer". Made when the plug-ins are registered and
 // started by Engine::Display::Init. It installs its graphics debug profiler in the process-wide
@@ -45,6 +47,8 @@ public:
     const Platform::GfxPresentParameters& GetPresentParameters() const { return m_present; }
     // The engine's debug-mode flag; false without an engine.
     bool IsDebugMode() const;
+    // Throws Engine::error "No Effectmanager assigned" while there is none.
+    D3DEffectManager* GetEffectManager() const;
 
     void CheckDevice(float& elapsed) override;
     std::vector<Engine::DisplayMode> GetAvailableDisplayModes(
@@ -61,6 +65,12 @@ public:
     bool EndScene() override;
     bool Present() override;
     bool SupportsVertexTextureFormat(const Engine::TextureFormat::Enumeration& format) override;
+    // The targets of the window pass, which everything is drawn into once it exists: made on the
+    // first request from the back buffer and begun, copied to the back buffer by Present, ended
+    // by a mode change and made again, of the new size, on the next request. Empty without a
+    // device.
+    std::weak_ptr<Engine::RenderTarget> GetWindowRenderTarget() const override;
+    std::weak_ptr<Engine::RenderTarget> GetWindowDepthStencil() const override;
 
 protected:
     bool initImpl() override;
@@ -70,10 +80,17 @@ protected:
     void ApplyDefaultRasterizerState() override;
 
 private:
+    // The window pass, made when first asked for; null without a device.
+    Engine::RenderToTexture* WindowPass() const;
+    void EndWindowPass() const;
+
     std::unique_ptr<D3D9GraphicsDebugProfiler> m_profiler;
     Platform::Direct3D* m_direct3D = nullptr;
     Platform::GfxDevice* m_device = nullptr;
     Platform::GfxPresentParameters m_present;
+    // Made lazily by the const window-target accessors.
+    mutable std::shared_ptr<Engine::RenderToTexture> m_windowPass;
+    std::shared_ptr<D3DEffectManager> m_effectManager;
 };
 
 } // namespace D3D9

@@ -5,11 +5,8 @@
 
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/plugins/d3d9/D3D9Formats.h"
+#include "platform/gfx/GfxTexture.h"
 #include "platform/gfx/GfxTypes.h"
-
-namespace Platform {
-class GfxTexture;
-}
 
 namespace D3D9 {
 
@@ -43,7 +40,7 @@ public:
     std::shared_ptr<Engine::BaseTexture> CloneTexture() const override;
     // Resumes the texture and marks it used; its device texture, else its parent's (a part that
     // shares the parent's pixels); null when neither has one.
-    Platform::GfxTexture* GetNativeTexture();
+    Platform::GfxTexture* GetNativeTexture() override;
     // Also gives up the device textures.
     void ResetDescription() override;
 

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/rendering/ISprite.h"
+#include "engine/plugins/d3d9/SpriteDeviceVertex.h"
+#include "platform/gfx/GfxTypes.h"
+
+namespace Engine {
+class CachedSprites;
+class Effect;
+struct ClearRequest;
+}
+
+namespace Platform {
+class GfxVertexBuffer;
+class GfxVertexDeclaration;
+}
+
+namespace D3D9 {
+
+class D3D9Renderer;
+class D3DCachedSprites;
+struct CachedSpriteRun;
+
+// The sprite back-end on the device, named "D3D9SPRITE". Triangles and sprites are batched and
+// drawn on Flush in runs: up to eight textures are bound at once (each vertex carries its
+// texture's slot), and the runs stream through one dynamic vertex buffer used as a ring. The
+// effect "SPRITES" of "sprite_dx9.eff" shades them with its variant for the sprite mode.
+// Between BeginCaching and EndCaching every flushed batch and every clear is recorded as well.
+//
+// Lives on the render thread, like the device it draws with.
+class D3DSprite final : public Engine::ISprite, public SigSlot::has_slots {
+public:
+    static constexpr std::uint32_t kVertexBufferBytes = 0x660000;
+    static constexpr std::uint32_t kRingVertices = kVertexBufferBytes / sizeof(SpriteDeviceVertex);
+    static constexpr std::int32_t kMaxTextureSlots = 8;
+
+    // The renderer (may be null in tests) outlives the sprite.
+    explicit D3DSprite(D3D9Renderer* renderer);
+    ~D3DSprite() override;
+
+    void Flush() override;
+    void DiscardBatch() override;
+    bool CacheBatch(std::shared_ptr<Engine::CachedSprites>& entry) override;
+    bool BeginCaching(std::shared_ptr<Engine::CachedSprites>& list) override;
+    bool EndCaching() override;
+    // An expired texture draws as the substitute texture; shear is not applied here.
+    bool AddSprite(const Engine::SpriteDesc& sprite) override;
+    bool AddTriangle(const Engine::SpriteVertex& a, const Engine::SpriteVertex& b, const Engine::SpriteVertex& c,
+                     const std::weak_ptr<Engine::Texture2D>& texture) override;
+    void UpdateFFDParams() override;
+    // Loads the effects; a missing "SPRITES" leaves the sprite unable to draw but is no failure.
+    bool Init() override;
+
+    // The renderer's clears pass through here; while recording they become entries.
+    void OnClear(const Engine::ClearRequest& request);
+
+    int onDeviceLost();
+    int onDeviceReset();
+    int onRenderTargetChanged();
+
+    // The target's size that culling uses and the effect gets as g_ScreenSize.
+    const Platform::GfxSurfaceDesc& GetRenderTargetDesc() const { return m_targetDesc; }
+    std::size_t GetBatchSize() const { return m_batch.size(); }
+    std::uint32_t GetWritePosition() const { return m_writePosition; }
+    std::uint32_t GetLockFlags() const { return m_lockFlags; }
+    std::shared_ptr<Engine::Effect> GetCurrentEffect() const { return m_effect; }
+    D3D9Renderer* GetD3DRenderer() const { return m_d3dRenderer; }
+    Platform::GfxVertexDeclaration* GetVertexDeclaration() const { return m_declaration; }
+
+    // "g_Textur" + slot.
+    static const std::wstring& TextureParameterName(std::int32_t slot);
+
+private:
+    struct Entry {
+        SpriteDeviceVertex vertices[3];
+        std::weak_ptr<Engine::Texture2D> texture;
+        // The texture's identity while it lived when added; compared, never followed.
+        const Engine::Texture2D* identity = nullptr;
+    };
+    // The slot table of the run being formed.
+    struct Slots {
+        std::array<std::shared_ptr<Engine::Texture2D>, kMaxTextureSlots> textures;
+        std::array<const Engine::Texture2D*, kMaxTextureSlots> identities{};
+        std::array<void*, kMaxTextureSlots> natives{};
+        std::int32_t used = 0;
+    };
+    struct RunSink;
+
+    std::shared_ptr<Engine::Texture2D> DrawTexture(const std::weak_ptr<Engine::Texture2D>& texture) const;
+    bool Culls() const;
+    bool Batches() const;
+    bool InsideTarget(float x, float y) const;
+    std::shared_ptr<Engine::Effect> VariantFor(std::int32_t mode);
+    std::int32_t SlotsFor(void* nativeEffect) const;
+    void SetDrawParameters(Engine::Effect& effect, const Engine::SpriteParam& params) const;
+    // Walks the batch in runs; the sink gets each finished run (first entry, triangles, slots).
+    void FormRuns(std::int32_t slots, bool ringLimited, RunSink& sink);
+    void BeginSlots(const Entry& entry);
+    void* NativeOf(const Entry& entry);
+    void ReleaseDeviceObjects();
+    void ReleaseRecordedBuffers();
+
+    Platform::GfxVertexDeclaration* m_declaration = nullptr;
+    std::shared_ptr<Engine::Effect> m_effect;
+    Platform::GfxVertexBuffer* m_vertexBuffer = nullptr;
+    std::vector<Entry> m_batch;
+    std::uint32_t m_writePosition = 0;
+    std::uint32_t m_lockFlags = Platform::D3DLOCK_NOOVERWRITE;
+    std::int32_t m_textureSlots = 4;
+    // The mode the current effect was chosen for.
+    std::int32_t m_mode = 0;
+    D3D9Renderer* m_d3dRenderer;
+    std::array<std::weak_ptr<Engine::Effect>, 3> m_variants;
+    Platform::GfxSurfaceDesc m_targetDesc;
+    std::shared_ptr<D3DCachedSprites> m_recorder;
+    // What recorded lists reach the sprite by; null once it has gone.
+    std::shared_ptr<D3DSprite*> m_link;
+    // The runs of every live recorded list: a device loss releases their buffers, the sprite's
+    // end their buffers and textures.
+    std::vector<std::weak_ptr<CachedSpriteRun>> m_recordedRuns;
+    Slots m_slots;
+    const Engine::Texture2D* m_lastIdentity = nullptr;
+    void* m_lastNative = nullptr;
+
+    friend class D3DCachedSprites;
+};
+
+} // namespace D3D9
