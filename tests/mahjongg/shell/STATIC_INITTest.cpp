@@ -56,7 +56,7 @@ TEST(STATIC_INIT, InstallsEveryBackEndAndDropsItOnRelease)
     engine.SignalRegisterPlugins.emit();
     const std::weak_ptr<Engine::IFontFactory> fontFactory = engine.GetFontManager()->GetDefaultFontFactory();
     EXPECT_EQ(engine.GetDisplay()->GetWindow()->GetName(), L"WinDesktopWindow");
-    EXPECT_EQ(engine.GetRenderer()->GetName(), L"D3D9Renderer");
+    EXPECT_EQ(engine.GetRenderer()->GetName(), L"D3D9RENDERER");
     EXPECT_EQ(engine.GetKeyInput()->GetName(), L"WinKeyInput");
     EXPECT_EQ(engine.GetMouseInput()->GetName(), L"WinMouseInput");
     EXPECT_EQ(engine.GetSound()->GetName(), L"OALSound");

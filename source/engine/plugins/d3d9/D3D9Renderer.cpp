@@ -79,7 +79,7 @@ void SafeRelease(T*& object)
 } // namespace
 
 D3D9Renderer::D3D9Renderer(Engine::MyEngine* engine, Engine::DisplayBaseParams& params)
-    : IRenderer(engine, L"D3D9Renderer", &params)
+    : IRenderer(engine, L"D3D9RENDERER", &params)
     , m_profiler(std::make_unique<D3D9GraphicsDebugProfiler>())
 {
     Engine::GraphicsDebugProfiler::Global().profiler.store(m_profiler.get());

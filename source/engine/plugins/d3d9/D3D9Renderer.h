@@ -22,9 +22,10 @@ namespace D3D9 {
 class D3D9GraphicsDebugProfiler;
 class D3DEffectManager;
 
-// The renderer back-end, named "D3D9Renderer". Made when the plug-ins are registered and
-// started by Engine::Display::Init. It installs its graphics debug profiler in the process-wide
-// slot and takes it out again when it ends, if it is still the installed one.
+// The renderer back-end, named "D3D9RENDERER" (the command line's plug-in name for it is
+// "D3D9Renderer"). Made when the plug-ins are registered and started by Engine::Display::Init.
+// It installs its graphics debug profiler in the process-wide slot and takes it out again when
+// it ends, if it is still the installed one.
 //
 // initImpl creates the device on the display's window for the current mode; every mode change
 // resets it, framed by DeviceLostSignal and DeviceResetSignal. Until the device exists its states

@@ -716,7 +716,7 @@ TEST(DisplayWithBackEnds, InitOpensTheWindowAndStartsTheRenderer)
     ASSERT_TRUE(display.Init());
     EXPECT_TRUE(window->IsInitialised());
     EXPECT_TRUE(renderer->IsInitialised());
-    EXPECT_EQ(display.GetRenderer()->GetName(), L"D3D9Renderer");
+    EXPECT_EQ(display.GetRenderer()->GetName(), L"D3D9RENDERER");
     EXPECT_EQ(display.GetWindow()->GetName(), L"WinDesktopWindow");
 }
 
