@@ -45,6 +45,19 @@ function(verdalune_test_pch)
     verdalune_pch_launcher(verdalune_test_pch)
 endfunction()
 
+# Test units build in batches (one compiler run per batch of VERDALUNE_UNITY_BATCH files): most
+# of a test unit's cost is the GoogleTest, standard and engine headers and the template code they
+# make, which a batch pays for once. File-local names in the tests of one folder are therefore
+# unique in that folder.
+option(VERDALUNE_UNITY_TESTS "Build the test units of each test executable in batches" ON)
+set(VERDALUNE_UNITY_BATCH 8 CACHE STRING "Test units per batch when VERDALUNE_UNITY_TESTS is on")
+
+function(verdalune_unity target)
+    if(VERDALUNE_UNITY_TESTS)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VERDALUNE_UNITY_BATCH})
+    endif()
+endfunction()
+
 # verdalune_tests(<target> <libraries...>): one GoogleTest executable from the .cpp files of
 # the current test folder, registered with ctest.
 function(verdalune_tests target)
@@ -57,5 +70,6 @@ function(verdalune_tests target)
     verdalune_test_pch()
     target_precompile_headers(${target} REUSE_FROM verdalune_test_pch)
     verdalune_pch_launcher(${target})
+    verdalune_unity(${target})
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

@@ -19,7 +19,10 @@ void InputBaseParams::Load(const XML::Node& node)
     node.GetAttribute(mouseInput, L"MOUSE_INPUT");
     node.GetAttribute(keyInput, L"KEY_INPUT");
     node.GetAttribute(joyInput, L"JOY_INPUT");
-    for (const auto& params : m_pluginParams) {
+    for (const auto& entry : m_pluginParams) {
+        const std::shared_ptr<IInputParams> params = entry.lock();
+        if (!params)
+            continue;
         if (const XML::Node* child = node.GetChild(params->GetName()))
             params->Load(*child);
     }
@@ -34,7 +37,10 @@ void InputBaseParams::Save(XML::Node& node) const
     node.AddAttribute(XML::Attribute(L"SCAN_DBL_CLICKS", scanDoubleClicks));
     node.AddAttribute(XML::Attribute(L"USE_SYSTEM_DBL_CLICK_TIME", useSystemDoubleClickTime));
     node.AddAttribute(XML::Attribute(L"DBL_CLICK_TIME", doubleClickTime));
-    for (const auto& params : m_pluginParams) {
+    for (const auto& entry : m_pluginParams) {
+        const std::shared_ptr<IInputParams> params = entry.lock();
+        if (!params)
+            continue;
         XML::Node& child = node.AddChild(XML::Node(params->GetName()));
         params->Save(child);
     }
@@ -44,6 +50,7 @@ void InputBaseParams::AddPluginParams(const std::shared_ptr<IInputParams>& param
 {
     if (!params)
         return;
+    std::erase_if(m_pluginParams, [](const auto& entry) { return entry.expired(); });
     m_pluginParams.push_back(params);
     if (const XML::Node* child = m_lastLoaded.GetChild(params->GetName()))
         params->Load(*child);
@@ -51,7 +58,11 @@ void InputBaseParams::AddPluginParams(const std::shared_ptr<IInputParams>& param
 
 void InputBaseParams::RemovePluginParams(const IInputParams* params)
 {
-    std::erase_if(m_pluginParams, [&](const auto& entry) { return entry.get() == params; });
+    // An ended block's address may have been reused; expired entries go as well.
+    std::erase_if(m_pluginParams, [&](const auto& entry) {
+        const std::shared_ptr<IInputParams> live = entry.lock();
+        return !live || live.get() == params;
+    });
 }
 
 } // namespace Engine

@@ -36,7 +36,8 @@ public:
     virtual void Save(XML::Node& node) const;
 
     // Appends the block; it loads itself at once from the child of its name in the node loaded
-    // last, when there is one.
+    // last, when there is one. The plug-in owns its block: a block that ends drops out of the
+    // settings by itself, so a plug-in that outlives these settings never has to reach them.
     void AddPluginParams(const std::shared_ptr<IInputParams>& params);
     // Removes every entry of that block.
     void RemovePluginParams(const IInputParams* params);
@@ -49,7 +50,7 @@ public:
     std::wstring joyInput;
 
 private:
-    std::vector<std::shared_ptr<IInputParams>> m_pluginParams;
+    std::vector<std::weak_ptr<IInputParams>> m_pluginParams;
     XML::Node m_lastLoaded;
 };
 

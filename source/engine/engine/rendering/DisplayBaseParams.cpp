@@ -64,7 +64,7 @@ DisplayBaseParams::~DisplayBaseParams() = default;
 
 void DisplayBaseParams::Load(const XML::Node& node)
 {
-    for (const auto& block : windowParams) {
+    for (const auto& block : GetWindowParams()) {
         if (const XML::Node* child = node.GetChild(block->GetName()))
             block->Load(*child);
     }
@@ -104,7 +104,7 @@ void DisplayBaseParams::Load(const XML::Node& node)
 
 void DisplayBaseParams::Save(XML::Node& node) const
 {
-    for (const auto& block : windowParams) {
+    for (const auto& block : GetWindowParams()) {
         XML::Node child(block->GetName());
         block->Save(child);
         node.AddChild(std::move(child));
@@ -161,6 +161,7 @@ void DisplayBaseParams::AddWindowParams(const std::shared_ptr<IWindowParams>& bl
 {
     if (!block)
         return;
+    std::erase_if(windowParams, [](const std::weak_ptr<IWindowParams>& entry) { return entry.expired(); });
     windowParams.push_back(block);
     if (const XML::Node* child = storedConfig.GetChild(block->GetName()))
         block->Load(*child);
@@ -168,7 +169,22 @@ void DisplayBaseParams::AddWindowParams(const std::shared_ptr<IWindowParams>& bl
 
 void DisplayBaseParams::RemoveWindowParams(const IWindowParams* block)
 {
-    std::erase_if(windowParams, [block](const std::shared_ptr<IWindowParams>& entry) { return entry.get() == block; });
+    // An ended block's address may have been reused; expired entries go as well.
+    std::erase_if(windowParams, [block](const std::weak_ptr<IWindowParams>& entry) {
+        const std::shared_ptr<IWindowParams> live = entry.lock();
+        return !live || live.get() == block;
+    });
+}
+
+std::vector<std::shared_ptr<IWindowParams>> DisplayBaseParams::GetWindowParams() const
+{
+    std::vector<std::shared_ptr<IWindowParams>> blocks;
+    blocks.reserve(windowParams.size());
+    for (const auto& entry : windowParams) {
+        if (std::shared_ptr<IWindowParams> block = entry.lock())
+            blocks.push_back(std::move(block));
+    }
+    return blocks;
 }
 
 } // namespace Engine

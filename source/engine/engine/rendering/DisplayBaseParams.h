@@ -41,12 +41,15 @@ public:
     virtual ~DisplayBaseParams();
 
     // Registers the block and lets it load its child of the stored configuration, so a block
-    // made after the configuration was read still gets its settings.
+    // made after the configuration was read still gets its settings. The window owns its block:
+    // a block that ends drops out by itself, so a window that outlives these settings never
+    // has to reach them.
     void AddWindowParams(const std::shared_ptr<IWindowParams>& block);
     // Removes every entry that is this block.
     void RemoveWindowParams(const IWindowParams* block);
     void RemoveWindowParams(const std::shared_ptr<IWindowParams>& block) { RemoveWindowParams(block.get()); }
-    const std::vector<std::shared_ptr<IWindowParams>>& GetWindowParams() const { return windowParams; }
+    // The blocks still alive, in the order they came.
+    std::vector<std::shared_ptr<IWindowParams>> GetWindowParams() const;
 
     bool confirmModeChange = true;
     bool limitWindowToDesktop = true;
@@ -73,7 +76,7 @@ public:
     bool loadFxCache = true;
     bool saveFxCache = true;
     std::wstring fxCacheDir = L"FXCache\\";
-    std::vector<std::shared_ptr<IWindowParams>> windowParams;
+    std::vector<std::weak_ptr<IWindowParams>> windowParams;
     XML::Node storedConfig;
     DisplayModeFullscreen previousMode;
     // The window's title before its text macros are expanded; never saved.

@@ -1,5 +1,6 @@
 #include "engine/engine/resources/ConsoleCommandReceiver.h"
 
+#include <map>
 #include <utility>
 
 #include "engine/engine/resources/ConsoleCommand.h"
@@ -20,8 +21,13 @@ ConsoleCommandReceiver::~ConsoleCommandReceiver()
 {
     // Through the receiver's own list of signals: the manager may already be gone.
     disconnect_all();
-    SigSlot::scoped_lock guard(*this);
-    m_commands.clear();
+    // Each command is a signal: ending it takes its lock and then the locks of its receivers,
+    // this one among them. It ends outside this receiver's lock, or the two orders cross.
+    std::map<std::wstring, std::shared_ptr<ConsoleCommand>, std::less<>> commands;
+    {
+        SigSlot::scoped_lock guard(*this);
+        commands.swap(m_commands);
+    }
 }
 
 bool ConsoleCommandReceiver::Register()

@@ -70,7 +70,8 @@ WinDesktopWindow::WinDesktopWindow(Engine::MyEngine* engine, Engine::DisplayBase
 
 WinDesktopWindow::~WinDesktopWindow()
 {
-    m_displayParams.RemoveWindowParams(m_params.get());
+    // The settings block leaves the display's settings by itself as it ends: the display that
+    // holds them may have gone first.
     WinDesktopWindow* self = this;
     s_current.compare_exchange_strong(self, nullptr);
     m_title.clear();

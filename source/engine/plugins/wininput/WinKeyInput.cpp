@@ -65,8 +65,8 @@ WinKeyInput::WinKeyInput(Engine::MyEngine* engine, Engine::InputBaseParams& para
 
 WinKeyInput::~WinKeyInput()
 {
-    if (Engine::InputBaseParams* params = GetParams())
-        params->RemovePluginParams(m_pluginParams.get());
+    // The settings block ends here and leaves the input settings by itself: the input manager
+    // that holds them may have gone first.
     // The connection ends with the has_slots part.
 }
 

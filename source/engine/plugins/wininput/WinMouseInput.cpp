@@ -107,8 +107,8 @@ WinMouseInput::WinMouseInput(Engine::MyEngine* engine, Engine::InputBaseParams& 
 
 WinMouseInput::~WinMouseInput()
 {
-    if (Engine::InputBaseParams* params = GetParams())
-        params->RemovePluginParams(m_pluginParams.get());
+    // The settings block ends here and leaves the input settings by itself: the input manager
+    // that holds them may have gone first.
     // The connections end with the has_slots part.
 }
 

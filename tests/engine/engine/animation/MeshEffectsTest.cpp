@@ -26,13 +26,13 @@ TEST(MeshEffectFlags, TextsSetClearFallBackAndWriteEveryMember)
     EXPECT_EQ(EffectAction::FlagsToString(33), L"PLAY_INST ADD_INST PLAY_ADD_INST ");
 }
 
-const wchar_t* const kMesh = L"<MESH><BONES><BONE ID=\"1\"/></BONES><ANIMATIONS><ANIMATION NAME=\"RUN\">"
+const wchar_t* const kEffectsMesh = L"<MESH><BONES><BONE ID=\"1\"/></BONES><ANIMATIONS><ANIMATION NAME=\"RUN\">"
                              L"<ANIMATED_BONE BONE=\"1\"><KEY TIME=\"0\"/><KEY TIME=\"1\"/></ANIMATED_BONE>"
                              L"</ANIMATION></ANIMATIONS></MESH>";
 
 class MeshEffects : public AnimationTest::AnimationFixture {
 protected:
-    MeshEffects() { mesh->Load(ParseNode(kMesh)); }
+    MeshEffects() { mesh->Load(ParseNode(kEffectsMesh)); }
 
     std::shared_ptr<AnimatedAnimations> Set(const std::wstring& text)
     {

@@ -15,7 +15,7 @@ using Vector2u = cml::vector<std::uint32_t, cml::fixed<2>>;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-void ExpectNear(const vector2f& actual, const vector2f& expected)
+void ExpectNearVector(const vector2f& actual, const vector2f& expected)
 {
     EXPECT_NEAR(actual[0], expected[0], 1e-5f);
     EXPECT_NEAR(actual[1], expected[1], 1e-5f);
@@ -45,7 +45,7 @@ TEST(MyMathTransform, FirstFormAppliesScaleRotationAndTranslationInOrder)
         const auto transform = Engine::MyMath::BuildTransform2D(c.scale ? &*c.scale : nullptr, c.angle,
                                                                 c.rotationCenter ? &*c.rotationCenter : nullptr,
                                                                 c.translation ? &*c.translation : nullptr);
-        ExpectNear(Engine::MyMath::TransformPoint(transform, c.point), c.expected);
+        ExpectNearVector(Engine::MyMath::TransformPoint(transform, c.point), c.expected);
     }
 }
 
@@ -68,13 +68,13 @@ TEST(MyMathTransform, SecondFormScalesAboutTheScaleCentre)
         SCOPED_TRACE(c.name);
         const auto transform = Engine::MyMath::BuildTransform2D(
             c.scaleCenter ? &*c.scaleCenter : nullptr, c.scale ? &*c.scale : nullptr, nullptr, 0.0f, nullptr);
-        ExpectNear(Engine::MyMath::TransformPoint(transform, c.point), c.expected);
+        ExpectNearVector(Engine::MyMath::TransformPoint(transform, c.point), c.expected);
     }
 
     // Scale about (1, 1), then a quarter turn about (0, 0), then a move.
     const vector2f scaleCenter(1, 1), scale(2, 2), translation(0, 10);
     const auto transform = Engine::MyMath::BuildTransform2D(&scaleCenter, &scale, nullptr, kPi / 2, &translation);
-    ExpectNear(Engine::MyMath::TransformPoint(transform, vector2f(2, 1)), {-1, 13});
+    ExpectNearVector(Engine::MyMath::TransformPoint(transform, vector2f(2, 1)), {-1, 13});
 }
 
 TEST(MyMathTransform, IntegerTransformScalesAndMoves)
@@ -209,12 +209,12 @@ TEST(MyMathDistancePointSegment, IntegerInstancesTruncate)
 TEST(MyMathBilinear, CornersMapToTheirRelativeCoordinates)
 {
     const vector2f c0(0, 0), c1(4, 0), c2(5, 3), c3(-1, 2);
-    ExpectNear(Engine::MyMath::BilinearPoint(c0, c1, c2, c3, 0.0f, 0.0f), c0);
-    ExpectNear(Engine::MyMath::BilinearPoint(c0, c1, c2, c3, 1.0f, 0.0f), c1);
-    ExpectNear(Engine::MyMath::BilinearPoint(c0, c1, c2, c3, 1.0f, 1.0f), c2);
-    ExpectNear(Engine::MyMath::BilinearPoint(c0, c1, c2, c3, 0.0f, 1.0f), c3);
-    ExpectNear(Engine::MyMath::BilinearPoint(c0, c1, c2, c3, 0.5f, 0.5f), {2, 1.25f});
-    ExpectNear(Engine::MyMath::BilinearResidual(c0, c1, c2, c3, 0.5f, 0.5f, vector2f(1, 1)), {1, 0.25f});
+    ExpectNearVector(Engine::MyMath::BilinearPoint(c0, c1, c2, c3, 0.0f, 0.0f), c0);
+    ExpectNearVector(Engine::MyMath::BilinearPoint(c0, c1, c2, c3, 1.0f, 0.0f), c1);
+    ExpectNearVector(Engine::MyMath::BilinearPoint(c0, c1, c2, c3, 1.0f, 1.0f), c2);
+    ExpectNearVector(Engine::MyMath::BilinearPoint(c0, c1, c2, c3, 0.0f, 1.0f), c3);
+    ExpectNearVector(Engine::MyMath::BilinearPoint(c0, c1, c2, c3, 0.5f, 0.5f), {2, 1.25f});
+    ExpectNearVector(Engine::MyMath::BilinearResidual(c0, c1, c2, c3, 0.5f, 0.5f, vector2f(1, 1)), {1, 0.25f});
 }
 
 } // namespace
@@ -244,6 +244,6 @@ TEST(MyMathTransform, ShearFormShearsOnXThenOnYBeforeEverythingElse)
         const auto transform =
             Engine::MyMath::BuildTransform2D(c.scale ? &*c.scale : nullptr, c.angle, nullptr,
                                              c.translation ? &*c.translation : nullptr, c.shear ? &*c.shear : nullptr);
-        ExpectNear(Engine::MyMath::TransformPoint(transform, c.point), c.expected);
+        ExpectNearVector(Engine::MyMath::TransformPoint(transform, c.point), c.expected);
     }
 }

@@ -18,7 +18,7 @@ using Rect = RECTANGLE<float>;
 using cml::vector2f;
 
 // Left, top, right, bottom: the order the constructor takes them.
-std::array<float, 4> Edges(const Rect& r)
+std::array<float, 4> RectEdges(const Rect& r)
 {
     return {r.L, r.T, r.R, r.B};
 }
@@ -30,9 +30,9 @@ TEST(Rectangle, ConstructionAndSize)
     EXPECT_EQ(r.T, 2);
     EXPECT_EQ(r.R, 5);
     EXPECT_EQ(r.B, 8);
-    EXPECT_EQ(Edges(Rect(vector2f(1, 2), vector2f(4, 6))), Edges(r));
-    EXPECT_EQ(Edges(Rect(RECTANGLE<std::uint32_t>(1, 2, 4000000000u, 8))), (std::array<float, 4>{1, 2, 4e9f, 8}));
-    EXPECT_EQ(Edges(Rect()), (std::array<float, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(RectEdges(Rect(vector2f(1, 2), vector2f(4, 6))), RectEdges(r));
+    EXPECT_EQ(RectEdges(Rect(RECTANGLE<std::uint32_t>(1, 2, 4000000000u, 8))), (std::array<float, 4>{1, 2, 4e9f, 8}));
+    EXPECT_EQ(RectEdges(Rect()), (std::array<float, 4>{0, 0, 0, 0}));
 
     EXPECT_EQ(r.GetWidth(), 4);
     EXPECT_EQ(r.GetHeight(), 6);
@@ -43,10 +43,10 @@ TEST(Rectangle, ConstructionAndSize)
     Rect resized = r;
     resized.SetWidth(10);
     resized.SetHeight(1);
-    EXPECT_EQ(Edges(resized), (std::array<float, 4>{1, 2, 11, 3}));
-    EXPECT_EQ(Edges(r + vector2f(1, -1)), (std::array<float, 4>{2, 1, 6, 7}));
+    EXPECT_EQ(RectEdges(resized), (std::array<float, 4>{1, 2, 11, 3}));
+    EXPECT_EQ(RectEdges(r + vector2f(1, -1)), (std::array<float, 4>{2, 1, 6, 7}));
     resized += vector2f(-1, -2);
-    EXPECT_EQ(Edges(resized), (std::array<float, 4>{0, 0, 10, 1}));
+    EXPECT_EQ(RectEdges(resized), (std::array<float, 4>{0, 0, 10, 1}));
 }
 
 TEST(Rectangle, ContainsIncludesEdges)
@@ -110,7 +110,7 @@ TEST(Rectangle, IntersectsNeedsAreaWhileIntersectionAcceptsTouching)
         EXPECT_EQ(c.b.Intersects(c.a), c.intersects);
         Rect overlap(-1, -1, -1, -1);
         EXPECT_EQ(Rect::Intersection(c.a, c.b, overlap), c.intersection);
-        EXPECT_EQ(Edges(overlap), c.overlap);
+        EXPECT_EQ(RectEdges(overlap), c.overlap);
     }
 }
 
@@ -140,9 +140,9 @@ TEST(Rectangle, SubtractAppendsBottomTopRightLeft)
         std::vector<Rect> list{Rect(-1, -1, -1, -1)};
         EXPECT_EQ(Rect::Subtract(list, c.a, c.b), c.result);
         ASSERT_EQ(list.size(), c.pieces.size() + 1);
-        EXPECT_EQ(Edges(list[0]), (std::array<float, 4>{-1, -1, -1, -1})); // appended, not replaced
+        EXPECT_EQ(RectEdges(list[0]), (std::array<float, 4>{-1, -1, -1, -1})); // appended, not replaced
         for (size_t i = 0; i < c.pieces.size(); ++i)
-            EXPECT_EQ(Edges(list[i + 1]), c.pieces[i]) << "piece " << i;
+            EXPECT_EQ(RectEdges(list[i + 1]), c.pieces[i]) << "piece " << i;
     }
 
     // The rectangle cut may itself live in the list that grows.
@@ -150,7 +150,7 @@ TEST(Rectangle, SubtractAppendsBottomTopRightLeft)
     pieces.shrink_to_fit();
     Rect::Subtract(pieces, pieces[0], Rect(3, 4, 6, 7));
     ASSERT_EQ(pieces.size(), 5u);
-    EXPECT_EQ(Edges(pieces[4]), (std::array<float, 4>{0, 4, 3, 7}));
+    EXPECT_EQ(RectEdges(pieces[4]), (std::array<float, 4>{0, 4, 3, 7}));
 }
 
 TEST(Rectangle, RelativeCoordinates)
@@ -218,7 +218,7 @@ TEST(Rectangle, SetSizeAroundKeepsTheAnchor)
         SCOPED_TRACE(testing::Message() << c.anchor[0] << "," << c.anchor[1]);
         Rect r(0, 0, 10, 10);
         r.SetSizeAround({4, 4}, c.anchor);
-        EXPECT_EQ(Edges(r), c.edges);
+        EXPECT_EQ(RectEdges(r), c.edges);
     }
 }
 
@@ -226,7 +226,7 @@ TEST(Rectangle, UniteAndTransform)
 {
     Rect r(0, 0, 2, 1);
     r.Unite(Rect(-1, 0.5f, 1, 3));
-    EXPECT_EQ(Edges(r), (std::array<float, 4>{-1, 0, 2, 3}));
+    EXPECT_EQ(RectEdges(r), (std::array<float, 4>{-1, 0, 2, 3}));
 
     // A rotated rectangle grows to the box around its turned corners.
     Rect turned(0, 0, 2, 1);
@@ -240,7 +240,7 @@ TEST(Rectangle, UniteAndTransform)
     Rect scaled(0, 0, 2, 1);
     const vector2f scale(2, 3), center(1, 0);
     scaled.Transform(&scale, &center, nullptr, 0.0f, nullptr);
-    EXPECT_EQ(Edges(scaled), (std::array<float, 4>{-1, 0, 3, 3}));
+    EXPECT_EQ(RectEdges(scaled), (std::array<float, 4>{-1, 0, 3, 3}));
 
     RECTANGLE<int> texels(1, 1, 3, 2);
     const cml::vector2i integerScale(2, 2);

@@ -317,6 +317,26 @@ TEST(InputBaseParams, ABlockRegisteredLaterStillFindsItsSettings)
     EXPECT_TRUE(empty.GetChildNodes().empty());
 }
 
+// A plug-in owns its block and may outlive the settings; a block that ended is no longer
+// loaded or saved, and the settings never reach into it.
+TEST(InputBaseParams, ABlockThatEndedLeavesTheSettings)
+{
+    Engine::InputBaseParams params;
+    auto kept = std::make_shared<CountParams>();
+    auto ended = std::make_shared<CountParams>();
+    params.AddPluginParams(kept);
+    params.AddPluginParams(ended);
+    ended.reset();
+
+    Node config(L"INPUT");
+    config.AddChild(Node(L"CountParams")).AddAttribute(Attribute(L"COUNT", 5));
+    params.Load(config);
+    EXPECT_EQ(kept->count, 5);
+    Node saved(L"INPUT");
+    params.Save(saved);
+    EXPECT_EQ(saved.CountChildren(L"CountParams"), 1u);
+}
+
 TEST(NULLInputs, AnswerAsIfNothingWereEverPressed)
 {
     Engine::InputManager manager;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,25 @@ TEST(DisplayBaseParams, WindowBlocksLoadTheirChildEvenWhenRegisteredLate)
     params.Save(saved);
     EXPECT_EQ(saved.CountChildren(L"WINDOW_PARAMS"), 1u);
     EXPECT_EQ(saved.GetChildNodes().front().GetName(), L"WINDOW_PARAMS");
+}
+
+// The window owns its block and may outlive the settings; a block that ended is no longer
+// loaded, saved or listed.
+TEST(DisplayBaseParams, AWindowBlockThatEndedLeavesTheSettings)
+{
+    DisplayBaseParams params;
+    const auto kept = std::make_shared<RecordingWindowParams>();
+    auto ended = std::make_shared<RecordingWindowParams>();
+    params.AddWindowParams(kept);
+    params.AddWindowParams(ended);
+    ended.reset();
+
+    params.Load(Parse(L"<DISPLAY><WINDOW_PARAMS TITLE=\"Tiles\"/></DISPLAY>"));
+    EXPECT_EQ(kept->title, L"Tiles");
+    EXPECT_EQ(params.GetWindowParams(), (std::vector<std::shared_ptr<Engine::IWindowParams>>{kept}));
+    Node saved(L"DISPLAY");
+    params.Save(saved);
+    EXPECT_EQ(saved.CountChildren(L"WINDOW_PARAMS"), 1u);
 }
 
 } // namespace

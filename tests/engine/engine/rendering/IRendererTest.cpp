@@ -16,7 +16,7 @@ namespace {
 using RenderingTest::TestRenderer;
 using Journal = std::vector<std::wstring>;
 
-std::wstring ErrorOf(const std::function<void()>& call)
+std::wstring RendererErrorOf(const std::function<void()>& call)
 {
     try {
         call();
@@ -29,9 +29,9 @@ std::wstring ErrorOf(const std::function<void()>& call)
 TEST(IRenderer, AccessorsNameWhatIsMissingAndThePostProcessStandInIsEmpty)
 {
     TestRenderer renderer;
-    EXPECT_EQ(ErrorOf([&] { renderer.GetTextureManager(); }), L"No Texturemanager assigned");
-    EXPECT_EQ(ErrorOf([&] { renderer.GetSprite(); }), L"No Sprite assigned");
-    EXPECT_EQ(ErrorOf([&] { renderer.GetRenderTargetManager(); }), L"No RenderTargetManager assigned");
+    EXPECT_EQ(RendererErrorOf([&] { renderer.GetTextureManager(); }), L"No Texturemanager assigned");
+    EXPECT_EQ(RendererErrorOf([&] { renderer.GetSprite(); }), L"No Sprite assigned");
+    EXPECT_EQ(RendererErrorOf([&] { renderer.GetRenderTargetManager(); }), L"No RenderTargetManager assigned");
     ASSERT_NE(renderer.GetPostProcessRenderer(), nullptr);
     EXPECT_EQ(renderer.GetPostProcessRenderer()->GetName(), L"EMPTY");
     EXPECT_FALSE(renderer.GetPostProcessRenderer()->IsAvailable());

@@ -20,7 +20,7 @@ namespace {
 using Engine::RenderTarget;
 using Engine::RenderTargetBinding;
 using Engine::TextureFormat;
-using TestSupport::TestRenderer;
+using SupportRenderer = TestSupport::TestRenderer;
 using TestSupport::TestRenderTarget;
 using TestSupport::TestRenderTargetManager;
 using Lines = std::vector<std::wstring>;
@@ -30,7 +30,7 @@ constexpr std::int32_t kDS = RenderTarget::kDepthStencilSlot;
 
 // Colour targets A and B, depth/stencil targets D and E, and I, which was never created.
 struct Rig {
-    TestRenderer renderer;
+    SupportRenderer renderer;
     TestRenderTargetManager& manager = renderer.Manager();
     std::shared_ptr<TestRenderTarget> a = manager.MakeTarget(L"A");
     std::shared_ptr<TestRenderTarget> b = manager.MakeTarget(L"B");
@@ -176,7 +176,7 @@ TEST(RenderTargetManager, StateCopiesShareTheTargetsAndKeepThemAlive)
 
 TEST(RenderTargetManager, MadeTargetsFindThemselvesAndDieWithTheManagersReference)
 {
-    TestRenderer renderer;
+    SupportRenderer renderer;
     TestRenderTargetManager& manager = renderer.Manager();
     std::weak_ptr<RenderTarget> made = manager.CreateRenderTarget();
     const auto target = made.lock();
@@ -197,7 +197,7 @@ TEST(RenderTargetManager, MadeTargetsFindThemselvesAndDieWithTheManagersReferenc
 
 TEST(RenderTargetManager, RenderToTextureNeedsTheManagersSelfReference)
 {
-    TestRenderer renderer;
+    SupportRenderer renderer;
     TestRenderTargetManager plain(&renderer);
     EXPECT_TRUE(plain.CreateRenderToTexture().expired());
 

@@ -21,11 +21,11 @@ using Engine::TextureFormat;
 using Engine::XML::Attribute;
 using Engine::XML::Node;
 using TestSupport::DescribeBinding;
-using TestSupport::TestRenderer;
+using SupportRenderer = TestSupport::TestRenderer;
 using TestSupport::TestRenderTarget;
 using Lines = std::vector<std::wstring>;
 
-constexpr std::int32_t kUnbound = RenderTarget::kUnbound;
+constexpr std::int32_t kUnboundTarget = RenderTarget::kUnbound;
 
 // A renderer whose window is drawn through a binding of the window target in slot 0, as the
 // back-end's own window pass leaves it, and passes made by its manager.
@@ -52,7 +52,7 @@ protected:
     }
     std::wstring Binding() const { return DescribeBinding(*manager.GetCurrentState()); }
 
-    TestRenderer renderer;
+    SupportRenderer renderer;
     TestSupport::TestRenderTargetManager& manager = renderer.Manager();
 };
 
@@ -99,11 +99,11 @@ TEST_F(RenderToTextureTest, NestedPassesRestoreTheOuterBinding)
     EXPECT_EQ(Target(a->GetRenderTargetAt(0)).GetSlot(), 0);
     EXPECT_EQ(Target(a->GetRenderTargetAt(2)).GetSlot(), 2);
     EXPECT_EQ(Target(a->GetDepthStencil()).GetSlot(), RenderTarget::kDepthStencilSlot);
-    EXPECT_EQ(Target(b->GetRenderTargetAt(1)).GetSlot(), kUnbound);
+    EXPECT_EQ(Target(b->GetRenderTargetAt(1)).GetSlot(), kUnboundTarget);
     ASSERT_TRUE(a->End());
     EXPECT_EQ(Binding(), L"0:WINDOW 1:- 2:- 3:- DS:-");
     EXPECT_EQ(Target(renderer.GetWindowRenderTarget()).GetSlot(), 0);
-    EXPECT_EQ(Target(a->GetRenderTargetAt(0)).GetSlot(), kUnbound);
+    EXPECT_EQ(Target(a->GetRenderTargetAt(0)).GetSlot(), kUnboundTarget);
     EXPECT_EQ(manager.device.back(), L"restore 0:WINDOW 1:- 2:- 3:- DS:-");
     EXPECT_FALSE(a->IsActive());
     EXPECT_FALSE(b->IsActive());
@@ -279,7 +279,7 @@ TEST_F(RenderToTextureTest, ReleaseTargetsUnbindsAndForgetsThePass)
     EXPECT_FALSE(pass->End());
 }
 
-class RecordingProfiler : public Engine::GraphicsDebugProfiler {
+class TextureRecordingProfiler : public Engine::GraphicsDebugProfiler {
 public:
     void BeginEvent(const std::wstring& name) override { events.push_back(name); }
     void EndEvent() override { events.push_back(L"end"); }
@@ -289,7 +289,7 @@ public:
 
 TEST_F(RenderToTextureTest, BeginAndEndAreMarkedForTheProfiler)
 {
-    RecordingProfiler profiler;
+    TextureRecordingProfiler profiler;
     Engine::GraphicsDebugProfiler::Slot& slot = Engine::GraphicsDebugProfiler::Global();
     const auto pass = MakePass(L"P");
     ASSERT_TRUE(pass->Create(false, TextureFormat::ARGB8_U, {4, 4}, TextureFormat::UNKNOWN));
@@ -313,7 +313,7 @@ TEST(RenderToTextureLifetime, APassThatOutlivesItsManagerHasNothingLeftToUse)
 {
     std::shared_ptr<RenderToTexture> pass;
     {
-        TestRenderer renderer;
+        SupportRenderer renderer;
         pass = renderer.Manager().CreateRenderToTexture().lock();
         ASSERT_TRUE(pass->Create(false, TextureFormat::ARGB8_U, {4, 4}, TextureFormat::D24S8_U));
     }

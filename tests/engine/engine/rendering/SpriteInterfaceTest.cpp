@@ -28,7 +28,7 @@ using TestSupport::RecordingSprite;
 constexpr std::uint32_t kDefaultSwitches = Flags::FORCE_NO_SORT_TEXTURE | Flags::FORCE_NO_CULL_SPRITES |
                                            Flags::FORCE_BATCHING | Flags::FORCE_NO_DRAW_COLOR_ONLY |
                                            Flags::FORCE_ALPHA_CHANNEL | Flags::FORCE_NO_USE_EXTRA_COLOR;
-const vector4f kWhite(1, 1, 1, 1);
+const vector4f kWhiteRGBA(1, 1, 1, 1);
 
 // Sprite modes are a process-wide switch; every test starts and ends with them enabled.
 class SpriteInterface : public testing::Test {
@@ -65,7 +65,7 @@ TEST_F(SpriteInterface, RequestBitsWinOverOptionsWhichWinOverDefaults)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SpriteParam resolved =
-            Engine::ISprite::ResolveSpriteParam(SpriteParam(c.request, 0, kWhite), SpriteOptions(c.options, 0, kWhite));
+            Engine::ISprite::ResolveSpriteParam(SpriteParam(c.request, 0, kWhiteRGBA), SpriteOptions(c.options, 0, kWhiteRGBA));
         EXPECT_EQ(resolved.flags, c.expected);
     }
     const SpriteParam coloured = Engine::ISprite::ResolveSpriteParam(
@@ -76,7 +76,7 @@ TEST_F(SpriteInterface, RequestBitsWinOverOptionsWhichWinOverDefaults)
 
 TEST_F(SpriteInterface, SetSpriteParamFlushesAndStoresOnlyWhatChangesTheEffectiveParameters)
 {
-    const SpriteParam first(Flags::FORCE_NO_BATCHING, 0, kWhite);
+    const SpriteParam first(Flags::FORCE_NO_BATCHING, 0, kWhiteRGBA);
     EXPECT_EQ(sprite.SetSpriteParam(first).flags, 0u);
     EXPECT_EQ(sprite.flushes, 1);
     EXPECT_EQ(sprite.parameterUpdates, 1);
@@ -84,7 +84,7 @@ TEST_F(SpriteInterface, SetSpriteParamFlushesAndStoresOnlyWhatChangesTheEffectiv
               (kDefaultSwitches & ~Flags::FORCE_BATCHING) | Flags::FORCE_NO_BATCHING);
 
     // Resolves to the same: neither flushed nor stored.
-    const SpriteParam same(Flags::FORCE_NO_BATCHING | Flags::FORCE_NO_SORT_TEXTURE, 0, kWhite);
+    const SpriteParam same(Flags::FORCE_NO_BATCHING | Flags::FORCE_NO_SORT_TEXTURE, 0, kWhiteRGBA);
     EXPECT_EQ(sprite.SetSpriteParam(same).flags, first.flags);
     EXPECT_EQ(sprite.GetSpriteParam().flags, first.flags);
     EXPECT_EQ(sprite.flushes, 1);
@@ -98,7 +98,7 @@ TEST_F(SpriteInterface, SetSpriteParamFlushesAndStoresOnlyWhatChangesTheEffectiv
 
 TEST_F(SpriteInterface, ModeAndColourSetters)
 {
-    sprite.SetSpriteParam(SpriteParam(Flags::FORCE_CULL_SPRITES, 0, kWhite));
+    sprite.SetSpriteParam(SpriteParam(Flags::FORCE_CULL_SPRITES, 0, kWhiteRGBA));
     EXPECT_EQ(sprite.SetParamMode(3), 0);
     EXPECT_EQ(sprite.GetEffectiveSpriteParam().mode, 3);
     EXPECT_EQ(sprite.GetSpriteParam().flags, std::uint32_t(Flags::FORCE_CULL_SPRITES));
@@ -106,7 +106,7 @@ TEST_F(SpriteInterface, ModeAndColourSetters)
     EXPECT_EQ(sprite.SetParamMode(3), 3);
     EXPECT_EQ(sprite.flushes, flushes);
 
-    EXPECT_EQ(sprite.SetExtraColor(vector4f(0, 1, 0, 1)), kWhite);
+    EXPECT_EQ(sprite.SetExtraColor(vector4f(0, 1, 0, 1)), kWhiteRGBA);
     EXPECT_EQ(sprite.GetEffectiveSpriteParam().extraColor, vector4f(0, 1, 0, 1));
     EXPECT_EQ(sprite.GetEffectiveSpriteParam().mode, 3);
     EXPECT_EQ(sprite.SetExtraColor(vector4f(0, 1, 0, 1)), vector4f(0, 1, 0, 1));
@@ -116,8 +116,8 @@ TEST_F(SpriteInterface, ModeAndColourSetters)
 TEST_F(SpriteInterface, WithSpriteModesDisabledEveryModeIsZero)
 {
     Engine::DisableSpriteModes();
-    EXPECT_EQ(SpriteParam(0, 5, kWhite).mode, 0);
-    EXPECT_EQ(SpriteOptions(0, 5, kWhite).mode, 0);
+    EXPECT_EQ(SpriteParam(0, 5, kWhiteRGBA).mode, 0);
+    EXPECT_EQ(SpriteOptions(0, 5, kWhiteRGBA).mode, 0);
     SpriteParam param;
     param.SetMode(7);
     EXPECT_EQ(param.mode, 0);
@@ -132,12 +132,12 @@ TEST_F(SpriteInterface, WithSpriteModesDisabledEveryModeIsZero)
 TEST_F(SpriteInterface, DrawOptionsReapplyTheRequestWhenFlagsOrModeChange)
 {
     sprite.SetSpriteParam(SpriteParam());
-    sprite.SetDrawOptions(SpriteOptions(Flags::FORCE_NO_ALPHA_CHANNEL, 0, kWhite));
+    sprite.SetDrawOptions(SpriteOptions(Flags::FORCE_NO_ALPHA_CHANNEL, 0, kWhiteRGBA));
     EXPECT_EQ(sprite.GetEffectiveSpriteParam().flags & Flags::FORCE_NO_ALPHA_CHANNEL,
               std::uint32_t(Flags::FORCE_NO_ALPHA_CHANNEL));
     // The colour alone waits for the next parameter change.
     sprite.SetDrawOptions(SpriteOptions(Flags::FORCE_NO_ALPHA_CHANNEL, 0, vector4f(0.5f, 0.5f, 0.5f, 1)));
-    EXPECT_EQ(sprite.GetEffectiveSpriteParam().extraColor, kWhite);
+    EXPECT_EQ(sprite.GetEffectiveSpriteParam().extraColor, kWhiteRGBA);
     sprite.SetExtraColor(vector4f(1, 1, 1, 0.5f));
     EXPECT_EQ(sprite.GetEffectiveSpriteParam().extraColor, vector4f(0.5f, 0.5f, 0.5f, 0.5f));
 }
@@ -215,7 +215,7 @@ TEST_F(SpriteInterface, DrawSpriteAddsEveryPiece)
 {
     auto texture = std::make_shared<TestSupport::CpuTexture2D>();
     texture->Create(10, 10, {});
-    const Engine::SpriteDrawParams params(kWhite, Engine::SpriteDrawType::USE_COUNT, 0, vector2f(3, 1),
+    const Engine::SpriteDrawParams params(kWhiteRGBA, Engine::SpriteDrawType::USE_COUNT, 0, vector2f(3, 1),
                                           vector4f(0, 0, 0, 0), vector4f(0, 0, 0, 0), 0, vector2f(1, 1),
                                           vector2i(1, 1), vector4f(0, 0, 0, 0));
     const Engine::SpritePlacement placement(vector2f(0, 0), vector2f(30, 10), 0.0f, vector2f(0, 0), 0);

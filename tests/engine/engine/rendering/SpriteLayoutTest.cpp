@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,6 @@ using Engine::SpritePlacement;
 using Type = Engine::SpriteDrawType;
 using Scale = Engine::SpriteScaleOptions;
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTolerance = 1e-4f;
 
 SpriteDrawParams Params(std::int32_t drawTypeX, std::int32_t drawTypeY, vector2f number = vector2f(1, 1))

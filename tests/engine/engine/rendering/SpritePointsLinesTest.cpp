@@ -19,7 +19,7 @@ using Engine::SpriteVertex;
 
 const vector4f kRed(1, 0, 0, 1);
 const vector4f kGreen(0, 1, 0, 1);
-const vector4f kBlue(0, 0, 1, 1);
+const vector4f kBlueRGBA(0, 0, 1, 1);
 
 SpriteVertex At(float x, float y, const vector4f& color)
 {
@@ -151,7 +151,7 @@ TEST_F(PointsAndLines, OnePointWithoutTextureIsADiscOfItsSizeCentredOnIt)
     // A live texture is used as it is.
     sprite.sprites.clear();
     auto own = std::make_shared<TestSupport::CpuTexture2D>();
-    own->Create(2, 2, {kBlue, kBlue, kBlue, kBlue});
+    own->Create(2, 2, {kBlueRGBA, kBlueRGBA, kBlueRGBA, kBlueRGBA});
     EXPECT_TRUE(sprite.DrawPoints({At(10, 10, kRed), At(30, 10, kRed)}, 4.0f, own));
     ASSERT_EQ(sprite.sprites.size(), 2u);
     EXPECT_EQ(sprite.sprites[1].texture.lock(), own);
@@ -194,7 +194,7 @@ TEST_F(PointsAndLines, AnEvenStripIsOneSolidSpritePerSegment)
 TEST_F(PointsAndLines, ARedToBlueSegmentFadesAndKeepsPureColoursAtItsEnds)
 {
     sprite.SetParamMode(2);
-    EXPECT_FALSE(sprite.DrawLine(At(0, 20, kRed), At(100, 20, kBlue), 8.0f));
+    EXPECT_FALSE(sprite.DrawLine(At(0, 20, kRed), At(100, 20, kBlueRGBA), 8.0f));
     EXPECT_TRUE(sprite.sprites.empty());
     ASSERT_FALSE(sprite.triangles.empty());
     EXPECT_TRUE(std::all_of(sprite.modes.begin(), sprite.modes.end(), [](std::int32_t mode) { return mode == 1; }));
@@ -206,13 +206,13 @@ TEST_F(PointsAndLines, ARedToBlueSegmentFadesAndKeepsPureColoursAtItsEnds)
             if (std::abs(v->position[0]) < 1e-3f)
                 ExpectNear(v->color, kRed, 1e-5f);
             else if (std::abs(v->position[0] - 100.0f) < 1e-3f)
-                ExpectNear(v->color, kBlue, 1e-5f);
+                ExpectNear(v->color, kBlueRGBA, 1e-5f);
             else
                 ADD_FAILURE() << "a vertex inside the segment";
         }
     }
     ExpectNear(*Pixel(0, 20), kRed, 0.01f);
-    ExpectNear(*Pixel(99, 20), kBlue, 0.01f);
+    ExpectNear(*Pixel(99, 20), kBlueRGBA, 0.01f);
     ExpectNear(*Pixel(49, 20), vector4f(0.5f, 0, 0.5f, 1), 0.01f);
     EXPECT_FALSE(Covered(49, 25));
 }
@@ -250,7 +250,7 @@ TEST_F(PointsAndLines, WithSpriteModesDisabledEverythingIsDrawnInModeZero)
 {
     Engine::DisableSpriteModes(true);
     sprite.DrawPoint(At(4, 4, kRed), 2.0f);
-    sprite.DrawLine(At(0, 0, kRed), At(10, 0, kBlue), 2.0f);
+    sprite.DrawLine(At(0, 0, kRed), At(10, 0, kBlueRGBA), 2.0f);
     EXPECT_FALSE(sprite.modes.empty());
     EXPECT_TRUE(std::all_of(sprite.modes.begin(), sprite.modes.end(), [](std::int32_t mode) { return mode == 0; }));
 }

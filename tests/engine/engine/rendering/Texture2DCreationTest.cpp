@@ -40,7 +40,7 @@ std::vector<std::wstring> MessagesOf(const Engine::LogCapture& capture, const st
     return messages;
 }
 
-std::wstring AttributeText(const Node& node, const std::wstring& key)
+std::wstring AttributeTextOf(const Node& node, const std::wstring& key)
 {
     const Engine::XML::Attribute* attribute = node.FindAttribute(key);
     return attribute ? attribute->GetText() : L"(missing)";
@@ -162,10 +162,10 @@ TEST_F(Texture2DCreation, AFittedTextureKeepsItsPartsInImageFilePixels)
         part.Save(saved);
         const Node* rect = saved.GetChild(L"TEX_RECT");
         ASSERT_NE(rect, nullptr);
-        EXPECT_EQ(AttributeText(*rect, L"L"), L"20");
-        EXPECT_EQ(AttributeText(*rect, L"T"), L"8");
-        EXPECT_EQ(AttributeText(*rect, L"R"), L"52");
-        EXPECT_EQ(AttributeText(*rect, L"B"), L"24");
+        EXPECT_EQ(AttributeTextOf(*rect, L"L"), L"20");
+        EXPECT_EQ(AttributeTextOf(*rect, L"T"), L"8");
+        EXPECT_EQ(AttributeTextOf(*rect, L"R"), L"52");
+        EXPECT_EQ(AttributeTextOf(*rect, L"B"), L"24");
     }
 }
 
@@ -319,8 +319,8 @@ TEST_F(Texture2DCreation, SaveWritesOnlyWhatDiffersInItsOrder)
     parent->Save(parentSaved);
     const Node* file = parentSaved.GetChild(L"FILE");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(AttributeText(*file, L"FILE_NAME"), L"sheet.png");
-    EXPECT_EQ(AttributeText(*file, L"NAME"), L"sheet.png");
+    EXPECT_EQ(AttributeTextOf(*file, L"FILE_NAME"), L"sheet.png");
+    EXPECT_EQ(AttributeTextOf(*file, L"NAME"), L"sheet.png");
     // What was saved describes the same texture again.
     CpuTexture2D reloaded;
     ASSERT_TRUE(reloaded.CreateFromNode(parentSaved, noLimits).ok);

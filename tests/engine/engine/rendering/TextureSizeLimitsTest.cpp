@@ -11,7 +11,7 @@ namespace {
 using Engine::TextureLoadParams;
 using Engine::TextureQuality;
 
-constexpr std::int32_t kIntMax = 2147483647;
+constexpr std::int32_t kInt32Max = 2147483647;
 
 TextureQuality QualityFrom(const wchar_t* attributes)
 {
@@ -54,14 +54,14 @@ TEST(TextureQuality, StartsFromItsDefaultsOnEveryLoad)
     quality.Load(TextureTest::ParseNode(L"<QUALTIY USE_MAX_SIZE=\"0\"/>"));
     EXPECT_EQ(quality.minSize, 0);
     EXPECT_TRUE(quality.useMinSize);
-    EXPECT_EQ(quality.maxSize, kIntMax);
+    EXPECT_EQ(quality.maxSize, kInt32Max);
     EXPECT_FALSE(quality.useMaxSize);
     EXPECT_TRUE(quality.keepRatio);
 }
 
 TEST(TextureQuality, FitSizeCombinesBothRecords)
 {
-    const TextureLoadParams ratioAndMinimum{256, kIntMax, true, false, 0.5f, true};
+    const TextureLoadParams ratioAndMinimum{256, kInt32Max, true, false, 0.5f, true};
     struct {
         const char* what;
         cml::vector2i file;
@@ -79,8 +79,8 @@ TEST(TextureQuality, FitSizeCombinesBothRecords)
          {0, 256, false, true, 1.0f, false}, {1024, 1024}, {1.0f, 1.0f}},
         {"the quality's own maximum", {1000, 500}, QualityFrom(L"MAX_SIZE=\"250\" KEEP_SIZE_VERH=\"0\""), {},
          {250, 250}, {0.25f, 0.5f}},
-        {"a tiny ratio keeps one pixel", {8, 8}, {}, {0, kIntMax, false, false, 0.001f, true}, {1, 1}, {0.125f, 0.125f}},
-        {"a ratio above 1 never enlarges", {64, 32}, {}, {0, kIntMax, false, false, 3.0e9f, true}, {64, 32}, {1.0f, 1.0f}},
+        {"a tiny ratio keeps one pixel", {8, 8}, {}, {0, kInt32Max, false, false, 0.001f, true}, {1, 1}, {0.125f, 0.125f}},
+        {"a ratio above 1 never enlarges", {64, 32}, {}, {0, kInt32Max, false, false, 3.0e9f, true}, {64, 32}, {1.0f, 1.0f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -306,6 +306,45 @@ TEST_F(ConsoleCommandReceiverTest, ReceiverAnswersOnlyWhileConnected)
     EXPECT_EQ(Suggest(manager, L""), Words{L"E_Exit"});
 }
 
+// A receiver that listens to one of its own commands, as the display and the engine do.
+class SelfListener : public Engine::ConsoleCommandReceiver {
+public:
+    explicit SelfListener(Calls& calls) : m_calls(&calls)
+    {
+        const auto own = std::make_shared<ConsoleCommand>(L"E_Own", 0, L"help", false);
+        AddCommand(own);
+        own->connect(this, &SelfListener::OnOwn);
+        command = own;
+    }
+
+    int OnOwn(ConsoleCommand& own, TypedConsoleCommand&)
+    {
+        m_calls->push_back(L"own:" + own.GetName());
+        return 0;
+    }
+
+    std::weak_ptr<ConsoleCommand> command;
+
+private:
+    Calls* m_calls;
+};
+
+// Ending the receiver ends its command, which leaves the receiver under the command's lock: the
+// connection took the command's lock and then the receiver's, so the end must not take them the
+// other way round (ThreadSanitizer reports the crossing orders).
+TEST_F(ConsoleCommandReceiverTest, AReceiverListeningToItsOwnCommandEndsWithIt)
+{
+    std::weak_ptr<ConsoleCommand> command;
+    {
+        SelfListener receiver(calls);
+        command = receiver.command;
+        EXPECT_TRUE(Execute(manager, L"e_own").found);
+    }
+    EXPECT_TRUE(command.expired());
+    EXPECT_FALSE(Execute(manager, L"e_own").found);
+    EXPECT_EQ(calls, Calls{L"own:E_Own"});
+}
+
 TEST(ConsoleCommandManager, ReceiversConnectToTheNewestLivingManager)
 {
     Calls calls;

@@ -22,7 +22,7 @@ using Engine::XML::NodeFile;
 
 namespace {
 
-std::wstring Layout(const Node& node)
+std::wstring LoadedLayout(const Node& node)
 {
     std::wstring text;
     NodeFile::Serialize(node, text, 0, false);
@@ -30,7 +30,7 @@ std::wstring Layout(const Node& node)
 }
 
 // UTF-16 units of a text made of characters below U+0100, low byte first.
-Bytes Utf16LE(std::wstring_view text)
+Bytes Utf16LEBytes(std::wstring_view text)
 {
     Bytes bytes;
     for (const wchar_t character : text) {
@@ -43,7 +43,7 @@ Bytes Utf16LE(std::wstring_view text)
 Bytes Utf16File(std::wstring_view text)
 {
     Bytes bytes{0xFF, 0xFE};
-    const Bytes units = Utf16LE(text);
+    const Bytes units = Utf16LEBytes(text);
     bytes.insert(bytes.end(), units.begin(), units.end());
     return bytes;
 }
@@ -106,7 +106,7 @@ TEST_F(NodeFileLoad, SavesCompressedFiles)
 
     Node read;
     ASSERT_TRUE(NodeFile::Load(read, L"packed.xml"));
-    EXPECT_EQ(Layout(read), Layout(root));
+    EXPECT_EQ(LoadedLayout(read), LoadedLayout(root));
 }
 
 TEST_F(NodeFileLoad, SaveWithoutAWritableFileSystemFails)
@@ -183,7 +183,7 @@ TEST_F(NodeFileLoad, AnIncludedRootBecomesTheLastChild)
     };
     Node node;
     ASSERT_TRUE(NodeFile::Load(node, L"main.xml"));
-    EXPECT_EQ(Layout(node),
+    EXPECT_EQ(LoadedLayout(node),
               L"<R>\n\t<A> </A>\n\t<B> </B>\n\t<PART x=\"1\">\n\t\t<LEAF> </LEAF>\n\t</PART>\n</R>");
 }
 
@@ -197,7 +197,7 @@ TEST_F(NodeFileLoad, AFileIncludedTwiceSideBySideIsReadTwice)
     };
     Node node;
     ASSERT_TRUE(NodeFile::Load(node, L"main.xml"));
-    EXPECT_EQ(Layout(node), L"<R>\n\t<A>\n\t\t<LEAF> </LEAF>\n\t</A>\n\t<B>\n\t\t<LEAF> </LEAF>\n\t</B>\n</R>");
+    EXPECT_EQ(LoadedLayout(node), L"<R>\n\t<A>\n\t\t<LEAF> </LEAF>\n\t</A>\n\t<B>\n\t\t<LEAF> </LEAF>\n\t</B>\n</R>");
     EXPECT_TRUE(LinesWith(L"being read already").empty());
 }
 
@@ -221,7 +221,7 @@ TEST_F(NodeFileLoad, AnIncludeCycleIsSkippedAndLogged)
         capture.Clear();
         Node node;
         ASSERT_TRUE(NodeFile::Load(node, c.name));
-        EXPECT_EQ(Layout(node), c.layout);
+        EXPECT_EQ(LoadedLayout(node), c.layout);
         const auto errors = LinesWith(L" ERR 0");
         ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(capture.Lines());
         EXPECT_NE(errors[0].find(std::wstring(L"Engine::XML::Node::LoadFromFile ") + c.repeated
@@ -412,5 +412,5 @@ TEST_F(NodeFileLoad, ACompressedFileThatInflatesBeyondTheLimitIsNotRead)
 
     Node main;
     ASSERT_TRUE(NodeFile::Load(main, L"main.xml"));
-    EXPECT_EQ(Layout(main), L"<R>\n\t<A> </A>\n</R>");
+    EXPECT_EQ(LoadedLayout(main), L"<R>\n\t<A> </A>\n</R>");
 }

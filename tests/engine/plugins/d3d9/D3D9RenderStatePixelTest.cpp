@@ -14,9 +14,9 @@
 
 namespace {
 
-class NoNativeWindow final : public Engine::IWindow {
+class PixelTestWindow final : public Engine::IWindow {
 public:
-    explicit NoNativeWindow(Engine::DisplayBaseParams& params)
+    explicit PixelTestWindow(Engine::DisplayBaseParams& params)
         : IWindow(L"NoNativeWindow", &params)
     {
     }
@@ -40,7 +40,7 @@ protected:
         Engine::DisplayBaseParams& params = m_display.GetBaseParams();
         params.actualMode.fullscreen = false;
         m_renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        m_display.InstallWindow(std::make_shared<NoNativeWindow>(params));
+        m_display.InstallWindow(std::make_shared<PixelTestWindow>(params));
         m_display.InstallRenderer(m_renderer);
         ASSERT_TRUE(m_display.Init());
         ASSERT_NE(m_renderer->GetDevice(), nullptr);

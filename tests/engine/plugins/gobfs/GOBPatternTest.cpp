@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string Narrow(std::wstring_view text)
+std::string NarrowPattern(std::wstring_view text)
 {
     return std::string(text.begin(), text.end());
 }
@@ -32,7 +32,7 @@ TEST(GOBPattern, LookupKeys)
         {L"\u00C4rger.txt", L"\u00C4rger.txt"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Narrow(c.name));
+        SCOPED_TRACE(NarrowPattern(c.name));
         EXPECT_EQ(GOBFS::MakeLookupKey(c.name), c.key);
     }
 }
@@ -75,7 +75,7 @@ TEST(GOBPattern, Matching)
         {L"a*b*b", L"abbb", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Narrow(c.pattern) + " ~ " + Narrow(c.name));
+        SCOPED_TRACE(NarrowPattern(c.pattern) + " ~ " + NarrowPattern(c.name));
         EXPECT_EQ(GOBFS::GOBPattern(c.pattern).Matches(c.name), c.matches);
     }
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string Narrow(std::wstring_view text)
+std::string NarrowPath(std::wstring_view text)
 {
     return std::string(text.begin(), text.end());
 }
@@ -38,7 +38,7 @@ TEST(WinPath, Normalise)
         {L"Data*\\", L"Data*\\"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Narrow(c.path));
+        SCOPED_TRACE(NarrowPath(c.path));
         EXPECT_EQ(WinFS::NormalisePath(c.path), c.normalised);
     }
 }
@@ -58,7 +58,7 @@ TEST(WinPath, FolderAndFileNameParts)
         {L"Z:\\tmp\\a.b\\", L"Z:\\tmp\\a.b\\", L""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Narrow(c.path));
+        SCOPED_TRACE(NarrowPath(c.path));
         EXPECT_EQ(WinFS::FolderPart(c.path), c.folder);
         EXPECT_EQ(WinFS::FileNamePart(c.path), c.fileName);
     }

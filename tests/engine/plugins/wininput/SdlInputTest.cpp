@@ -29,23 +29,23 @@ using Engine::VirtualKeyCode;
 using Events = std::vector<std::wstring>;
 
 // Writes every mouse and key signal of bank 0 with what the state says at that moment.
-class Recorder : public SigSlot::has_slots {
+class SdlRecorder : public SigSlot::has_slots {
 public:
-    Recorder(Engine::IMouseInput& mouse, Engine::IKeyInput& keys)
+    SdlRecorder(Engine::IMouseInput& mouse, Engine::IKeyInput& keys)
     {
         Engine::MouseSignalBank& m = mouse.GetSignals(false);
-        m.MoveStart.connect(this, &Recorder::onMoveStart);
-        m.Axis.connect(this, &Recorder::onAxis);
-        m.Move.connect(this, &Recorder::onMove);
-        m.MoveStop.connect(this, &Recorder::onMoveStop);
-        m.ButtonDown.connect(this, &Recorder::onButtonDown);
-        m.ButtonUp.connect(this, &Recorder::onButtonUp);
-        m.DoubleClick.connect(this, &Recorder::onDoubleClick);
+        m.MoveStart.connect(this, &SdlRecorder::onMoveStart);
+        m.Axis.connect(this, &SdlRecorder::onAxis);
+        m.Move.connect(this, &SdlRecorder::onMove);
+        m.MoveStop.connect(this, &SdlRecorder::onMoveStop);
+        m.ButtonDown.connect(this, &SdlRecorder::onButtonDown);
+        m.ButtonUp.connect(this, &SdlRecorder::onButtonUp);
+        m.DoubleClick.connect(this, &SdlRecorder::onDoubleClick);
         Engine::KeySignalBank& k = keys.GetSignals(false);
-        k.KeyDown.connect(this, &Recorder::onKeyDown);
-        k.KeyHold.connect(this, &Recorder::onKeyHold);
-        k.KeyUp.connect(this, &Recorder::onKeyUp);
-        k.KeyTyped.connect(this, &Recorder::onKeyTyped);
+        k.KeyDown.connect(this, &SdlRecorder::onKeyDown);
+        k.KeyHold.connect(this, &SdlRecorder::onKeyHold);
+        k.KeyUp.connect(this, &SdlRecorder::onKeyUp);
+        k.KeyTyped.connect(this, &SdlRecorder::onKeyTyped);
     }
 
     int onMoveStart(Engine::MouseState&, Engine::ProcessedList& p) { return Add(L"start [" + p.GetName() + L"]"); }
@@ -191,7 +191,7 @@ protected:
     WinDesktop::WinDesktopWindow window{nullptr, displayParams};
     Input::WinMouseInput mouse{nullptr, inputParams};
     Input::WinKeyInput keys{nullptr, inputParams};
-    Recorder recorder{mouse, keys};
+    SdlRecorder recorder{mouse, keys};
 
 private:
     Platform::WindowFactory m_previousFactory = nullptr;
