@@ -1,5 +1,6 @@
 // The sprite batcher on the machine's GL (llvmpipe when headless), 1280 x 720:
-//   frames     clear, 2000 textured alpha-blended 32 x 32 sprites, present; frames per second (>= 150)
+//   frames     clear, 2000 textured alpha-blended 32 x 32 sprites, window-pass copy, present;
+//              frames per second (>= 150)
 //   batch      adding the 2000 sprites and flushing them, CPU time per frame (<= 1 ms)
 //   replay     drawing the same batch as a recorded list, against the batch (<= 1/2)
 // CPU times are the calling thread's; on llvmpipe they include the driver's vertex processing and
@@ -115,6 +116,11 @@ int main()
         std::fprintf(stderr, "d3d9_sprite_bench: no %d x %d mode\n", kWidth, kHeight);
         return 1;
     }
+    // Drawing goes into the window pass, which Present copies to the back buffer.
+    if (renderer->GetWindowRenderTarget().expired()) {
+        std::fprintf(stderr, "d3d9_sprite_bench: no window pass\n");
+        return 1;
+    }
     auto* sprite = dynamic_cast<D3D9::D3DSprite*>(renderer->GetSprite());
     if (sprite == nullptr || !sprite->GetCurrentEffect()) {
         std::fprintf(stderr, "d3d9_sprite_bench: the sprite effects did not load\n");
@@ -220,12 +226,12 @@ int main()
 
     const double batchCpu = Median(batchCpuMs);
     const double replayCpu = Median(replayMs);
-    std::printf("d3d9 sprites: %d sprites of 32 x 32 at %d x %d (no window-pass copy in this build)\n", kSprites,
-                kWidth, kHeight);
+    std::printf("d3d9 sprites: %d sprites of 32 x 32 at %d x %d, drawn into the window pass\n", kSprites, kWidth,
+                kHeight);
     const bool framesOk = framesPerSecond >= kMinFramesPerSecond;
     const bool batchOk = batchCpu <= kBatchBudgetMs;
     const bool replayOk = replayCpu <= batchCpu / 2.0;
-    Report("frames: clear, draw, present", framesPerSecond, "fps", ">= 150", framesOk);
+    Report("frames: clear, draw, window-pass copy, present", framesPerSecond, "fps", ">= 150", framesOk);
     Report("batch: add 2000 sprites and flush, CPU", batchCpu, "ms", "<= 1", batchOk);
     std::printf("%-52s %10.3f %-6s\n", "batch: of it adding the sprites, CPU", Median(buildCpuMs), "ms");
     std::printf("%-52s %10.3f %-6s\n", "batch: the same, wall clock", Median(batchWallMs), "ms");

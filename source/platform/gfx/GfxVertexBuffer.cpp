@@ -63,15 +63,15 @@ GfxResult GfxVertexBuffer::Unlock()
         return D3D_OK;
     ContextScope scope(*m_data->core);
     glBindBuffer(GL_ARRAY_BUFFER, m_data->glBuffer);
-    const auto total = static_cast<GLsizeiptr>(m_data->cpu.size());
-    if ((flags & D3DLOCK_DISCARD) != 0) {
-        // Fresh storage: draws still queued keep the old one.
-        glBufferData(GL_ARRAY_BUFFER, total, nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, offset, size, m_data->cpu.data() + offset);
-    } else if ((flags & D3DLOCK_NOOVERWRITE) != 0) {
-        // The caller promised not to touch what queued draws read: no need to wait for them.
-        void* target = glMapBufferRange(GL_ARRAY_BUFFER, offset, size,
-                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if ((flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) != 0) {
+        // Discard: the old contents are invalidated, so a driver may hand out fresh storage while
+        // queued draws keep the old one (re-specifying the store with glBufferData instead made
+        // software drivers allocate and zero the whole buffer at every wrap of a ring).
+        // No-overwrite: the caller promised not to touch what queued draws read, so no waiting.
+        const GLbitfield access = (flags & D3DLOCK_DISCARD) != 0
+                                      ? GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT
+                                      : GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
+        void* target = glMapBufferRange(GL_ARRAY_BUFFER, offset, size, access);
         if (target != nullptr) {
             std::copy_n(m_data->cpu.data() + offset, size, static_cast<std::uint8_t*>(target));
             glUnmapBuffer(GL_ARRAY_BUFFER);

@@ -134,6 +134,8 @@ void D3DCachedSprites::DrawBatch(D3DSprite& owner)
     renderer.SetRasterizerState(m_rasterizerState);
     renderer.SetDepthStencilState(kAnyStencilReference, m_depthStencilState);
 
+    if (m_ffd)
+        D3DSprite::BindMatrixTexture(*effect);
     native->SetTechnique(m_technique);
     std::uint32_t passes = 0;
     native->Begin(&passes, 0);

@@ -7,9 +7,11 @@
 
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/Effect.h"
+#include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 #include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/RenderCounters.h"
+#include "engine/engine/rendering/SharedTexture.h"
 #include "engine/engine/rendering/SpriteBatchFlags.h"
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/rendering/TextureFormat.h"
@@ -214,12 +216,29 @@ bool D3DSprite::Init()
     return true;
 }
 
+bool D3DSprite::BindMatrixTexture(Engine::Effect& effect)
+{
+    const std::shared_ptr<Engine::SharedTexture>& shared = Engine::FFD::GetSharedMatrixTexture();
+    const std::shared_ptr<Engine::Texture2D> matrix = shared ? shared->GetTexture().lock() : nullptr;
+    if (!matrix)
+        return false;
+    const cml::vector2i& size = matrix->GetFullSize();
+    effect.SetVector2(L"g_TexturMatrixSize", {static_cast<float>(size[0]), static_cast<float>(size[1])});
+    effect.SetTexture(L"g_TexturMatrix", matrix);
+    return true;
+}
+
 std::shared_ptr<Engine::Effect> D3DSprite::VariantFor(std::int32_t mode)
 {
-    // The deforming variant needs the shared FFD matrix texture, which the FFD grid provides;
-    // without it deformed sprites draw undeformed.
-    if (mode == 2)
-        return m_variants[1].lock();
+    // Without the shared matrix texture deformed sprites draw undeformed.
+    if (mode == 2) {
+        if (!Engine::FFD::CanUseMatrixTexture())
+            return m_variants[1].lock();
+        std::shared_ptr<Engine::Effect> deforming = m_variants[2].lock();
+        if (deforming)
+            BindMatrixTexture(*deforming);
+        return deforming;
+    }
     if (mode == 0 || mode == 1)
         return m_variants[static_cast<std::size_t>(mode)].lock();
     return {};
@@ -487,6 +506,9 @@ void D3DSprite::Flush()
     auto* effect = static_cast<Platform::GfxEffect*>(m_effect->GetNativeEffect());
     device->SetStreamSource(0, m_vertexBuffer, 0, kStride);
     SetDrawParameters(*m_effect, GetEffectiveSpriteParam());
+    // The atlas may have rebuilt its texture since the variant was chosen.
+    if (m_mode == 2 && m_effect == m_variants[2].lock())
+        BindMatrixTexture(*m_effect);
     device->SetVertexDeclaration(m_declaration);
 
     if ((GetEffectiveSpriteParam().flags & SpriteBatchFlags::FORCE_SORT_TEXTURE) != 0) {

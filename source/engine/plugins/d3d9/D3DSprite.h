@@ -76,6 +76,9 @@ public:
 
     // "g_Textur" + slot.
     static const std::wstring& TextureParameterName(std::int32_t slot);
+    // Hands the shared FFD matrix texture and its size in texels to a deforming effect; false
+    // while there is no such texture.
+    static bool BindMatrixTexture(Engine::Effect& effect);
 
 private:
     struct Entry {

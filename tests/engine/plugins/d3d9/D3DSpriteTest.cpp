@@ -17,16 +17,19 @@
 #include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/Effect.h"
 #include "engine/engine/rendering/EffectFiles.h"
+#include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderCounters.h"
 #include "engine/engine/rendering/RenderStates.h"
+#include "engine/engine/rendering/SharedTexture.h"
 #include "engine/engine/rendering/SpriteBatchFlags.h"
 #include "engine/engine/rendering/SpriteParam.h"
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/rendering/Texture2DInfo.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/rendering/TextureTestSupport.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/d3d9/D3DCachedSprites.h"
 #include "engine/plugins/d3d9/D3DEffectManager.h"
@@ -390,6 +393,99 @@ TEST_F(SpriteDrawing, TheModeChoosesTheEffectVariant)
         m_sprite->SetParamMode(mode);
         EXPECT_EQ(m_sprite->GetCurrentEffect(), sprites->GetSubEffect(variant).lock());
     }
+}
+
+// The shared FFD matrix texture on the test's renderer, made through the engine as the game
+// makes it; released (before the renderer leaves the engine) when the test ends.
+class SharedMatrixTexture {
+public:
+    explicit SharedMatrixTexture(const std::shared_ptr<D3D9::D3D9Renderer>& renderer)
+        : m_renderer(renderer)
+    {
+        Engine::MyEngine::Instance().GetDisplay()->InstallRenderer(renderer);
+        Engine::FFD::GetSharedMatrixTexture().reset();
+        made = Engine::FFD::CreateSharedMatrixTexture(64, 64);
+    }
+    ~SharedMatrixTexture()
+    {
+        Engine::FFD::GetSharedMatrixTexture().reset();
+        Engine::MyEngine::Instance().GetDisplay()->UninstallRenderer(m_renderer);
+    }
+    SharedMatrixTexture(const SharedMatrixTexture&) = delete;
+    SharedMatrixTexture& operator=(const SharedMatrixTexture&) = delete;
+
+    bool made = false;
+
+private:
+    std::shared_ptr<D3D9::D3D9Renderer> m_renderer;
+};
+
+TEST_F(SpriteDrawing, TheDeformingModeMovesPixelsWithTheGrid)
+{
+    const SpriteModes modes(false);
+    const SharedMatrixTexture matrix(m_renderer);
+    ASSERT_TRUE(matrix.made);
+    ASSERT_TRUE(Engine::FFD::CanUseMatrixTexture());
+    const auto sprites = m_renderer->GetEffectManager()->GetEffect(L"SPRITES").lock();
+    ASSERT_TRUE(sprites);
+    m_sprite->SetParamMode(2);
+    ASSERT_EQ(m_sprite->GetCurrentEffect(), sprites->GetSubEffect(L"FFD").lock());
+
+    // A 2 x 2 lattice on the square (10, 8) to (26, 24), published into its block.
+    Engine::FFD grid(2, 2, Engine::QUAD<float>(Engine::RECTANGLE<float>(10.0f, 8.0f, 26.0f, 24.0f)));
+    grid.SetMatrixTexture(Engine::FFD::GetSharedMatrixTexture());
+    ASSERT_TRUE(grid.GetMatrixBlock());
+    grid.UpdateMatrixTexture();
+    ASSERT_FALSE(grid.IsChanged());
+    const auto& block = grid.GetMatrixBlock()->rect;
+
+    // The unit square in two triangles; each vertex names its place in the lattice and the
+    // block. The positions given lie elsewhere: the lattice alone places the vertices.
+    const auto green = Plain(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    const auto corner = [&](float u, float v) {
+        Engine::SpriteVertex vertex;
+        vertex.position = cml::vector2f(40.0f + 8.0f * u, 30.0f + 8.0f * v);
+        vertex.ffdParams = cml::vector4f(u, v, static_cast<float>(block.L), static_cast<float>(block.T));
+        return vertex;
+    };
+    const auto draw = [&] {
+        ASSERT_TRUE(m_sprite->AddTriangle(corner(0, 0), corner(1, 0), corner(0, 1), green));
+        ASSERT_TRUE(m_sprite->AddTriangle(corner(1, 0), corner(1, 1), corner(0, 1), green));
+        m_sprite->Flush();
+    };
+    std::shared_ptr<Engine::CachedSprites> list;
+    ASSERT_TRUE(m_sprite->BeginCaching(list));
+    draw();
+    ASSERT_TRUE(m_sprite->EndCaching());
+    EXPECT_EQ(At(11, 9), 0x00FF00u);
+    EXPECT_EQ(At(25, 23), 0x00FF00u);
+    EXPECT_EQ(At(30, 12), 0x000000u);
+    EXPECT_EQ(At(43, 33), 0x000000u);
+
+    // Bent one way: the right column of points moves 24 pixels further right.
+    for (int j = 0; j < 2; ++j)
+        grid.GetControlPoint(1, j).current[0] += 24.0f;
+    grid.SetChanged(true);
+    grid.UpdateMatrixTexture();
+    const auto stretched = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(At(11, 9), 0x00FF00u);
+        EXPECT_EQ(At(30, 12), 0x00FF00u);
+        EXPECT_EQ(At(49, 23), 0x00FF00u);
+        EXPECT_EQ(At(51, 12), 0x000000u);
+        EXPECT_EQ(At(9, 12), 0x000000u);
+        EXPECT_EQ(At(43, 33), 0x000000u);
+    };
+    ClearTo(0.0f, 0.0f, 0.0f);
+    draw();
+    stretched("drawn");
+    // The recorded list binds the matrix texture itself, so it follows the grid as it is now
+    // whatever the effect was left holding.
+    m_sprite->SetParamMode(0);
+    sprites->GetSubEffect(L"FFD").lock()->SetTexture(L"g_TexturMatrix", nullptr);
+    ClearTo(0.0f, 0.0f, 0.0f);
+    list->Draw();
+    stretched("replayed");
 }
 
 TEST_F(SpriteDrawing, InModeOneEightTexturesShareADrawCall)
