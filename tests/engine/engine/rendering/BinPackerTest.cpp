@@ -13,14 +13,14 @@
 namespace {
 
 using Packer = Engine::BinPacker<std::uint32_t>;
-using Node = Packer::Node;
+using PackerNode = Packer::Node;
 
 struct Box {
     std::uint32_t left, top, right, bottom;
     bool operator==(const Box&) const = default;
 };
 
-Box BoxOf(const Node& node)
+Box BoxOf(const PackerNode& node)
 {
     return {node.left, node.top, node.right, node.bottom};
 }
@@ -50,7 +50,7 @@ TEST(BinPacker, SplitsTheLeafAlongTheWiderLeftover)
         SCOPED_TRACE(c.name);
         Engine::Object owner;
         Packer packer(c.leaf.left, c.leaf.top, c.leaf.right, c.leaf.bottom, owner);
-        const std::shared_ptr<Node> region = packer.Insert(c.width, c.height);
+        const std::shared_ptr<PackerNode> region = packer.Insert(c.width, c.height);
         ASSERT_EQ(region, packer.GetRoot());
         EXPECT_EQ(BoxOf(*region), (Box{c.leaf.left, c.leaf.top, c.leaf.left + c.width, c.leaf.top + c.height}));
         ASSERT_TRUE(region->child0 && region->child1);

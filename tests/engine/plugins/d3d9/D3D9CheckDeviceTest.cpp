@@ -14,32 +14,9 @@
 #include "platform/window/HeadlessWindow.h"
 #include "support/EngineReset.h"
 
+#include "OffscreenDevice.h"
+
 namespace {
-
-// The engine's renderer presents to its window's handle; a headless one makes the device draw
-// into a hidden window of its own.
-class HeadlessGameWindow final : public Engine::IWindow {
-public:
-    explicit HeadlessGameWindow(Engine::DisplayBaseParams& params)
-        : IWindow(L"HeadlessGameWindow", &params)
-        , m_native(Platform::WindowDescription{L"test", 320, 240})
-    {
-    }
-    bool Init() override
-    {
-        SetInitialised(true);
-        return true;
-    }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
-    Handle GetHandle() override { return m_native.GetHandle(); }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
-
-private:
-    Platform::HeadlessWindow m_native;
-};
 
 struct ModeCounter : SigSlot::has_slots {
     int onChanged(const Engine::DisplayModeFullscreen&)
@@ -57,7 +34,7 @@ TEST(D3D9RendererCheckDevice, OnlyADeviceThatCanBeResetSetsTheModeAgainOnce)
     Engine::DisplayBaseParams& params = display.GetBaseParams();
     params.actualMode.fullscreen = false;
     const auto renderer = std::make_shared<D3D9::D3D9Renderer>(&engine, params);
-    display.InstallWindow(std::make_shared<HeadlessGameWindow>(params));
+    display.InstallWindow(std::make_shared<D3D9Test::HeadlessGameWindow>(params, 320, 240));
     display.InstallRenderer(renderer);
     ASSERT_TRUE(display.Init());
     ASSERT_NE(renderer->GetDevice(), nullptr);

@@ -21,9 +21,9 @@
 namespace {
 
 // A window without a native one: the device draws into a hidden window of its own.
-class NoNativeWindow final : public Engine::IWindow {
+class CountingWindow final : public Engine::IWindow {
 public:
-    explicit NoNativeWindow(Engine::DisplayBaseParams& params)
+    explicit CountingWindow(Engine::DisplayBaseParams& params)
         : IWindow(L"NoNativeWindow", &params)
     {
     }
@@ -76,7 +76,7 @@ protected:
         Engine::DisplayBaseParams& params = display.GetBaseParams();
         params.actualMode.fullscreen = false;
         params.actualMode.SetWindowSize(320, 240);
-        window = std::make_shared<NoNativeWindow>(params);
+        window = std::make_shared<CountingWindow>(params);
         renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
         display.InstallWindow(window);
         display.InstallRenderer(renderer);
@@ -101,7 +101,7 @@ protected:
     }
 
     Engine::Display display;
-    std::shared_ptr<NoNativeWindow> window;
+    std::shared_ptr<CountingWindow> window;
     std::shared_ptr<D3D9::D3D9Renderer> renderer;
     SignalLog log;
 };

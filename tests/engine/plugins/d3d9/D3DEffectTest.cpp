@@ -66,6 +66,8 @@ void main()
 // An effect that takes its colour from an included file.
 const char* const kIncludingEffect = R"(
 #include "colour.fxh"
+
+#include "OffscreenDevice.h"
 @technique Flat
 @pass P0 vertex=vs fragment=ps
 @vertex vs
@@ -107,30 +109,6 @@ public:
     std::map<std::wstring, Bytes> files;
 };
 
-// The engine's renderer draws into a hidden window of its own behind a headless one.
-class HeadlessGameWindow final : public Engine::IWindow {
-public:
-    explicit HeadlessGameWindow(Engine::DisplayBaseParams& params)
-        : IWindow(L"HeadlessGameWindow", &params)
-        , m_native(Platform::WindowDescription{L"test", 64, 48})
-    {
-    }
-    bool Init() override
-    {
-        SetInitialised(true);
-        return true;
-    }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
-    Handle GetHandle() override { return m_native.GetHandle(); }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
-
-private:
-    Platform::HeadlessWindow m_native;
-};
-
 // A texture whose device texture is a real one of the renderer's device.
 class DeviceTexture final : public TestSupport::CpuTexture2D {
 public:
@@ -168,7 +146,7 @@ protected:
         params.fxCacheDir = L"FXCache\\";
         engine.SetDebugMode(false);
         renderer = std::make_shared<D3D9::D3D9Renderer>(&engine, params);
-        display.InstallWindow(std::make_shared<HeadlessGameWindow>(params));
+        display.InstallWindow(std::make_shared<D3D9Test::HeadlessGameWindow>(params, 64, 48));
         display.InstallRenderer(renderer);
         ASSERT_TRUE(display.Init());
         ASSERT_NE(renderer->GetDevice(), nullptr);

@@ -22,33 +22,16 @@
 #include "platform/gfx/GfxTexture.h"
 #include "support/CpuTexture2D.h"
 
+#include "OffscreenDevice.h"
+
 namespace {
 
 using CoreTest::Bytes;
 
-class NoNativeWindow final : public Engine::IWindow {
-public:
-    explicit NoNativeWindow(Engine::DisplayBaseParams& params)
-        : IWindow(L"NoNativeWindow", &params)
-    {
-    }
-    bool Init() override
-    {
-        SetInitialised(true);
-        return true;
-    }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
-};
-
 // A 2 x 2 texture of four colours on the renderer's device.
-class DeviceTexture final : public TestSupport::CpuTexture2D {
+class QuadrantTexture final : public TestSupport::CpuTexture2D {
 public:
-    explicit DeviceTexture(Platform::GfxDevice* device)
+    explicit QuadrantTexture(Platform::GfxDevice* device)
     {
         device->CreateTexture(2, 2, 1, 0, Platform::D3DFMT_A8R8G8B8, Platform::D3DPOOL_MANAGED, &m_native);
         Platform::GfxLockedRect locked;
@@ -57,7 +40,7 @@ public:
             std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch, &kTexels[y * 2], 8);
         m_native->UnlockRect(0);
     }
-    ~DeviceTexture() override { m_native->Release(); }
+    ~QuadrantTexture() override { m_native->Release(); }
     Platform::GfxTexture* GetNativeTexture() override { return m_native; }
 
     // A8R8G8B8: red, green / blue, white.
@@ -90,7 +73,7 @@ protected:
         Engine::DisplayBaseParams& params = display.GetBaseParams();
         params.actualMode.fullscreen = false;
         renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        display.InstallWindow(std::make_shared<NoNativeWindow>(params));
+        display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
         display.InstallRenderer(renderer);
         ASSERT_TRUE(display.Init());
         ASSERT_NE(renderer->GetDevice(), nullptr);
@@ -147,7 +130,7 @@ TEST_F(D3DPostProcessRendererTest, TheCopyEffectIsCurrentAfterInitAndReproducesA
     post->SetScreenSize(width, height);
     post->SetLastScreenSize(width, height);
     // Effects hold their textures weakly.
-    const auto texture = std::make_shared<DeviceTexture>(renderer->GetDevice());
+    const auto texture = std::make_shared<QuadrantTexture>(renderer->GetDevice());
     ASSERT_TRUE(post->SetTexture(L"g_Texture", texture, false));
 
     renderer->BeginScene();
@@ -162,7 +145,7 @@ TEST_F(D3DPostProcessRendererTest, TheCopyEffectIsCurrentAfterInitAndReproducesA
     for (int quarter = 0; quarter < 4; ++quarter) {
         const int x = (quarter % 2) * width / 2 + width / 4;
         const int y = (quarter / 2) * height / 2 + height / 4;
-        EXPECT_EQ(pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu, DeviceTexture::kTexels[quarter] & 0xFFFFFFu)
+        EXPECT_EQ(pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu, QuadrantTexture::kTexels[quarter] & 0xFFFFFFu)
             << "quarter " << quarter;
     }
 }
@@ -202,7 +185,7 @@ TEST(D3DPostProcessRendererWithoutEffects, InitSucceedsAndNothingIsDrawnOrSet)
     Engine::DisplayBaseParams& params = display.GetBaseParams();
     params.actualMode.fullscreen = false;
     const auto renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-    display.InstallWindow(std::make_shared<NoNativeWindow>(params));
+    display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
     display.InstallRenderer(renderer);
     ASSERT_TRUE(display.Init());
     const auto post = renderer->GetPostProcessRenderer();

@@ -36,29 +36,12 @@
 #include "engine/plugins/d3d9/D3DSprite.h"
 #include "platform/gfx/GfxTestSupport.h"
 
+#include "OffscreenDevice.h"
+
 namespace {
 
 using Engine::SpriteBatchFlags;
 using Color = Engine::Texture2D::Color;
-
-class NoNativeWindow final : public Engine::IWindow {
-public:
-    explicit NoNativeWindow(Engine::DisplayBaseParams& params)
-        : IWindow(L"NoNativeWindow", &params)
-    {
-    }
-    bool Init() override
-    {
-        SetInitialised(true);
-        return true;
-    }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
-};
 
 std::string ReadContent(const char* name)
 {
@@ -87,7 +70,7 @@ protected:
         Engine::DisplayBaseParams& params = m_display.GetBaseParams();
         params.actualMode.fullscreen = false;
         m_renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        m_display.InstallWindow(std::make_shared<NoNativeWindow>(params));
+        m_display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
         m_display.InstallRenderer(m_renderer);
         ASSERT_TRUE(m_display.Init());
         ASSERT_NE(m_renderer->GetDevice(), nullptr);

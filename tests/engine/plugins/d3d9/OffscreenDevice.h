@@ -2,12 +2,15 @@
 // A started D3D9 renderer on a window without a native one (the device draws into a hidden
 // window of its own), for tests that need a real device.
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
+#include "platform/window/HeadlessWindow.h"
 
 namespace D3D9Test {
 
@@ -32,6 +35,31 @@ public:
     }
     Handle GetHandle() override { return nullptr; }
     bool ProcessMessages(std::uint32_t&) override { return true; }
+};
+
+// A headless platform window of the given size under an engine window: the engine's renderer
+// presents to its handle, and the device draws into a hidden window of its own.
+class HeadlessGameWindow final : public Engine::IWindow {
+public:
+    HeadlessGameWindow(Engine::DisplayBaseParams& params, std::uint32_t width, std::uint32_t height)
+        : IWindow(L"HeadlessGameWindow", &params)
+        , m_native(Platform::WindowDescription{L"test", width, height})
+    {
+    }
+    bool Init() override
+    {
+        SetInitialised(true);
+        return true;
+    }
+    bool ApplySettings() override { return true; }
+    void Show(bool) override {}
+    void SetTitle(const std::wstring&) override {}
+    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
+    Handle GetHandle() override { return m_native.GetHandle(); }
+    bool ProcessMessages(std::uint32_t&) override { return true; }
+
+private:
+    Platform::HeadlessWindow m_native;
 };
 
 // Started in the constructor; check Started() before use.
