@@ -558,12 +558,12 @@ GfxResult GfxDevice::CreateVertexBuffer(std::uint32_t length, std::uint32_t usag
     data->core = m_core;
     data->usage = usage;
     data->pool = pool;
-    data->cpu.assign(length, 0);
+    data->cpu.resize(length);
     if (pool != D3DPOOL_SYSTEMMEM) {
         ContextScope scope(*m_core);
         glGenBuffers(1, &data->glBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, data->glBuffer);
-        glBufferData(GL_ARRAY_BUFFER, length, data->cpu.data(),
+        glBufferData(GL_ARRAY_BUFFER, length, nullptr,
                      (usage & D3DUSAGE_DYNAMIC) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
         if (glGetError() == GL_OUT_OF_MEMORY) {
             glDeleteBuffers(1, &data->glBuffer);

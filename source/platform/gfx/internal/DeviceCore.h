@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/GfxTypes.h"
@@ -50,12 +52,37 @@ struct TextureData {
     std::uint32_t Pitch(std::uint32_t level) const;
 };
 
+// Leaves new elements uninitialised: a fresh buffer's contents are undefined, and zero-filling a
+// large one (the sprite ring is megabytes) costs start-up page faults for bytes written later anyway.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 struct VertexBufferData {
     std::shared_ptr<DeviceCore> core;
     std::uint32_t glBuffer = 0;
     std::uint32_t usage = 0;
     std::uint32_t pool = 0;
-    std::vector<std::uint8_t> cpu;
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> cpu;
     bool locked = false;
     std::uint32_t lockOffset = 0;
     std::uint32_t lockSize = 0;
