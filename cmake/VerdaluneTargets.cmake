@@ -55,6 +55,11 @@ set(VERDALUNE_UNITY_BATCH 8 CACHE STRING "Test units per batch when VERDALUNE_UN
 function(verdalune_unity target)
     if(VERDALUNE_UNITY_TESTS)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VERDALUNE_UNITY_BATCH})
+        # A batch includes its units, so GCC takes a test fixture in a unit's anonymous namespace
+        # for one in a header; within one batch that is what we want.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
     endif()
 endfunction()
 

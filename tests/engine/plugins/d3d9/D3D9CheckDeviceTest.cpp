@@ -11,7 +11,6 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "platform/gfx/GfxDevice.h"
-#include "platform/window/HeadlessWindow.h"
 #include "support/EngineReset.h"
 
 #include "OffscreenDevice.h"

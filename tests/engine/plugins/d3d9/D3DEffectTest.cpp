@@ -27,10 +27,11 @@
 #include "platform/gfx/GfxTexture.h"
 #include "platform/gfx/GfxVertexBuffer.h"
 #include "platform/kernel/MessageBox.h"
-#include "platform/window/HeadlessWindow.h"
 #include "support/CpuTexture2D.h"
 #include "support/EngineReset.h"
 #include "support/ReportingLevels.h"
+
+#include "OffscreenDevice.h"
 
 namespace {
 
@@ -66,8 +67,6 @@ void main()
 // An effect that takes its colour from an included file.
 const char* const kIncludingEffect = R"(
 #include "colour.fxh"
-
-#include "OffscreenDevice.h"
 @technique Flat
 @pass P0 vertex=vs fragment=ps
 @vertex vs
