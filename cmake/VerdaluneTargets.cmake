@@ -13,9 +13,10 @@ function(verdalune_library target alias)
     target_link_libraries(${target} PRIVATE Project::Warnings)
 endfunction()
 
-# Test code builds at -O1 (the program keeps the build type's -O2): optimising test bodies at
-# -O2 and parsing GoogleTest in every unit were most of a clean build's CPU time.
-set(VERDALUNE_TEST_OPTIMISATION $<$<NOT:$<CONFIG:Debug>>:-O1>)
+# Test code builds at -O1 with line tables only (the program keeps the build type's -O2 -g):
+# optimising test bodies at -O2, their full debug information and parsing GoogleTest in every
+# unit were most of a clean build's CPU time. A failing test's backtrace still has its lines.
+set(VERDALUNE_TEST_OPTIMISATION "$<$<NOT:$<CONFIG:Debug>>:-O1;-g1>")
 
 # ccache caches a unit built with a precompiled header only with this sloppiness.
 function(verdalune_pch_launcher target)

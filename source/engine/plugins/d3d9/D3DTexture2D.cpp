@@ -405,36 +405,31 @@ bool D3DTexture2D::unlockImpl(std::int16_t level)
     return unlocked;
 }
 
-bool D3DTexture2D::readPixelImpl(Color& color, std::uint32_t x, std::uint32_t y)
+template <class Access>
+bool D3DTexture2D::WithPixelLocked(std::uint32_t x, std::uint32_t y, std::uint32_t lockFlags, Access access)
 {
     if (m_texture == nullptr)
         return false;
     const Platform::GfxRect area{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
                                  static_cast<std::int32_t>(x + 1), static_cast<std::int32_t>(y + 1)};
-    if (Platform::Failed(m_texture->LockRect(0, &m_locked, &area, Platform::D3DLOCK_READONLY)))
+    if (Platform::Failed(m_texture->LockRect(0, &m_locked, &area, lockFlags)))
         return false;
     m_mappedWidth = m_mappedHeight = 1;
-    const bool ok = getPixelImpl(color, 0, 0);
+    const bool ok = access();
     m_texture->UnlockRect(0);
     m_mappedWidth = m_mappedHeight = 0;
     m_locked = Platform::GfxLockedRect();
     return ok;
 }
 
+bool D3DTexture2D::readPixelImpl(Color& color, std::uint32_t x, std::uint32_t y)
+{
+    return WithPixelLocked(x, y, Platform::D3DLOCK_READONLY, [&] { return getPixelImpl(color, 0, 0); });
+}
+
 bool D3DTexture2D::writePixelImpl(const Color& color, std::uint32_t x, std::uint32_t y)
 {
-    if (m_texture == nullptr)
-        return false;
-    const Platform::GfxRect area{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                                 static_cast<std::int32_t>(x + 1), static_cast<std::int32_t>(y + 1)};
-    if (Platform::Failed(m_texture->LockRect(0, &m_locked, &area, Platform::D3DLOCK_DISCARD)))
-        return false;
-    m_mappedWidth = m_mappedHeight = 1;
-    const bool ok = setPixelImpl(color, 0, 0);
-    m_texture->UnlockRect(0);
-    m_mappedWidth = m_mappedHeight = 0;
-    m_locked = Platform::GfxLockedRect();
-    return ok;
+    return WithPixelLocked(x, y, Platform::D3DLOCK_DISCARD, [&] { return setPixelImpl(color, 0, 0); });
 }
 
 bool D3DTexture2D::getPixelImpl(Color& color, std::uint32_t x, std::uint32_t y) const

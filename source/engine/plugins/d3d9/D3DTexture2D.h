@@ -65,6 +65,9 @@ protected:
     bool setPixelImpl(const Color& color, std::uint32_t x, std::uint32_t y) override;
 
 private:
+    // Locks the one texel (x, y) as the mapped area, runs access on it and unlocks.
+    template <class Access>
+    bool WithPixelLocked(std::uint32_t x, std::uint32_t y, std::uint32_t lockFlags, Access access);
     // A device texture for the info's pool, usage and format; an unknown format is made
     // A8R8G8B8 and kept as the actual format.
     Platform::GfxResult CreateDeviceTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels);

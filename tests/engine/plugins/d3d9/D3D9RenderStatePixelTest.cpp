@@ -7,31 +7,13 @@
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/IPostProcessRenderer.h"
-#include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "platform/gfx/GfxTestSupport.h"
 
-namespace {
+#include "OffscreenDevice.h"
 
-class PixelTestWindow final : public Engine::IWindow {
-public:
-    explicit PixelTestWindow(Engine::DisplayBaseParams& params)
-        : IWindow(L"NoNativeWindow", &params)
-    {
-    }
-    bool Init() override
-    {
-        SetInitialised(true);
-        return true;
-    }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
-};
+namespace {
 
 class D3D9RenderStatePixels : public GfxTest::DeviceTest {
 protected:
@@ -40,7 +22,7 @@ protected:
         Engine::DisplayBaseParams& params = m_display.GetBaseParams();
         params.actualMode.fullscreen = false;
         m_renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        m_display.InstallWindow(std::make_shared<PixelTestWindow>(params));
+        m_display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
         m_display.InstallRenderer(m_renderer);
         ASSERT_TRUE(m_display.Init());
         ASSERT_NE(m_renderer->GetDevice(), nullptr);
