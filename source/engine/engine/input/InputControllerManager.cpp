@@ -47,10 +47,15 @@ bool InputControllerManager::Init()
     joy.MoveStart.connect(this, &InputControllerManager::onJoyMoveStart);
     joy.ButtonDown.connect(this, &InputControllerManager::onJoyButtonDown);
     joy.ButtonUp.connect(this, &InputControllerManager::onJoyButtonUp);
+    // Looked up before our lock: the input manager's lock is held while plug-ins connect to the
+    // window's signals, whose emissions reach us under our lock.
+    auto foundKeys = inputs.FindKeyInput(keyInput->GetName());
+    auto foundMouse = inputs.FindMouseInput(mouseInput->GetName());
+    auto foundJoy = inputs.FindJoyInput(joyInput->GetName());
     std::lock_guard guard(m_lock);
-    m_keyInput = inputs.FindKeyInput(keyInput->GetName());
-    m_mouseInput = inputs.FindMouseInput(mouseInput->GetName());
-    m_joyInput = inputs.FindJoyInput(joyInput->GetName());
+    m_keyInput = std::move(foundKeys);
+    m_mouseInput = std::move(foundMouse);
+    m_joyInput = std::move(foundJoy);
     return true;
 }
 
