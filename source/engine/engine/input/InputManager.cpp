@@ -123,28 +123,52 @@ std::shared_ptr<T> Find(const InputManager::Kind<T>& kind, const std::wstring& n
     return found != kind.inputs.end() ? found->second : nullptr;
 }
 
-// Init step 1 for one kind: every plug-in is reset, then the configured one, when registered,
-// is selected (and started again once the manager has started).
+// The plug-ins of one kind and the configured one, copied under the manager's lock so that they
+// can be reset and started outside it.
 template <class T>
-void ApplyConfigured(InputManager::Kind<T>& kind, InputBaseParams& params, const KindTexts& texts, bool initialised)
+struct KindSnapshot {
+    std::vector<std::shared_ptr<T>> inputs;
+    std::shared_ptr<T> configured;
+};
+
+template <class T>
+KindSnapshot<T> Snapshot(const InputManager::Kind<T>& kind, const InputBaseParams& params, const KindTexts& texts)
 {
+    KindSnapshot<T> snapshot;
     for (const auto& [name, input] : kind.inputs)
+        snapshot.inputs.push_back(input);
+    snapshot.configured = Find(kind, params.*texts.configured);
+    return snapshot;
+}
+
+// Init step 1 for one kind: every plug-in is reset, then the configured one, when registered,
+// is selected (and started again once the manager has started). Only the look-ups and the
+// selection hold the manager's lock.
+template <class T>
+void ApplyConfigured(std::recursive_mutex& lock, InputManager::Kind<T>& kind, InputBaseParams& params,
+                     const KindTexts& texts, bool initialised)
+{
+    KindSnapshot<T> snapshot;
+    {
+        std::lock_guard guard(lock);
+        snapshot = Snapshot(kind, params, texts);
+    }
+    for (const auto& input : snapshot.inputs)
         input->Reset();
-    const std::wstring configured = params.*texts.configured;
-    const std::shared_ptr<T> input = Find(kind, configured);
-    if (!input)
+    if (!snapshot.configured)
         return;
     if (initialised)
-        input->Init();
-    Select(kind, params, texts, configured, false);
+        snapshot.configured->Init();
+    std::lock_guard guard(lock);
+    Select(kind, params, texts, snapshot.configured->GetName(), false);
 }
 
 template <class T>
-bool InitSelected(const InputManager::Kind<T>& kind, const KindTexts& texts)
+bool StartSelected(const std::shared_ptr<T>& selected, const KindTexts& texts)
 {
-    if (!kind.selected)
+    if (!selected)
         throw error(texts.notAttached);
-    return kind.selected->Init();
+    return selected->Init();
 }
 
 } // namespace
@@ -172,23 +196,36 @@ void InputManager::Save(XML::Node& node) const
     m_params.Save(node);
 }
 
-// Runs on the main thread during start-up, when nothing else touches the manager; the plug-ins'
-// Init and Reset may reach back into it through the engine.
+// Runs on the main thread during start-up. The plug-ins are reset and started outside the lock:
+// a key plug-in connects to the window's message signal there, whose emissions reach receivers
+// that ask the manager for its plug-ins, so holding the lock across them would order it before
+// the signal's lock on this thread and after it on the sending one.
 bool InputManager::Init()
 {
-    std::lock_guard guard(m_lock);
-    ApplyConfigured(m_mouse, m_params, kMouseTexts, m_initialised);
-    ApplyConfigured(m_key, m_params, kKeyTexts, m_initialised);
-    ApplyConfigured(m_joy, m_params, kJoyTexts, m_initialised);
+    const bool initialised = IsInitialised();
+    ApplyConfigured(m_lock, m_mouse, m_params, kMouseTexts, initialised);
+    ApplyConfigured(m_lock, m_key, m_params, kKeyTexts, initialised);
+    ApplyConfigured(m_lock, m_joy, m_params, kJoyTexts, initialised);
 
-    const bool mouseStarted = InitSelected(m_mouse, kMouseTexts);
-    const bool keyStarted = InitSelected(m_key, kKeyTexts);
-    const bool joyStarted = InitSelected(m_joy, kJoyTexts);
+    std::shared_ptr<IMouseInput> mouse;
+    std::shared_ptr<IKeyInput> key;
+    std::shared_ptr<IJoyInput> joy;
+    {
+        std::lock_guard guard(m_lock);
+        mouse = m_mouse.selected;
+        key = m_key.selected;
+        joy = m_joy.selected;
+    }
+    const bool mouseStarted = StartSelected(mouse, kMouseTexts);
+    const bool keyStarted = StartSelected(key, kKeyTexts);
+    const bool joyStarted = StartSelected(joy, kJoyTexts);
     const bool started = mouseStarted && keyStarted && joyStarted;
+
+    std::lock_guard guard(m_lock);
     if (started) {
-        m_params.mouseInput = m_mouse.selected->GetName();
-        m_params.keyInput = m_key.selected->GetName();
-        m_params.joyInput = m_joy.selected->GetName();
+        m_params.mouseInput = mouse->GetName();
+        m_params.keyInput = key->GetName();
+        m_params.joyInput = joy->GetName();
     }
     m_initialised = started;
     return started;

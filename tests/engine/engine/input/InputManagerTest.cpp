@@ -1,7 +1,9 @@
 #include "engine/engine/input/InputManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,10 +39,20 @@ public:
     bool Init() override
     {
         m_calls->push_back(this->GetName() + L":init");
+        if (reachBack)
+            reachBack();
         return m_starts;
     }
     void Update(const float&) override { m_calls->push_back(this->GetName() + L":update"); }
-    void Reset() override { m_calls->push_back(this->GetName() + L":reset"); }
+    void Reset() override
+    {
+        m_calls->push_back(this->GetName() + L":reset");
+        if (reachBack)
+            reachBack();
+    }
+
+    // Runs inside Init and Reset, as a plug-in that connects to signals there would.
+    std::function<void()> reachBack;
 
 protected:
     Calls* m_calls;
@@ -235,6 +247,34 @@ TEST(InputManager, InitSelectsTheConfiguredPluginsAndIgnoresUnknownNames)
     ASSERT_TRUE(manager.Init());
     EXPECT_EQ(calls, (Calls{L"first:reset", L"second:reset", L"first:init", L"first:init"}));
     EXPECT_EQ(manager.GetMouseInput(), first.get());
+}
+
+// A key plug-in connects to the window's message signal while it starts; a message sent on
+// another thread meanwhile reaches receivers that ask the manager for its plug-ins. Those
+// questions are answered while the plug-in starts, not after it.
+TEST(InputManager, PluginsResetAndStartWhileOtherThreadsAskForThePlugins)
+{
+    Calls calls;
+    Engine::InputManager manager;
+    const auto key = std::make_shared<KeyPlugin>(L"key", calls);
+    const auto mouse = std::make_shared<MousePlugin>(L"mouse", calls);
+    manager.AddKeyInput(key);
+    manager.AddMouseInput(mouse);
+
+    // Futures of std::async wait for their thread when they end, so they are kept until the end.
+    std::vector<std::future<Engine::IMouseInput*>> questions;
+    std::vector<bool> answeredInTime;
+    key->reachBack = [&] {
+        questions.push_back(std::async(std::launch::async, [&] { return manager.GetMouseInput(); }));
+        answeredInTime.push_back(questions.back().wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+    };
+    ASSERT_TRUE(manager.Init());
+    // Once started, Init starts the configured plug-in again before selecting it.
+    ASSERT_TRUE(manager.Init());
+
+    EXPECT_EQ(answeredInTime, (std::vector<bool>{true, true, true, true, true}));
+    for (auto& question : questions)
+        EXPECT_EQ(question.get(), mouse.get());
 }
 
 TEST(InputManager, SelectingAnUnknownNameKeepsTheSelection)
