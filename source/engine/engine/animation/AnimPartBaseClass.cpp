@@ -162,7 +162,7 @@ void Bone::Load(const XML::Node& node)
 void Bone::Save(XML::Node& node) const
 {
     AnimPartBaseClass::Save(node);
-    SaveReference(node, L"PARENT_BONE", parent, pendingParent);
+    SaveReference(node, L"PARENT_BONE", parent.lock(), pendingParent);
     node.AddAttribute(XML::Attribute(L"POSITION", position));
     std::map<std::uint32_t, float> byID;
     for (const auto& [vertex, weight] : weights)

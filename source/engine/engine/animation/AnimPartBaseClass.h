@@ -100,7 +100,8 @@ public:
 
     // Ordered by the vertex object's address.
     std::map<std::shared_ptr<Vertex>, float> weights;
-    std::shared_ptr<Bone> parent;
+    // Not owning: the mesh owns its bones, and a file may join them in a loop of parents.
+    std::weak_ptr<Bone> parent;
     // The joint in model space about which the bone turns and scales.
     cml::vector2f position{0.0f, 0.0f};
     std::int32_t pendingParent = -1;

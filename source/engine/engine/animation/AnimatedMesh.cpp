@@ -120,8 +120,8 @@ AnimatedMesh::AnimatedMesh(const AnimatedMesh& other)
         auto bone = std::make_shared<Bone>(*source);
         bone->weights.clear();
         bone->parent.reset();
-        bone->pendingParent =
-            source->parent ? static_cast<std::int32_t>(source->parent->GetID()) : source->pendingParent;
+        const std::shared_ptr<Bone> parent = source->parent.lock();
+        bone->pendingParent = parent ? static_cast<std::int32_t>(parent->GetID()) : source->pendingParent;
         for (const auto& [vertex, weight] : source->weights)
             bone->pendingWeights[static_cast<std::int32_t>(vertex->GetID())] = weight;
         m_bones.insert(std::move(bone));
@@ -326,7 +326,7 @@ void AnimatedMesh::Compute(const Transform2D& placement, bool animate, bool allV
         }
         bone->local = matrix;
         bone->world = matrix;
-        bone->parentPending = bone->parent != nullptr;
+        bone->parentPending = !bone->parent.expired();
         bone->visiting = false;
     }
     const float angle = placement.rotation * MyMath::kDegreesToRadians;
@@ -376,7 +376,8 @@ void AnimatedMesh::UpdateBoneWorld(Bone& bone)
     while (current->parentPending) {
         current->visiting = true;
         m_boneChain.push_back(current);
-        Bone* parent = current->parent.get();
+        // The mesh holds the parent for as long as the walk runs.
+        Bone* parent = current->parent.lock().get();
         if (parent->visiting) {
             m_boneChain.pop_back();
             current->visiting = false;
@@ -388,7 +389,7 @@ void AnimatedMesh::UpdateBoneWorld(Bone& bone)
     while (!m_boneChain.empty()) {
         Bone* child = m_boneChain.back();
         m_boneChain.pop_back();
-        child->world = child->local * child->parent->world;
+        child->world = child->local * child->parent.lock()->world;
         child->parentPending = false;
         child->visiting = false;
     }

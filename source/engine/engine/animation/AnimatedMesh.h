@@ -28,7 +28,8 @@ class AnimatedMeshManager;
 
 // A skeletal 2D mesh: vertices joined into textured faces, bones that pull on the vertices
 // through weights, named animations that move the bones, and the instances playing them.
-// Faces and bones share vertices, textures and parent bones with the mesh; nothing refers back
+// Faces and bones share vertices and textures with the mesh, and a bone points to its parent
+// without owning it (the mesh owns every bone, and parents may loop); nothing refers back
 // from a part to the mesh. A mesh is loaded, copied and changed on one thread at a time.
 class AnimatedMesh : public NamedObject, public SigSlot::has_slots {
 public:

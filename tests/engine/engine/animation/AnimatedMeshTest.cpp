@@ -88,8 +88,8 @@ TEST_F(AnimatedMeshTest, LoadResolvesReferencesByID)
 
     const auto child = mesh.FindBone(31);
     const auto root = mesh.FindBone(30);
-    EXPECT_EQ(child->parent, root);
-    EXPECT_EQ(root->parent, nullptr);
+    EXPECT_EQ(child->parent.lock(), root);
+    EXPECT_EQ(root->parent.lock(), nullptr);
     ASSERT_EQ(child->weights.size(), 2u);
     EXPECT_FLOAT_EQ(child->weights.at(mesh.FindVertex(11)), 0.25f);
     EXPECT_FLOAT_EQ(child->weights.at(mesh.FindVertex(10)), 1.0f);
@@ -235,7 +235,7 @@ TEST_F(AnimatedMeshTest, CopiesShareNothingButTextures)
     const auto copiedChild = copy.FindBone(31);
     ASSERT_NE(copiedChild, nullptr);
     EXPECT_NE(copiedChild, source.FindBone(31));
-    EXPECT_EQ(copiedChild->parent, copy.FindBone(30));
+    EXPECT_EQ(copiedChild->parent.lock(), copy.FindBone(30));
     EXPECT_FLOAT_EQ(copiedChild->weights.at(copy.FindVertex(11)), 0.25f);
     const Face& face = *copy.GetFaces()[0];
     EXPECT_EQ(face.vertex[0], copy.FindVertex(10));

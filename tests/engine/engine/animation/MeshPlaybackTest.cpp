@@ -221,7 +221,8 @@ class MeshSkinning : public AnimationTest::AnimationFixture {};
 
 TEST_F(MeshSkinning, BonesChainAndVerticesFollowTheirWeights)
 {
-    AnimatedMesh mesh;
+    auto owned = std::make_unique<AnimatedMesh>();
+    AnimatedMesh& mesh = *owned;
     mesh.Load(ParseNode(kSkinned));
     ASSERT_TRUE(mesh.AddInstance(L"MOVE"));
     EXPECT_FALSE(mesh.AddInstance(L"NONE"));
@@ -241,6 +242,13 @@ TEST_F(MeshSkinning, BonesChainAndVerticesFollowTheirWeights)
     placement.scale = cml::vector2f(2.0f, 2.0f);
     mesh.Compute(placement, false, true);
     ExpectNear(mesh.FindVertex(1)->drawnPosition, 12.0f, 2.0f);
+
+    // The bones end with the mesh, those of the parent loop too.
+    const std::weak_ptr<Bone> looped = mesh.FindBone(40);
+    const std::weak_ptr<Bone> child = mesh.FindBone(31);
+    owned.reset();
+    EXPECT_TRUE(looped.expired());
+    EXPECT_TRUE(child.expired());
 }
 
 TEST_F(MeshSkinning, OnlyCompleteFacesAreDeformedAndDrawn)
