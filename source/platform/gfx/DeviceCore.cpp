@@ -16,6 +16,22 @@ namespace {
 // Texture management binds on a unit of its own, so it never disturbs what an effect bound.
 constexpr GLenum kManagementUnit = GL_TEXTURE0 + 31;
 
+// SDL keeps the current GL window and context of every thread that makes one current, and frees
+// that state by itself only on threads it started. A thread that takes the context here hands
+// SDL's state for it back when the thread ends.
+struct SdlThreadState {
+    SdlThreadState() = default;
+    SdlThreadState(const SdlThreadState&) = delete;
+    SdlThreadState& operator=(const SdlThreadState&) = delete;
+    ~SdlThreadState() { SDL_TLSCleanup(); }
+};
+
+void ReleaseSdlStateAtThreadEnd()
+{
+    thread_local SdlThreadState state;
+    static_cast<void>(state);
+}
+
 GLenum CompareFunction(std::uint32_t value)
 {
     switch (value) {
@@ -138,6 +154,7 @@ void DeviceCore::Enter()
     owner = me;
     depth = 1;
     if (bound != me && context != nullptr) {
+        ReleaseSdlStateAtThreadEnd();
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), static_cast<SDL_GLContext>(context));
         bound = me;
     }

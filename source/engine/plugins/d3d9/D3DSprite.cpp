@@ -159,6 +159,8 @@ int D3DSprite::onDeviceReset()
     Platform::GfxDevice* device = m_d3dRenderer != nullptr ? m_d3dRenderer->GetDevice() : nullptr;
     if (device == nullptr)
         return 0;
+    // A reset that no loss came before replaces what the sprite holds.
+    ReleaseDeviceObjects();
     if (Platform::Failed(device->CreateVertexDeclaration(kElements, &m_declaration))) {
         m_declaration = nullptr;
         return 0;

@@ -68,7 +68,8 @@ public:
         if (found == files.end())
             return false;
         std::FILE* handle = std::tmpfile();
-        std::fwrite(found->second.data(), 1, found->second.size(), handle);
+        if (!found->second.empty())
+            std::fwrite(found->second.data(), 1, found->second.size(), handle);
         file.Set(name, L"", 0, static_cast<std::int64_t>(found->second.size()), true, name, GetSelf(),
                  std::make_shared<Engine::LockedFilePtr>(handle));
         return true;
