@@ -1,6 +1,7 @@
 #include "engine/plugins/wininput/WinMouseInput.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/engine/foundation/Attribute.h"
 #include "engine/engine/foundation/Log.h"
@@ -28,6 +29,18 @@ using Engine::MouseButton;
 using Engine::ProcessedList;
 
 constinit Engine::LogSource s_log(L"WinMouseInput", L"INPUT");
+
+using Guard = std::unique_lock<std::recursive_mutex>;
+
+// Emits with the plug-in's lock let go: receivers take locks of their own (the input controls',
+// the GUI's), which their holders keep while they call into the plug-in.
+template <class Signal, class... Args>
+void EmitUnlocked(Guard& lock, Signal& signal, Args&&... args)
+{
+    lock.unlock();
+    signal.emit(std::forward<Args>(args)...);
+    lock.lock();
+}
 
 // Truncated toward zero, as a conversion to int does.
 std::int32_t Scale(float ratio, std::int32_t value)
@@ -130,8 +143,9 @@ bool WinMouseInput::Init()
 
 void WinMouseInput::Update(const float&)
 {
-    std::lock_guard guard(m_lock);
+    Guard lock(m_lock);
     if (!m_pluginParams->signalOnMessage) {
+        lock.unlock();
         ProcessQueue();
         return;
     }
@@ -143,6 +157,7 @@ void WinMouseInput::Update(const float&)
     m_moving = false;
     WinMouseState& state = SelectedState();
     ProcessedList processed(L"MOUSEMOVESTOP");
+    lock.unlock();
     GetSignals(false).MoveStop.emit(state, processed);
     GetSignals(true).MoveStop.emit(state, processed);
 }
@@ -162,7 +177,7 @@ std::uint32_t WinMouseInput::GetDoubleClickTime()
 
 void WinMouseInput::SetCursorPosition(const int& x, const int& y)
 {
-    std::lock_guard guard(m_lock);
+    Guard lock(m_lock);
     if (!IsInitialised())
         return;
     WinMouseState& state = SelectedState();
@@ -181,6 +196,8 @@ void WinMouseInput::SetCursorPosition(const int& x, const int& y)
     if (desktop == nullptr || desktop->GetNativeWindow() == nullptr)
         return;
     Platform::Window& native = *desktop->GetNativeWindow();
+    // The system pointer moves without the lock: the window may send the move it makes at once.
+    lock.unlock();
     native.SetCursorPos(native.ClientToScreen(Platform::WindowPoint{client[0], client[1]}));
 }
 
@@ -260,38 +277,55 @@ int WinMouseInput::onWindowsMessage(const Engine::IWindow::Handle& window, const
 
 void WinMouseInput::Append(const QueuedMessage& message)
 {
-    std::lock_guard guard(m_lock);
-    m_queue.push_back(message);
-    if (m_pluginParams->signalOnMessage)
+    bool now = false;
+    {
+        std::lock_guard guard(m_lock);
+        m_queue.push_back(message);
+        now = m_pluginParams->signalOnMessage;
+    }
+    if (now)
         ProcessQueue();
 }
 
 void WinMouseInput::ProcessQueue()
 {
-    std::lock_guard guard(m_lock);
-    // A receiver that makes the window send a mouse message adds it to the running pass.
-    if (!m_pass.empty())
+    Guard lock(m_lock);
+    // One pass at a time: a message that arrives meanwhile, sent by a receiver or on another
+    // thread, joins the running pass.
+    if (m_passRunning)
         return;
+    m_passRunning = true;
+    // The pass's list is its own while it runs; a receiver that throws ends the pass.
+    struct PassEnd {
+        WinMouseInput& input;
+        ~PassEnd()
+        {
+            std::lock_guard guard(input.m_lock);
+            input.m_pass.clear();
+            input.m_passRunning = false;
+        }
+    } end{*this};
     WinMouseState& state = SelectedState();
     Engine::MouseSignalBank& signals = SelectedSignals();
     state.BeginPass();
     while (!m_queue.empty()) {
         m_pass.swap(m_queue);
         for (const QueuedMessage& message : m_pass)
-            Handle(message, state, signals);
+            Handle(message, state, signals, lock);
         m_pass.clear();
     }
 }
 
-void WinMouseInput::Handle(const QueuedMessage& message, WinMouseState& state, Engine::MouseSignalBank& signals)
+void WinMouseInput::Handle(const QueuedMessage& message, WinMouseState& state, Engine::MouseSignalBank& signals,
+                           Guard& lock)
 {
     if (message.message == Platform::WM_MOUSEMOVE) {
-        Moved(message.lParam, state, signals);
+        Moved(message.lParam, state, signals, lock);
         return;
     }
-    StopMove(state, signals);
+    StopMove(state, signals, lock);
     if (message.message == Platform::WM_MOUSEWHEEL) {
-        Wheel(message.wParam, state, signals);
+        Wheel(message.wParam, state, signals, lock);
         return;
     }
     ButtonMessage button{};
@@ -303,26 +337,26 @@ void WinMouseInput::Handle(const QueuedMessage& message, WinMouseState& state, E
         state.SetWentDown(button.button, true);
         state.SetButtonDown(button.button, true);
         ProcessedList processed(L"MOUSEDOWN");
-        signals.ButtonDown.emit(state, button.button, processed);
+        EmitUnlocked(lock, signals.ButtonDown, state, button.button, processed);
         break;
     }
     case ButtonMessage::Up: {
         state.SetWentDown(button.button, false);
         state.SetButtonDown(button.button, false);
         ProcessedList processed(L"MOUSEUP");
-        signals.ButtonUp.emit(state, button.button, processed);
+        EmitUnlocked(lock, signals.ButtonUp, state, button.button, processed);
         break;
     }
     case ButtonMessage::DoubleClick: {
         state.SetButtonDown(button.button, true);
         ProcessedList processed(L"DBLCLICK");
-        signals.DoubleClick.emit(state, button.button, processed);
+        EmitUnlocked(lock, signals.DoubleClick, state, button.button, processed);
         break;
     }
     }
 }
 
-void WinMouseInput::Moved(std::int32_t lParam, WinMouseState& state, Engine::MouseSignalBank& signals)
+void WinMouseInput::Moved(std::int32_t lParam, WinMouseState& state, Engine::MouseSignalBank& signals, Guard& lock)
 {
     const std::int32_t clientX = Platform::GET_X_LPARAM(lParam);
     const std::int32_t clientY = Platform::GET_Y_LPARAM(lParam);
@@ -339,41 +373,41 @@ void WinMouseInput::Moved(std::int32_t lParam, WinMouseState& state, Engine::Mou
     if (!m_moving) {
         m_moving = true;
         ProcessedList started(L"MOUSEMOVESTART");
-        signals.MoveStart.emit(state, started);
+        EmitUnlocked(lock, signals.MoveStart, state, started);
     }
     ProcessedList processed(L"MOUSEMOVE");
     const auto axis = [&](AxisName::Enumeration name, std::int32_t value) {
         if (value > 0)
-            signals.Axis.emit(state, name, AxisMode::PLUS, processed);
+            EmitUnlocked(lock, signals.Axis, state, name, AxisMode::PLUS, processed);
         if (value < 0)
-            signals.Axis.emit(state, name, AxisMode::MINUS, processed);
+            EmitUnlocked(lock, signals.Axis, state, name, AxisMode::MINUS, processed);
         if (value != 0)
-            signals.Axis.emit(state, name, AxisMode::PLUS_MINUS, processed);
+            EmitUnlocked(lock, signals.Axis, state, name, AxisMode::PLUS_MINUS, processed);
     };
     axis(AxisName::X, delta.x);
     axis(AxisName::Y, delta.y);
-    signals.Move.emit(state, processed);
+    EmitUnlocked(lock, signals.Move, state, processed);
 }
 
-void WinMouseInput::Wheel(std::uint32_t wParam, WinMouseState& state, Engine::MouseSignalBank& signals)
+void WinMouseInput::Wheel(std::uint32_t wParam, WinMouseState& state, Engine::MouseSignalBank& signals, Guard& lock)
 {
     const std::int32_t wheel = Platform::GET_WHEEL_DELTA_WPARAM(wParam);
     if (wheel == 0)
         return;
     state.AddDeltas(Engine::MouseState::Deltas{0, 0, wheel});
     ProcessedList processed(L"MOUSEMOVE");
-    signals.Axis.emit(state, AxisName::WHEEL, wheel > 0 ? AxisMode::PLUS : AxisMode::MINUS, processed);
-    signals.Axis.emit(state, AxisName::WHEEL, AxisMode::PLUS_MINUS, processed);
-    signals.Move.emit(state, processed);
+    EmitUnlocked(lock, signals.Axis, state, AxisName::WHEEL, wheel > 0 ? AxisMode::PLUS : AxisMode::MINUS, processed);
+    EmitUnlocked(lock, signals.Axis, state, AxisName::WHEEL, AxisMode::PLUS_MINUS, processed);
+    EmitUnlocked(lock, signals.Move, state, processed);
 }
 
-void WinMouseInput::StopMove(WinMouseState& state, Engine::MouseSignalBank& signals)
+void WinMouseInput::StopMove(WinMouseState& state, Engine::MouseSignalBank& signals, Guard& lock)
 {
     if (!m_moving)
         return;
     m_moving = false;
     ProcessedList processed(L"MOUSEMOVESTOP");
-    signals.MoveStop.emit(state, processed);
+    EmitUnlocked(lock, signals.MoveStop, state, processed);
 }
 
 } // namespace Input

@@ -43,9 +43,10 @@ public:
 //
 // The messages are queued on the thread that pumps the window and handled in passes
 // (ProcessQueue): at once, or in the input step ("SIGNAL_ON_MSG" 0), which may run on the
-// input worker. One recursive lock guards the queue and the states; the signals are emitted
-// under it, so a receiver may call back into the plug-in but must not wait for another thread
-// that does.
+// input worker. One pass runs at a time; messages that arrive during it, sent by its receivers
+// or on another thread, join it. A lock guards the queue, the scale and the changes to the
+// states; the signals are emitted without it, since their receivers take locks of their own
+// (the input controls', the GUI's) whose holders call into the plug-in.
 class WinMouseInput final : public Engine::IMouseInput, public SigSlot::has_slots {
 public:
     // The window's client size and the render pixels per client pixel.
@@ -94,17 +95,20 @@ public:
 private:
     WinMouseState& SelectedState() { return m_states[GetBank() ? 1 : 0]; }
     void Append(const QueuedMessage& message);
-    void Handle(const QueuedMessage& message, WinMouseState& state, Engine::MouseSignalBank& signals);
-    void Moved(std::int32_t lParam, WinMouseState& state, Engine::MouseSignalBank& signals);
-    void Wheel(std::uint32_t wParam, WinMouseState& state, Engine::MouseSignalBank& signals);
-    void StopMove(WinMouseState& state, Engine::MouseSignalBank& signals);
+    // The pass holds the lock once and lets go of it while a signal is emitted.
+    using Guard = std::unique_lock<std::recursive_mutex>;
+    void Handle(const QueuedMessage& message, WinMouseState& state, Engine::MouseSignalBank& signals, Guard& lock);
+    void Moved(std::int32_t lParam, WinMouseState& state, Engine::MouseSignalBank& signals, Guard& lock);
+    void Wheel(std::uint32_t wParam, WinMouseState& state, Engine::MouseSignalBank& signals, Guard& lock);
+    void StopMove(WinMouseState& state, Engine::MouseSignalBank& signals, Guard& lock);
 
     mutable std::recursive_mutex m_lock;
     std::array<WinMouseState, 2> m_states;
     [[maybe_unused]] Engine::MyEngine* m_engine;
     std::vector<QueuedMessage> m_queue;
-    // The pass's own list, kept to reuse its memory.
+    // The running pass's own list, kept to reuse its memory.
     std::vector<QueuedMessage> m_pass;
+    bool m_passRunning = false;
     WindowScale m_scale;
     std::shared_ptr<WinMouseInputParams> m_pluginParams;
     bool m_moving = false;

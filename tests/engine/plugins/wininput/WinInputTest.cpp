@@ -3,7 +3,10 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -462,6 +465,42 @@ TEST(WinMouse, SetCursorPositionMovesTheStateSilentlyAndOnlyOnceStarted)
     input.SetCursorPosition(-1, -1);
     EXPECT_EQ(state.GetLastDeltas(), (Engine::MouseState::Deltas{51, 0, 0}));
     EXPECT_TRUE(recorder.events.empty());
+}
+
+// The input controls call into the plug-in under their own lock, on the input worker, while a
+// pass on the window's thread tells them of a message: a receiver may wait for such a thread.
+TEST(WinMouse, AReceiverMayWaitForAThreadThatMovesThePointerOrSendsAMessage)
+{
+    Engine::InputBaseParams params;
+    Input::WinMouseInput input(nullptr, params);
+    ASSERT_TRUE(input.Init());
+    MouseRecorder recorder(input);
+    struct Listener : SigSlot::has_slots {
+        std::function<void()> call;
+        int onMove(Engine::MouseState&, Engine::ProcessedList&)
+        {
+            if (call)
+                std::exchange(call, nullptr)();
+            return 0;
+        }
+    } listener;
+    input.GetSignals(false).Move.connect(&listener, &Listener::onMove);
+
+    std::future<void> other;
+    bool otherEndedInTime = false;
+    listener.call = [&] {
+        other = std::async(std::launch::async, [&] {
+            input.SetCursorPosition(40, 30);
+            Send(input, Platform::WM_LBUTTONDOWN, 7, 8);
+        });
+        otherEndedInTime = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    };
+    Send(input, Platform::WM_MOUSEMOVE, 5, 6);
+
+    EXPECT_TRUE(otherEndedInTime);
+    // The other thread's message joined the running pass.
+    EXPECT_EQ(recorder.events, (Events{L"move 5 6 by 5 6", L"down LEFT held went down"}));
+    EXPECT_EQ(input.GetState(false).GetRenderPosition(), cml::vector2i(40, 30));
 }
 
 TEST(WinMouse, ADisplayModeChangeSetsThePhysicalSizeAndTheRenderRatios)
