@@ -431,10 +431,14 @@ void D3DSprite::FormRuns(std::int32_t slots, bool ringLimited, RunSink& sink)
     std::uint32_t triangles = 1;
     std::uint32_t position = m_writePosition;
     const std::size_t count = m_batch.size();
+    // The slot of entry k.
+    std::int32_t current = 0;
     for (std::size_t k = 0; k < count; ++k) {
         Entry* next = k + 1 < count ? &m_batch[k + 1] : nullptr;
+        // The same texture as entry k (the common case) is in the table already, in k's slot.
+        const bool same = next != nullptr && next->texture == m_batch[k].texture;
         bool fresh = false;
-        if (next != nullptr) {
+        if (next != nullptr && !same) {
             fresh = std::find(m_slots.identities.begin(), m_slots.identities.end(), next->identity)
                     == m_slots.identities.end();
         }
@@ -450,26 +454,29 @@ void D3DSprite::FormRuns(std::int32_t slots, bool ringLimited, RunSink& sink)
                     vertex.slot = 0.0f;
                 first = k + 1;
                 triangles = 1;
+                current = 0;
             }
             continue;
         }
         ++triangles;
-        void* native = NativeOf(*next);
-        std::int32_t slot = -1;
-        for (std::int32_t s = 0; s < m_slots.used; ++s) {
-            if (m_slots.natives[static_cast<std::size_t>(s)] == native) {
-                slot = s;
-                break;
+        if (!same) {
+            void* native = NativeOf(*next);
+            current = -1;
+            for (std::int32_t s = 0; s < m_slots.used; ++s) {
+                if (m_slots.natives[static_cast<std::size_t>(s)] == native) {
+                    current = s;
+                    break;
+                }
+            }
+            if (current < 0) {
+                current = m_slots.used++;
+                m_slots.textures[static_cast<std::size_t>(current)] = TextureOf(*next);
+                m_slots.identities[static_cast<std::size_t>(current)] = next->identity;
+                m_slots.natives[static_cast<std::size_t>(current)] = native;
             }
         }
-        if (slot < 0) {
-            slot = m_slots.used++;
-            m_slots.textures[static_cast<std::size_t>(slot)] = TextureOf(*next);
-            m_slots.identities[static_cast<std::size_t>(slot)] = next->identity;
-            m_slots.natives[static_cast<std::size_t>(slot)] = native;
-        }
         for (SpriteDeviceVertex& vertex : next->vertices)
-            vertex.slot = static_cast<float>(slot);
+            vertex.slot = static_cast<float>(current);
     }
 }
 

@@ -82,6 +82,8 @@ public:
 
 private:
     struct Entry {
+        // The vertices are always written after an entry is made: they start unset.
+        Entry() {}
         SpriteDeviceVertex vertices[3];
         // Index of the entry's texture in m_batchTextures.
         std::uint32_t texture = 0;
