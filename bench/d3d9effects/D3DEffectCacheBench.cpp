@@ -16,12 +16,12 @@
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
-#include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/resources/FileSystemInfo.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/d3d9/D3DEffect.h"
 #include "engine/plugins/d3d9/D3DEffectManager.h"
+#include "engine/plugins/d3d9/OffscreenDevice.h"
 #include "engine/plugins/winfs/WinFileSystem.h"
 #include "platform/kernel/PathConversion.h"
 
@@ -84,25 +84,6 @@ void main()
 }
 )";
 
-class HiddenWindow final : public Engine::IWindow {
-public:
-    explicit HiddenWindow(Engine::DisplayBaseParams& params)
-        : IWindow(L"HiddenWindow", &params)
-    {
-    }
-    bool Init() override
-    {
-        SetInitialised(true);
-        return true;
-    }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
-};
-
 // Creates every effect from its text; the milliseconds it took, or a negative value on failure.
 double CreateAll(D3D9::D3DEffectManager& manager, const std::vector<std::wstring>& sources)
 {
@@ -140,7 +121,7 @@ int main()
         params.actualMode.fullscreen = false;
         params.actualMode.SetWindowSize(640, 480);
         const auto renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        display.InstallWindow(std::make_shared<HiddenWindow>(params));
+        display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
         display.InstallRenderer(renderer);
         if (!display.Init() || renderer->GetDevice() == nullptr) {
             std::fprintf(stderr, "d3d9_effect_cache_bench: no device\n");

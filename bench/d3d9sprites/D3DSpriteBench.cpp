@@ -23,7 +23,6 @@
 #include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/EffectManager.h"
 #include "engine/engine/rendering/IPostProcessRenderer.h"
-#include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/SpriteDesc.h"
 #include "engine/engine/rendering/Texture2D.h"
@@ -33,6 +32,7 @@
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/d3d9/D3DSprite.h"
+#include "engine/plugins/d3d9/OffscreenDevice.h"
 #include "engine/plugins/winfs/WinFileSystem.h"
 #include "platform/kernel/PathConversion.h"
 
@@ -47,25 +47,6 @@ constexpr int kWarmUp = 20;
 constexpr int kFrames = 300;
 constexpr double kMinFramesPerSecond = 150.0;
 constexpr double kBatchBudgetMs = 1.0;
-
-class HiddenWindow final : public Engine::IWindow {
-public:
-    explicit HiddenWindow(Engine::DisplayBaseParams& params)
-        : IWindow(L"HiddenWindow", &params)
-    {
-    }
-    bool Init() override
-    {
-        SetInitialised(true);
-        return true;
-    }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
-};
 
 double ThreadCpuMs()
 {
@@ -103,7 +84,7 @@ int main()
     Engine::DisplayBaseParams& params = display.GetBaseParams();
     params.actualMode.fullscreen = false;
     const auto renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-    display.InstallWindow(std::make_shared<HiddenWindow>(params));
+    display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
     display.InstallRenderer(renderer);
     if (!display.Init() || renderer->GetDevice() == nullptr) {
         std::fprintf(stderr, "d3d9_sprite_bench: no device\n");

@@ -1,6 +1,10 @@
 // The sprite batcher's effect. Vertices arrive in render-target pixels (y down) with their
 // colour, texture coordinates, FFD parameters, user parameters and the slot of their texture.
-// Blending comes from the renderer's bound blend state, so the pass sets no render states.
+// Blending and stencil come from the renderer's bound states. Sprites are flat and drawn in
+// order, so the pass turns the depth test and depth writes off: a per-pixel depth pass would only
+// cost (it is a large share of a software rasteriser's work per pixel).
+// Everything is 2D (w = 1), so the varyings are interpolated without perspective, and the extra
+// colour, the same for the whole batch, scales the vertex colour rather than every pixel.
 //
 // SPRITE_TEXTURES: 1 reads g_Textur0 only, 8 picks the texture by the vertex's slot.
 // SPRITE_FFD: the vertex position is the lattice point at the relative coordinates
@@ -26,11 +30,11 @@
 @param float2 g_TexturMatrixSize
 #endif
 @technique Render2D_DX9 TEX_COUNT=8
-@pass P0 vertex=vsSprite fragment=psSprite
+@pass P0 vertex=vsSprite fragment=psSprite ZENABLE=0 ZWRITEENABLE=0
 
 @vertex vsSprite
-out vec4 color;
-out vec2 uv;
+noperspective out vec4 color;
+noperspective out vec2 uv;
 flat out int slot;
 #ifdef SPRITE_FFD
 vec2 LatticePoint(vec2 block, int column, int row)
@@ -59,14 +63,14 @@ void main()
 #endif
     vec2 clip = position * g_ScreenSize.zw * 2.0 - 1.0;
     gl_Position = vec4(clip.x, -clip.y, 0.0, 1.0);
-    color = COLOR0;
+    color = g_UseExtraColor != 0 ? COLOR0 * g_ExtraColor : COLOR0;
     uv = TEXCOORD0.xy;
     slot = int(TEXCOORD3.x + 0.5);
 }
 
 @fragment psSprite
-in vec4 color;
-in vec2 uv;
+noperspective in vec4 color;
+noperspective in vec2 uv;
 flat in int slot;
 out vec4 result;
 vec4 Sample(int index, vec2 at)
@@ -86,8 +90,6 @@ void main()
 {
     vec4 texel = g_DrawColorOnly != 0 ? vec4(1.0) : Sample(slot, uv);
     vec4 shaded = texel * color;
-    if (g_UseExtraColor != 0)
-        shaded *= g_ExtraColor;
     if (g_Alpha == 0)
         shaded.a = 1.0;
     result = shaded;

@@ -15,7 +15,9 @@ struct VertexBufferData;
 
 // Vertex data. Lock hands out a CPU copy of the range; Unlock uploads it. D3DLOCK_NOOVERWRITE
 // promises not to touch data that pending draws use, so the upload does not wait for them;
-// D3DLOCK_DISCARD gives the buffer fresh storage, leaving earlier draws their data.
+// D3DLOCK_DISCARD gives the buffer fresh storage, leaving earlier draws their data. A
+// D3DUSAGE_WRITEONLY buffer locked with either flag is handed GL's storage directly; reading
+// it back gives undefined bytes, as on D3D9.
 class GfxVertexBuffer final : public GfxResource {
 public:
     // size 0 locks from offset to the end.

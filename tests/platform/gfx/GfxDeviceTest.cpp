@@ -329,6 +329,27 @@ TEST_F(GfxDeviceTest, VertexRingKeepsEarlierDrawsAcrossADiscard)
     EXPECT_EQ(Pixel(bytes, kWidth, 28, 4), 0xFF000000u);
 }
 
+TEST_F(GfxDeviceTest, ANoOverwriteLockKeepsTheBytesOutsideItsRange)
+{
+    const float red[4] = {1, 0, 0, 1};
+    const float blue[4] = {0, 0, 1, 1};
+    m_effect->SetTechnique(m_effect->GetTechniqueByName("Flat"));
+    m_effect->SetVector("g_Color", red);
+    DrawQuad(m_effect, 0, 0, 8, 8, kWidth, kHeight, 0, 0, 1, 1, D3DLOCK_DISCARD, 0);
+    DrawQuad(m_effect, 8, 0, 16, 8, kWidth, kHeight, 0, 0, 1, 1, D3DLOCK_NOOVERWRITE, 6);
+    // Both quads again in one draw: the first one's vertices are still there.
+    m_effect->SetVector("g_Color", blue);
+    std::uint32_t passes = 0;
+    ASSERT_EQ(m_effect->Begin(&passes, 0), D3D_OK);
+    ASSERT_EQ(m_effect->BeginPass(0), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 4), D3D_OK);
+    m_effect->EndPass();
+    m_effect->End();
+    const std::vector<std::uint8_t> bytes = ReadBackBuffer();
+    EXPECT_EQ(Pixel(bytes, kWidth, 4, 4), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(bytes, kWidth, 12, 4), 0xFF0000FFu);
+}
+
 TEST_F(GfxDeviceTest, ASecondThreadDrawsWithTheSameDevice)
 {
     m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);

@@ -258,7 +258,7 @@ void D3DSprite::UpdateFFDParams()
     m_mode = mode;
     if (m_effect) {
         m_textureSlots = 4;
-        m_batch.clear();
+        ClearBatch();
     }
 }
 
@@ -297,15 +297,13 @@ bool D3DSprite::AddTriangle(const Engine::SpriteVertex& a, const Engine::SpriteV
         Marker(L"OUTSIDE_RENDERTARGET");
         return false;
     }
-    Entry& entry = m_batch.emplace_back();
+    Entry& entry = AddEntry(drawn);
     const Engine::SpriteVertex* corners[3] = {&a, &b, &c};
     for (int k = 0; k < 3; ++k) {
         const Engine::SpriteVertex& corner = *corners[k];
         SetVertex(entry.vertices[k], corner.position, corner.color, corner.texCoord[0], corner.texCoord[1],
                   corner.ffdParams, a.userParams);
     }
-    entry.texture = drawn;
-    entry.identity = drawn.get();
     if (!Batches())
         Flush();
     return true;
@@ -359,29 +357,51 @@ bool D3DSprite::AddSprite(const Engine::SpriteDesc& sprite)
     const float v0 = sprite.texRect.T * toUV[1];
     const float v1 = sprite.texRect.B * toUV[1];
 
-    Entry& first = m_batch.emplace_back();
+    Entry& first = AddEntry(drawn);
     SetVertex(first.vertices[0], topLeft, sprite.color, u0, v0, sprite.ffdParams, sprite.userParams);
     SetVertex(first.vertices[1], topRight, sprite.color, u1, v0, sprite.ffdParams, sprite.userParams);
     SetVertex(first.vertices[2], bottomLeft, sprite.color, u0, v1, sprite.ffdParams, sprite.userParams);
-    first.texture = drawn;
-    first.identity = drawn.get();
-    Entry& second = m_batch.emplace_back();
+    Entry& second = AddEntry(drawn);
     SetVertex(second.vertices[0], topRight, sprite.color, u1, v0, sprite.ffdParams, sprite.userParams);
     SetVertex(second.vertices[1], bottomRight, sprite.color, u1, v1, sprite.ffdParams, sprite.userParams);
     SetVertex(second.vertices[2], bottomLeft, sprite.color, u0, v1, sprite.ffdParams, sprite.userParams);
-    second.texture = drawn;
-    second.identity = drawn.get();
 
     if (!Batches())
         Flush();
     return true;
 }
 
+D3DSprite::Entry& D3DSprite::AddEntry(const std::shared_ptr<Engine::Texture2D>& texture)
+{
+    // The kept weak reference holds the texture's control block, so an equivalent owner is the
+    // same texture, never a new one at a reused address.
+    const bool same = !m_batchTextures.empty() && m_batchTextures.back().identity == texture.get()
+                      && !m_batchTextures.back().texture.owner_before(texture)
+                      && !texture.owner_before(m_batchTextures.back().texture);
+    if (!same)
+        m_batchTextures.push_back(BatchTexture{texture, texture.get()});
+    Entry& entry = m_batch.emplace_back();
+    entry.texture = static_cast<std::uint32_t>(m_batchTextures.size() - 1);
+    entry.identity = texture.get();
+    return entry;
+}
+
+std::shared_ptr<Engine::Texture2D> D3DSprite::TextureOf(const Entry& entry) const
+{
+    return m_batchTextures[entry.texture].texture.lock();
+}
+
+void D3DSprite::ClearBatch()
+{
+    m_batch.clear();
+    m_batchTextures.clear();
+}
+
 void* D3DSprite::NativeOf(const Entry& entry)
 {
     // Consecutive triangles mostly share their texture: ask the texture once per change.
     if (entry.identity != m_lastIdentity) {
-        const std::shared_ptr<Engine::Texture2D> texture = entry.texture.lock();
+        const std::shared_ptr<Engine::Texture2D> texture = TextureOf(entry);
         m_lastIdentity = entry.identity;
         m_lastNative = texture ? texture->GetNativeTexture() : nullptr;
     }
@@ -395,7 +415,7 @@ void D3DSprite::BeginSlots(const Entry& entry)
         m_slots.identities[static_cast<std::size_t>(s)] = nullptr;
         m_slots.natives[static_cast<std::size_t>(s)] = nullptr;
     }
-    m_slots.textures[0] = entry.texture.lock();
+    m_slots.textures[0] = TextureOf(entry);
     m_slots.identities[0] = entry.identity;
     m_slots.natives[0] = NativeOf(entry);
     m_slots.used = 1;
@@ -413,10 +433,14 @@ void D3DSprite::FormRuns(std::int32_t slots, bool ringLimited, RunSink& sink)
     std::uint32_t triangles = 1;
     std::uint32_t position = m_writePosition;
     const std::size_t count = m_batch.size();
+    // The slot of entry k.
+    std::int32_t current = 0;
     for (std::size_t k = 0; k < count; ++k) {
         Entry* next = k + 1 < count ? &m_batch[k + 1] : nullptr;
+        // The same texture as entry k (the common case) is in the table already, in k's slot.
+        const bool same = next != nullptr && next->texture == m_batch[k].texture;
         bool fresh = false;
-        if (next != nullptr) {
+        if (next != nullptr && !same) {
             fresh = std::find(m_slots.identities.begin(), m_slots.identities.end(), next->identity)
                     == m_slots.identities.end();
         }
@@ -432,26 +456,29 @@ void D3DSprite::FormRuns(std::int32_t slots, bool ringLimited, RunSink& sink)
                     vertex.slot = 0.0f;
                 first = k + 1;
                 triangles = 1;
+                current = 0;
             }
             continue;
         }
         ++triangles;
-        void* native = NativeOf(*next);
-        std::int32_t slot = -1;
-        for (std::int32_t s = 0; s < m_slots.used; ++s) {
-            if (m_slots.natives[static_cast<std::size_t>(s)] == native) {
-                slot = s;
-                break;
+        if (!same) {
+            void* native = NativeOf(*next);
+            current = -1;
+            for (std::int32_t s = 0; s < m_slots.used; ++s) {
+                if (m_slots.natives[static_cast<std::size_t>(s)] == native) {
+                    current = s;
+                    break;
+                }
+            }
+            if (current < 0) {
+                current = m_slots.used++;
+                m_slots.textures[static_cast<std::size_t>(current)] = TextureOf(*next);
+                m_slots.identities[static_cast<std::size_t>(current)] = next->identity;
+                m_slots.natives[static_cast<std::size_t>(current)] = native;
             }
         }
-        if (slot < 0) {
-            slot = m_slots.used++;
-            m_slots.textures[static_cast<std::size_t>(slot)] = next->texture.lock();
-            m_slots.identities[static_cast<std::size_t>(slot)] = next->identity;
-            m_slots.natives[static_cast<std::size_t>(slot)] = native;
-        }
         for (SpriteDeviceVertex& vertex : next->vertices)
-            vertex.slot = static_cast<float>(slot);
+            vertex.slot = static_cast<float>(current);
     }
 }
 
@@ -568,7 +595,7 @@ void D3DSprite::Flush()
     if (effect != nullptr)
         effect->End();
     Engine::RenderCounters::sprites.fetch_add(static_cast<std::int32_t>(m_batch.size()), std::memory_order_relaxed);
-    m_batch.clear();
+    ClearBatch();
     m_slots = Slots();
     if (profiler != nullptr)
         profiler->EndEvent();
@@ -576,7 +603,7 @@ void D3DSprite::Flush()
 
 void D3DSprite::DiscardBatch()
 {
-    m_batch.clear();
+    ClearBatch();
 }
 
 bool D3DSprite::CacheBatch(std::shared_ptr<Engine::CachedSprites>& result)

@@ -82,9 +82,18 @@ public:
 
 private:
     struct Entry {
+        // The vertices are always written after an entry is made: they start unset.
+        Entry() {}
         SpriteDeviceVertex vertices[3];
-        std::weak_ptr<Engine::Texture2D> texture;
+        // Index of the entry's texture in m_batchTextures.
+        std::uint32_t texture = 0;
         // The texture's identity while it lived when added; compared, never followed.
+        const Engine::Texture2D* identity = nullptr;
+    };
+    // The batch's textures: consecutive entries with the same texture share one weak reference,
+    // so adding and dropping a sprite costs no reference counting per triangle.
+    struct BatchTexture {
+        std::weak_ptr<Engine::Texture2D> texture;
         const Engine::Texture2D* identity = nullptr;
     };
     // The slot table of the run being formed.
@@ -105,6 +114,10 @@ private:
     void SetDrawParameters(Engine::Effect& effect, const Engine::SpriteParam& params) const;
     // Walks the batch in runs; the sink gets each finished run (first entry, triangles, slots).
     void FormRuns(std::int32_t slots, bool ringLimited, RunSink& sink);
+    // Appends an entry for the texture (alive while this runs).
+    Entry& AddEntry(const std::shared_ptr<Engine::Texture2D>& texture);
+    std::shared_ptr<Engine::Texture2D> TextureOf(const Entry& entry) const;
+    void ClearBatch();
     void BeginSlots(const Entry& entry);
     void* NativeOf(const Entry& entry);
     void ReleaseDeviceObjects();
@@ -114,6 +127,7 @@ private:
     std::shared_ptr<Engine::Effect> m_effect;
     Platform::GfxVertexBuffer* m_vertexBuffer = nullptr;
     std::vector<Entry> m_batch;
+    std::vector<BatchTexture> m_batchTextures;
     std::uint32_t m_writePosition = 0;
     std::uint32_t m_lockFlags = Platform::D3DLOCK_NOOVERWRITE;
     std::int32_t m_textureSlots = 4;

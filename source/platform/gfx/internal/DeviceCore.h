@@ -84,6 +84,8 @@ struct VertexBufferData {
     std::uint32_t pool = 0;
     std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> cpu;
     bool locked = false;
+    // The lock hands out GL's mapping rather than the CPU copy.
+    bool mapped = false;
     std::uint32_t lockOffset = 0;
     std::uint32_t lockSize = 0;
     std::uint32_t lockFlags = 0;

@@ -245,6 +245,30 @@ TEST_F(SpriteDrawing, ShadingSwitches)
     }
 }
 
+TEST_F(SpriteDrawing, SpritesDrawInOrderWhateverTheDepthStateAndLeaveItBound)
+{
+    // With this state a second sprite on the first one's pixels would fail the depth test.
+    const auto strict = m_renderer->CreateDepthStencilState().lock();
+    strict->depthFunc = Engine::ComparisonFunc::LESS;
+    m_renderer->SetDepthStencilState(0, strict);
+    Engine::ClearRequest clear;
+    clear.clearDepth = true;
+    m_renderer->Clear(clear);
+
+    ASSERT_TRUE(m_sprite->AddSprite(Piece(Plain(Color(1.0f, 0.0f, 0.0f, 1.0f)), 10, 10)));
+    m_sprite->Flush();
+    ASSERT_TRUE(m_sprite->AddSprite(Piece(Plain(Color(0.0f, 1.0f, 0.0f, 1.0f)), 10, 10)));
+    m_sprite->Flush();
+    EXPECT_EQ(At(11, 11), 0x00FF00u);
+
+    std::uint32_t depthTest = 0;
+    std::uint32_t depthFunc = 0;
+    m_device->GetRenderState(Platform::D3DRS_ZENABLE, &depthTest);
+    m_device->GetRenderState(Platform::D3DRS_ZFUNC, &depthFunc);
+    EXPECT_EQ(depthTest, 1u);
+    EXPECT_EQ(depthFunc, static_cast<std::uint32_t>(Platform::D3DCMP_LESS));
+}
+
 TEST_F(SpriteDrawing, AMirroredSpriteHasItsOriginAtItsRightEdge)
 {
     const auto texture = MakeTexture(4, 4, PatternColor);
