@@ -24,6 +24,35 @@ namespace {
 std::mutex s_markerDeviceLock;
 std::weak_ptr<DeviceCore> s_markerDevice;
 
+// Copies the back buffer into the window's, scaled to the drawable size and upright (the
+// window's row 0 is its bottom). As a rehearsal only a pixel is copied, through the same path:
+// the first blit costs a software driver its shader compilation (some 60 ms on llvmpipe), which
+// the device's start then pays instead of the first frame. The next Present covers the pixel.
+void BlitToWindow(DeviceCore& core, bool rehearsal)
+{
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(core.window), &width, &height);
+    const GfxInternal::TextureData& back = core.backBuffer->Data();
+    const auto backWidth = static_cast<GLint>(back.levels[0].width);
+    const auto backHeight = static_cast<GLint>(back.levels[0].height);
+    core.AttachForRead(back, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const bool scaled = width != backWidth || height != backHeight;
+    const GLenum filter = scaled ? GL_LINEAR : GL_NEAREST;
+    if (rehearsal) {
+        const GLint source = scaled ? std::min({2, backWidth, backHeight}) : 1;
+        glBlitFramebuffer(0, 0, source, source, 0, 1, 1, 0, GL_COLOR_BUFFER_BIT, filter);
+    } else {
+        glBlitFramebuffer(0, 0, backWidth, backHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    core.statesDirty = true;
+}
+
 void Hold(GfxSurface*& slot, GfxSurface* surface)
 {
     if (surface != nullptr)
@@ -214,6 +243,7 @@ GfxResult GfxDevice::Reset(GfxPresentParameters* parameters)
         return result;
     }
     SDL_GL_SetSwapInterval(wanted.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    BlitToWindow(*m_core, true);
     m_core->lost = false;
     *parameters = wanted;
     return D3D_OK;
@@ -307,21 +337,7 @@ GfxResult GfxDevice::Present(const GfxRect*, const GfxRect*, const void*, const 
     DeviceCore& core = *m_core;
     if (core.lost)
         return D3DERR_DEVICELOST;
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(core.window), &width, &height);
-    const GfxInternal::TextureData& back = core.backBuffer->Data();
-    const auto backWidth = static_cast<GLint>(back.levels[0].width);
-    const auto backHeight = static_cast<GLint>(back.levels[0].height);
-    core.AttachForRead(back, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDrawBuffer(GL_BACK);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // The window's row 0 is its bottom: the blit turns the picture upright.
-    const GLenum filter = (width == backWidth && height == backHeight) ? GL_NEAREST : GL_LINEAR;
-    glBlitFramebuffer(0, 0, backWidth, backHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    BlitToWindow(core, false);
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(core.window));
     core.statesDirty = true;
     return D3D_OK;

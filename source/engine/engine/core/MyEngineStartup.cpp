@@ -1,6 +1,9 @@
 // The engine's start-up: everything Init does before the game is created.
 #include "engine/engine/resources/MyEngine.h"
 
+#include <system_error>
+#include <thread>
+
 #include "engine/engine/core/ConsoleLineEditor.h"
 #include "engine/engine/core/IDebugConsole.h"
 #include "engine/engine/foundation/Log.h"
@@ -204,14 +207,36 @@ bool MyEngine::Init(const MyEngineInitParams& params)
         ShowConsole(m_showConsole);
 
     bool ok = false;
+    // The sound back-end opens its device while the window and the renderer start; its Init
+    // below waits for that and goes on as if it had done it itself.
+    std::thread soundAhead;
+    const auto joinSoundAhead = [&soundAhead] {
+        if (soundAhead.joinable())
+            soundAhead.join();
+    };
+    struct JoinOnExit {
+        const decltype(joinSoundAhead)& join;
+        ~JoinOnExit() { join(); }
+    } joinOnExit{joinSoundAhead};
     try {
         loadAppParamsEnvironment();
+        try {
+            soundAhead = std::thread([soundManager = GetSoundManager()] {
+                try {
+                    soundManager->PrepareInit();
+                } catch (...) {
+                    // Init tries again and reports.
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: Init does it all.
+        }
         Display* display = GetDisplay();
         ok = display->Init();
         if (ok) {
             display->GetWindow()->SignalFocusChanged.connect(this, &MyEngine::onFocusChanged, SigSlot::kDefaultPriority);
-            ok = GetInputManager()->Init() && GetSoundManager()->Init() && GetInputControllerManager()->Init() &&
-                 GetCursor()->Init();
+            ok = GetInputManager()->Init() && (joinSoundAhead(), GetSoundManager()->Init()) &&
+                 GetInputControllerManager()->Init() && GetCursor()->Init();
         }
     } catch (const error& failure) {
         if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))

@@ -21,7 +21,7 @@ namespace {
 
 constinit LogSource s_log(L"Display", L"DISPLAY");
 
-// The window needs this long to reach a new size before it is measured.
+// The window needs this long after it was created or given a mode before it is measured.
 constexpr std::uint32_t kSettleMilliseconds = 100;
 
 // Set while this thread runs the display's part of a render step.
@@ -153,7 +153,10 @@ bool Display::Init()
     Write(LogSeverity::DBG, LogLevel::L0, "Engine::Display::Init",
           L"\nCHOSEN MODE:\n" + m_params.actualMode.GetDescription());
 
-    if (window->Init()) {
+    const bool opened = window->Init();
+    // Whatever follows (device, effects) counts toward the window's settle time.
+    StartSettling();
+    if (opened) {
         cml::vector2i client;
         window->GetClientSize(client);
         m_params.actualMode.SetPhysicalWindowSize(client[0], client[1]);
@@ -188,9 +191,23 @@ bool Display::Init()
     return result;
 }
 
+void Display::StartSettling()
+{
+    std::lock_guard guard(m_lock);
+    m_settleStart = Platform::QueryPerformanceCounter();
+}
+
 void Display::MeasureWindow()
 {
-    Platform::Sleep(kSettleMilliseconds);
+    std::int64_t waited = 0;
+    const std::optional<std::int64_t> frequency = Platform::QueryPerformanceFrequency();
+    if (frequency && *frequency > 0) {
+        std::lock_guard guard(m_lock);
+        // Rounded down, so the wait never ends early.
+        waited = (Platform::QueryPerformanceCounter() - m_settleStart) * 1000 / *frequency;
+    }
+    if (waited < kSettleMilliseconds)
+        Platform::Sleep(kSettleMilliseconds - static_cast<std::uint32_t>(std::max<std::int64_t>(waited, 0)));
     std::lock_guard guard(m_lock);
     if (!m_window)
         return;
@@ -388,6 +405,7 @@ void Display::SetModeNow(const DisplayModeFullscreen& request, bool confirm, boo
         std::lock_guard guard(m_lock);
         m_params.actualMode = current;
     }
+    StartSettling();
     MeasureWindow();
     bool started = false;
     {

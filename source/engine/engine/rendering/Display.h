@@ -123,7 +123,10 @@ private:
     void AddConsoleCommands();
     void SetModeNow(const DisplayModeFullscreen& request, bool confirm, bool onlyKnown);
     bool WorkersInUse() const;
-    // Waits for the window to settle and reads its client size into the current mode.
+    // Marks the window as created or given its mode now: MeasureWindow waits until it settled.
+    void StartSettling();
+    // Waits for what remains of the window's settle time and reads its client size into the
+    // current mode.
     void MeasureWindow();
 
     std::vector<DisplayMode> m_modes;
@@ -133,6 +136,8 @@ private:
     // The parameters' lock: the window writes the physical size into the current mode under it.
     std::recursive_mutex& m_lock = m_params.modeLock;
     bool m_initialised = false;
+    // Performance counter when the window was last created or given a mode.
+    std::int64_t m_settleStart = 0;
     std::int32_t m_workWidth = 1024;
     std::int32_t m_workHeight = 768;
     std::int32_t m_desktopWidth = 1024;

@@ -1,5 +1,7 @@
 #include "engine/engine/rendering/ImageLibrary.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,18 +9,99 @@
 
 #include "engine/engine/rendering/Texture2DInfo.h"
 #include "engine/engine/resources/FileBuffer.h"
+#include "platform/kernel/DebugOutput.h"
 
 namespace Engine {
 namespace {
 
-// The codec library's plug-ins, registered once for the process and released at exit.
-class FreeImageSession {
+// FreeImage, and the two dozen codec libraries it brings, load on the first image read or
+// written rather than with the program: starting up and drawing the first frame need none of
+// them. Inside this namespace these pointers stand in for the library's functions of the same
+// names; they are set once, before any operation uses them (CodecsLoaded).
+#define VERDALUNE_FREEIMAGE_FUNCTIONS(X)                                                                             \
+    X(FreeImage_Initialise)                                                                                          \
+    X(FreeImage_DeInitialise)                                                                                        \
+    X(FreeImage_OpenMemory)                                                                                          \
+    X(FreeImage_CloseMemory)                                                                                         \
+    X(FreeImage_SeekMemory)                                                                                          \
+    X(FreeImage_AcquireMemory)                                                                                       \
+    X(FreeImage_GetFileTypeFromMemory)                                                                               \
+    X(FreeImage_LoadFromMemory)                                                                                      \
+    X(FreeImage_SaveToMemory)                                                                                        \
+    X(FreeImage_FIFSupportsReading)                                                                                  \
+    X(FreeImage_FIFSupportsNoPixels)                                                                                 \
+    X(FreeImage_Unload)                                                                                              \
+    X(FreeImage_AllocateT)                                                                                           \
+    X(FreeImage_HasPixels)                                                                                           \
+    X(FreeImage_GetImageType)                                                                                        \
+    X(FreeImage_GetColorType)                                                                                        \
+    X(FreeImage_GetBPP)                                                                                              \
+    X(FreeImage_GetWidth)                                                                                            \
+    X(FreeImage_GetHeight)                                                                                           \
+    X(FreeImage_GetLine)                                                                                             \
+    X(FreeImage_GetPitch)                                                                                            \
+    X(FreeImage_GetBits)                                                                                             \
+    X(FreeImage_ConvertTo8Bits)                                                                                      \
+    X(FreeImage_ConvertTo32Bits)                                                                                     \
+    X(FreeImage_ConvertToStandardType)                                                                               \
+    X(FreeImage_ToneMapping)                                                                                         \
+    X(FreeImage_Rescale)                                                                                             \
+    X(FreeImage_FlipVertical)
+
+#define VERDALUNE_FREEIMAGE_POINTER(name) decltype(&::name) name = nullptr;
+VERDALUNE_FREEIMAGE_FUNCTIONS(VERDALUNE_FREEIMAGE_POINTER)
+#undef VERDALUNE_FREEIMAGE_POINTER
+
+constexpr const char* kFreeImageLibrary = "libfreeimage.so.3";
+
+// The library, its functions and its plug-ins, once for the process; the plug-ins are released
+// at exit (the library itself stays mapped).
+class Codecs {
 public:
-    FreeImageSession() { FreeImage_Initialise(FALSE); }
-    ~FreeImageSession() { FreeImage_DeInitialise(); }
-    FreeImageSession(const FreeImageSession&) = delete;
-    FreeImageSession& operator=(const FreeImageSession&) = delete;
+    Codecs()
+    {
+        void* library = dlopen(kFreeImageLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* reason = dlerror();
+            Platform::OutputDebugString(L"Engine::ImageLibrary no image codecs: " +
+                                        std::wstring(reason, reason + (reason != nullptr ? std::strlen(reason) : 0)) +
+                                        L"\n");
+            return;
+        }
+        bool complete = true;
+#define VERDALUNE_FREEIMAGE_RESOLVE(name)                                                                            \
+    name = reinterpret_cast<decltype(name)>(dlsym(library, #name));                                                  \
+    complete = complete && name != nullptr;
+        VERDALUNE_FREEIMAGE_FUNCTIONS(VERDALUNE_FREEIMAGE_RESOLVE)
+#undef VERDALUNE_FREEIMAGE_RESOLVE
+        if (!complete) {
+            Platform::OutputDebugString(L"Engine::ImageLibrary no image codecs: the library lacks functions\n");
+            return;
+        }
+        FreeImage_Initialise(FALSE);
+        m_available = true;
+    }
+    ~Codecs()
+    {
+        if (m_available)
+            FreeImage_DeInitialise();
+    }
+    Codecs(const Codecs&) = delete;
+    Codecs& operator=(const Codecs&) = delete;
+
+    bool IsAvailable() const { return m_available; }
+
+private:
+    bool m_available = false;
 };
+
+// Loads the codecs on the first call from any thread; false (every later call too) when they
+// cannot be loaded, and then nothing is read or written.
+bool CodecsLoaded()
+{
+    static const Codecs codecs;
+    return codecs.IsAvailable();
+}
 
 // A read-only memory stream over bytes the caller keeps alive.
 class MemoryReader {
@@ -182,7 +265,7 @@ Bitmap ToStandardBitmap(Bitmap bitmap)
     if (type == FIT_UINT16)
         standard.reset(FreeImage_ConvertTo8Bits(bitmap.get()));
     else if (type == FIT_RGBF || type == FIT_RGBAF)
-        standard.reset(FreeImage_ToneMapping(bitmap.get(), FITMO_DRAGO03));
+        standard.reset(FreeImage_ToneMapping(bitmap.get(), FITMO_DRAGO03, 0, 0));
     else
         standard.reset(FreeImage_ConvertToStandardType(bitmap.get(), TRUE));
     if (!standard)
@@ -297,7 +380,6 @@ static_assert(FI_RGBA_RED == 2 && FI_RGBA_GREEN == 1 && FI_RGBA_BLUE == 0 && FI_
 
 ImageLibrary& ImageLibrary::Instance()
 {
-    static FreeImageSession session;
     static ImageLibrary library;
     return library;
 }
@@ -306,7 +388,7 @@ ImageLibrary::~ImageLibrary() = default;
 
 bool ImageLibrary::ReadImageInfo(const FileBuffer& bytes, Texture2DInfo& info)
 {
-    if (bytes.GetSize() == 0)
+    if (bytes.GetSize() == 0 || !CodecsLoaded())
         return false;
     const MemoryReader reader(bytes);
     const FREE_IMAGE_FORMAT format = ReadableFormat(reader);
@@ -335,7 +417,7 @@ DecodedImage ImageLibrary::DecodeImage(std::shared_ptr<FileBuffer>& bytes, const
 {
     // The file's bytes go as soon as they are decoded, unless the caller shares them.
     std::shared_ptr<FileBuffer> file = std::move(bytes);
-    if (!file || file->GetSize() == 0)
+    if (!file || file->GetSize() == 0 || !CodecsLoaded())
         return {};
     Bitmap bitmap;
     {
@@ -382,7 +464,8 @@ EncodedImage ImageLibrary::EncodeImage(std::shared_ptr<FileBuffer>& pixels, cons
     const std::int32_t width = size[0];
     const std::int32_t height = size[1];
     if (!input || !IsWithinLimits(width, height) ||
-        input->GetSize() < static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4)
+        input->GetSize() < static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 ||
+        !CodecsLoaded())
         return image;
 
     const unsigned bytesPerPixel = target.format == FIF_JPEG ? 3 : 4;

@@ -33,8 +33,8 @@ struct EncodedImage {
 };
 
 // The program's only access to image files, on byte buffers in memory. Stateless apart from the
-// image codec library, which Instance starts once and which stops at process exit: call it before
-// the other operations. Safe on any thread.
+// image codec library, which loads on the first image read or written (not with the program) and
+// stops at process exit; without it every operation fails. Safe on any thread.
 //
 // Image files are outside data: decoding refuses images (and target sizes) beyond kMaxSide pixels
 // on a side or kMaxPixels pixels in all before their pixels are read, and formats whose size

@@ -42,6 +42,10 @@ public:
     // Opens the device. False when the back-end cannot play; the sound manager then lets the
     // null back-end stand in.
     virtual bool Init() = 0;
+    // May run on another thread before Init, while the window and the device are made: starts
+    // whatever slow part of Init it can, silently (Init logs and finishes it, or tries again
+    // after a failure). Nothing else touches the back-end until it returns.
+    virtual void PrepareInit() {}
     // An entry of a cue template's wave list, read from a "WAVE" node. The base makes the plain
     // kind.
     virtual std::shared_ptr<ISoundCueWaveListToPlayEntry> CreateWaveListEntry(const XML::Node& node);

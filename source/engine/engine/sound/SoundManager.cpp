@@ -74,6 +74,17 @@ bool SoundManager::Init()
     return started;
 }
 
+void SoundManager::PrepareInit()
+{
+    std::shared_ptr<ISound> sound;
+    {
+        std::lock_guard guard(m_lock);
+        sound = m_sound;
+    }
+    if (sound)
+        sound->PrepareInit();
+}
+
 bool SoundManager::IsInitialised() const
 {
     std::lock_guard guard(m_lock);

@@ -30,6 +30,9 @@ public:
     // its place (logged) and the start succeeds silent. Throws Engine::error "No Sound Plugin
     // attached!" when none is installed.
     bool Init();
+    // The installed back-end's slow start-up work, ahead of Init and on any thread; Init runs
+    // after it returned. Nothing without a back-end.
+    void PrepareInit();
     bool IsInitialised() const;
 
     // The installed back-end, or the null one standing in for it. Throws Engine::error

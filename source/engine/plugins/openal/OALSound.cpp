@@ -151,7 +151,7 @@ bool OALSound::RenderSamples(std::span<std::int16_t> frames)
     return true;
 }
 
-bool OALSound::OpenDevice()
+bool OALSound::OpenDevice(bool report)
 {
     Device& device = *m_device;
     if (device.kind == Device::Kind::LOOPBACK) {
@@ -167,7 +167,8 @@ bool OALSound::OpenDevice()
     }
     if (device.device == nullptr) {
         device.Close();
-        Write(Engine::LogSeverity::ERR, Engine::LogLevel::L0, kInitMethod, L" alcOpenDevice Failed!");
+        if (report)
+            Write(Engine::LogSeverity::ERR, Engine::LogLevel::L0, kInitMethod, L" alcOpenDevice Failed!");
         return false;
     }
 
@@ -178,24 +179,36 @@ bool OALSound::OpenDevice()
         device.device, device.kind == Device::Kind::LOOPBACK ? loopbackAttributes.data() : nullptr);
     if (device.context == nullptr) {
         device.Close();
-        Write(Engine::LogSeverity::ERR, Engine::LogLevel::L0, kInitMethod, L" alcCreateContext Failed!");
+        if (report)
+            Write(Engine::LogSeverity::ERR, Engine::LogLevel::L0, kInitMethod, L" alcCreateContext Failed!");
         return false;
     }
     if (alcMakeContextCurrent(device.context) != ALC_TRUE) {
         device.Close();
-        Write(Engine::LogSeverity::ERR, Engine::LogLevel::L0, kInitMethod, L" alcMakeContextCurrent Failed!");
+        if (report)
+            Write(Engine::LogSeverity::ERR, Engine::LogLevel::L0, kInitMethod, L" alcMakeContextCurrent Failed!");
         return false;
     }
-    Write(Engine::LogSeverity::INFO, Engine::LogLevel::L0, kInitMethod, L" OALSound Initialized!");
+    if (report)
+        Write(Engine::LogSeverity::INFO, Engine::LogLevel::L0, kInitMethod, L" OALSound Initialized!");
     return true;
+}
+
+void OALSound::PrepareInit()
+{
+    const std::lock_guard guard(GetLock());
+    if (m_device->context == nullptr)
+        m_openedAhead = OpenDevice(false);
 }
 
 bool OALSound::Init()
 {
     const std::lock_guard guard(GetLock());
-    if (m_device->context != nullptr)
+    if (std::exchange(m_openedAhead, false))
+        Write(Engine::LogSeverity::INFO, Engine::LogLevel::L0, kInitMethod, L" OALSound Initialized!");
+    else if (m_device->context != nullptr)
         return true;
-    if (!OpenDevice())
+    else if (!OpenDevice(true))
         return false;
 
     // A missing file, or a description that names none, leaves the list empty (the node

@@ -46,6 +46,8 @@ public:
     // is missing or has no "OPENAL_PARAMS" (no banks); false when OpenAL cannot start. A second
     // call after success does nothing.
     bool Init() override;
+    // Opens the device and the context ahead of Init, silently; Init then reports it.
+    void PrepareInit() override;
     // Reads an "OPENAL_PARAMS" node: mixers, wave banks (the first of a name stays), the
     // default bank, variables, the three variable names and "BUFFER_N_SECONDS"; then applies the
     // volumes and the focus. False without a context.
@@ -104,11 +106,14 @@ private:
     struct Device;
     using BankMap = std::map<std::wstring, std::shared_ptr<OALWavebank>, Engine::Utf16Less>;
 
-    bool OpenDevice();
+    // Reports the outcome in the log when asked.
+    bool OpenDevice(bool report);
     void SetVariableNow(const std::wstring& name, float value);
 
     Engine::MyEngine* m_engine;
     std::unique_ptr<Device> m_device;
+    // The device was opened by PrepareInit and Init has not reported it yet.
+    bool m_openedAhead = false;
     ListenerState m_listenerState;
     Engine::ListenerParams m_defaultPlacement;
     BankMap m_banks;

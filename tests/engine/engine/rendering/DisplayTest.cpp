@@ -1,5 +1,6 @@
 #include "engine/engine/rendering/Display.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -170,6 +171,51 @@ TEST_F(DisplayFixture, InitChoosesMeasuresAndStartsTheRendererOnce)
 
     ASSERT_TRUE(display.Init());
     EXPECT_EQ(renderer->starts, 1);
+}
+
+// Work done after the window is made (the device, the effects) counts toward the time the window
+// needs to settle before it is measured; a mode set later waits the whole time again.
+TEST_F(DisplayFixture, TheWindowIsMeasuredOnceSettledCountingTheWorkMeanwhile)
+{
+    struct SlowStart : SigSlot::has_slots {
+        Platform::FakeClock* clock;
+        TestWindow* window;
+        std::int64_t milliseconds;
+        int onStarted()
+        {
+            clock->Advance(std::chrono::milliseconds(milliseconds));
+            window->clientWidth = 700;
+            return 0;
+        }
+    };
+    const struct {
+        std::int64_t startMilliseconds;
+        std::uint32_t initMilliseconds;
+    } cases[] = {{0, 100}, {60, 100}, {100, 100}, {150, 150}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startMilliseconds);
+        Platform::FakeClock fake;
+        Engine::Display fresh;
+        const auto freshWindow = std::make_shared<TestWindow>(L"TestWindow", &fresh.GetBaseParams());
+        const auto freshRenderer = std::make_shared<TestRenderer>();
+        fresh.InstallWindow(freshWindow);
+        fresh.InstallRenderer(freshRenderer);
+        SlowStart slow;
+        slow.clock = &fake;
+        slow.window = freshWindow.get();
+        slow.milliseconds = c.startMilliseconds;
+        freshRenderer->RendererInitialisedSignal.connect(&slow, &SlowStart::onStarted);
+
+        const std::uint32_t before = Platform::GetTickCount();
+        ASSERT_TRUE(fresh.Init());
+        EXPECT_EQ(Platform::GetTickCount() - before, c.initMilliseconds);
+        EXPECT_EQ(fresh.GetCurrentMode().physicalWidth, 700);
+
+        fake.Advance(std::chrono::milliseconds(500));
+        const std::uint32_t beforeMode = Platform::GetTickCount();
+        fresh.SetMode(Request(1024, 768, true), false, true);
+        EXPECT_EQ(Platform::GetTickCount() - beforeMode, 100u);
+    }
 }
 
 TEST_F(DisplayFixture, AFailingRendererFailsInit)

@@ -1,6 +1,9 @@
 #include "engine/engine/rendering/ImageLibrary.h"
 
+#include <dlfcn.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -66,6 +69,24 @@ protected:
 
     ImageLibrary& library = ImageLibrary::Instance();
 };
+
+TEST(ImageLibraryLoading, TheCodecLibraryLoadsOnFirstUseNotAtStart)
+{
+    // A fresh process: the test binary runs again with only this test.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto mapped = [] { return dlopen("libfreeimage.so.3", RTLD_LAZY | RTLD_NOLOAD) != nullptr; };
+    EXPECT_EXIT(
+        {
+            ImageLibrary& library = ImageLibrary::Instance();
+            if (mapped())
+                std::exit(1);
+            std::shared_ptr<FileBuffer> pixels = Buffer(Gradient(2, 2));
+            std::shared_ptr<FileBuffer> file = library.EncodeImage(pixels, {2, 2}, ImageFileFormat::PNG, false).file;
+            const DecodedImage image = library.DecodeImage(file, {0, 0}, TextureFilter::BOX, false);
+            std::exit(!mapped() ? 2 : image.ok && BytesOf(*image.pixels) == Gradient(2, 2) ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+}
 
 TEST_F(ImageLibraryTest, PngKeepsEveryByteAndTheRowOrder)
 {

@@ -144,6 +144,40 @@ TEST(OALSoundDevice, WithoutADeviceTheSoundManagerRunsSilentOnTheNullBackEnd)
     EXPECT_NE(line.find(L" ERR "), std::wstring::npos) << line;
 }
 
+// The device opened ahead on another thread (as while the window starts) is silent until Init,
+// which reports it once and reads the list; a failure ahead leaves Init to try and report.
+TEST_F(OALSoundTest, ADeviceOpenedAheadIsReportedAndCompletedByInit)
+{
+    const Engine::XML::Node list = MakeNode(
+        L"SOUNDLIST", {},
+        {MakeNode(L"OPENAL_PARAMS", {}, {Bank(L"SFX", {BeepEntry(), CueEntry(L"MATCH", L"beep", L"SFX")})})});
+    AddFile(L"sounds.snd", Engine::XML::NodeFile::ToBytes(list, false));
+    for (const bool deviceExists : {true, false}) {
+        SCOPED_TRACE(deviceExists);
+        Engine::SoundManager manager;
+        manager.GetBaseParams().GetSoundParams() = MakeNode(L"SOUNDPARAMS", {{L"FILE_NAME", L"sounds.snd"}});
+        auto backEnd = std::make_shared<OpenAL::OALSound>(nullptr, manager.GetBaseParams());
+        if (deviceExists)
+            backEnd->UseLoopbackDevice(OALTest::kRate);
+        else
+            backEnd->SelectDevice("Verdalune: no such device");
+        manager.InstallSound(backEnd);
+        Engine::LogCapture capture;
+
+        std::thread([&manager] { manager.PrepareInit(); }).join();
+        EXPECT_TRUE(LineWith(capture, L"OpenAL::OALSound").empty());
+
+        ASSERT_TRUE(manager.Init());
+        const std::wstring report = deviceExists ? L"OALSound Initialized!" : L"alcOpenDevice Failed!";
+        std::size_t reports = 0;
+        for (const std::wstring& line : capture.Lines())
+            reports += line.find(report) != std::wstring::npos;
+        EXPECT_EQ(reports, 1u);
+        EXPECT_EQ(manager.GetSound()->GetName(), deviceExists ? L"OALSound" : L"NULLSOUND");
+        EXPECT_EQ(!manager.GetSound()->PlayCue(L"MATCH", 0.0f, {}, 0).expired(), deviceExists);
+    }
+}
+
 TEST(OALSoundDevice, OnTheNullDriverACuePlaysAndEndsInRealTime)
 {
     Engine::SoundManager manager;
