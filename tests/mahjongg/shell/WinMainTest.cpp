@@ -228,6 +228,10 @@ TEST(Program, ABrokenOrClosedStderrNeitherKillsNorConfusesIt)
 }
 
 // Ends the update step of the main thread with an exception at its third call.
+// Closes a program whose third update step did not end it. The time counts from the window's
+// making, so it leaves room for a start-up under ThreadSanitizer on a busy machine.
+constexpr const char* kCloseWhenStuck = "30000 CLOSE\n";
+
 class FailingStep : public SigSlot::has_slots {
 public:
     explicit FailingStep(std::function<void()> fail) : m_fail(std::move(fail)) {}
@@ -260,7 +264,7 @@ TEST(WinMain, AnyExceptionFromAMainThreadStepEndsCleanlyWithTheConfigurationSave
         SCOPED_TRACE(c.name);
         TestSupport::TempFolder folder;
         // Only a program that never fails is closed by this.
-        folder.Write("input.txt", "5000 CLOSE\n");
+        folder.Write("input.txt", kCloseWhenStuck);
         EXPECT_EXIT(
             {
                 if (chdir(folder.Path().c_str()) != 0)
@@ -289,7 +293,7 @@ TEST(WinMain, AnyExceptionFromAMainThreadStepEndsCleanlyWithTheConfigurationSave
 TEST(WinMain, TheProgramRunsWithSpriteModesDisabled)
 {
     TestSupport::TempFolder folder;
-    folder.Write("input.txt", "5000 CLOSE\n");
+    folder.Write("input.txt", kCloseWhenStuck);
     EXPECT_EXIT(
         {
             if (chdir(folder.Path().c_str()) != 0)
