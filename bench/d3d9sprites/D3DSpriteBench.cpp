@@ -4,7 +4,8 @@
 //   batch      adding the 2000 sprites and flushing them, CPU time per frame (<= 1 ms)
 //   replay     drawing the same batch as a recorded list, against the batch (<= 1/2)
 // CPU times are the calling thread's; on llvmpipe they include the driver's vertex processing and
-// binning of the 4000 triangles, which runs on that thread and is the same for both ways.
+// binning of the 2000 sprite rectangles (two triangles each, binned as one), which runs on that
+// thread and is the same for both ways.
 // Run with SDL_VIDEODRIVER=offscreen and LP_NUM_THREADS set to the core count.
 
 #include <algorithm>

@@ -208,26 +208,35 @@ void DeviceCore::SetDefaultStates()
     statesDirty = true;
 }
 
-void DeviceCore::ApplyFramebuffer()
+void DeviceCore::ApplyFramebuffer(bool depthUsed)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer);
-    if (!framebufferDirty)
-        return;
-    framebufferDirty = false;
-    GLenum drawBuffers[4];
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        GLuint name = 0;
-        GLint level = 0;
-        if (renderTargets[i] != nullptr) {
-            name = renderTargets[i]->GetTexture().Data().glTexture;
-            level = static_cast<GLint>(renderTargets[i]->GetLevel());
+    const bool refresh = framebufferDirty;
+    if (framebufferDirty) {
+        framebufferDirty = false;
+        GLenum drawBuffers[4];
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            GLuint name = 0;
+            GLint level = 0;
+            if (renderTargets[i] != nullptr) {
+                name = renderTargets[i]->GetTexture().Data().glTexture;
+                level = static_cast<GLint>(renderTargets[i]->GetLevel());
+            }
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, name, level);
+            drawBuffers[i] = name != 0 ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
         }
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, name, level);
-        drawBuffers[i] = name != 0 ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+        glDrawBuffers(4, drawBuffers);
     }
-    glDrawBuffers(4, drawBuffers);
+    // With the depth and stencil tests off GL neither reads nor writes the depth/stencil
+    // surface, so a pass that uses neither draws without it: software rasterisers (llvmpipe)
+    // bin a pair of triangles forming a screen-aligned rectangle as one rectangle only when
+    // the framebuffer has no depth/stencil buffer.
+    const bool attach = depthUsed && depthSurface != nullptr;
+    if (!refresh && attach == depthAttached)
+        return;
+    depthAttached = attach;
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-    if (depthSurface != nullptr) {
+    if (attach) {
         const TextureData& data = depthSurface->GetTexture().Data();
         const GLenum attachment = data.format->hasStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
         glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, data.glTexture,
@@ -315,7 +324,7 @@ void DeviceCore::ApplyStates()
 
 void DeviceCore::ApplyForDraw()
 {
-    ApplyFramebuffer();
+    ApplyFramebuffer(states[D3DRS_ZENABLE] != 0 || states[D3DRS_STENCILENABLE] != 0);
     ApplyStates();
 }
 

@@ -136,7 +136,7 @@ bool DeviceCore::CreateSwapChainTargets(GfxResult& result)
     framebufferDirty = true;
     SetDefaultStates();
     // Start the back buffer and the depth/stencil cleared, as a fresh swap chain shows.
-    ApplyFramebuffer();
+    ApplyFramebuffer(true);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -290,7 +290,7 @@ GfxResult GfxDevice::Clear(std::uint32_t count, const GfxRect* rects, std::uint3
     DeviceCore& core = *m_core;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && core.depthSurface == nullptr)
         return D3DERR_INVALIDCALL;
-    core.ApplyFramebuffer();
+    core.ApplyFramebuffer((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0);
     GLbitfield bits = 0;
     if ((flags & D3DCLEAR_TARGET) != 0) {
         bits |= GL_COLOR_BUFFER_BIT;
@@ -686,7 +686,18 @@ GfxResult GfxDevice::DrawPrimitive(std::uint32_t type, std::uint32_t startVertex
             glEnableVertexAttribArray(location);
         }
     }
-    glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
+    if (mode != GL_TRIANGLES) {
+        glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
+        return D3D_OK;
+    }
+    // llvmpipe sets up a draw in batches of up to 4095 vertices and takes two triangles that
+    // form a screen-aligned rectangle as one rectangle (half the setup and binning) only in a
+    // batch of whole six-vertex pairs: long lists go in pieces of 682 pairs.
+    constexpr std::uint32_t kPieceVertices = 4092;
+    for (std::uint32_t done = 0; done < vertices; done += kPieceVertices) {
+        glDrawArrays(mode, static_cast<GLint>(startVertex + done),
+                     static_cast<GLsizei>(std::min(kPieceVertices, vertices - done)));
+    }
     return D3D_OK;
 }
 

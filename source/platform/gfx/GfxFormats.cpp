@@ -66,9 +66,13 @@ std::array<FormatInfo, 28> BuildTable()
     d16.depthStencil = true;
     FormatInfo a8r3g3b2 = Make(D3DFMT_A8R3G3B2, 2, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
     a8r3g3b2.convertToRgba8 = true;
+    // The BGRA formats ask for unsized RGBA: the driver then keeps the bytes in the order they
+    // are uploaded (Mesa picks B8G8R8A8 rather than R8G8B8A8), so uploads and reads copy
+    // straight, and llvmpipe draws sprite rectangles into such targets as rectangles, not as
+    // two triangles each.
     return {
-        Target(Make(D3DFMT_A8R8G8B8, 4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE)),
-        Target(Opaque(Make(D3DFMT_X8R8G8B8, 4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE))),
+        Target(Make(D3DFMT_A8R8G8B8, 4, GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE)),
+        Target(Opaque(Make(D3DFMT_X8R8G8B8, 4, GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE))),
         Target(Make(D3DFMT_A8B8G8R8, 4, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE)),
         Target(Opaque(Make(D3DFMT_X8B8G8R8, 4, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE))),
         Swizzled(Make(D3DFMT_R8G8B8, 3, GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE), R, G, B, O),

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <thread>
 
 #include "GfxTestSupport.h"
@@ -348,6 +350,78 @@ TEST_F(GfxDeviceTest, ANoOverwriteLockKeepsTheBytesOutsideItsRange)
     const std::vector<std::uint8_t> bytes = ReadBackBuffer();
     EXPECT_EQ(Pixel(bytes, kWidth, 4, 4), 0xFF0000FFu);
     EXPECT_EQ(Pixel(bytes, kWidth, 12, 4), 0xFF0000FFu);
+}
+
+TEST_F(GfxDeviceTest, ALongTriangleListDrawsEachTriangleOnce)
+{
+    // Quads of one pixel each, added up: a pixel drawn twice or not at all shows. The list is
+    // longer than the pieces the device draws it in; a leading empty triangle puts the quads'
+    // pairs across the pieces' boundaries.
+    constexpr std::uint32_t kQuads = 1000;
+    const float quarter[4] = {0.25f, 0, 0, 0};
+    for (const std::uint32_t leading : {0u, 1u}) {
+        SCOPED_TRACE(leading);
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        std::vector<GfxTest::Vertex> vertices(leading * 3, GfxTest::Vertex{-1, 1, 0, 0});
+        for (std::uint32_t k = 0; k < kQuads; ++k) {
+            const float x0 = static_cast<float>(k % kWidth) / kWidth * 2 - 1;
+            const float x1 = static_cast<float>(k % kWidth + 1) / kWidth * 2 - 1;
+            const float y0 = 1 - static_cast<float>(k / kWidth) / kHeight * 2;
+            const float y1 = 1 - static_cast<float>(k / kWidth + 1) / kHeight * 2;
+            vertices.insert(vertices.end(), {{x0, y0, 0, 0}, {x1, y0, 0, 0}, {x0, y1, 0, 0},
+                                             {x1, y0, 0, 0}, {x1, y1, 0, 0}, {x0, y1, 0, 0}});
+        }
+        const auto bytes = static_cast<std::uint32_t>(vertices.size() * sizeof(GfxTest::Vertex));
+        void* data = nullptr;
+        ASSERT_EQ(m_vertices->Lock(0, bytes, &data, D3DLOCK_DISCARD), D3D_OK);
+        std::memcpy(data, vertices.data(), bytes);
+        ASSERT_EQ(m_vertices->Unlock(), D3D_OK);
+        m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        m_effect->SetTechnique(m_effect->GetTechniqueByName("Flat"));
+        m_effect->SetVector("g_Color", quarter);
+        m_device->SetVertexDeclaration(m_declaration);
+        m_device->SetStreamSource(0, m_vertices, 0, sizeof(GfxTest::Vertex));
+        std::uint32_t passes = 0;
+        ASSERT_EQ(m_effect->Begin(&passes, 0), D3D_OK);
+        ASSERT_EQ(m_effect->BeginPass(0), D3D_OK);
+        ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<std::uint32_t>(vertices.size() / 3)), D3D_OK);
+        m_effect->EndPass();
+        m_effect->End();
+        m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+
+        const std::vector<std::uint8_t> pixels = ReadBackBuffer();
+        std::uint32_t wrong = 0;
+        for (std::uint32_t k = 0; k < kWidth * kHeight; ++k) {
+            const std::uint32_t expected = k < kQuads ? 0xFF400000u : 0xFF000000u;
+            wrong += Pixel(pixels, kWidth, k % kWidth, k / kWidth) != expected ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+TEST_F(GfxDeviceTest, TheStencilKeepsItsValuesThroughDrawsAndClearsThatDoNotUseIt)
+{
+    const float blue[4] = {0, 0, 1, 1};
+    const float green[4] = {0, 1, 0, 1};
+    // Stencil 1 on the left, 0 on the right; colour-only clears and draws come in between.
+    const GfxRect left{0, 0, 16, 16};
+    const GfxRect right{16, 0, 32, 16};
+    m_device->Clear(1, &left, D3DCLEAR_STENCIL, 0, 1.0f, 1);
+    m_device->Clear(1, &right, D3DCLEAR_STENCIL, 0, 1.0f, 0);
+    DrawFlat(0, 0, 32, 16, blue);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    DrawFlat(0, 0, 32, 16, blue);
+    m_device->SetRenderState(D3DRS_STENCILENABLE, 1);
+    m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    m_device->SetRenderState(D3DRS_STENCILREF, 1);
+    DrawFlat(0, 0, 32, 16, green);
+    m_device->SetRenderState(D3DRS_STENCILENABLE, 0);
+    const std::vector<std::uint8_t> bytes = ReadBackBuffer();
+    EXPECT_EQ(Pixel(bytes, kWidth, 8, 8), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(bytes, kWidth, 24, 8), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(bytes, kWidth, 40, 8), 0xFFFF0000u);
 }
 
 TEST_F(GfxDeviceTest, ASecondThreadDrawsWithTheSameDevice)

@@ -131,6 +131,9 @@ struct DeviceCore {
     std::uint32_t program = 0;
 
     bool framebufferDirty = true;
+    // The depth/stencil surface is attached only while a draw or clear uses it (see
+    // ApplyFramebuffer).
+    bool depthAttached = false;
     bool statesDirty = true;
     bool inputDirty = true;
     std::uint32_t drawFramebuffer = 0;
@@ -155,7 +158,8 @@ struct DeviceCore {
     bool CreateSwapChainTargets(GfxResult& result);
     void ReleaseSwapChainTargets();
     void ApplyForDraw();
-    void ApplyFramebuffer();
+    // Binds the draw framebuffer; the depth/stencil surface is attached when depthUsed.
+    void ApplyFramebuffer(bool depthUsed);
     void ApplyStates();
     void UploadLevel(TextureData& texture, std::uint32_t level, const GfxRect& rect);
     bool ReadLevel(TextureData& texture, std::uint32_t level, std::uint8_t* dest);
