@@ -357,28 +357,27 @@ void DeviceCore::UploadLevel(TextureData& texture, std::uint32_t level, const Gf
 
 bool DeviceCore::CreateWindowPass()
 {
-    // One triangle covers the viewport. The window's row 0 is its bottom, the back buffer's its
-    // top: unscaled, each pixel fetches its texel; scaled, it samples between texels.
+    // Two triangles cover the viewport with the back buffer, turned upright: the window's row 0
+    // is its bottom, the back buffer's its top. A plain textured rectangle is what a software
+    // driver draws fastest.
     static const char* const vertexSource = R"(#version 330 core
+const vec2 corners[6] = vec2[6](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0),
+                                vec2(-1.0, 1.0), vec2(1.0, -1.0), vec2(1.0, 1.0));
+out vec2 texel;
 void main()
 {
-    vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vec2 corner = corners[gl_VertexID];
+    texel = vec2(corner.x + 1.0, 1.0 - corner.y) * 0.5;
     gl_Position = vec4(corner, 0.0, 1.0);
 }
 )";
     static const char* const fragmentSource = R"(#version 330 core
 uniform sampler2D image;
-// The window's size when it differs from the back buffer's, else zero.
-uniform vec2 scaledTo;
+in vec2 texel;
 out vec4 color;
 void main()
 {
-    if (scaledTo.x == 0.0) {
-        ivec2 size = textureSize(image, 0);
-        color = texelFetch(image, ivec2(int(gl_FragCoord.x), size.y - 1 - int(gl_FragCoord.y)), 0);
-    } else {
-        color = texture(image, vec2(gl_FragCoord.x, scaledTo.y - gl_FragCoord.y) / scaledTo);
-    }
+    color = texture(image, texel);
 }
 )";
     const auto compile = [](GLenum stage, const char* source) {
@@ -404,14 +403,11 @@ void main()
         return false;
     }
     windowProgram = program;
-    windowScaledLocation = glGetUniformLocation(program, "scaledTo");
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "image"), static_cast<GLint>(kManagementUnit - GL_TEXTURE0));
     glUseProgram(this->program);
     glGenVertexArrays(1, &windowVertexArray);
     glGenSamplers(1, &windowSampler);
-    glSamplerParameteri(windowSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glSamplerParameteri(windowSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(windowSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(windowSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return true;
@@ -436,13 +432,15 @@ void DeviceCore::DrawWindowPass(std::int32_t width, std::int32_t height, bool re
     if (rehearsal)
         glViewport(0, 0, 1, 1);
     glUseProgram(windowProgram);
-    glUniform2f(windowScaledLocation, scaled ? static_cast<float>(width) : 0.0f,
-                scaled ? static_cast<float>(height) : 0.0f);
+    // 1:1 each pixel centre meets its texel's centre, which nearest filtering copies exactly.
+    const GLint filter = scaled ? GL_LINEAR : GL_NEAREST;
+    glSamplerParameteri(windowSampler, GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(windowSampler, GL_TEXTURE_MAG_FILTER, filter);
     glActiveTexture(kManagementUnit);
     glBindTexture(GL_TEXTURE_2D, back.glTexture);
     glBindSampler(kManagementUnit - GL_TEXTURE0, windowSampler);
     glBindVertexArray(windowVertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindVertexArray(vertexArray);
     glBindSampler(kManagementUnit - GL_TEXTURE0, 0);
     glUseProgram(program);

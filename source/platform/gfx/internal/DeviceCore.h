@@ -141,7 +141,6 @@ struct DeviceCore {
     std::uint32_t windowProgram = 0;
     std::uint32_t windowVertexArray = 0;
     std::uint32_t windowSampler = 0;
-    std::int32_t windowScaledLocation = -1;
 
     bool lost = false;
     bool lossReported = false;
