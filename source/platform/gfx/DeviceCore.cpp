@@ -129,6 +129,9 @@ DeviceCore::~DeviceCore()
             const GLuint framebuffers[] = {drawFramebuffer, readFramebuffer, blitFramebuffer};
             glDeleteFramebuffers(3, framebuffers);
             glDeleteVertexArrays(1, &vertexArray);
+            glDeleteVertexArrays(1, &windowVertexArray);
+            glDeleteSamplers(1, &windowSampler);
+            glDeleteProgram(windowProgram);
         }
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     }
@@ -359,6 +362,98 @@ void DeviceCore::UploadLevel(TextureData& texture, std::uint32_t level, const Gf
     }
     if (texture.autoGenMipMap && level == 0)
         glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+bool DeviceCore::CreateWindowPass()
+{
+    // Two triangles cover the viewport with the back buffer, turned upright: the window's row 0
+    // is its bottom, the back buffer's its top. A plain textured rectangle is what a software
+    // driver draws fastest.
+    static const char* const vertexSource = R"(#version 330 core
+const vec2 corners[6] = vec2[6](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0),
+                                vec2(-1.0, 1.0), vec2(1.0, -1.0), vec2(1.0, 1.0));
+out vec2 texel;
+void main()
+{
+    vec2 corner = corners[gl_VertexID];
+    texel = vec2(corner.x + 1.0, 1.0 - corner.y) * 0.5;
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+    static const char* const fragmentSource = R"(#version 330 core
+uniform sampler2D image;
+in vec2 texel;
+out vec4 color;
+void main()
+{
+    color = texture(image, texel);
+}
+)";
+    const auto compile = [](GLenum stage, const char* source) {
+        const GLuint shader = glCreateShader(stage);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    };
+    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDetachShader(program, vertex);
+    glDetachShader(program, fragment);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        glDeleteProgram(program);
+        return false;
+    }
+    windowProgram = program;
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "image"), static_cast<GLint>(kManagementUnit - GL_TEXTURE0));
+    glUseProgram(this->program);
+    glGenVertexArrays(1, &windowVertexArray);
+    glGenSamplers(1, &windowSampler);
+    glSamplerParameteri(windowSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(windowSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return true;
+}
+
+void DeviceCore::DrawWindowPass(std::int32_t width, std::int32_t height, bool rehearsal)
+{
+    const TextureData& back = backBuffer->Data();
+    const bool scaled = width != static_cast<std::int32_t>(back.levels[0].width) ||
+                        height != static_cast<std::int32_t>(back.levels[0].height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // A rehearsal covers one pixel, which the next Present draws again.
+    if (rehearsal)
+        glViewport(0, 0, 1, 1);
+    glUseProgram(windowProgram);
+    // 1:1 each pixel centre meets its texel's centre, which nearest filtering copies exactly.
+    const GLint filter = scaled ? GL_LINEAR : GL_NEAREST;
+    glSamplerParameteri(windowSampler, GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(windowSampler, GL_TEXTURE_MAG_FILTER, filter);
+    glActiveTexture(kManagementUnit);
+    glBindTexture(GL_TEXTURE_2D, back.glTexture);
+    glBindSampler(kManagementUnit - GL_TEXTURE0, windowSampler);
+    glBindVertexArray(windowVertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(vertexArray);
+    glBindSampler(kManagementUnit - GL_TEXTURE0, 0);
+    glUseProgram(program);
+    statesDirty = true;
 }
 
 void DeviceCore::AttachForRead(const TextureData& texture, std::uint32_t level)

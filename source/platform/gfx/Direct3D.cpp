@@ -10,6 +10,7 @@
 #include "platform/gfx/internal/DeviceCore.h"
 #include "platform/gfx/internal/GfxFormats.h"
 #include "platform/kernel/DebugOutput.h"
+#include "platform/kernel/StartupHeap.h"
 #include "platform/window/SdlWindow.h"
 #include "platform/window/Window.h"
 
@@ -24,6 +25,10 @@ std::wstring Widen(const char* text)
     return result;
 }
 
+// Room for what the device's start makes on the heap: the swap chain's textures, the first
+// vertex buffers and the driver's own blocks, all zero-filled by a software driver.
+constexpr std::size_t kStartupHeapBytes = 24u << 20;
+
 std::string GlString(GLenum name)
 {
     const auto* text = reinterpret_cast<const char*>(glGetString(name));
@@ -34,7 +39,11 @@ std::string GlString(GLenum name)
 
 Direct3D* Direct3DCreate(std::uint32_t sdkVersion)
 {
-    if (sdkVersion != D3D_SDK_VERSION || !AcquireVideo())
+    if (sdkVersion != D3D_SDK_VERSION)
+        return nullptr;
+    // Before the video driver loads the GL driver, which gives the worker time to finish.
+    PrepareStartupHeap(kStartupHeapBytes);
+    if (!AcquireVideo())
         return nullptr;
     return new Direct3D();
 }
@@ -187,6 +196,8 @@ GfxResult Direct3D::CreateDevice(std::uint32_t adapter, std::uint32_t deviceType
     glBindVertexArray(core->vertexArray);
     glDisable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    if (!core->CreateWindowPass())
+        OutputDebugString(L"Platform::Direct3D::CreateDevice the window pass falls back to GL's blit\n");
 
     core->parameters.hDeviceWindow = handle;
     auto* created = new GfxDevice(*this, core);

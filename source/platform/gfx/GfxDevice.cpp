@@ -25,14 +25,20 @@ std::mutex s_markerDeviceLock;
 std::weak_ptr<DeviceCore> s_markerDevice;
 
 // Copies the back buffer into the window's, scaled to the drawable size and upright (the
-// window's row 0 is its bottom). As a rehearsal only a pixel is copied, through the same path:
-// the first blit costs a software driver its shader compilation (some 60 ms on llvmpipe), which
-// the device's start then pays instead of the first frame. The next Present covers the pixel.
+// window's row 0 is its bottom). A rehearsal copies one pixel through the same path: the first
+// copy costs a software driver its shader compilation, which the device's start then pays
+// instead of the first frame. The next Present covers the pixel. The copy is the device's own
+// draw where the driver built it (a software driver finds it in its shader cache on the next
+// start, which it never does for its own blit), else GL's blit.
 void BlitToWindow(DeviceCore& core, bool rehearsal)
 {
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(core.window), &width, &height);
+    if (core.windowProgram != 0) {
+        core.DrawWindowPass(width, height, rehearsal);
+        return;
+    }
     const GfxInternal::TextureData& back = core.backBuffer->Data();
     const auto backWidth = static_cast<GLint>(back.levels[0].width);
     const auto backHeight = static_cast<GLint>(back.levels[0].height);

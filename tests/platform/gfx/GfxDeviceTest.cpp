@@ -209,6 +209,37 @@ TEST_F(GfxDeviceTest, RowZeroIsTheTopInTexturesTargetsAndTheWindow)
     texture->Release();
 }
 
+TEST_F(GfxDeviceTest, PresentScalesABackBufferOfAnotherSizeToTheWindowUpright)
+{
+    // The hidden window keeps its size; the back buffer becomes half of it.
+    GfxPresentParameters parameters;
+    parameters.BackBufferWidth = kWidth / 2;
+    parameters.BackBufferHeight = kHeight / 2;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    ASSERT_EQ(m_device->Reset(&parameters), D3D_OK);
+    const GfxRect topLeft{0, 0, kWidth / 4, kHeight / 4};
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->Clear(1, &topLeft, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->Present(), D3D_OK);
+    std::vector<std::uint32_t> window;
+    ASSERT_EQ(m_device->ReadWindowPixels(GfxRect{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)}, window),
+              D3D_OK);
+    // Away from the seam, where the scaling blends the two.
+    const struct {
+        std::uint32_t x;
+        std::uint32_t y;
+        std::uint32_t colour;
+    } cases[] = {
+        {0, 0, 0xFF0000},
+        {kWidth / 2 - 4, kHeight / 2 - 4, 0xFF0000},
+        {kWidth / 2 + 3, 2, 0x0000FF},
+        {2, kHeight / 2 + 3, 0x0000FF},
+        {kWidth - 1, kHeight - 1, 0x0000FF},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window[c.y * kWidth + c.x] & 0xFFFFFF, c.colour) << c.x << "," << c.y;
+}
+
 TEST_F(GfxDeviceTest, StretchRectCopiesAndScalesBetweenTargets)
 {
     GfxSurface* back = nullptr;

@@ -140,6 +140,10 @@ struct DeviceCore {
     std::uint32_t readFramebuffer = 0;
     std::uint32_t blitFramebuffer = 0;
     std::uint32_t vertexArray = 0;
+    // The window pass: draws the back buffer into the window, upright.
+    std::uint32_t windowProgram = 0;
+    std::uint32_t windowVertexArray = 0;
+    std::uint32_t windowSampler = 0;
 
     bool lost = false;
     bool lossReported = false;
@@ -164,6 +168,11 @@ struct DeviceCore {
     void UploadLevel(TextureData& texture, std::uint32_t level, const GfxRect& rect);
     bool ReadLevel(TextureData& texture, std::uint32_t level, std::uint8_t* dest);
     void AttachForRead(const TextureData& texture, std::uint32_t level);
+    // Builds the window pass; false when the driver refuses it.
+    bool CreateWindowPass();
+    // Draws the back buffer into the window's back buffer, scaled to width x height; a rehearsal
+    // draws one pixel only, so a software driver compiles the pass before the first frame.
+    void DrawWindowPass(std::int32_t width, std::int32_t height, bool rehearsal);
     GfxTexture* NewTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                            GfxFormat format, std::uint32_t pool, const std::shared_ptr<DeviceCore>& self,
                            GfxResult& result);
