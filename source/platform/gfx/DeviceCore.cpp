@@ -364,6 +364,20 @@ void DeviceCore::UploadLevel(TextureData& texture, std::uint32_t level, const Gf
         glGenerateMipmap(GL_TEXTURE_2D);
 }
 
+bool LinkStages(std::uint32_t program, std::uint32_t vertex, std::uint32_t fragment)
+{
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDetachShader(program, vertex);
+    glDetachShader(program, fragment);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked == GL_TRUE;
+}
+
 bool DeviceCore::CreateWindowPass()
 {
     // Two triangles cover the viewport with the back buffer, turned upright: the window's row 0
@@ -398,16 +412,7 @@ void main()
     const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
     const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
     const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDetachShader(program, vertex);
-    glDetachShader(program, fragment);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
+    if (!LinkStages(program, vertex, fragment)) {
         glDeleteProgram(program);
         return false;
     }

@@ -130,13 +130,7 @@ bool BuildPrograms(DeviceCore& core, EffectDescription& description, const std::
                 }
                 if (keepBinaries && core.programBinaries)
                     glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
-                glAttachShader(program, vertex);
-                glAttachShader(program, fragment);
-                glLinkProgram(program);
-                glDetachShader(program, vertex);
-                glDetachShader(program, fragment);
-                glDeleteShader(vertex);
-                glDeleteShader(fragment);
+                LinkStages(program, vertex, fragment);
             }
             GLint linked = 0;
             glGetProgramiv(program, GL_LINK_STATUS, &linked);

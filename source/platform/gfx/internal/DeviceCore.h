@@ -199,4 +199,7 @@ private:
 
 std::uint32_t MipCount(std::uint32_t width, std::uint32_t height);
 
+// Links the two compiled stages into the program and deletes them; true when it linked.
+bool LinkStages(std::uint32_t program, std::uint32_t vertex, std::uint32_t fragment);
+
 } // namespace Platform::GfxInternal
