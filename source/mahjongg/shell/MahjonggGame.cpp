@@ -14,6 +14,10 @@
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "mahjongg/tiles/AutoZoom.h"
+#include "mahjongg/tiles/MahjonggPropertys.h"
+#include "mahjongg/tiles/Perspective.h"
+#include "mahjongg/tiles/ShowPlayable.h"
 #include "platform/kernel/Clock.h"
 
 namespace Mahjongg {
@@ -28,6 +32,7 @@ constexpr int kSharedMatrixTextureSize = 64;
 MahjonggGame::MahjonggGame(const bool& showPlayable)
     : m_showPlayable(showPlayable)
     , m_renderer(Engine::MyEngine::Instance().GetRenderer())
+    , m_options(std::make_shared<MahjonggPropertys>(*m_renderer))
 {
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
     SetAlphaBlendDefault();
@@ -46,6 +51,8 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
         m_suspendTimer->Start(kFirstSuspendCheck);
     }
     LoadInputControls(engine);
+    LoadGameOptions();
+    MakeOptionValues();
 }
 
 void MahjonggGame::LoadInputControls(Engine::MyEngine& engine)
@@ -81,6 +88,7 @@ void MahjonggGame::SetAlphaBlendDefault()
 
 MahjonggGame::~MahjonggGame()
 {
+    SaveGameOptions();
     if (m_suspendTimer)
         Engine::MyEngine::Instance().GetUpdateTimer().Remove(m_suspendTimer);
 }

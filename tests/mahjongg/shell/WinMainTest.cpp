@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,8 @@
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/rendering/SpriteParam.h"
 #include "support/TempFolder.h"
 
@@ -199,6 +202,24 @@ TEST(Program, AFailedSaveAnswersNotSavedAndTheGameRunsOn)
     // The close came after the command, and the save at exit failed as well, with a line.
     EXPECT_NE(folder.Read("Logs/MyEngine.log").find("MainLoop ended with:0\n"), std::string::npos) << log;
     EXPECT_NE(log.find("WinMain SaveConfig config.cfg not saved!\n"), std::string::npos) << log;
+}
+
+// On a copy of the bundled content the game loads the tile sets and, at the end, saves the
+// player's options naming the current one into the save folder.
+TEST(Program, SavesTheGameOptionsWithTheBundledTileSet)
+{
+    TestSupport::TempFolder folder;
+    std::filesystem::copy(VERDALUNE_CONTENT_DIR, folder.Path(), std::filesystem::copy_options::recursive);
+    EXPECT_EQ(RunProgram(folder, "500 CLOSE\n", "timeout -s KILL 60"), 0) << folder.Read("program.out");
+    const std::string saved = folder.Read("data/Verdalune Mahjong/propertys.cfg");
+    Engine::XML::Node options;
+    ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(
+        options, std::span(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size())))
+        << folder.Read("program.out");
+    EXPECT_EQ(options.GetName(), L"PROPERTYS");
+    std::wstring set;
+    EXPECT_TRUE(options.GetAttribute(set, L"ACTUAL_STEINSET"));
+    EXPECT_EQ(set, L"CLASSIC");
 }
 
 TEST(Program, ABrokenOrClosedStderrNeitherKillsNorConfusesIt)
