@@ -44,11 +44,15 @@ private:
     std::shared_ptr<WinFS::WinFileSystem> m_fileSystem;
 };
 
-TEST(BundledTileSet, TheCatalogGivesTheClassicSetWithAllItsPictures)
-{
+class BundledTileSet : public ::testing::Test {
+protected:
     ContentFolder content;
     TestSupport::CpuRenderer renderer;
-    Mahjongg::MahjonggPropertys options(renderer);
+    Mahjongg::MahjonggPropertys options{renderer};
+};
+
+TEST_F(BundledTileSet, TheCatalogGivesTheClassicSetWithAllItsPictures)
+{
     Engine::XML::Node catalog;
     ASSERT_TRUE(Engine::XML::NodeFile::Load(catalog, L"Stones.stn"));
     ASSERT_EQ(catalog.CountChildren(L"SET_FILE"), 1u);
@@ -107,11 +111,8 @@ TEST(BundledTileSet, TheCatalogGivesTheClassicSetWithAllItsPictures)
     EXPECT_EQ(options.GetMaxSlices().high, 12u);
 }
 
-TEST(BundledTileSet, TheDesignersDefaultsLeaveThePlayersKeysAlone)
+TEST_F(BundledTileSet, TheDesignersDefaultsLeaveThePlayersKeysAlone)
 {
-    ContentFolder content;
-    TestSupport::CpuRenderer renderer;
-    Mahjongg::MahjonggPropertys options(renderer);
     Engine::XML::Node defaults;
     ASSERT_TRUE(Engine::XML::NodeFile::Load(defaults, L"default_propertys.cfg"));
     Engine::XML::Node saved(L"PROPERTYS");

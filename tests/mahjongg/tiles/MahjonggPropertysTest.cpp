@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/error.h"
@@ -17,6 +18,7 @@
 #include "mahjongg/tiles/TileTestData.h"
 #include "platform/kernel/DebugOutput.h"
 #include "support/CpuRenderer.h"
+#include "support/LogLines.h"
 #include "support/TextureFiles.h"
 
 namespace {
@@ -213,6 +215,22 @@ TEST_F(MahjonggPropertysTest, TheTileSetListKeepsTheFirstSetOfANameAndMakesTheFi
     WriteFile(L"aaa.set", "<SET NAME=\"AAA\"/>");
     options.LoadSteinSets(List({L"aaa.set"}));
     EXPECT_EQ(options.GetActualSteinSet()->GetName(), L"ALPHA");
+}
+
+TEST_F(MahjonggPropertysTest, SetFilesBeyondTheLimitAreLoggedAndSkipped)
+{
+    for (std::size_t i = 0; i <= MahjonggPropertys::kMaxSetFiles; ++i)
+        WriteFile(L"set" + std::to_wstring(i), "<SET/>");
+    std::wstring list = L"<L>";
+    for (std::size_t i = 0; i <= MahjonggPropertys::kMaxSetFiles; ++i)
+        list += L"<STEINSET_FILE FILE_NAME=\"set" + std::to_wstring(i) + L"\"/>";
+    MahjonggPropertys options(renderer);
+    Engine::LogCapture capture;
+    options.LoadSteinSets(TileTest::Parse(list + L"</L>"));
+    EXPECT_EQ(options.GetSteinSets().size(), MahjonggPropertys::kMaxSetFiles);
+    EXPECT_EQ(TestSupport::LogMessages(capture),
+              std::vector<std::wstring>{L"Mahjongg::MahjonggPropertys::LoadSteinSets 65 \"STEINSET_FILE\" entries, "
+                                        L"only the first 64 are loaded"});
 }
 
 TEST_F(MahjonggPropertysTest, TheSavedSetStaysUnlessTheDefaultsNameAnother)

@@ -308,4 +308,19 @@ TEST_F(SteinSetTest, TextureListFilesLoadIntoTheManager)
     EXPECT_EQ(face->GetName(), L"listed");
 }
 
+TEST_F(SteinSetTest, TextureListFilesBeyondTheLimitAreLoggedAndSkipped)
+{
+    std::wstring text = L"<SET NAME=\"MANY\">";
+    for (std::size_t i = 0; i <= SteinSet::kMaxTextureFiles; ++i)
+        text += L"<TEXTURE_FILE FILE_NAME=\"missing" + std::to_wstring(i) + L".tex\"/>";
+    Engine::LogCapture capture;
+    Read(text + L"</SET>");
+    const std::vector<std::wstring> messages = TestSupport::LogMessages(capture);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(),
+              L"Mahjongg::SteinSet::SteinSet MANY: 65 \"TEXTURE_FILE\" entries, only the first 64 are loaded");
+    // The 65th file is not looked for.
+    EXPECT_EQ(messages.back(), L"Engine::FileSystems::GetFile missing63.tex not found!");
+}
+
 } // namespace
