@@ -1,4 +1,3 @@
-#include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/resources/NodeFile.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "MemoryFileSystem.h"
 #include "engine/engine/foundation/FakeEnvironment.h"
 #include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/LogTestSupport.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/File.h"
