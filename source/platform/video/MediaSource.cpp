@@ -215,6 +215,9 @@ struct MediaSource::Impl {
     AVFrame* frame = nullptr;
     int videoStream = -1;
     int audioStream = -1;
+    // As the header tells; the decoder's own fields change while it decodes on another thread.
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
     SwsContext* scaler = nullptr;
@@ -281,6 +284,8 @@ std::unique_ptr<MediaSource> MediaSource::Open(std::unique_ptr<MediaReader> read
         impl->video = OpenDecoder(stream);
         if (impl->video != nullptr) {
             impl->videoStream = videoStream;
+            impl->width = static_cast<std::uint32_t>(stream.codecpar->width);
+            impl->height = static_cast<std::uint32_t>(stream.codecpar->height);
             const AVRational rate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
             if (rate.num > 0 && rate.den > 0)
                 impl->frameStep = std::clamp<std::int64_t>(av_rescale(1000000, rate.den, rate.num), 1, kMaxFrameStep);
@@ -321,12 +326,12 @@ bool MediaSource::HasAudio() const
 
 std::uint32_t MediaSource::GetWidth() const
 {
-    return m_impl->video != nullptr ? static_cast<std::uint32_t>(m_impl->video->width) : 0;
+    return m_impl->width;
 }
 
 std::uint32_t MediaSource::GetHeight() const
 {
-    return m_impl->video != nullptr ? static_cast<std::uint32_t>(m_impl->video->height) : 0;
+    return m_impl->height;
 }
 
 std::int64_t MediaSource::GetDurationMicroseconds() const

@@ -66,7 +66,7 @@ public:
 
     bool HasVideo() const;
     bool HasAudio() const;
-    // The video stream's picture size; 0 without one.
+    // The video stream's picture size as the header gives it; 0 without one.
     std::uint32_t GetWidth() const;
     std::uint32_t GetHeight() const;
     // The container's length; 0 when it does not tell.
