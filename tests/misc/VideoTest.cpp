@@ -62,28 +62,38 @@ protected:
     }
 
     // The display's start with the video on the file; `message` (when not 0) reaches the window
-    // after `after`. Returns Init's result; `reaction` is the time from the message to the end.
+    // `after` the video began. Returns Init's result; `reaction` is the time from the message
+    // to the end of the video (the start goes on with the device after it).
     bool Start(const std::wstring& file, std::uint32_t message, std::uint32_t wParam, std::chrono::milliseconds after,
                std::chrono::milliseconds& reaction)
     {
         Misc::Video video(file);
+        // Connected after the video, so it runs when the video has ended.
+        struct EndOfVideo : SigSlot::has_slots {
+            int onDisplayInit(bool&)
+            {
+                at = Clock::now();
+                return 0;
+            }
+            Clock::time_point at;
+        } endOfVideo;
+        m_display.InitCancelSignal.connect(&endOfVideo, &EndOfVideo::onDisplayInit, SigSlot::kDefaultPriority);
         Clock::time_point sent{};
         std::thread sender;
         if (message != 0) {
             sender = std::thread([&] {
-                std::this_thread::sleep_for(after);
-                // The native window exists once the desktop window says so.
-                while (!m_window->IsInitialised())
+                // The video hides the pointer as it starts to play.
+                while (Platform::IsCursorShowing())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(after);
                 sent = Clock::now();
                 m_window->GetNativeWindow()->PostMessage(message, wParam, 0);
             });
         }
         const bool started = m_display.Init();
-        const Clock::time_point ended = Clock::now();
         if (sender.joinable())
             sender.join();
-        reaction = std::chrono::duration_cast<std::chrono::milliseconds>(ended - sent);
+        reaction = std::chrono::duration_cast<std::chrono::milliseconds>(endOfVideo.at - sent);
         return started;
     }
 
@@ -129,7 +139,7 @@ TEST_F(IntroAtTheDisplaysStart, EscapeSkipsTheClipAndAClosedWindowCancelsTheStar
         SCOPED_TRACE(c.name);
         Engine::LogCapture capture;
         std::chrono::milliseconds reaction{};
-        EXPECT_EQ(Start(kClip, c.message, c.wParam, std::chrono::milliseconds(600), reaction), c.started);
+        EXPECT_EQ(Start(kClip, c.message, c.wParam, std::chrono::milliseconds(500), reaction), c.started);
         const std::vector<std::wstring> lines = LinesWith(capture, L"Misc::Video::Play");
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(c.ending), std::wstring::npos) << Engine::ToNarrowString(lines[0]);
