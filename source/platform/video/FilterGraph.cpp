@@ -24,8 +24,11 @@ using Video::AudioBlock;
 using Video::MediaSource;
 using Video::VideoFrame;
 
-// Pictures decoded ahead of the one on screen, and sound decoded ahead of what OpenAL holds.
-constexpr std::size_t kMaxQueuedFrames = 8;
+// Pictures decoded ahead of the one on screen (a second of them, within a memory budget; the
+// sound is decoded along with them, so this is also how far the sound runs ahead), and sound
+// decoded ahead of what OpenAL holds.
+constexpr std::size_t kMaxQueuedFrames = 25;
+constexpr std::size_t kMaxQueuedBytes = 64 * 1024 * 1024;
 constexpr std::int64_t kMaxPendingAudio = 2000000;
 // A device that stops taking sound (a loopback device nobody renders) holds the end of the
 // playback up by at most this much past the end of the sound.
@@ -314,6 +317,15 @@ private:
         m_running = false;
     }
 
+    // Under m_lock. Two pictures always fit, so a huge one still plays.
+    bool HasRoomForFrames() const
+    {
+        if (m_frames.size() < 2)
+            return true;
+        const std::size_t pictureBytes = m_frames.front()->pixels.size();
+        return m_frames.size() < kMaxQueuedFrames && m_frames.size() * pictureBytes < kMaxQueuedBytes;
+    }
+
     void PostEvent(std::int32_t code)
     {
         {
@@ -374,13 +386,7 @@ private:
         if (m_source->HasAudio())
             audio = std::make_unique<Video::AudioOutput>(MediaSource::kAudioRate);
         const bool playsSound = audio && audio->IsOpen();
-        {
-            std::unique_lock lock(m_lock);
-            m_signal.wait(lock, [this] { return m_stopRequested || m_presenterReady; });
-            m_start = Clock::now();
-            m_clockStarted = true;
-            m_signal.notify_all();
-        }
+        bool clockStarted = false;
         std::deque<AudioBlock> pending;
         std::int64_t pendingTime = 0;
         std::int64_t soundEnd = 0;
@@ -388,7 +394,17 @@ private:
         AudioBlock block;
         bool sourceDone = false;
         for (;;) {
-            if (playsSound) {
+            // The clock starts once the presenter has its context and the first picture is
+            // decoded, so that picture is not late from the start; the sound waits for it.
+            if (!clockStarted) {
+                std::lock_guard guard(m_lock);
+                if (m_presenterReady && (!m_source->HasVideo() || !m_frames.empty() || m_decodeDone)) {
+                    m_start = Clock::now();
+                    m_clockStarted = clockStarted = true;
+                    m_signal.notify_all();
+                }
+            }
+            if (playsSound && clockStarted) {
                 if (const std::int32_t volume = m_volume.load(); volume != appliedVolume) {
                     audio->SetVolume(volume);
                     appliedVolume = volume;
@@ -404,7 +420,7 @@ private:
                 std::lock_guard guard(m_lock);
                 if (m_stopRequested)
                     break;
-                if (!sourceDone && m_frames.size() < kMaxQueuedFrames && pendingTime < kMaxPendingAudio) {
+                if (!sourceDone && HasRoomForFrames() && pendingTime < kMaxPendingAudio) {
                     if (!m_spareFrames.empty()) {
                         frame = std::move(m_spareFrames.back());
                         m_spareFrames.pop_back();
@@ -435,7 +451,7 @@ private:
                 }
                 continue;
             }
-            if (sourceDone) {
+            if (sourceDone && clockStarted) {
                 const bool soundDone =
                     !playsSound || (pending.empty() && audio->IsDrained()) ||
                     Microseconds(Clock::now() - m_start) > soundEnd + kAudioStall;
