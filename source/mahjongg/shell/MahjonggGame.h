@@ -10,9 +10,9 @@ class MyEngine;
 class Timer;
 class TimerSlot;
 }
-
 namespace Misc {
 class BaseProfil;
+class MusicManager;
 }
 
 namespace Mahjongg {
@@ -26,14 +26,16 @@ template <class Profil>
 class ShowPlayable;
 
 // The game. For now it draws its frame and does its per-frame update on the engine's render and
-// update signals, drives the texture auto-suspend, loads the input controls and the cursor, and
-// keeps the game options with the tile sets (saved at the end); the rest of the content and the
-// game's managers come with the game shell.
+// update signals, drives the texture auto-suspend, loads the input controls, the cursor and the
+// menu music, and keeps the game options with the tile sets (saved at the end); the rest of the
+// content and the game's managers come with the game shell.
 class MahjonggGame : public SigSlot::has_slots {
 public:
     // First real-time check after construction, then every period; seconds.
     static constexpr double kFirstSuspendCheck = 5.0;
     static constexpr double kSuspendCheckPeriod = 0.5;
+    // The longest step the update timer reports after a stall; seconds.
+    static constexpr double kMaxUpdateStep = 0.5;
 
     // showPlayable: also create the show-playable option. Needs the engine's renderer (throws
     // Engine::error as the engine does when there is none). Textures that are only in
@@ -46,6 +48,7 @@ public:
     // One frame: begin, clear to grey, the statistics overlay, the sprite flush, end, present.
     // Both return 0, so the emission goes on.
     int onRender(Engine::Timer& timer);
+    // The sound back-end's update, then the menu music's, with the update timer's step.
     int onUpdate(Engine::Timer& timer);
     // The "SUSPEND" slot of the update timer, on real time: refreshes the shared tick count and
     // asks every auto-suspending texture to check its idle time, unless the process lagged by a
@@ -79,6 +82,8 @@ private:
     // Shown in the statistics overlay; a debug key toggles it.
     bool m_spriteBatching = true;
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;
+    // "music.msc"; follows the menus once they exist.
+    std::shared_ptr<Misc::MusicManager> m_musicManager;
 };
 
 } // namespace Mahjongg
