@@ -14,6 +14,7 @@
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "engine/engine/text/TextManager.h"
 #include "platform/kernel/Clock.h"
 
 namespace Mahjongg {
@@ -45,7 +46,19 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
         m_suspendTimer->SignalElapsed.connect(this, &MahjonggGame::onSuspendTimer, SigSlot::kDefaultPriority);
         m_suspendTimer->Start(kFirstSuspendCheck);
     }
+    LoadTexts(engine);
     LoadInputControls(engine);
+}
+
+void MahjonggGame::LoadTexts(Engine::MyEngine& engine)
+{
+    Engine::TextManager& texts = *engine.GetTextManager();
+    for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"texte*.lng", 0)) {
+        // A file that does not load hands on an empty node, which adds nothing.
+        Engine::XML::Node root;
+        Engine::XML::NodeFile::Load(root, entry);
+        texts.Load(root);
+    }
 }
 
 void MahjonggGame::LoadInputControls(Engine::MyEngine& engine)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,8 @@
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/rendering/SpriteParam.h"
 #include "support/TempFolder.h"
 
@@ -109,13 +112,13 @@ TEST(WinMainCommandLine, TheIssuesExamplesTakeEffect)
 // termination signal ends it normally, and the configuration is saved. The output goes where
 // `output` sends it (a shell redirection, run by bash); the program's exit value is returned.
 int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& launcher,
-               const std::string& output = "> program.out 2>&1")
+               const std::string& output = "> program.out 2>&1", const std::string& arguments = "")
 {
     folder.Write("input.txt", script);
     folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" +
                                (folder.Path() / "data").string() + "' VERDALUNE_INPUT_SCRIPT='" +
                                (folder.Path() / "input.txt").string() + "' " + launcher + " '" +
-                               VERDALUNE_EXECUTABLE + "' -DEBUG " + output + "\nexit ${PIPESTATUS[0]}\n");
+                               VERDALUNE_EXECUTABLE + "' -DEBUG " + arguments + " " + output + "\nexit ${PIPESTATUS[0]}\n");
     const std::string command = "bash '" + (folder.Path() / "run.sh").string() + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
@@ -224,6 +227,44 @@ TEST(Program, ABrokenOrClosedStderrNeitherKillsNorConfusesIt)
         std::istringstream lines(engineLog);
         for (std::string line; std::getline(lines, line);)
             EXPECT_TRUE(line.starts_with("ENGINE    T:")) << line;
+    }
+}
+
+// The bundled content asks for ENG, the texts bring GER first; a saved configuration and the
+// command line ask for another language.
+TEST(Program, TheLanguageFollowsInitIniTheSavedConfigurationAndTheCommandLine)
+{
+    struct {
+        const char* name;
+        const char* savedConfig; // null: none, the save folder is empty
+        const char* arguments;
+        const wchar_t* saved;
+    } cases[] = {
+        {"Init.ini's request takes over when its texts load", nullptr, "", L"ENG"},
+        {"the command line", nullptr, "-LANGUAGE GER", L"GER"},
+        {"the saved configuration", "<CONFIG><LANGUAGE ACTIVE_LANGUAGE=\"GER\"/></CONFIG>", "", L"GER"},
+        {"the command line over the saved configuration", "<CONFIG><LANGUAGE ACTIVE_LANGUAGE=\"GER\"/></CONFIG>",
+         "-LANGUAGE ENG", L"ENG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        for (const char* name : {"Init.ini", "texte.lng"})
+            std::filesystem::copy_file(std::filesystem::path(VERDALUNE_CONTENT_DIR) / name, folder.Path() / name);
+        if (c.savedConfig != nullptr)
+            folder.Write("data/Verdalune Mahjong/config.cfg", c.savedConfig);
+        ASSERT_EQ(RunProgram(folder, "300 CLOSE\n", "timeout -s KILL 20", "> program.out 2>&1", c.arguments), 0)
+            << folder.Read("program.out");
+
+        const std::string bytes = folder.Read("data/Verdalune Mahjong/config.cfg");
+        Engine::XML::Node config;
+        ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(
+            config, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+        const Engine::XML::Node* language = config.GetChild(L"LANGUAGE");
+        ASSERT_NE(language, nullptr);
+        const Engine::XML::Attribute* active = language->FindAttribute(L"ACTIVE_LANGUAGE");
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->GetText(), c.saved);
     }
 }
 
