@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -241,9 +242,12 @@ TEST(Program, AFailedSaveAnswersNotSavedAndTheGameRunsOn)
     EXPECT_NE(log.find("Console Command Typed:\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Not saved!\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Saved!\n"), std::string::npos) << log;
-    // The close came after the command, and the save at exit failed as well, with a line.
+    // The close came after the command, and the save at exit failed as well: its line names the
+    // file and the reason, as the entry function reports an error.
     EXPECT_NE(folder.Read("Logs/MyEngine.log").find("MainLoop ended with:0\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("WinMain SaveConfig config.cfg not saved!\n"), std::string::npos) << log;
+    std::string path = "Z:" + SavedConfig(folder).string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    EXPECT_NE(log.find("ERR 0  WinMain FOPEN_S " + path + " Failed! Not a directory\n"), std::string::npos) << log;
 }
 
 TEST(Program, ABrokenOrClosedStderrNeitherKillsNorConfusesIt)
