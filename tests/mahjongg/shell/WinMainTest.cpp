@@ -178,16 +178,29 @@ TEST(Program, EndsWithTheMainLoopsExitValue)
     }
 }
 
-// The key left of the digit row, pressed on the real window (SDL's offscreen driver), opens the
-// debug console, which then runs what is typed into it.
-TEST(Program, TheConsoleKeyPressedOnTheRealWindowOpensTheDebugConsole)
+// The key left of the digit row opens the debug console without typing its own character, so
+// the first line typed into it runs: pressed on the real window (SDL's offscreen driver, which
+// also types the key's '`'), and as the messages of a keyboard whose key types '`'.
+TEST(Program, TheConsoleKeyOpensTheDebugConsoleAndTheFirstTypedCommandRuns)
 {
-    TestSupport::TempFolder folder;
-    folder.Write("Logs/.keep", "");
-    const std::string script = "100 SCANDOWN 0x29\n120 SCANUP 0x29\n200 CHAR E_Exit 1\n300 KEYDOWN 0x0D\n320 KEYUP 0x0D\n";
-    EXPECT_EQ(RunProgram(folder, script, "SDL_VIDEODRIVER=offscreen timeout -s KILL 20"), 0) << folder.Read("program.out");
-    EXPECT_NE(folder.Read("Logs/MyEngine.log").find("Engine::MyEngine::Stop Return Value0\n"), std::string::npos)
-        << folder.Read("Logs/MyEngine.log");
+    struct {
+        const char* name;
+        const char* key;
+    } cases[] = {
+        {"through SDL", "100 SCANDOWN 0x29\n120 SCANUP 0x29\n"},
+        {"as window messages", "100 KEYDOWN 0xDC\n100 CHAR `\n110 KEYDOWN 0xDC\n110 CHAR `\n120 KEYUP 0xDC\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        folder.Write("Logs/.keep", "");
+        const std::string script = std::string(c.key) + "200 CHAR E_Exit 1\n300 KEYDOWN 0x0D\n320 KEYUP 0x0D\n";
+        EXPECT_EQ(RunProgram(folder, script, "SDL_VIDEODRIVER=offscreen timeout -s KILL 20"), 0)
+            << folder.Read("program.out");
+        EXPECT_NE(folder.Read("Logs/MyEngine.log").find("Engine::MyEngine::Stop Return Value0\n"), std::string::npos)
+            << folder.Read("Logs/MyEngine.log");
+        EXPECT_NE(folder.Read("Logs/log.log").find(">    E_Exit 1\n"), std::string::npos) << folder.Read("Logs/log.log");
+    }
 }
 
 // Values that hold a '-' or a blank reach the engine quoted; each option takes the value within.
