@@ -3,12 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,14 +110,18 @@ TEST(WinMainCommandLine, TheIssuesExamplesTakeEffect)
 // The real program, headless, from a temporary install folder: a scripted close or a
 // termination signal ends it normally, and the configuration is saved. The output goes where
 // `output` sends it (a shell redirection, run by bash); the program's exit value is returned.
+// The arguments follow -DEBUG, each as one word (no single quote inside).
 int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& launcher,
-               const std::string& output = "> program.out 2>&1")
+               const std::string& output = "> program.out 2>&1", const std::vector<std::string>& arguments = {})
 {
+    std::string words;
+    for (const std::string& argument : arguments)
+        words += " '" + argument + "'";
     folder.Write("input.txt", script);
     folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" +
                                (folder.Path() / "data").string() + "' VERDALUNE_INPUT_SCRIPT='" +
                                (folder.Path() / "input.txt").string() + "' " + launcher + " '" +
-                               VERDALUNE_EXECUTABLE + "' -DEBUG " + output + "\nexit ${PIPESTATUS[0]}\n");
+                               VERDALUNE_EXECUTABLE + "' -DEBUG" + words + " " + output + "\nexit ${PIPESTATUS[0]}\n");
     const std::string command = "bash '" + (folder.Path() / "run.sh").string() + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
@@ -172,16 +178,69 @@ TEST(Program, EndsWithTheMainLoopsExitValue)
     }
 }
 
-// The key left of the digit row, pressed on the real window (SDL's offscreen driver), opens the
-// debug console, which then runs what is typed into it.
-TEST(Program, TheConsoleKeyPressedOnTheRealWindowOpensTheDebugConsole)
+// The key left of the digit row opens the debug console without typing its own character, so
+// the first line typed into it runs: pressed on the real window (SDL's offscreen driver, which
+// also types the key's '`'), and as the messages of a keyboard whose key types '`'.
+TEST(Program, TheConsoleKeyOpensTheDebugConsoleAndTheFirstTypedCommandRuns)
 {
-    TestSupport::TempFolder folder;
-    folder.Write("Logs/.keep", "");
-    const std::string script = "100 SCANDOWN 0x29\n120 SCANUP 0x29\n200 CHAR E_Exit 1\n300 KEYDOWN 0x0D\n320 KEYUP 0x0D\n";
-    EXPECT_EQ(RunProgram(folder, script, "SDL_VIDEODRIVER=offscreen timeout -s KILL 20"), 0) << folder.Read("program.out");
-    EXPECT_NE(folder.Read("Logs/MyEngine.log").find("Engine::MyEngine::Stop Return Value0\n"), std::string::npos)
-        << folder.Read("Logs/MyEngine.log");
+    struct {
+        const char* name;
+        const char* key;
+    } cases[] = {
+        {"through SDL", "100 SCANDOWN 0x29\n120 SCANUP 0x29\n"},
+        {"as window messages", "100 KEYDOWN 0xDC\n100 CHAR `\n110 KEYDOWN 0xDC\n110 CHAR `\n120 KEYUP 0xDC\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        folder.Write("Logs/.keep", "");
+        const std::string script = std::string(c.key) + "200 CHAR E_Exit 1\n300 KEYDOWN 0x0D\n320 KEYUP 0x0D\n";
+        EXPECT_EQ(RunProgram(folder, script, "SDL_VIDEODRIVER=offscreen timeout -s KILL 20"), 0)
+            << folder.Read("program.out");
+        EXPECT_NE(folder.Read("Logs/MyEngine.log").find("Engine::MyEngine::Stop Return Value0\n"), std::string::npos)
+            << folder.Read("Logs/MyEngine.log");
+        EXPECT_NE(folder.Read("Logs/log.log").find(">    E_Exit 1\n"), std::string::npos) << folder.Read("Logs/log.log");
+    }
+}
+
+// Values that hold a '-' or a blank reach the engine quoted; each option takes the value within.
+TEST(Program, OptionValuesWithHyphensAndBlanksTakeEffect)
+{
+    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
+    struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        // Copied from the bundled content into the install folder: source, target.
+        std::vector<std::pair<const char*, const char*>> copies;
+        std::string script;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        // Below one step a second the loops run once a second.
+        {"negative frame rate", {"-MAX_FPS", "-5"}, {}, TypeIntoConsole("E_SetMaxFPS"),
+         {"FPS Render: 1FPS Update: 1FPS Input: 1\n"}, {}},
+        {"effect folder with a hyphen", {"-EFFECT_ROOT_FOLDER", "my-fx"}, {{"Effects", "my-fx"}}, "",
+         {"INF 0  Engine::EffectManager::Load "}, {"sprite_dx9.eff not found!", "postprocess_dx9.eff not found!"}},
+        {"file system folder with a blank and a hyphen", {"-ADD_FILESYSTEM", "NATIVE", "5", "my ex-tra"},
+         {{"cursor.cur", "my ex-tra/cursor.cur"}}, "", {}, {"cursor.cur not found!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        folder.Write("Logs/.keep", "");
+        for (const auto& [source, target] : c.copies) {
+            std::filesystem::create_directories((folder.Path() / target).parent_path());
+            std::filesystem::copy(content / source, folder.Path() / target, std::filesystem::copy_options::recursive);
+        }
+        EXPECT_EQ(RunProgram(folder, c.script + "1500 CLOSE\n", "timeout -s KILL 20", "> program.out 2>&1", c.arguments),
+                  0)
+            << folder.Read("program.out");
+        const std::string log = folder.Read("Logs/log.log");
+        for (const std::string& line : c.present)
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        for (const std::string& line : c.absent)
+            EXPECT_EQ(log.find(line), std::string::npos) << line << "\n" << log;
+    }
 }
 
 TEST(Program, AFailedSaveAnswersNotSavedAndTheGameRunsOn)
@@ -196,9 +255,12 @@ TEST(Program, AFailedSaveAnswersNotSavedAndTheGameRunsOn)
     EXPECT_NE(log.find("Console Command Typed:\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Not saved!\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Saved!\n"), std::string::npos) << log;
-    // The close came after the command, and the save at exit failed as well, with a line.
+    // The close came after the command, and the save at exit failed as well: its line names the
+    // file and the reason, as the entry function reports an error.
     EXPECT_NE(folder.Read("Logs/MyEngine.log").find("MainLoop ended with:0\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("WinMain SaveConfig config.cfg not saved!\n"), std::string::npos) << log;
+    std::string path = "Z:" + SavedConfig(folder).string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    EXPECT_NE(log.find("ERR 0  WinMain FOPEN_S " + path + " Failed! Not a directory\n"), std::string::npos) << log;
 }
 
 TEST(Program, ABrokenOrClosedStderrNeitherKillsNorConfusesIt)

@@ -276,6 +276,9 @@ public:
     // False without a file name or when writing failed; true, writing nothing, when no section
     // has content.
     bool SaveConfig();
+    // SaveConfig that lets the file system's error through (Engine::error: what failed, on which
+    // path, and why), for a caller that reports it; SaveConfig makes it a false.
+    bool WriteConfig();
 
     // Engine::EngineThreads flags: the loops that run on workers of their own.
     int GetLoopThreads() const { return m_loopThreads.load(std::memory_order_relaxed); }
