@@ -104,8 +104,7 @@ struct ExpansionBudget {
 class ExpressionParser {
 public:
     // A macro's body is read by a parser of its own, one level deeper, from the same budget.
-    ExpressionParser(std::string text, const Macros& macros, ExpansionBudget& budget,
-                     int nesting = 0)
+    ExpressionParser(std::string text, const Macros& macros, ExpansionBudget& budget, int nesting = 0)
         : m_text(std::move(text))
         , m_macros(macros)
         , m_budget(budget)

@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include "GfxTestSupport.h"
+#include "platform/gfx/internal/DeviceCore.h"
+#include "platform/gfx/internal/EffectDescription.h"
 
 namespace {
 
@@ -199,6 +201,12 @@ TEST_F(GfxEffectTest, BadBlobsAreRefusedWithAMessage)
     const auto checksum = static_cast<std::uint32_t>(
         crc32(crc32(0L, Z_NULL, 0), otherDriver.data() + 16, static_cast<uInt>(otherDriver.size() - 16)));
     std::memcpy(otherDriver.data() + 12, &checksum, 4);
+    // Sound in every byte, but with more passes than an effect may have.
+    GfxInternal::EffectDescription manyPasses;
+    GfxInternal::PassDescription pass;
+    pass.name = "P";
+    pass.vertexSource = pass.fragmentSource = "void main() {}";
+    manyPasses.techniques.push_back({"T", {}, std::vector<GfxInternal::PassDescription>(GfxInternal::kMaxPasses + 1, pass)});
     struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -210,6 +218,8 @@ TEST_F(GfxEffectTest, BadBlobsAreRefusedWithAMessage)
         {"other version", tampered(4), "version"},
         {"other driver", otherDriver, "another driver"},
         {"foreign", std::vector<std::uint8_t>{'V', 'D', 'F', 'X', 0xFF, 0xFF}, "truncated"},
+        {"too many passes", GfxInternal::WriteBlob(manyPasses, m_device->Core().driverIdentity),
+         "the compiled effect has more than 256 passes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -167,8 +167,8 @@ private:
         return m_tokens.end();
     }
 
-    // Counts one step of a search begun at the directive `from`; false once the run's steps are
-    // spent, and the run stops.
+    // Counts one step of the search for the directive's end; false once the run's steps are
+    // spent, and the run stops naming the directive.
     bool Step(const std::wstring& directive)
     {
         if (++m_steps <= kMaxEffectScanSteps)
@@ -294,7 +294,7 @@ private:
 
     TokenIt Conditional(TokenIt n, bool inverted)
     {
-        const std::wstring directive = n->text;
+        const std::wstring word = n->text;
         const TokenIt end = LineEnd(n);
         if (m_stopped)
             return end;
@@ -316,7 +316,7 @@ private:
         TokenIt endif = m_tokens.end();
         int depth = 1;
         for (TokenIt it = std::next(n); it != m_tokens.end(); ++it) {
-            if (!Step(directive))
+            if (!Step(word))
                 return m_tokens.end();
             const Directive directive = Classify(it->text);
             if (directive == Directive::IFDEF || directive == Directive::IFNDEF) {
