@@ -27,8 +27,8 @@ constexpr std::size_t kMaxExpansionDepth = 32;
 // Bytes written while expanding one line, every scan counted; checked as they are written, so a
 // macro that expands to several copies of itself costs at most this much per effect.
 constexpr std::size_t kMaxExpansionBytes = 1024u * 1024;
-// The same over all lines of the effect: as much as the text may hold.
-constexpr std::size_t kMaxExpansionTotal = kMaxOutputBytes;
+// The same over all lines of the effect, far above what real effects write (tens of kilobytes).
+constexpr std::size_t kMaxExpansionTotal = 8u * 1024 * 1024;
 // How deeply the bodies of macros in an #if expression may nest; each body read also costs its
 // length (and a record) from the expansion budgets.
 constexpr int kMaxConditionNesting = 32;
