@@ -716,6 +716,12 @@ void SdlWindow::WarpCursor(WindowPoint client)
     m_impl->warpWanted.store(true);
 }
 
+void SdlWindow::Activate()
+{
+    std::lock_guard guard(m_impl->lock);
+    SDL_RaiseWindow(m_impl->window);
+}
+
 void SdlWindow::ApplyClassStyle(std::uint32_t classStyle)
 {
     m_impl->doubleClicks.store((classStyle & CS_DBLCLKS) != 0);
@@ -743,4 +749,13 @@ bool QuerySdlDesktop(ClientSize& workArea, ClientSize& screen)
     return known;
 }
 
+namespace Internal {
+
+void ShowSystemCursor(bool show)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+} // namespace Internal
 } // namespace Platform
