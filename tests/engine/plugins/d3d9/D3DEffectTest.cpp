@@ -561,6 +561,35 @@ TEST_F(D3DEffectTest, CompileErrorsAreShownAndLeaveTheEffectNotCreated)
     }
 }
 
+TEST_F(D3DEffectTest, AnEffectPastTheIncludeBudgetFailsAloneAndNamesWhereItStopped)
+{
+    // Each file includes the next one twice: thirty deep, a billion includes without a bound.
+    for (int level = 1; level <= 30; ++level) {
+        const std::string next = "#include \"chain" + std::to_string(level + 1) + ".fxh\"\n";
+        Write(L"Effects\\\\chain" + std::to_wstring(level) + L".fxh", level < 30 ? next + next : "");
+    }
+    Write(L"Effects\\\\chain.fx", std::string("#include \"chain1.fxh\"\n#include \"chain1.fxh\"\n") + kIncludingEffect);
+    Write(L"Effects\\\\including.fx", kIncludingEffect);
+    Write(L"Effects\\\\colour.fxh", "#define COLOUR vec4(1.0)\n");
+    Write(L"list.eff", "<LIST><EFFECT NAME=\"Chain\" FILE_NAME=\"chain.fx\"/>"
+                       "<EFFECT NAME=\"Next\" FILE_NAME=\"including.fx\"/></LIST>");
+    Platform::MessageBoxCapture shown;
+    Manager().Load(std::wstring(L"list.eff"));
+
+    // The failed effect is not kept; the list goes on to the next.
+    EXPECT_TRUE(Manager().GetEffect(L"Chain").expired());
+    const auto next = std::dynamic_pointer_cast<D3D9::D3DEffect>(Manager().GetEffect(L"Next").lock());
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->GetNativeEffect(), nullptr);
+    ASSERT_EQ(shown.Boxes().size(), 1u);
+    const std::wstring text = shown.Boxes()[0].text;
+    EXPECT_TRUE(text.starts_with(L"Effects\\\\chain.fx\nD3DXCreateEffectCompiler() failed!\n")) << text;
+    EXPECT_NE(text.find(L"chain29.fxh(2): error: more than 1024 includes in one effect at \"chain30.fxh\""),
+              std::wstring::npos)
+        << text;
+    EXPECT_EQ(CountLines(L"D3D9::D3DEffect::compileEffect" + text), 1u);
+}
+
 TEST_F(D3DEffectTest, TheRendererMakesTheManagerWithTheD3D9Macro)
 {
     EXPECT_EQ(Manager().GetDefaultMacros(), (Engine::EffectMacroList{{L"D3D9", L"1"}}));
