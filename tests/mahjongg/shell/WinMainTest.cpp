@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -286,6 +290,89 @@ TEST(Program, ABrokenOrClosedStderrNeitherKillsNorConfusesIt)
         std::istringstream lines(engineLog);
         for (std::string line; std::getline(lines, line);)
             EXPECT_TRUE(line.starts_with("ENGINE    T:")) << line;
+    }
+}
+
+// The real program on the SDL window (offscreen), with its loops on worker threads and on the
+// main thread, takes a screenshot, changes the display mode from the debug console, takes another
+// and is ended from the console. The sanitizer builds run it too: a finding ends the program with
+// the sanitizer's exit value.
+TEST(Program, TakesScreenshotsAndChangesTheModeWithAndWithoutLoopThreads)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The script's times count from the window's making; under a sanitizer on a busy machine the
+    // start-up after it and a mode change take seconds each.
+    constexpr int kScale = 10;
+#else
+    constexpr int kScale = 1;
+#endif
+    const struct {
+        int milliseconds;
+        const char* message;
+    } lines[] = {
+        // CTRL+F7: a PNG.
+        {1500, "KEYDOWN 0x11"}, {1520, "KEYDOWN 0x76"}, {1540, "KEYUP 0x76"}, {1560, "KEYUP 0x11"},
+        {2000, "KEYDOWN 0xDC"}, {2020, "KEYUP 0xDC"}, {2100, "CHAR D_SetDisplayMode 800 600 0"},
+        {2200, "KEYDOWN 0x0D"}, {2220, "KEYUP 0x0D"},
+        // SHIFT+F7: a JPG of the new mode.
+        {3000, "KEYDOWN 0x10"}, {3020, "KEYDOWN 0x76"}, {3040, "KEYUP 0x76"}, {3060, "KEYUP 0x10"},
+        {3500, "CHAR E_Exit 1"}, {3600, "KEYDOWN 0x0D"}, {3620, "KEYUP 0x0D"},
+    };
+    std::string script;
+    for (const auto& line : lines)
+        script += std::to_string(line.milliseconds * kScale) + " " + line.message + "\n";
+
+    struct {
+        const char* name;
+        const char* launcher;
+    } cases[] = {
+        {"loops on workers", "bash with-loop-threads.sh"},
+        {"loops on the main thread", ""},
+    };
+    // Both run at once: each waits for its script most of the time.
+    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
+    std::vector<std::future<int>> exitValues;
+    for (const auto& c : cases) {
+        folders.push_back(std::make_unique<TestSupport::TempFolder>());
+        const TestSupport::TempFolder& folder = *folders.back();
+        folder.Write("Logs/.keep", "");
+        folder.Write("with-loop-threads.sh", "exec \"$@\" -THREADS \"RENDER UPDATE INPUT\"\n");
+        const std::string launcher = "SDL_VIDEODRIVER=offscreen timeout -s KILL " + std::to_string(20 * kScale) + " " +
+                                     c.launcher;
+        exitValues.push_back(std::async(std::launch::async, [&folder, &script, launcher] {
+            return RunProgram(folder, script, launcher);
+        }));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const TestSupport::TempFolder& folder = *folders[i];
+        const int exitValue = exitValues[i].get();
+        EXPECT_EQ(exitValue, 0) << folder.Read("program.out");
+        if (exitValue != 0)
+            continue;
+        const std::string log = folder.Read("Logs/log.log");
+        EXPECT_NE(log.find("D_SetDisplayMode 800 600 0\n:    Set!\n"), std::string::npos) << log;
+        // The size follows the display's rules; that the command asked for a window is certain.
+        const std::size_t changed = log.find("Engine::Display::SetMode Changed To\n");
+        const std::string mode =
+            changed == std::string::npos ? "" : log.substr(changed, log.find("DisplayMode Changed!", changed) - changed);
+        EXPECT_NE(mode.find("\nFullscreen: 0\n"), std::string::npos) << log;
+        EXPECT_NE(folder.Read("Logs/MyEngine.log").find("MainLoop ended with:0\n"), std::string::npos) << log;
+        // No screenshot failed. Requests handled in one step (a start-up slower than the script)
+        // make one screenshot, so only one is certain.
+        EXPECT_EQ(log.find("Engine::MyEngine::SaveScreenshot"), std::string::npos) << log;
+        int screenshots = 0;
+        std::error_code noFolder;
+        for (const auto& entry : std::filesystem::directory_iterator(SavedConfig(folder).parent_path(), noFolder)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with("Screenshot_"))
+                continue;
+            ++screenshots;
+            const std::string bytes = folder.Read(std::filesystem::relative(entry.path(), folder.Path()).string());
+            const std::string_view signature = name.ends_with(".PNG") ? "\x89PNG" : "\xFF\xD8\xFF";
+            EXPECT_TRUE(bytes.starts_with(signature)) << name;
+        }
+        EXPECT_GE(screenshots, 1);
     }
 }
 

@@ -383,7 +383,7 @@ private:
     bool m_initialised = false;
     std::atomic<bool> m_focus{true};
 
-    // Guards every manager pointer and list below against a getter on a loop thread.
+    // Guards the manager pointers and lists below; held to read or swap one, never while a manager is called.
     mutable std::shared_mutex m_managersLock;
     std::shared_ptr<InputManager> m_inputManager;
     std::shared_ptr<InputControllerManager> m_inputControllerManager;
