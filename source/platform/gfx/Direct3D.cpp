@@ -163,6 +163,7 @@ GfxResult Direct3D::CreateDevice(std::uint32_t adapter, std::uint32_t deviceType
         OutputDebugString(L"Platform::Direct3D::CreateDevice no window: " + Widen(SDL_GetError()) + L"\n");
         return D3DERR_NOTAVAILABLE;
     }
+    core->WatchWindowEvents();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -18,6 +18,14 @@ namespace GfxInternal {
 struct DeviceCore;
 }
 
+struct GfxFrameCounters {
+    std::uint64_t drawnFrames = 0;
+    // Presents that found the window showing their frame already.
+    std::uint64_t reusedFrames = 0;
+    // Clears, draws and copies that ran.
+    std::uint64_t commands = 0;
+};
+
 // A Direct3D 9-shaped device on OpenGL 3.3 core. Its back buffer and auto depth/stencil are
 // textures drawn through a framebuffer object; Present stretches the back buffer onto the
 // window's drawable, as a windowed D3D9 device does.
@@ -26,6 +34,13 @@ struct DeviceCore;
 // 1:1 at pixel (x, y) reads back at (x, y) and shows there on the screen. Effects' vertex stages
 // write D3D9 clip coordinates (y up, z from 0 to 1); the layer adapts them. There is no
 // half-pixel offset: a quad over the whole target maps texels 1:1.
+//
+// Frame reuse: clears, draws and copies are recorded until Present, which draws them unless the
+// frame reads exactly what the last drawn frame read (the same commands with the same states,
+// targets, programs and parameter values, vertex bytes and texture contents); then the window
+// already shows it and nothing is drawn or swapped. A reset, a redraw request and the window's
+// expose, show and size events make the next Present draw. Texture uploads and read-backs run
+// what is recorded first, so they see the frame as drawn so far (internal/FrameRecorder.h).
 //
 // Thread safety: every call takes the device's lock, and the GL context is made current on the
 // calling thread, so the render worker and the main thread may both use the device. A thread
@@ -45,6 +60,12 @@ public:
                     std::uint32_t stencil);
     GfxResult Present(const GfxRect* sourceRect = nullptr, const GfxRect* destRect = nullptr,
                       const void* overrideWindow = nullptr, const void* dirtyRegion = nullptr);
+
+    // On by default; off, every Present draws.
+    void SetFrameReuse(bool enabled);
+    // The next Present draws whatever its frame holds. Any thread.
+    void RequestRedraw();
+    GfxFrameCounters GetFrameCounters();
 
     GfxResult GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, std::uint32_t type, GfxSurface** surface);
     GfxResult GetDepthStencilSurface(GfxSurface** surface);
