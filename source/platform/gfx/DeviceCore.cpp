@@ -173,21 +173,36 @@ void DeviceCore::WatchWindowEvents()
         SDL_AddEventWatch(RedrawOnWindowEvent, this);
 }
 
-void DeviceCore::Enter()
+void DeviceCore::Enter(bool bindContext)
 {
     const std::thread::id me = std::this_thread::get_id();
     std::unique_lock lock(gate);
-    if (owner == me) {
-        ++depth;
+    if (owner != me) {
+        while (owner != std::thread::id() || (bound != std::thread::id() && bound != me)) {
+            ++waiters;
+            gateFree.wait(lock);
+            --waiters;
+        }
+        owner = me;
+        depth = 0;
+    }
+    ++depth;
+    if (bindContext)
+        BindLocked();
+}
+
+void DeviceCore::BindContext()
+{
+    // Only the lock's holder changes `bound`, so reading it here needs no lock.
+    if (bound == std::this_thread::get_id())
         return;
-    }
-    while (owner != std::thread::id() || (bound != std::thread::id() && bound != me)) {
-        ++waiters;
-        gateFree.wait(lock);
-        --waiters;
-    }
-    owner = me;
-    depth = 1;
+    std::lock_guard lock(gate);
+    BindLocked();
+}
+
+void DeviceCore::BindLocked()
+{
+    const std::thread::id me = std::this_thread::get_id();
     if (bound != me && context != nullptr) {
         ReleaseSdlStateAtThreadEnd();
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), static_cast<SDL_GLContext>(context));
@@ -410,6 +425,7 @@ void DeviceCore::ApplyInput(const StateSnapshot& snapshot)
 
 void DeviceCore::Execute(const FrameCommand& command)
 {
+    BindContext();
     switch (command.kind) {
     case FrameCommand::Kind::Clear:
         ExecuteClear(command);

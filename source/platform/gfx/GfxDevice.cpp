@@ -205,7 +205,7 @@ GfxDevice::~GfxDevice()
 
 GfxResult GfxDevice::TestCooperativeLevel()
 {
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     if (m_core->lost && !m_core->lossReported) {
         m_core->lossReported = true;
         return D3DERR_DEVICENOTRESET;
@@ -284,7 +284,7 @@ GfxResult GfxDevice::GetDeviceCaps(GfxCaps* caps)
 
 GfxResult GfxDevice::BeginScene()
 {
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     if (m_core->sceneThread != std::thread::id())
         return D3DERR_INVALIDCALL;
     m_core->sceneThread = std::this_thread::get_id();
@@ -293,7 +293,7 @@ GfxResult GfxDevice::BeginScene()
 
 GfxResult GfxDevice::EndScene()
 {
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     if (m_core->sceneThread != std::this_thread::get_id())
         return D3DERR_INVALIDCALL;
     m_core->sceneThread = std::thread::id();
@@ -305,7 +305,7 @@ GfxResult GfxDevice::Clear(std::uint32_t count, const GfxRect* rects, std::uint3
 {
     if ((count != 0 && rects == nullptr) || (flags & 7) == 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     DeviceCore& core = *m_core;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && core.live.depthSurface == nullptr)
         return D3DERR_INVALIDCALL;
@@ -323,7 +323,7 @@ GfxResult GfxDevice::Clear(std::uint32_t count, const GfxRect* rects, std::uint3
 
 GfxResult GfxDevice::Present(const GfxRect*, const GfxRect*, const void*, const void*)
 {
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     DeviceCore& core = *m_core;
     if (core.lost) {
         core.RunRecorded();
@@ -336,6 +336,7 @@ GfxResult GfxDevice::Present(const GfxRect*, const GfxRect*, const void*, const 
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(core.window), &width, &height);
     // The window keeps showing the last frame drawn when this one is the same.
     if (core.EndFrame(width, height)) {
+        core.BindContext();
         BlitToWindow(core, false, width, height);
         SDL_GL_SwapWindow(static_cast<SDL_Window*>(core.window));
     }
@@ -344,7 +345,7 @@ GfxResult GfxDevice::Present(const GfxRect*, const GfxRect*, const void*, const 
 
 void GfxDevice::SetFrameReuse(bool enabled)
 {
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     DeviceCore& core = *m_core;
     core.frame.reuse = enabled;
     if (!enabled)
@@ -359,7 +360,7 @@ void GfxDevice::RequestRedraw()
 
 GfxFrameCounters GfxDevice::GetFrameCounters()
 {
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     const GfxInternal::FrameCounters& counters = m_core->frame.counters;
     return GfxFrameCounters{counters.drawnFrames, counters.reusedFrames, counters.commands};
 }
@@ -391,7 +392,7 @@ GfxResult GfxDevice::GetBackBuffer(std::uint32_t swapChain, std::uint32_t index,
 {
     if (surface == nullptr || swapChain != 0 || index != 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     *surface = nullptr;
     if (m_core->backBuffer == nullptr)
         return D3DERR_INVALIDCALL;
@@ -402,7 +403,7 @@ GfxResult GfxDevice::GetDepthStencilSurface(GfxSurface** surface)
 {
     if (surface == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     *surface = m_core->live.depthSurface;
     if (*surface == nullptr)
         return D3DERR_NOTFOUND;
@@ -414,7 +415,7 @@ GfxResult GfxDevice::GetRenderTarget(std::uint32_t index, GfxSurface** surface)
 {
     if (surface == nullptr || index >= 4)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     *surface = m_core->live.renderTargets[index];
     if (*surface == nullptr)
         return D3DERR_NOTFOUND;
@@ -428,7 +429,7 @@ GfxResult GfxDevice::SetRenderTarget(std::uint32_t index, GfxSurface* surface)
         return D3DERR_INVALIDCALL;
     if (surface != nullptr && (surface->GetTexture().Data().usage & D3DUSAGE_RENDERTARGET) == 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     GfxInternal::DrawState& live = m_core->live;
     Hold(live.renderTargets[index], surface);
     if (index == 0) {
@@ -443,7 +444,7 @@ GfxResult GfxDevice::SetDepthStencilSurface(GfxSurface* surface)
 {
     if (surface != nullptr && (surface->GetTexture().Data().usage & D3DUSAGE_DEPTHSTENCIL) == 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     Hold(m_core->live.depthSurface, surface);
     m_core->StateChanged();
     return D3D_OK;
@@ -453,7 +454,7 @@ GfxResult GfxDevice::GetViewport(GfxViewport* viewport)
 {
     if (viewport == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     *viewport = m_core->live.viewport;
     return D3D_OK;
 }
@@ -462,7 +463,7 @@ GfxResult GfxDevice::SetViewport(const GfxViewport* viewport)
 {
     if (viewport == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     m_core->live.viewport = *viewport;
     m_core->StateChanged();
     return D3D_OK;
@@ -472,7 +473,7 @@ GfxResult GfxDevice::SetScissorRect(const GfxRect* rect)
 {
     if (rect == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     m_core->live.scissor = *rect;
     m_core->StateChanged();
     return D3D_OK;
@@ -495,7 +496,7 @@ GfxResult GfxDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect, 
     if (depth && (sourceArea.right - sourceArea.left != destArea.right - destArea.left ||
                   sourceArea.bottom - sourceArea.top != destArea.bottom - destArea.top))
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     GfxInternal::FrameCommand command(GfxInternal::FrameCommand::Kind::Copy);
     command.source = GfxInternal::Held<GfxSurface>(source);
     command.dest = GfxInternal::Held<GfxSurface>(dest);
@@ -618,7 +619,7 @@ GfxResult GfxDevice::CreateVertexDeclaration(const GfxVertexElement* elements, G
 
 GfxResult GfxDevice::SetVertexDeclaration(GfxVertexDeclaration* declaration)
 {
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     if (m_core->live.declaration != declaration) {
         HoldResource(m_core->live.declaration, declaration);
         m_core->StateChanged();
@@ -631,7 +632,7 @@ GfxResult GfxDevice::SetStreamSource(std::uint32_t stream, GfxVertexBuffer* buff
 {
     if (stream != 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     GfxInternal::StreamSource& source = m_core->live.stream;
     if (source.buffer != buffer || source.offset != offset || source.stride != stride) {
         HoldResource(source.buffer, buffer);
@@ -656,7 +657,7 @@ GfxResult GfxDevice::DrawPrimitive(std::uint32_t type, std::uint32_t startVertex
     }
     if (primitiveCount == 0)
         return D3D_OK;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     DeviceCore& core = *m_core;
     const GfxInternal::StreamSource& stream = core.live.stream;
     if (core.program == 0 || core.live.declaration == nullptr || stream.buffer == nullptr || stream.stride == 0)
@@ -679,7 +680,7 @@ GfxResult GfxDevice::SetRenderState(GfxRenderState state, std::uint32_t value)
 {
     if (state >= kRenderStateCount)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     if (m_core->live.states[state] != value) {
         m_core->live.states[state] = value;
         m_core->StateChanged();
@@ -691,7 +692,7 @@ GfxResult GfxDevice::GetRenderState(GfxRenderState state, std::uint32_t* value)
 {
     if (state >= kRenderStateCount || value == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     *value = m_core->live.states[state];
     return D3D_OK;
 }

@@ -443,7 +443,7 @@ GfxResult GfxEffect::BeginPass(std::uint32_t pass)
     EffectData& data = *m_data;
     if (!data.begun || data.activePass >= 0 || pass >= data.current->passes.size())
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*data.core);
+    GfxInternal::DeviceLock lock(*data.core);
     const auto index = static_cast<std::size_t>(data.current - data.techniques.data());
     for (const auto& [state, value] : data.description.techniques[index].passes[pass].states)
         data.device->SetRenderState(state, value);
@@ -457,7 +457,7 @@ GfxResult GfxEffect::CommitChanges()
 {
     if (m_data->activePass < 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_data->core);
+    GfxInternal::DeviceLock lock(*m_data->core);
     SubmitBinding();
     return D3D_OK;
 }
@@ -466,7 +466,7 @@ GfxResult GfxEffect::EndPass()
 {
     if (m_data->activePass < 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_data->core);
+    GfxInternal::DeviceLock lock(*m_data->core);
     m_data->activePass = -1;
     m_data->core->program = 0;
     m_data->core->binding.reset();

@@ -9,7 +9,6 @@
 
 namespace Platform {
 
-using GfxInternal::ContextScope;
 using GfxInternal::VertexBufferData;
 
 GfxVertexBuffer::GfxVertexBuffer(std::unique_ptr<VertexBufferData> data)
@@ -38,9 +37,9 @@ GfxResult GfxVertexBuffer::Lock(std::uint32_t offset, std::uint32_t size, void**
     const std::uint32_t length = size == 0 ? total - offset : size;
     const bool writes = (flags & D3DLOCK_READONLY) == 0;
     // Writing into the CPU copy: recorded uploads that read the range there keep what they read.
-    std::optional<ContextScope> scope;
+    std::optional<GfxInternal::DeviceLock> deviceLock;
     if (writes)
-        scope.emplace(*m_data->core);
+        deviceLock.emplace(*m_data->core);
     std::lock_guard guard(m_data->lock);
     if (m_data->locked)
         return D3DERR_INVALIDCALL;
@@ -70,7 +69,7 @@ GfxResult GfxVertexBuffer::Unlock()
     }
     if (m_data->glBuffer == 0 || size == 0 || (flags & D3DLOCK_READONLY) != 0)
         return D3D_OK;
-    ContextScope scope(*m_data->core);
+    GfxInternal::DeviceLock deviceLock(*m_data->core);
     Written(offset, size);
     GfxInternal::FrameCommand upload(GfxInternal::FrameCommand::Kind::Write);
     upload.buffer = GfxInternal::Held<GfxVertexBuffer>(this);

@@ -173,13 +173,18 @@ struct DeviceCore {
 
     ~DeviceCore();
 
-    void Enter();
+    // Takes the device lock; with bindContext the context is made current on this thread too.
+    void Enter(bool bindContext);
     void Leave();
+    // Inside the lock: makes the context current on this thread, for GL work under a DeviceLock.
+    void BindContext();
     // From here on the window's expose, show and size events make the next Present draw.
     void WatchWindowEvents();
+    // BindContext with the gate's mutex held.
+    void BindLocked();
     bool IsCurrentOnThisThread() const { return bound == std::this_thread::get_id(); }
 
-    // Everything below runs inside a ContextScope.
+    // Everything below runs inside a ContextScope, or a DeviceLock when it says so.
     void SetDefaultStates();
     bool CreateSwapChainTargets(GfxResult& result);
     void ReleaseSwapChainTargets();
@@ -236,11 +241,29 @@ public:
     explicit ContextScope(DeviceCore& core)
         : m_core(core)
     {
-        m_core.Enter();
+        m_core.Enter(true);
     }
     ~ContextScope() { m_core.Leave(); }
     ContextScope(const ContextScope&) = delete;
     ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    DeviceCore& m_core;
+};
+
+// Holds the device lock only: for calls that change or record state and reach GL only now and
+// then (they bind the context then). Taking the context costs the driver a make-current and
+// later a release, which a frame that is recorded and then found the same as the last avoids.
+class DeviceLock {
+public:
+    explicit DeviceLock(DeviceCore& core)
+        : m_core(core)
+    {
+        m_core.Enter(false);
+    }
+    ~DeviceLock() { m_core.Leave(); }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
 
 private:
     DeviceCore& m_core;
