@@ -59,6 +59,26 @@ void KeyRect(KeyHash& key, const GfxRect& rect)
     key.Add(static_cast<std::uint32_t>(rect.bottom));
 }
 
+void KeySurface(KeyHash& key, GfxSurface* surface)
+{
+    if (surface == nullptr) {
+        key.Add(0);
+        return;
+    }
+    key.Add(surface->GetTexture().Data().serial);
+    key.Add(surface->GetLevel());
+}
+
+void KeyViewport(KeyHash& key, const GfxViewport& view)
+{
+    key.Add(view.X);
+    key.Add(view.Y);
+    key.Add(view.Width);
+    key.Add(view.Height);
+    key.Add(FloatBits(view.MinZ));
+    key.Add(FloatBits(view.MaxZ));
+}
+
 FrameRecorder::Written* FindWritten(FrameRecorder& frame, std::uint64_t serial, std::uint32_t level)
 {
     for (FrameRecorder::Written& written : frame.written) {
@@ -155,9 +175,14 @@ std::uint32_t VertexCount(std::uint32_t type, std::uint32_t primitives)
 
 void KeyClear(FrameRecorder& frame, const FrameCommand& command)
 {
+    // A clear reads its targets and the viewport; no other state.
     KeyHash& key = frame.key;
     key.Add(kTagClear);
-    key.Add(command.state->key);
+    const DrawState& state = command.state->state;
+    for (GfxSurface* target : state.renderTargets)
+        KeySurface(key, target);
+    KeySurface(key, state.depthSurface);
+    KeyViewport(key, state.viewport);
     key.Add(command.flags);
     key.Add(command.color);
     key.Add(FloatBits(command.z));
@@ -165,7 +190,6 @@ void KeyClear(FrameRecorder& frame, const FrameCommand& command)
     key.Add(command.rects.size());
     for (const GfxRect& rect : command.rects)
         KeyRect(key, rect);
-    const DrawState& state = command.state->state;
     if ((command.flags & D3DCLEAR_TARGET) != 0) {
         for (GfxSurface* target : state.renderTargets) {
             if (target != nullptr)
@@ -285,28 +309,14 @@ StateSnapshot::StateSnapshot(const DrawState& from)
 {
     KeyHash hash;
     for (GfxSurface* target : state.renderTargets) {
-        if (target != nullptr) {
+        if (target != nullptr)
             target->AddRef();
-            hash.Add(target->GetTexture().Data().serial);
-            hash.Add(target->GetLevel());
-        } else {
-            hash.Add(0);
-        }
+        KeySurface(hash, target);
     }
-    if (state.depthSurface != nullptr) {
+    if (state.depthSurface != nullptr)
         state.depthSurface->AddRef();
-        hash.Add(state.depthSurface->GetTexture().Data().serial);
-        hash.Add(state.depthSurface->GetLevel());
-    } else {
-        hash.Add(0);
-    }
-    const GfxViewport& view = state.viewport;
-    hash.Add(view.X);
-    hash.Add(view.Y);
-    hash.Add(view.Width);
-    hash.Add(view.Height);
-    hash.Add(FloatBits(view.MinZ));
-    hash.Add(FloatBits(view.MaxZ));
+    KeySurface(hash, state.depthSurface);
+    KeyViewport(hash, state.viewport);
     KeyRect(hash, state.scissor);
     hash.AddBytes(state.states.data(), sizeof(std::uint32_t) * state.states.size());
     if (state.declaration != nullptr) {
@@ -389,6 +399,9 @@ void DeviceCore::Submit(FrameCommand&& command)
 
 void DeviceCore::RunRecorded()
 {
+    // With nothing recorded yet the frame goes on recording.
+    if (frame.recorded.empty())
+        return;
     frame.running = true;
     for (const FrameCommand& command : frame.recorded)
         Execute(command);

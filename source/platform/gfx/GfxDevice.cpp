@@ -348,8 +348,10 @@ void GfxDevice::SetFrameReuse(bool enabled)
     GfxInternal::DeviceLock lock(*m_core);
     DeviceCore& core = *m_core;
     core.frame.reuse = enabled;
-    if (!enabled)
+    if (!enabled) {
         core.RunRecorded();
+        core.frame.running = true;
+    }
     core.ForgetLastFrame();
 }
 
