@@ -396,7 +396,7 @@ void DeviceCore::ApplyInput(const StateSnapshot& snapshot)
     inputDirty = false;
     appliedInput = snapshot.id;
     const DrawState& state = snapshot.state;
-    glBindBuffer(GL_ARRAY_BUFFER, state.stream.buffer->Data().glBuffer);
+    AllocateStorage(state.stream.buffer->Data());
     for (GLuint location = 0; location < kAttributeCount; ++location)
         glDisableVertexAttribArray(location);
     std::uint32_t count = 0;
@@ -584,7 +584,7 @@ void DeviceCore::ExecuteWrite(const FrameCommand& command)
     VertexBufferData& data = command.buffer.get()->Data();
     const std::uint8_t* bytes = command.detached.empty() ? data.cpu.data() + command.offset : command.detached.data();
     const std::uint32_t flags = command.lockFlags;
-    glBindBuffer(GL_ARRAY_BUFFER, data.glBuffer);
+    AllocateStorage(data);
     // No-overwrite: the caller promised not to touch what earlier draws read, so no waiting.
     // Discard: GL hands the buffer fresh storage while earlier draws keep the old one
     // (re-specifying the store with glBufferData instead made software drivers allocate and zero
@@ -600,6 +600,16 @@ void DeviceCore::ExecuteWrite(const FrameCommand& command)
         }
     }
     glBufferSubData(GL_ARRAY_BUFFER, command.offset, command.size, bytes);
+}
+
+void DeviceCore::AllocateStorage(VertexBufferData& buffer)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.glBuffer);
+    if (buffer.storage)
+        return;
+    buffer.storage = true;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.length), nullptr,
+                 (buffer.usage & D3DUSAGE_DYNAMIC) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
 }
 
 void DeviceCore::UploadLevel(TextureData& texture, std::uint32_t level, const GfxRect& rect)

@@ -153,6 +153,9 @@ std::uint64_t DrawnBytesHash(VertexBufferData& buffer, std::uint32_t offset, std
         if (known.offset == offset && known.size == size)
             return known.hash;
     }
+    // Never written: what GL holds stays the same undefined bytes.
+    if (buffer.cpu.empty())
+        return 0;
     const std::uint64_t hash = HashBytes(buffer.cpu.data() + offset, size, 0);
     // A ring writes new ranges all the time: only the newest few are kept.
     constexpr std::size_t kKept = 16;

@@ -583,16 +583,19 @@ GfxResult GfxDevice::CreateVertexBuffer(std::uint32_t length, std::uint32_t usag
     data->core = m_core;
     data->usage = usage;
     data->pool = pool;
-    data->cpu.resize(length);
+    data->length = length;
     if (pool != D3DPOOL_SYSTEMMEM) {
         ContextScope scope(*m_core);
         glGenBuffers(1, &data->glBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, data->glBuffer);
-        glBufferData(GL_ARRAY_BUFFER, length, nullptr,
-                     (usage & D3DUSAGE_DYNAMIC) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
-        if (glGetError() == GL_OUT_OF_MEMORY) {
-            glDeleteBuffers(1, &data->glBuffer);
-            return D3DERR_OUTOFVIDEOMEMORY;
+        // A dynamic buffer gets its storage when it is first written or drawn: software drivers
+        // zero-fill it at once, and a ring of megabytes that nothing has drawn with yet would
+        // cost that memory for nothing.
+        if ((usage & D3DUSAGE_DYNAMIC) == 0) {
+            m_core->AllocateStorage(*data);
+            if (glGetError() == GL_OUT_OF_MEMORY) {
+                glDeleteBuffers(1, &data->glBuffer);
+                return D3DERR_OUTOFVIDEOMEMORY;
+            }
         }
         m_core->inputDirty = true;
     }
@@ -667,7 +670,7 @@ GfxResult GfxDevice::DrawPrimitive(std::uint32_t type, std::uint32_t startVertex
     const GfxInternal::VertexBufferData& data = stream.buffer->Data();
     const std::uint64_t end = static_cast<std::uint64_t>(stream.offset) +
                               (static_cast<std::uint64_t>(startVertex) + vertices) * stream.stride;
-    if (data.glBuffer == 0 || end > data.cpu.size())
+    if (data.glBuffer == 0 || end > data.length)
         return D3DERR_INVALIDCALL;
     GfxInternal::FrameCommand command(GfxInternal::FrameCommand::Kind::Draw);
     command.state = core.Snapshot();

@@ -23,7 +23,7 @@ GfxVertexBuffer::~GfxVertexBuffer()
 
 std::uint32_t GfxVertexBuffer::GetSize() const
 {
-    return static_cast<std::uint32_t>(m_data->cpu.size());
+    return m_data->length;
 }
 
 GfxResult GfxVertexBuffer::Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags)
@@ -31,18 +31,21 @@ GfxResult GfxVertexBuffer::Lock(std::uint32_t offset, std::uint32_t size, void**
     if (data == nullptr)
         return D3DERR_INVALIDCALL;
     *data = nullptr;
-    const auto total = static_cast<std::uint32_t>(m_data->cpu.size());
+    const std::uint32_t total = m_data->length;
     if (offset > total || (size != 0 && size > total - offset))
         return D3DERR_INVALIDCALL;
     const std::uint32_t length = size == 0 ? total - offset : size;
     const bool writes = (flags & D3DLOCK_READONLY) == 0;
     // Writing into the CPU copy: recorded uploads that read the range there keep what they read.
+    // Draws read the copy under the device lock too.
     std::optional<GfxInternal::DeviceLock> deviceLock;
-    if (writes)
+    if (writes || m_data->cpu.empty())
         deviceLock.emplace(*m_data->core);
     std::lock_guard guard(m_data->lock);
     if (m_data->locked)
         return D3DERR_INVALIDCALL;
+    if (m_data->cpu.empty())
+        m_data->cpu.resize(total);
     if (writes)
         Written(offset, length);
     m_data->locked = true;

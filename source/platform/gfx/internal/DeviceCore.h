@@ -94,8 +94,12 @@ struct VertexBufferData {
     std::uint32_t glBuffer = 0;
     std::uint32_t usage = 0;
     std::uint32_t pool = 0;
+    std::uint32_t length = 0;
     // Always what GL holds once the recorded uploads have run: draws key their bytes from here.
+    // Made (length bytes) at the first lock.
     std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> cpu;
+    // GL has storage for the buffer (see AllocateStorage).
+    bool storage = false;
     bool locked = false;
     std::uint32_t lockOffset = 0;
     std::uint32_t lockSize = 0;
@@ -219,6 +223,8 @@ struct DeviceCore {
     void ApplyFramebuffer(const DrawState& state, bool depthUsed);
     void ApplyStates(const StateSnapshot& snapshot);
     void ApplyInput(const StateSnapshot& snapshot);
+    // Gives the buffer its GL storage, when it has none yet, and binds it.
+    void AllocateStorage(VertexBufferData& buffer);
     void UploadLevel(TextureData& texture, std::uint32_t level, const GfxRect& rect);
     bool ReadLevel(TextureData& texture, std::uint32_t level, std::uint8_t* dest);
     void AttachForRead(const TextureData& texture, std::uint32_t level);
