@@ -393,6 +393,12 @@ void DeviceCore::Submit(FrameCommand&& command)
         break;
     }
     if (!frame.running && frame.recorded.size() < FrameRecorder::kMaxRecorded) {
+        if (command.kind == FrameCommand::Kind::Write) {
+            VertexBufferData& data = command.buffer.get()->Data();
+            if (data.recordedUploads.empty())
+                frame.uploadingBuffers.push_back(&data);
+            data.recordedUploads[command.offset] = frame.recorded.size();
+        }
         frame.recorded.push_back(std::move(command));
         return;
     }
@@ -408,18 +414,33 @@ void DeviceCore::RunRecorded()
     frame.running = true;
     for (const FrameCommand& command : frame.recorded)
         Execute(command);
+    ClearRecorded();
+}
+
+void DeviceCore::ClearRecorded()
+{
+    for (VertexBufferData* buffer : frame.uploadingBuffers)
+        buffer->recordedUploads.clear();
+    frame.uploadingBuffers.clear();
     // Letting go of the commands may free textures and buffers, which takes this lock again.
     frame.recorded.clear();
 }
 
-void DeviceCore::DetachRecordedWrites(const GfxVertexBuffer* buffer, std::uint32_t offset, std::uint32_t size)
+void DeviceCore::DetachRecordedUploads(VertexBufferData& data, std::uint32_t offset, std::uint32_t size)
 {
-    for (FrameCommand& command : frame.recorded) {
-        if (command.kind != FrameCommand::Kind::Write || command.buffer.get() != buffer || !command.detached.empty() ||
-            !Overlaps(offset, size, command.offset, command.size))
+    std::map<std::uint32_t, std::size_t>& uploads = data.recordedUploads;
+    auto upload = uploads.upper_bound(offset);
+    if (upload != uploads.begin())
+        --upload;
+    while (upload != uploads.end() && upload->first < offset + size) {
+        FrameCommand& command = frame.recorded[upload->second];
+        if (!Overlaps(offset, size, command.offset, command.size)) {
+            ++upload;
             continue;
-        const std::uint8_t* bytes = command.buffer.get()->Data().cpu.data() + command.offset;
+        }
+        const std::uint8_t* bytes = data.cpu.data() + command.offset;
         command.detached.assign(bytes, bytes + command.size);
+        upload = uploads.erase(upload);
     }
 }
 
@@ -439,7 +460,7 @@ bool DeviceCore::EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeigh
             if (command.kind == FrameCommand::Kind::Write)
                 Execute(command);
         }
-        frame.recorded.clear();
+        ClearRecorded();
         ++frame.counters.reusedFrames;
     } else {
         RunRecorded();
@@ -453,7 +474,7 @@ bool DeviceCore::EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeigh
 
 void DeviceCore::ResetFrame()
 {
-    frame.recorded.clear();
+    ClearRecorded();
     frame.running = !frame.reuse;
     frame.key.Reset();
     frame.written.clear();

@@ -85,7 +85,7 @@ GfxResult GfxVertexBuffer::Unlock()
 
 void GfxVertexBuffer::Written(std::uint32_t offset, std::uint32_t size)
 {
-    m_data->core->DetachRecordedWrites(this, offset, size);
+    m_data->core->DetachRecordedUploads(*m_data, offset, size);
     std::erase_if(m_data->rangeHashes, [&](const GfxInternal::VertexBufferData::RangeHash& known) {
         return known.offset < offset + size && offset < known.offset + known.size;
     });

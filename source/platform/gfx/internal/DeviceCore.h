@@ -4,6 +4,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -105,6 +106,9 @@ struct VertexBufferData {
     std::uint32_t lockSize = 0;
     std::uint32_t lockFlags = 0;
     std::vector<RangeHash> rangeHashes;
+    // This frame's recorded uploads whose bytes are still read from `cpu`, by offset, with
+    // their place among the recorded commands; they never overlap.
+    std::map<std::uint32_t, std::size_t> recordedUploads;
     std::mutex lock;
 };
 
@@ -203,12 +207,14 @@ struct DeviceCore {
     void RunRecorded();
     // Called before a lock of the range hands out the buffer's CPU copy: recorded uploads that
     // still read that range there take their own copy of it.
-    void DetachRecordedWrites(const GfxVertexBuffer* buffer, std::uint32_t offset, std::uint32_t size);
+    void DetachRecordedUploads(VertexBufferData& buffer, std::uint32_t offset, std::uint32_t size);
     // Ends the frame at Present: true when it has to be shown (its recorded commands have run),
     // false when the window already shows it (only its uploads have run).
     bool EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeight);
     // Starts the next frame's record.
     void ResetFrame();
+    // Drops what is recorded (run or not).
+    void ClearRecorded();
     // A reset or a lost device: the next frame is drawn whatever it records.
     void ForgetLastFrame() { frame.lastValid = false; }
 

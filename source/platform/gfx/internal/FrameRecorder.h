@@ -34,6 +34,8 @@ class GfxVertexDeclaration;
 
 namespace Platform::GfxInternal {
 
+struct VertexBufferData;
+
 // A number for a texture, buffer or effect that no other object of the process ever gets.
 std::uint64_t NextSerial();
 
@@ -202,6 +204,8 @@ struct FrameRecorder {
     bool programRecorded = false;
     KeyHash key;
     std::vector<Written> written;
+    // Buffers with recorded uploads that read their bytes from the buffer's CPU copy.
+    std::vector<VertexBufferData*> uploadingBuffers;
     std::uint64_t lastKey = 0;
     bool lastValid = false;
 };
