@@ -25,9 +25,11 @@ std::wstring Widen(const char* text)
     return result;
 }
 
-// Room for what the device's start makes on the heap: the swap chain's textures, the first
-// vertex buffers and the driver's own blocks, all zero-filled by a software driver.
-constexpr std::size_t kStartupHeapBytes = 24u << 20;
+// Room for what the device's start makes on the heap: the swap chain's and the window pass's
+// textures (four of 3 MB at 1024 x 768) and the driver's own blocks, all zero-filled by a
+// software driver. The reserve stays resident whether it is used or not, so it is no larger
+// than what the game's first frame fills.
+constexpr std::size_t kStartupHeapBytes = 16u << 20;
 
 std::string GlString(GLenum name)
 {

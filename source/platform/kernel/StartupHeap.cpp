@@ -43,7 +43,6 @@ void PrepareStartupHeap(std::size_t bytes)
 {
 #if defined(__GLIBC__)
     std::call_once(s_prepared, [bytes] {
-        if (getenv("HACK_NOHEAP")) return;
         if (bytes == 0 || bytes >= static_cast<std::size_t>(kLargestHeapBlock))
             return;
         mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
