@@ -1,5 +1,5 @@
 #pragma once
-// Lets every log record of every severity through while it lives, and restores the limits.
+// Sets the reporting limit of every severity while it lives, and restores the limits.
 
 #include <array>
 #include <cstdint>
@@ -10,25 +10,43 @@
 
 namespace TestSupport {
 
-class AllLogLevels {
+class ReportingLevelsAt {
 public:
-    AllLogLevels()
+    explicit ReportingLevelsAt(std::int32_t level)
     {
         for (std::int32_t severity = 0; severity < 4; ++severity) {
             m_saved[static_cast<std::size_t>(severity)] = Engine::Log::ReportingLevel(severity).load();
-            Engine::Log::ReportingLevel(severity) = Engine::LogLevel::L4;
+            Engine::Log::ReportingLevel(severity) = level;
         }
     }
-    ~AllLogLevels()
+    ~ReportingLevelsAt()
     {
         for (std::int32_t severity = 0; severity < 4; ++severity)
             Engine::Log::ReportingLevel(severity) = m_saved[static_cast<std::size_t>(severity)];
     }
-    AllLogLevels(const AllLogLevels&) = delete;
-    AllLogLevels& operator=(const AllLogLevels&) = delete;
+    ReportingLevelsAt(const ReportingLevelsAt&) = delete;
+    ReportingLevelsAt& operator=(const ReportingLevelsAt&) = delete;
 
 private:
     std::array<std::int32_t, 4> m_saved{};
+};
+
+// Every record of every severity gets through.
+class AllLogLevels : public ReportingLevelsAt {
+public:
+    AllLogLevels()
+        : ReportingLevelsAt(Engine::LogLevel::L4)
+    {
+    }
+};
+
+// The limits a run starts with: only L0 records are made.
+class DefaultLogLevels : public ReportingLevelsAt {
+public:
+    DefaultLogLevels()
+        : ReportingLevelsAt(Engine::LogLevel::L0)
+    {
+    }
 };
 
 } // namespace TestSupport

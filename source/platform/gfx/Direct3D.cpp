@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -37,7 +38,38 @@ std::string GlString(GLenum name)
     return text != nullptr ? text : "";
 }
 
+// What a Windows adapter lists on a common monitor, smallest first.
+constexpr struct {
+    std::uint32_t width;
+    std::uint32_t height;
+} kUsualSizes[] = {
+    {640, 480},   {720, 480},   {720, 576},   {800, 600},   {1024, 768},  {1152, 864},  {1176, 664},
+    {1280, 720},  {1280, 768},  {1280, 800},  {1280, 960},  {1280, 1024}, {1360, 768},  {1366, 768},
+    {1440, 900},  {1600, 900},  {1600, 1024}, {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200},
+    {2048, 1536}, {2560, 1440}, {2560, 1600}, {3840, 2160},
+};
+
 } // namespace
+
+std::vector<GfxDisplayMode> ListAdapterModes(const GfxDisplayMode& desktop, const std::vector<GfxDisplayMode>& reported)
+{
+    std::vector<GfxDisplayMode> modes;
+    modes.reserve(std::size(kUsualSizes) + reported.size() + 1);
+    for (const auto& size : kUsualSizes) {
+        if (size.width <= desktop.Width && size.height <= desktop.Height)
+            modes.push_back(GfxDisplayMode{size.width, size.height, desktop.RefreshRate, desktop.Format});
+    }
+    modes.push_back(desktop);
+    modes.insert(modes.end(), reported.begin(), reported.end());
+    const auto key = [](const GfxDisplayMode& mode) {
+        return std::tuple(mode.Width, mode.Height, mode.RefreshRate, static_cast<std::uint32_t>(mode.Format));
+    };
+    std::sort(modes.begin(), modes.end(), [&key](const GfxDisplayMode& a, const GfxDisplayMode& b) { return key(a) < key(b); });
+    modes.erase(std::unique(modes.begin(), modes.end(),
+                            [&key](const GfxDisplayMode& a, const GfxDisplayMode& b) { return key(a) == key(b); }),
+                modes.end());
+    return modes;
+}
 
 Direct3D* Direct3DCreate(std::uint32_t sdkVersion)
 {
@@ -58,21 +90,16 @@ Direct3D::Direct3D()
                                    static_cast<std::uint32_t>(std::max(desktop.refresh_rate, 0)), D3DFMT_X8R8G8B8};
     else
         m_desktop = GfxDisplayMode{1024, 768, 60, D3DFMT_X8R8G8B8};
+    std::vector<GfxDisplayMode> reported;
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode{};
         if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0 || SDL_BITSPERPIXEL(mode.format) < 24)
             continue;
-        const GfxDisplayMode entry{static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h),
-                                   static_cast<std::uint32_t>(std::max(mode.refresh_rate, 0)), D3DFMT_X8R8G8B8};
-        const bool known = std::any_of(m_modes.begin(), m_modes.end(), [&](const GfxDisplayMode& other) {
-            return other.Width == entry.Width && other.Height == entry.Height && other.RefreshRate == entry.RefreshRate;
-        });
-        if (!known)
-            m_modes.push_back(entry);
+        reported.push_back(GfxDisplayMode{static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h),
+                                          static_cast<std::uint32_t>(std::max(mode.refresh_rate, 0)), D3DFMT_X8R8G8B8});
     }
-    if (m_modes.empty())
-        m_modes.push_back(m_desktop);
+    m_modes = ListAdapterModes(m_desktop, reported);
 }
 
 Direct3D::~Direct3D()

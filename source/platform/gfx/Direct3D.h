@@ -15,8 +15,8 @@ class GfxDevice;
 class Direct3D final : public GfxResource {
 public:
     std::uint32_t GetAdapterCount() const { return 1; }
-    // Modes are offered for D3DFMT_X8R8G8B8 only (none for A8R8G8B8, as D3D9 does): SDL's modes
-    // of the display, or the desktop mode when SDL lists none.
+    // Modes are offered for D3DFMT_X8R8G8B8 only (none for A8R8G8B8, as D3D9 does): the list of
+    // ListAdapterModes for the desktop and what SDL reports of the display.
     std::uint32_t GetAdapterModeCount(std::uint32_t adapter, GfxFormat format) const;
     GfxResult EnumAdapterModes(std::uint32_t adapter, GfxFormat format, std::uint32_t mode, GfxDisplayMode* result) const;
     GfxResult GetAdapterDisplayMode(std::uint32_t adapter, GfxDisplayMode* result) const;
@@ -39,6 +39,12 @@ private:
     std::vector<GfxDisplayMode> m_modes;
     GfxDisplayMode m_desktop;
 };
+
+// The adapter's modes, ascending by width, height and refresh rate, without duplicates: every
+// usual size from 640 x 480 up to the desktop (as a Windows adapter lists them; a window may take
+// any of them, though SDL on X11 often reports the desktop's mode alone) at the desktop's
+// refresh rate, the desktop mode itself, and the modes SDL reports.
+std::vector<GfxDisplayMode> ListAdapterModes(const GfxDisplayMode& desktop, const std::vector<GfxDisplayMode>& reported);
 
 // Null when there is no video at all.
 Direct3D* Direct3DCreate(std::uint32_t sdkVersion);

@@ -150,6 +150,8 @@ bool HeadlessWindow::PeekMessage(WindowMessage& message)
         message.wParam = key.virtualKey;
         message.lParam = lParam;
     }
+    if (!m_keepScriptedKeys && message.message == kScriptedResize)
+        message.message = WM_SIZE;
     return true;
 }
 
@@ -158,6 +160,12 @@ void HeadlessWindow::PostMessage(std::uint32_t message, std::uint32_t wParam, st
     std::lock_guard guard(m_lock);
     // Scripted messages that are due were sent before this one.
     QueueDueScriptMessages();
+    m_queue.push_back(WindowMessage{message, wParam, lParam, GetTickCount()});
+}
+
+void HeadlessWindow::PostReport(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam)
+{
+    std::lock_guard guard(m_lock);
     m_queue.push_back(WindowMessage{message, wParam, lParam, GetTickCount()});
 }
 

@@ -45,12 +45,17 @@ public:
     void SetCursorPosition(WindowPoint position);
     // How often the arrow pointer was set.
     int GetArrowCursorCount() const;
-    // Leaves scripted key presses (kScriptedKeyPress) in the queue as they are, for a back-end
-    // that sends them its own way; otherwise they leave it as WM_KEYDOWN and WM_KEYUP.
+    // Leaves scripted key presses (kScriptedKeyPress) and resizes (kScriptedResize) in the queue
+    // as they are, for a back-end that sends them its own way; otherwise they leave it as
+    // WM_KEYDOWN, WM_KEYUP and WM_SIZE.
     void KeepScriptedKeyPresses() { m_keepScriptedKeys = true; }
 
     bool PeekMessage(WindowMessage& message) override;
     void PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override;
+    // A back-end's report of what happened already (a size it took, a key SDL saw): queued
+    // behind what is queued, without the scripted messages that fall due meanwhile going first,
+    // so the reports keep their order with what the program did to the window.
+    void PostReport(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam);
 
 private:
     void QueueDueScriptMessages();

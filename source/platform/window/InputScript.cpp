@@ -135,6 +135,12 @@ public:
             if (numbers.size() != 1)
                 return Fail(L"ACTIVATE needs 0 or 1");
             Add(WM_ACTIVATE, numbers[0] != 0 ? WA_ACTIVE : WA_INACTIVE, 0);
+        } else if (command == "SIZE") {
+            if (numbers.size() != 2)
+                return Fail(L"SIZE needs a width and a height");
+            // As WM_SIZE carries them: 16 bits a side, so -5 arrives as 65531.
+            Add(kScriptedResize, SIZE_RESTORED,
+                MAKELPARAM(static_cast<std::int32_t>(numbers[0]), static_cast<std::int32_t>(numbers[1])));
         } else if (command == "CLOSE") {
             if (!numbers.empty())
                 return Fail(L"CLOSE takes no argument");

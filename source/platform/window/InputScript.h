@@ -25,6 +25,9 @@
 //     MOUSEMOVE <x> <y>       WM_MOUSEMOVE at client coordinates
 //     LBUTTONDOWN <x> <y>     likewise LBUTTONUP, RBUTTONDOWN, RBUTTONUP, MBUTTONDOWN, MBUTTONUP
 //     ACTIVATE <0|1>          WM_ACTIVATE, inactive or active
+//     SIZE <width> <height>   the player gives the window that client size: WM_SIZE
+//                             (SIZE_RESTORED), each side in 16 bits as Windows sends it; the
+//                             SDL window resizes itself and reports it as it reports any size
 //     CLOSE                   WM_CLOSE: the user closes the window
 //     QUIT <code>             WM_QUIT with the exit code
 //
@@ -55,6 +58,9 @@ inline constexpr const char* kInputScriptVariable = "VERDALUNE_INPUT_SCRIPT";
 // no window procedure sees.
 inline constexpr std::uint32_t kScriptedKeyPress = 0xBF00;
 inline constexpr std::uint32_t kScriptedKeyRelease = 0xBF01;
+// The scripted resize (SIZE), lParam as WM_SIZE carries the size: a back-end that sends it its
+// own way resizes its window, so the report comes in order with its other ones.
+inline constexpr std::uint32_t kScriptedResize = 0xBF02;
 inline constexpr std::uint32_t kScriptedKeyExtended = 0x100;
 inline constexpr std::uint32_t kScriptedKeyRepeat = 0x200;
 struct ScriptedMessage {

@@ -180,7 +180,7 @@ struct SdlWindow::Impl {
         if (translateAhead)
             ahead.push_back(WindowMessage{message, wParam, lParam, static_cast<std::uint32_t>(SDL_GetTicks())});
         else
-            queue.PostMessage(message, wParam, lParam);
+            queue.PostReport(message, wParam, lParam);
     }
     void Translate(const SDL_Event& event);
     void TranslateKey(const SDL_KeyboardEvent& event);
@@ -192,6 +192,8 @@ struct SdlWindow::Impl {
     void Warp(std::int32_t x, std::int32_t y);
     // A scripted key press, as SDL would report the key.
     void PushScriptedKey(const WindowMessage& message);
+    // A scripted resize, as the player's would be made.
+    void ResizeAsThePlayer(const WindowMessage& message);
 };
 
 namespace {
@@ -416,6 +418,18 @@ void SdlWindow::Impl::ApplyArrow()
 void SdlWindow::Impl::Warp(std::int32_t x, std::int32_t y)
 {
     SDL_WarpMouseInWindow(window, x, y);
+}
+
+void SdlWindow::Impl::ResizeAsThePlayer(const WindowMessage& message)
+{
+    // A window manager keeps a window between one pixel and the screen.
+    const auto lParam = static_cast<std::uint32_t>(message.lParam);
+    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    SDL_DisplayMode screen{};
+    if (SDL_GetDesktopDisplayMode(display, &screen) != 0 || screen.w <= 0 || screen.h <= 0)
+        screen.w = screen.h = 1;
+    SDL_SetWindowSize(window, std::clamp(static_cast<int>(LOWORD(lParam)), 1, screen.w),
+                      std::clamp(static_cast<int>(HIWORD(lParam)), 1, screen.h));
 }
 
 void SdlWindow::Impl::PushScriptedKey(const WindowMessage& message)
@@ -645,11 +659,15 @@ bool SdlWindow::PeekMessage(WindowMessage& message)
         PumpEvents();
         if (!m_impl->queue.PeekMessage(message))
             return false;
-        if (message.message != kScriptedKeyPress && message.message != kScriptedKeyRelease)
+        if (message.message != kScriptedKeyPress && message.message != kScriptedKeyRelease &&
+            message.message != kScriptedResize)
             return true;
-        // A scripted key goes through SDL, as a real one does, and what SDL makes of it comes in
-        // its place.
-        m_impl->PushScriptedKey(message);
+        // A scripted key or resize goes through SDL, as a real one does, and what SDL makes of it
+        // comes in its place.
+        if (message.message == kScriptedResize)
+            m_impl->ResizeAsThePlayer(message);
+        else
+            m_impl->PushScriptedKey(message);
         m_impl->translateAhead = true;
         PumpEvents();
         m_impl->translateAhead = false;

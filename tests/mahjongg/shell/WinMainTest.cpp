@@ -313,3 +313,104 @@ TEST(WinMain, TheProgramRunsWithSpriteModesDisabled)
 }
 
 } // namespace
+
+namespace {
+
+// The game's start file with a windowed 800 x 600 and every adapter size usable, so the
+// smallest window (640 x 480 on the headless 1024 x 768 desktop) differs from the start.
+constexpr const char* kWindowedStart =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ROOT><DEFAULT_CONFIG><DISPLAY>"
+    "<ACTUAL_MODE RESOLUTION=\"800 600\" FORMAT=\"UNKNOWN\" REFRESH_RATE=\"0\" WINDOW_SIZE=\"800 600\" "
+    "FULLSCREEN=\"0\" RENDERER_WINDOW_DEPEDENCY=\"SYNC\"/><DIMENSIONS USE_RES_TO_USE=\"0\"/>"
+    "</DISPLAY></DEFAULT_CONFIG></ROOT>\n";
+
+// The saved configuration as text (it is written in UTF-16LE; its characters are ASCII).
+std::string SavedConfigText(const TestSupport::TempFolder& folder)
+{
+    std::string text;
+    const std::string bytes = folder.Read(std::filesystem::relative(SavedConfig(folder), folder.Path()).string());
+    for (std::size_t i = 0; i < bytes.size(); i += 2)
+        text += bytes[i];
+    return text;
+}
+
+std::string SavedWindowSize(const TestSupport::TempFolder& folder)
+{
+    const std::string text = SavedConfigText(folder);
+    const std::size_t key = text.find("WINDOW_SIZE=\"");
+    if (key == std::string::npos)
+        return "none in: " + text;
+    const std::size_t start = key + 13;
+    return text.substr(start, text.find('"', start) - start);
+}
+
+// Whatever size the player or a typed command gives the window, it is at least the smallest
+// one, and that is what is kept for the next start.
+TEST(Program, TinyAndNegativeWindowSizesAreRaisedAndSavedRaised)
+{
+    const struct {
+        const char* name;
+        std::string script;
+        const char* saved;
+        // In the log, when given.
+        const char* reply;
+    } cases[] = {
+        {"typed 1 x 1", TypeIntoConsole("D_SetWindowSize 1 1"), "640 480", ":    Set!\n"},
+        {"typed 1 x 1 with the render resolution", TypeIntoConsole("D_SetDisplayMode 1 1 0"), "640 480", nullptr},
+        {"typed negative", TypeIntoConsole("D_SetWindowSize -5 -5"), "800 600",
+         ":    D_SetWindowSize x y; Windowsize auf x/y setzen\n"},
+        {"typed zero", TypeIntoConsole("D_SetDisplayMode 0 0 0"), "800 600", nullptr},
+        {"resized to 1 x 1", "500 SIZE 1 1\n", "640 480", nullptr},
+        // WM_SIZE carries 16 bits a side: the window can be no larger than the work area.
+        {"resized negative", "500 SIZE -5 -5\n", "1024 745", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        folder.Write("Logs/.keep", "");
+        folder.Write("Init.ini", kWindowedStart);
+        EXPECT_EQ(RunProgram(folder, c.script + "1500 CLOSE\n", "timeout -s KILL 20"), 0) << folder.Read("program.out");
+        EXPECT_EQ(SavedWindowSize(folder), c.saved);
+        if (c.reply != nullptr) {
+            EXPECT_NE(folder.Read("Logs/log.log").find(c.reply), std::string::npos) << folder.Read("Logs/log.log");
+        }
+    }
+}
+
+TEST(Program, AConfigurationWithATinyWindowOpensTheSmallestSize)
+{
+    for (const char* size : {"1 1", "-5 -5", "0 0"}) {
+        SCOPED_TRACE(size);
+        TestSupport::TempFolder folder;
+        folder.Write("Logs/.keep", "");
+        folder.Write("Init.ini", kWindowedStart);
+        folder.Write("data/Verdalune Mahjong/config.cfg",
+                     std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CONFIG><DISPLAY><ACTUAL_MODE RESOLUTION=\"") +
+                         size + "\" FORMAT=\"XRGB8_U\" REFRESH_RATE=\"0\" WINDOW_SIZE=\"" + size +
+                         "\" FULLSCREEN=\"0\" RENDERER_WINDOW_DEPEDENCY=\"SYNC\"/></DISPLAY></CONFIG>\n");
+        EXPECT_EQ(RunProgram(folder, "800 CLOSE\n", "timeout -s KILL 20"), 0) << folder.Read("program.out");
+        const std::string displayLog = folder.Read("Logs/Display.log");
+        EXPECT_NE(displayLog.find("CHOSEN MODE:\nResolution: 640x480\nFormat: XRGB8_U\nRefreshRate: 0\nWindowSize: 640x480\n"),
+                  std::string::npos)
+            << displayLog;
+        EXPECT_EQ(SavedWindowSize(folder), "640 480");
+    }
+}
+
+TEST(Program, AStartFileThatCannotBeReadStartsInAWindowWithAWarning)
+{
+    const std::string start = kWindowedStart;
+    for (const std::string& broken : {start.substr(0, 120), std::string("\xFF\xFE<\0R\0O", 7)}) {
+        TestSupport::TempFolder folder;
+        folder.Write("Logs/.keep", "");
+        folder.Write("Init.ini", broken);
+        EXPECT_EQ(RunProgram(folder, "800 CLOSE\n", "timeout -s KILL 20"), 0) << folder.Read("program.out");
+        EXPECT_NE(folder.Read("Logs/log.log")
+                      .find("Engine::MyEngine::Init Init.ini could not be read! Starting with the defaults in a window.\n"),
+                  std::string::npos)
+            << folder.Read("Logs/log.log");
+        EXPECT_NE(SavedConfigText(folder).find("FULLSCREEN=\"0\""), std::string::npos) << SavedConfigText(folder);
+    }
+}
+
+} // namespace

@@ -45,7 +45,9 @@ TEST(InputScript, EachCommandBecomesItsWindowsMessage)
                                                    "110 SCANDOWN 0x29\n"
                                                    "120 SCANDOWN 0x29\n"
                                                    "130 SCANUP 0x29\n"
-                                                   "140 SCANDOWN 0xE048\n");
+                                                   "140 SCANDOWN 0xE048\n"
+                                                   "150 SIZE 1 1\n"
+                                                   "160 SIZE -5 -5\n");
     EXPECT_TRUE(script.errors.empty());
     ExpectMessages(script.messages,
                    {
@@ -68,6 +70,9 @@ TEST(InputScript, EachCommandBecomesItsWindowsMessage)
                        {120, Platform::kScriptedKeyPress, 0x29 | Platform::kScriptedKeyRepeat, 0},
                        {130, Platform::kScriptedKeyRelease, 0x29, 0},
                        {140, Platform::kScriptedKeyPress, 0x48 | Platform::kScriptedKeyExtended, 0},
+                       {150, Platform::kScriptedResize, Platform::SIZE_RESTORED, 0x00010001},
+                       // 16 bits a side, as Windows sends them.
+                       {160, Platform::kScriptedResize, Platform::SIZE_RESTORED, static_cast<std::int32_t>(0xFFFBFFFBu)},
                    });
 }
 
@@ -97,6 +102,7 @@ TEST(InputScript, UnreadableLinesAreSkippedAndNamed)
         {"5 CHAR", L"line 1: CHAR needs a text"},
         {"5 QUIT", L"line 1: QUIT needs an exit code"},
         {"5 CLOSE 1", L"line 1: CLOSE takes no argument"},
+        {"5 SIZE 800", L"line 1: SIZE needs a width and a height"},
         {"5 SCANDOWN 0x80", L"line 1: a scan code runs from 0x01 to 0x7F, extended ones from 0xE001 to 0xE07F"},
         {"5 SCANUP 0xE100", L"line 1: a scan code runs from 0x01 to 0x7F, extended ones from 0xE001 to 0xE07F"},
         {"5 SCANDOWN", L"line 1: a scan code runs from 0x01 to 0x7F, extended ones from 0xE001 to 0xE07F"},

@@ -536,8 +536,8 @@ bool Animation2D::Load(const XML::Node& node)
     m_frames = NoFrames();
     m_playOrder = NoPlayOrder();
     Object::Load(node);
-    if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L4))
-        Log(s_log, LogSeverity::DBG, LogLevel::L4).Get() << "Engine::Animation2D::Load" << L' ' << GetName();
+    if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L3))
+        Log(s_log, LogSeverity::DBG, LogLevel::L3).Get() << "Engine::Animation2D::Load" << L' ' << GetName();
 
     std::vector<float> speed = FloatValues(node, L"ANIMSPEED");
     if (speed.size() == 1)
@@ -652,8 +652,8 @@ void Animation2D::ReadFrames(const XML::Node& child, Frames& frames, PlayOrder& 
     }
     const std::shared_ptr<Texture2D> alive = texture.lock();
     if (!alive) {
-        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
-            Log(s_log, LogSeverity::ERR, LogLevel::L1).Get()
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
                 << "Engine::Animation2D::Load" << " Animation: " << GetName() << " no Texture assigned!";
         return;
     }

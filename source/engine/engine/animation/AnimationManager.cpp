@@ -21,8 +21,8 @@ constexpr std::uint32_t kDestroyPriority = 2147483647u;
 
 void Debug(const wchar_t* method, const std::wstring& name)
 {
-    if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L4))
-        Log(s_log, LogSeverity::DBG, LogLevel::L4).Get() << method << L' ' << name;
+    if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L3))
+        Log(s_log, LogSeverity::DBG, LogLevel::L3).Get() << method << L' ' << name;
 }
 
 IRenderer* EngineRenderer()

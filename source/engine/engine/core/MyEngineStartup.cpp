@@ -182,8 +182,17 @@ bool MyEngine::Init(const MyEngineInitParams& params)
 
     {
         XML::Node initFile;
-        if (XML::NodeFile::Load(initFile, m_initParams.initFile))
+        XML::NodeFile::ReadReport report;
+        if (XML::NodeFile::Load(initFile, m_initParams.initFile, true, report) && report.unclosedElements == 0) {
             ApplyInitFile(initFile);
+        } else if (!m_initParams.initFile.empty() && !FileSystems::Instance().FindFiles(m_initParams.initFile, 0).empty()) {
+            // A start-up file that is there but cannot be read whole (cut short, damaged) is
+            // not taken in part: the defaults, in a window, for a broken file never takes the
+            // whole screen.
+            GetDisplay()->GetBaseParams().actualMode.fullscreen = false;
+            LogLine(LogSeverity::WARN, LogLevel::L0, L"Engine::MyEngine::Init",
+                    L" " + m_initParams.initFile + L" could not be read! Starting with the defaults in a window.");
+        }
     }
 
     GetApplicationParams()->SetSaveMode(static_cast<APP_SAVE_PATH::Enumeration>(m_initParams.savePathMode));

@@ -150,6 +150,7 @@ bool Display::Init()
 
     const bool onlyKnown = m_params.actualMode.fullscreen || m_params.onlyKnownResolutions;
     m_params.actualMode = ChooseMode(m_params.actualMode, onlyKnown);
+    RememberWindowedMode();
     Write(LogSeverity::DBG, LogLevel::L0, "Engine::Display::Init",
           L"\nCHOSEN MODE:\n" + m_params.actualMode.GetDescription());
 
@@ -391,11 +392,23 @@ void Display::SetModeNow(const DisplayModeFullscreen& request, bool confirm, boo
     std::shared_ptr<IWindow> window;
     std::shared_ptr<IRenderer> renderer;
     DisplayModeFullscreen current;
+    // A request no mode serves throws before anything changed; a renderer that throws leaves
+    // the window answering its messages again.
+    struct ClearOnThrow {
+        std::atomic<bool>& flag;
+        const int exceptions = std::uncaught_exceptions();
+        ~ClearOnThrow()
+        {
+            if (std::uncaught_exceptions() > exceptions)
+                flag = false;
+        }
+    } clearOnThrow{m_params.modeChangeInProgress};
     {
         std::lock_guard guard(m_lock);
+        DisplayModeFullscreen chosen = ChooseMode(request, onlyKnown);
         m_params.previousMode = m_params.actualMode;
         m_params.modeChangeInProgress = true;
-        m_params.actualMode = ChooseMode(request, onlyKnown);
+        m_params.actualMode = std::move(chosen);
         window = m_window;
         renderer = m_renderer;
         current = m_params.actualMode;
@@ -411,6 +424,7 @@ void Display::SetModeNow(const DisplayModeFullscreen& request, bool confirm, boo
     {
         std::lock_guard guard(m_lock);
         current = m_params.actualMode;
+        RememberWindowedMode();
         Write(LogSeverity::INFO, LogLevel::L0, "Engine::Display::SetMode", L" Changed To\n" + current.GetDescription());
         if (confirm && m_params.confirmModeChange && m_params.confirmTime > 0.0f) {
             m_countdownRunning = true;
@@ -495,16 +509,43 @@ DisplayModeFullscreen Display::ChooseMode(const DisplayModeFullscreen& request, 
     return FindBestMode(ClampWindowSize(request), onlyKnown);
 }
 
+DisplayMode Display::GetSmallestWindowSize() const
+{
+    std::lock_guard guard(m_lock);
+    DisplayMode smallest(1, 1);
+    const auto least = std::min_element(m_modes.begin(), m_modes.end(), [](const DisplayMode& a, const DisplayMode& b) {
+        return std::pair(a.width, a.height) < std::pair(b.width, b.height);
+    });
+    if (least != m_modes.end()) {
+        smallest.width = std::max(least->width, 1);
+        smallest.height = std::max(least->height, 1);
+    }
+    if (m_params.minWindowSize.first > 0)
+        smallest.width = m_params.minWindowSize.first;
+    if (m_params.minWindowSize.second > 0)
+        smallest.height = m_params.minWindowSize.second;
+    return smallest;
+}
+
 DisplayModeFullscreen Display::ClampWindowSize(const DisplayModeFullscreen& request) const
 {
-    if (request.fullscreen)
-        return request;
     std::lock_guard guard(m_lock);
+    const DisplayMode smallest = GetSmallestWindowSize();
+    if (request.fullscreen) {
+        // The window a fullscreen mode keeps for later is never smaller than a window may be.
+        DisplayModeFullscreen copy = request;
+        copy.windowWidth = std::max(copy.windowWidth, smallest.width);
+        copy.windowHeight = std::max(copy.windowHeight, smallest.height);
+        copy.RecomputeRatios();
+        return copy;
+    }
     DisplayModeFullscreen copy = request;
+    // Below the smallest usable mode (or "MIN_WINDOWSIZE") a window is raised to it, whatever
+    // asked for the size: the player's resize, a console command or a configuration file.
     std::int32_t width = std::min(request.windowWidth, m_params.maxWindowSize.first);
-    width = std::max(width, m_params.minWindowSize.first);
+    width = std::max(width, smallest.width);
     std::int32_t height = std::min(request.windowHeight, m_params.maxWindowSize.second);
-    height = std::max(height, m_params.minWindowSize.second);
+    height = std::max(height, smallest.height);
     copy.SetWindowSize(width, height);
     if (m_params.limitWindowToDesktop) {
         width = std::min(width, m_workWidth);
@@ -652,6 +693,13 @@ DisplayMode Display::GetDisplayMode() const
 {
     std::lock_guard guard(m_lock);
     return DisplayMode(m_params.actualMode);
+}
+
+void Display::RememberWindowedMode()
+{
+    std::lock_guard guard(m_lock);
+    if (!m_params.actualMode.fullscreen)
+        m_windowedMode = m_params.actualMode;
 }
 
 DisplayModeFullscreen Display::GetCurrentMode() const

@@ -80,7 +80,12 @@ public:
     RECTANGLE<std::uint32_t> GetRenderRect() const;
     bool CanUseResolution(const std::int32_t& width, const std::int32_t& height) const;
     DisplayModeFullscreen ChooseMode(const DisplayModeFullscreen& request, bool onlyKnown) const;
+    // Windowed: the window size limited to the smallest and largest window and to the work area.
+    // Fullscreen: only a window size below the smallest one is raised.
     DisplayModeFullscreen ClampWindowSize(const DisplayModeFullscreen& request) const;
+    // The smallest window: the smallest usable mode, each side replaced by "MIN_WINDOWSIZE" where
+    // that is above 0; 1 x 1 while no mode is known.
+    DisplayMode GetSmallestWindowSize() const;
     // Throws Engine::error "No DisplayMode available!" when no mode is usable.
     DisplayModeFullscreen FindBestMode(const DisplayModeFullscreen& request, bool onlyKnown) const;
     void SetOrientation(DisplayOrientation::Enumeration orientation);
@@ -121,6 +126,8 @@ private:
     };
 
     void AddConsoleCommands();
+    // Keeps the current mode when it is windowed, for the way back from fullscreen.
+    void RememberWindowedMode();
     void SetModeNow(const DisplayModeFullscreen& request, bool confirm, bool onlyKnown);
     bool WorkersInUse() const;
     // Marks the window as created or given its mode now: MeasureWindow waits until it settled.
@@ -146,6 +153,8 @@ private:
     float m_countdownRemaining = 15.0f;
     DisplayOrientation::Enumeration m_orientation = DisplayOrientation::DO_0DEG;
     MyEngine* m_engine;
+    // The last windowed mode in use; empty while the display has only been fullscreen.
+    std::optional<DisplayModeFullscreen> m_windowedMode;
     std::mutex m_pendingLock;
     std::optional<PendingModeChange> m_pending;
 };

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/engine/resources/ConsoleCommand.h"
 #include "engine/engine/resources/TypedConsoleCommand.h"
@@ -37,10 +39,28 @@ std::wstring Size(std::int32_t width, std::int32_t height)
     return std::to_wstring(width) + L" x " + std::to_wstring(height);
 }
 
-// A typed size; a window or back buffer of no pixels (or a negative count) is never asked for.
-std::int32_t TypedSize(const TypedConsoleCommand& line, int index)
+// A typed size: a whole positive number that fits, else nothing.
+std::optional<std::int32_t> TypedSize(const TypedConsoleCommand& line, int index)
 {
-    return std::max<std::int32_t>(1, line.GetArgInt(index));
+    const std::wstring text = line.GetArgText(index);
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](wchar_t c) {
+            return c >= L'0' && c <= L'9';
+        }))
+        return std::nullopt;
+    const std::int32_t size = std::stoi(text);
+    if (size <= 0)
+        return std::nullopt;
+    return size;
+}
+
+// Both sizes of a command that takes x and y first.
+std::optional<std::pair<std::int32_t, std::int32_t>> TypedSizes(const TypedConsoleCommand& line)
+{
+    const std::optional<std::int32_t> width = TypedSize(line, 0);
+    const std::optional<std::int32_t> height = TypedSize(line, 1);
+    if (!width || !height)
+        return std::nullopt;
+    return std::pair(*width, *height);
 }
 
 const wchar_t* Switch(bool on)
@@ -69,9 +89,18 @@ void Display::onConsoleCommand(ConsoleCommand& command, TypedConsoleCommand& lin
         return request.fullscreen || onlyKnownParam;
     };
 
+    const bool takesSizes =
+        command.Is(L"D_SetDisplayMode") || command.Is(L"D_SetRenderResolution") || command.Is(L"D_SetWindowSize");
+    const auto sizes = TypedSizes(line);
+    if (takesSizes && !sizes) {
+        // What is not a size is answered as too few arguments are: the usage and the values.
+        onConsoleCommandArguments(command, line);
+        line.SetReply(command.GetHelpText() + L'\n' + line.GetReply());
+        return;
+    }
+
     if (command.Is(L"D_SetDisplayMode")) {
-        const std::int32_t width = TypedSize(line, 0);
-        const std::int32_t height = TypedSize(line, 1);
+        const auto [width, height] = *sizes;
         const RendererWindowDependency::Enumeration before = mode.dependency;
         mode.width = mode.windowWidth = mode.physicalWidth = width;
         mode.height = mode.windowHeight = mode.physicalHeight = height;
@@ -83,17 +112,29 @@ void Display::onConsoleCommand(ConsoleCommand& command, TypedConsoleCommand& lin
         std::lock_guard guard(m_lock);
         m_params.actualMode.dependency = before;
     } else if (command.Is(L"D_SetRenderResolution")) {
-        mode.width = TypedSize(line, 0);
-        mode.height = TypedSize(line, 1);
+        mode.width = sizes->first;
+        mode.height = sizes->second;
         if (line.GetArgCount() > 2)
             mode.fullscreen = line.GetArgBool(2);
         SetMode(mode, false, onlyKnown(mode));
     } else if (command.Is(L"D_SetWindowSize")) {
-        mode.windowWidth = mode.physicalWidth = TypedSize(line, 0);
-        mode.windowHeight = mode.physicalHeight = TypedSize(line, 1);
+        mode.windowWidth = mode.physicalWidth = sizes->first;
+        mode.windowHeight = mode.physicalHeight = sizes->second;
         SetMode(mode, false, onlyKnown(mode));
     } else if (command.Is(L"D_SetFullscreen")) {
-        mode.fullscreen = line.GetArgBool(0);
+        const bool fullscreen = line.GetArgBool(0);
+        {
+            // Leaving fullscreen gives the window back the sizes it had before.
+            std::lock_guard guard(m_lock);
+            if (mode.fullscreen && !fullscreen && m_windowedMode) {
+                mode.width = m_windowedMode->width;
+                mode.height = m_windowedMode->height;
+                mode.windowWidth = mode.physicalWidth = m_windowedMode->windowWidth;
+                mode.windowHeight = mode.physicalHeight = m_windowedMode->windowHeight;
+                mode.RecomputeRatios();
+            }
+        }
+        mode.fullscreen = fullscreen;
         SetMode(mode, false, onlyKnown(mode));
     } else if (command.Is(L"D_OnlyKnownResolutions")) {
         onlyKnownParam = line.GetArgBool(0);

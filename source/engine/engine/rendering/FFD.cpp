@@ -161,8 +161,8 @@ void FFD::SetCounts(int pointsX, int pointsY)
     constexpr int kMaxPoints = 1024;
     const int clampedX = std::clamp(pointsX, 2, kMaxPoints);
     const int clampedY = std::clamp(pointsY, 2, kMaxPoints);
-    if ((clampedX != pointsX || clampedY != pointsY) && Log::IsReported(LogSeverity::WARN, LogLevel::L1))
-        Log(LogSeverity::WARN, LogLevel::L1).Get(nullptr)
+    if ((clampedX != pointsX || clampedY != pointsY) && Log::IsReported(LogSeverity::WARN, LogLevel::L0))
+        Log(LogSeverity::WARN, LogLevel::L0).Get(nullptr)
             << "Engine::FFD::FFD" << " Control points " << pointsX << " x " << pointsY << " out of range, using "
             << clampedX << " x " << clampedY;
     m_pointsX = clampedX;
@@ -320,8 +320,8 @@ bool FFD::ChooseMatrixFormat(TextureFormat::Enumeration& format)
             return true;
         }
     }
-    if (Log::IsReported(LogSeverity::ERR, LogLevel::L1))
-        Log(LogSeverity::ERR, LogLevel::L1).Get(nullptr)
+    if (Log::IsReported(LogSeverity::ERR, LogLevel::L0))
+        Log(LogSeverity::ERR, LogLevel::L0).Get(nullptr)
             << "Engine::FFD::CreateSharedMatrixTexture" << " Cannot find FFD Matrixtextureformat!";
     return false;
 }

@@ -10,7 +10,7 @@ namespace {
 
 bool ReportsCapWarning()
 {
-    return Log::IsReported(LogSeverity::WARN, LogLevel::L2) && Log::IsConsoleEnabled(L"GUI");
+    return Log::IsReported(LogSeverity::WARN, LogLevel::L1) && Log::IsConsoleEnabled(L"GUI");
 }
 
 } // namespace
@@ -37,7 +37,7 @@ void FFD_PointMass::IntegrateForce(const double& step, const float& acceleration
     if (accelerationLength > accelerationLimit) {
         acceleration = acceleration / accelerationLength * accelerationLimit;
         if (ReportsCapWarning())
-            Log(LogSeverity::WARN, LogLevel::L2).Get(nullptr)
+            Log(LogSeverity::WARN, LogLevel::L1).Get(nullptr)
                 << "Engine::FFD_PointMass::IntegrateForce" << " Acceleration " << accelerationLength
                 << L"px/s\u00b2 out of Bounds! -> clamping to " << accelerationLimit << L" px / s\u00b2 ";
     }
@@ -49,7 +49,7 @@ void FFD_PointMass::IntegrateForce(const double& step, const float& acceleration
     if (velocityLength > velocityLimit) {
         velocity = velocity / velocityLength * velocityLimit;
         if (ReportsCapWarning())
-            Log(LogSeverity::WARN, LogLevel::L2).Get(nullptr)
+            Log(LogSeverity::WARN, LogLevel::L1).Get(nullptr)
                 << "Engine::FFD_PointMass::IntegrateForce" << " Velocity " << velocityLength
                 << "px/s out of Bounds! -> clamping to " << velocityLimit << " px / s ";
     }

@@ -291,8 +291,8 @@ void FFD_Spring::Update(const double& elapsed)
                 const cml::vector2f& current = mass.controlPoint->current;
                 const bool outside = current[0] > kOutOfBounds || current[0] < -kOutOfBounds ||
                                      current[1] > kOutOfBounds || current[1] < -kOutOfBounds;
-                if (outside && Log::IsReported(LogSeverity::WARN, LogLevel::L1) && Log::IsConsoleEnabled(L"GUI"))
-                    Log(LogSeverity::WARN, LogLevel::L1).Get(nullptr)
+                if (outside && Log::IsReported(LogSeverity::WARN, LogLevel::L0) && Log::IsConsoleEnabled(L"GUI"))
+                    Log(LogSeverity::WARN, LogLevel::L0).Get(nullptr)
                         << "Engine::FFD_Spring::Update" << " FFD Spring seems to be out of Bounds! " << m_energy;
             }
         }

@@ -205,8 +205,8 @@ void ISprite::ReportLayoutFault(const wchar_t* what) const
 {
     if (m_layoutFaultLogged.exchange(true))
         return;
-    if (s_log.IsEnabled(LogSeverity::WARN, LogLevel::L1))
-        Log(s_log, LogSeverity::WARN, LogLevel::L1).Get()
+    if (s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
+        Log(s_log, LogSeverity::WARN, LogLevel::L0).Get()
             << L"Engine::ISprite::CreateQuads" << L" " << what
             << L" (logged once; later sprites with this fault are skipped silently)";
 }

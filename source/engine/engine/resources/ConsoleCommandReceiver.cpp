@@ -1,8 +1,11 @@
 #include "engine/engine/resources/ConsoleCommandReceiver.h"
 
+#include <exception>
 #include <map>
 #include <utility>
 
+#include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/resources/ConsoleCommand.h"
 #include "engine/engine/resources/ConsoleCommandManager.h"
 #include "engine/engine/resources/TypedConsoleCommand.h"
@@ -76,14 +79,21 @@ int ConsoleCommandReceiver::onExecute(TypedConsoleCommand& line, bool& found)
         return 0;
     found = true;
 
-    if (std::cmp_greater_equal(line.GetLoweredArgs().size(), command->GetMinArgCount())) {
-        command->emit(*command, line);
-        onConsoleCommand(*command, line);
-    } else if (command->HasArgumentsCallback()) {
-        onConsoleCommandArguments(*command, line);
-        line.SetReply(command->GetHelpText() + L'\n' + line.GetReply());
-    } else {
-        line.SetReply(command->GetHelpText());
+    // A command that fails answers with its failure; the program runs on.
+    try {
+        if (std::cmp_greater_equal(line.GetLoweredArgs().size(), command->GetMinArgCount())) {
+            command->emit(*command, line);
+            onConsoleCommand(*command, line);
+        } else if (command->HasArgumentsCallback()) {
+            onConsoleCommandArguments(*command, line);
+            line.SetReply(command->GetHelpText() + L'\n' + line.GetReply());
+        } else {
+            line.SetReply(command->GetHelpText());
+        }
+    } catch (const error& failure) {
+        line.SetReply(failure.message);
+    } catch (const std::exception& failure) {
+        line.SetReply(ToWideString(failure.what(), 65001));
     }
     return 0;
 }
@@ -111,7 +121,14 @@ int ConsoleCommandReceiver::onSuggest(const TypedConsoleCommand& line, std::vect
             continue;
         }
         std::vector<std::wstring> own;
-        onConsoleCommandSuggestions(line, own);
+        try {
+            onConsoleCommandSuggestions(line, own);
+        } catch (const error&) {
+            // A receiver that cannot suggest offers nothing.
+            own.clear();
+        } catch (const std::exception&) {
+            own.clear();
+        }
         for (const auto& text : own)
             suggestions.push_back(command->GetName() + L' ' + text);
     }

@@ -85,6 +85,8 @@ struct ReadSession {
     std::uint64_t includedBytes = 0;
     // Set once a limit was reached: every later include of the read is skipped.
     bool exhausted = false;
+    // Elements the text ended inside of: a file cut short.
+    std::size_t unclosedElements = 0;
 };
 
 thread_local ReadSession* t_session = nullptr;
@@ -269,8 +271,10 @@ void ElementReader::ReadContent(Node& node, bool selfClosing, bool& applyConditi
     const std::wstring closing = L"/" + node.GetName();
     for (;; ++m_position) {
         if (m_position >= m_tokens.size()) {
-            if (!selfClosing)
+            if (!selfClosing) {
+                ++m_session.unclosedElements;
                 LogLine(LogSeverity::ERR, LogLevel::L3, kLoadElementMethod, L" Node: " + node.GetName() + L" not closed");
+            }
             return;
         }
         const NodeToken& token = m_tokens[m_position];
@@ -493,6 +497,15 @@ bool NodeFile::Load(Node& node, const std::wstring& name, bool applyConditions)
     File file;
     const bool opened = file.Open(name, 0);
     return LoadOpened(node, file, opened, name, applyConditions);
+}
+
+bool NodeFile::Load(Node& node, const std::wstring& name, bool applyConditions, ReadReport& report)
+{
+    const SessionScope scope;
+    const std::size_t unclosedBefore = scope.Get().unclosedElements;
+    const bool loaded = Load(node, name, applyConditions);
+    report.unclosedElements = scope.Get().unclosedElements - unclosedBefore;
+    return loaded;
 }
 
 bool NodeFile::Load(Node& node, const FileSystems::FileEntry& entry, bool applyConditions)

@@ -13,6 +13,7 @@
 // with tabs; read files may be UTF-16 (either order) or UTF-8 with a mark, or else in the code
 // page the header's "encoding" names (the ANSI code page by default), and may be zlib streams.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -53,6 +54,12 @@ public:
     // Reads the file of that name, the first match by priority in the process-wide registry.
     // Children whose read condition fails are dropped when applyConditions is set.
     static bool Load(Node& node, const std::wstring& name, bool applyConditions = true);
+    // What a read met besides its tree, for a caller that must not take a damaged file as it is.
+    struct ReadReport {
+        // Elements the text ended inside of, its includes' too: a file cut short.
+        std::size_t unclosedElements = 0;
+    };
+    static bool Load(Node& node, const std::wstring& name, bool applyConditions, ReadReport& report);
     // Through the entry's own file system.
     static bool Load(Node& node, const FileSystems::FileEntry& entry, bool applyConditions = true);
     // The file a node describes as a File loads it ("FILE_NAME", "FILENAME", "NAME" or "FILE", and

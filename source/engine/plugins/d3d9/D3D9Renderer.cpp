@@ -193,8 +193,8 @@ bool D3D9Renderer::Clear(const Engine::ClearRequest& request)
         Engine::MakeColor(request.color[0], request.color[1], request.color[2], request.color[3]));
     if (Platform::Failed(m_device->Clear(0, nullptr, flags, color, request.depth,
                                          static_cast<std::uint32_t>(request.stencil)))) {
-        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
-            Log(s_log, LogSeverity::ERR, LogLevel::L1).Get() << "D3D9::D3D9Renderer::Clear" << " Clear Failed";
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << "D3D9::D3D9Renderer::Clear" << " Clear Failed";
     }
     // Recorded while the sprite records a list.
     if (auto* sprite = dynamic_cast<D3DSprite*>(m_sprite.get()))
@@ -353,15 +353,15 @@ void D3D9Renderer::ApplyDefaultRasterizerState()
 
 bool D3D9Renderer::initImpl()
 {
-    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L2))
-        Log(s_log, LogSeverity::INFO, LogLevel::L2).Get() << "D3D9::D3D9Renderer::initImpl";
+    if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
+        Log(s_log, LogSeverity::INFO, LogLevel::L1).Get() << "D3D9::D3D9Renderer::initImpl";
     if (m_device != nullptr)
         return true;
     if (m_direct3D == nullptr)
         m_direct3D = Platform::Direct3DCreate(Platform::D3D_SDK_VERSION);
     if (m_direct3D == nullptr) {
-        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
-            Log(s_log, LogSeverity::ERR, LogLevel::L1).Get() << "D3D9::D3D9Renderer::initImpl" << " Direct3DCreate9 failed!";
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << "D3D9::D3D9Renderer::initImpl" << " Direct3DCreate9 failed!";
         Platform::MessageBox(L"Direct3DCreate9() failed!", L"Error!");
         return false;
     }
@@ -412,8 +412,8 @@ bool D3D9Renderer::initImpl()
                                  &m_present, &m_device);
     if (Platform::Failed(result) || m_device == nullptr) {
         m_device = nullptr;
-        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
-            Log(s_log, LogSeverity::ERR, LogLevel::L1).Get()
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
                 << "D3D9::D3D9Renderer::initImpl" << " Direct3D9 Create failed! HRESULT: " << result;
         Platform::MessageBox(L"Direct3D9 CreateDevice() failed! ", L"Error!");
         return false;
@@ -456,13 +456,17 @@ bool D3D9Renderer::setModeImpl(Engine::DisplayModeFullscreen& mode, Engine::IWin
     DeviceLostSignal.emit();
 
     const std::uint32_t start = Platform::GetTickCount();
+    // Reset is tried again at once for up to a second, tens of thousands of times: a failure is
+    // logged when its result differs from the previous attempt's, not at every attempt.
+    Platform::GfxResult previous = Platform::D3D_OK;
     for (;;) {
         const Platform::GfxResult result = m_device->Reset(&m_present);
         if (Platform::Succeeded(result))
             break;
-        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
-            Log(s_log, LogSeverity::ERR, LogLevel::L1).Get()
+        if (result != previous && s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
                 << "D3D9::D3D9Renderer::setModeImpl" << " Direct3D9 Reset failed! HR: " << result;
+        previous = result;
         if (static_cast<std::uint32_t>(Platform::GetTickCount() - start) > 1000u)
             throw Engine::error(L"Direct3D9 Reset failed! HR:" + std::to_wstring(result));
     }

@@ -135,8 +135,8 @@ bool D3DEffect::CreateFromString(const std::wstring& source, bool precompiled)
         const std::string bytes = Narrow(source);
         if (createEffect(bytes.data(), static_cast<std::uint32_t>(bytes.size()))) {
             SetCreated(true);
-            if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L2))
-                Log(s_log, LogSeverity::INFO, LogLevel::L2).Get() << kFromString << " " << GetName() << " (cached) is OK";
+            if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
+                Log(s_log, LogSeverity::INFO, LogLevel::L1).Get() << kFromString << " " << GetName() << " (cached) is OK";
         }
         return IsCreated();
     }
@@ -158,21 +158,21 @@ bool D3DEffect::CreateFromNode(const Engine::XML::Node& node)
     } else if (node.GetAttribute(fileName, L"FILE_NAME")) {
         opened = Engine::EffectManager::LoadEffectFile(file, fileName);
     } else {
-        if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L1))
-            Log(s_log, LogSeverity::DBG, LogLevel::L1).Get() << kFromNode << " No File to load " << GetName();
+        if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L0))
+            Log(s_log, LogSeverity::DBG, LogLevel::L0).Get() << kFromNode << " No File to load " << GetName();
         return true;
     }
     if (!file.GetFileName().empty())
         fileName = file.GetFileName();
     if (!opened) {
-        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
-            Log(s_log, LogSeverity::ERR, LogLevel::L1).Get() << kFromNode << " Loading failed! " << fileName;
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << kFromNode << " Loading failed! " << fileName;
         return false;
     }
     std::wstring text;
     if (!file.ReadText(text)) {
-        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
-            Log(s_log, LogSeverity::ERR, LogLevel::L1).Get() << kFromNode << " GetFileData() failed! " << fileName;
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << kFromNode << " GetFileData() failed! " << fileName;
         return false;
     }
 
@@ -182,14 +182,14 @@ bool D3DEffect::CreateFromNode(const Engine::XML::Node& node)
         // The bytes as they are; a file that cannot be read fails this effect only.
         const std::shared_ptr<Engine::FileBuffer> bytes = ReadBytes(file);
         if (!bytes) {
-            if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
-                Log(s_log, LogSeverity::ERR, LogLevel::L1).Get() << kFromNode << " GetFileData() failed! " << fileName;
+            if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+                Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << kFromNode << " GetFileData() failed! " << fileName;
             return false;
         }
         if (createEffect(bytes->GetData(), bytes->GetSize())) {
             SetCreated(true);
-            if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L2))
-                Log(s_log, LogSeverity::INFO, LogLevel::L2).Get() << kFromNode << " " << GetName() << " (cached) is OK";
+            if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
+                Log(s_log, LogSeverity::INFO, LogLevel::L1).Get() << kFromNode << " " << GetName() << " (cached) is OK";
         }
         return IsCreated();
     }
@@ -213,12 +213,12 @@ bool D3DEffect::createThroughCache(const std::wstring& operation, const std::str
             const std::shared_ptr<Engine::FileBuffer> bytes = ReadBytes(cached);
             if (bytes && createEffect(bytes->GetData(), bytes->GetSize())) {
                 SetCreated(true);
-                if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L2))
-                    Log(s_log, LogSeverity::INFO, LogLevel::L2).Get() << operation << " " << GetName() << " (cached) is OK";
+                if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
+                    Log(s_log, LogSeverity::INFO, LogLevel::L1).Get() << operation << " " << GetName() << " (cached) is OK";
                 return true;
             }
-            if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
-                Log(s_log, LogSeverity::ERR, LogLevel::L1).Get()
+            if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+                Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
                     << operation << " " << GetName() << " Cache is not OK -> Trying recompile!";
         }
     }
@@ -239,8 +239,8 @@ bool D3DEffect::createThroughCache(const std::wstring& operation, const std::str
     }
     if (createEffect(compiled->GetBufferPointer(), compiled->GetBufferSize())) {
         SetCreated(true);
-        if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L2))
-            Log(s_log, LogSeverity::INFO, LogLevel::L2).Get() << operation << " " << GetName() << " is OK";
+        if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
+            Log(s_log, LogSeverity::INFO, LogLevel::L1).Get() << operation << " " << GetName() << " is OK";
     }
     SafeRelease(compiled);
     return IsCreated();
@@ -253,8 +253,8 @@ bool D3DEffect::compileEffect(const std::string& source, const std::wstring& mes
     *compiled = nullptr;
     Platform::GfxDevice* device = m_renderer != nullptr ? m_renderer->GetDevice() : nullptr;
     const auto fail = [](const std::wstring& message) {
-        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
-            Log(s_log, LogSeverity::ERR, LogLevel::L1).Get() << "D3D9::D3DEffect::compileEffect" << message;
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << "D3D9::D3DEffect::compileEffect" << message;
         Platform::MessageBox(message, L"Error!");
         return false;
     };
@@ -281,8 +281,8 @@ bool D3DEffect::compileEffect(const std::string& source, const std::wstring& mes
         SafeRelease(messages);
         return fail(messageName + L"\n" + L"CompileEffect() failed!\n" + text);
     }
-    if (messages != nullptr && s_log.IsEnabled(LogSeverity::WARN, LogLevel::L1))
-        Log(s_log, LogSeverity::WARN, LogLevel::L1).Get() << "D3D9::D3DEffect::compileEffect" << " " << GetName() << " "
+    if (messages != nullptr && s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
+        Log(s_log, LogSeverity::WARN, LogLevel::L0).Get() << "D3D9::D3DEffect::compileEffect" << " " << GetName() << " "
                                                           << "CompileEffect() erzeugte folgende Ausgabe:\n"
                                                           << MessageText(messages);
     SafeRelease(messages);
@@ -303,13 +303,13 @@ bool D3DEffect::createEffect(const void* data, std::uint32_t bytes)
         const std::wstring message = L" " + GetName() + L" " + L"D3DXCreateEffect() failed! HRESULT:"
                                      + std::to_wstring(static_cast<std::int32_t>(result)) + L"\n" + MessageText(messages);
         SafeRelease(messages);
-        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1))
-            Log(s_log, LogSeverity::ERR, LogLevel::L1).Get() << "D3D9::D3DEffect::createEffect" << message;
+        if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << "D3D9::D3DEffect::createEffect" << message;
         Platform::MessageBox(message, L"Error!");
         return false;
     }
-    if (messages != nullptr && s_log.IsEnabled(LogSeverity::WARN, LogLevel::L1))
-        Log(s_log, LogSeverity::WARN, LogLevel::L1).Get() << "D3D9::D3DEffect::createEffect" << " " << GetName() << " "
+    if (messages != nullptr && s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
+        Log(s_log, LogSeverity::WARN, LogLevel::L0).Get() << "D3D9::D3DEffect::createEffect" << " " << GetName() << " "
                                                           << "D3DXCreateEffect() erzeugte folgende Ausgabe:\n"
                                                           << MessageText(messages);
     SafeRelease(messages);

@@ -19,8 +19,8 @@ using Engine::LogSeverity;
 // The include handler has no log file of its own: its lines go to the main log.
 void WriteError(const wchar_t* message, const std::wstring& name)
 {
-    if (Log::IsReported(LogSeverity::ERR, LogLevel::L1) && Log::IsConsoleEnabled(L"EFFECT"))
-        Log(LogSeverity::ERR, LogLevel::L1).Get(nullptr) << "D3D9::D3DEffectInclude::Open" << message << name;
+    if (Log::IsReported(LogSeverity::ERR, LogLevel::L0) && Log::IsConsoleEnabled(L"EFFECT"))
+        Log(LogSeverity::ERR, LogLevel::L0).Get(nullptr) << "D3D9::D3DEffectInclude::Open" << message << name;
 }
 
 } // namespace

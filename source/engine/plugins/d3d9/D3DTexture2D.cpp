@@ -31,8 +31,8 @@ constinit Engine::LogSource s_log(L"Texture2D", L"TEXTURE");
 template <class Write>
 void LogError(const wchar_t* method, Write write)
 {
-    if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L1)) {
-        Log line(s_log, LogSeverity::ERR, LogLevel::L1);
+    if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0)) {
+        Log line(s_log, LogSeverity::ERR, LogLevel::L0);
         write(line.Get() << method);
     }
 }

@@ -70,8 +70,8 @@ std::vector<Engine::DisplayMode> EnumerateDisplayModes(const AdapterModes& adapt
             // start-up; such modes are left out instead.
             Engine::TextureFormat::Enumeration format = Engine::TextureFormat::UNKNOWN;
             if (!TryToEngineFormat(record.Format, format)) {
-                if (!unnamedLogged && s_log.IsEnabled(LogSeverity::WARN, LogLevel::L1))
-                    Log(s_log, LogSeverity::WARN, LogLevel::L1).Get()
+                if (!unnamedLogged && s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
+                    Log(s_log, LogSeverity::WARN, LogLevel::L0).Get()
                         << "D3D9::D3D9Renderer::GetAvailableDisplayModes" << " skipping modes of D3DFORMAT "
                         << record.Format;
                 unnamedLogged = true;

@@ -1,7 +1,9 @@
 #include "engine/plugins/windesktop/WinDesktopWindow.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/TextMacros.h"
@@ -145,6 +147,7 @@ bool WinDesktopWindow::ApplySettings()
     if (m_applying)
         return true;
     const FlagScope applying(m_applying);
+    NotePlayerPlacement();
 
     const std::wstring title = ExpandTitle();
     if (title != m_title)
@@ -171,13 +174,23 @@ bool WinDesktopWindow::ApplySettings()
     if (fullscreen) {
         position = Platform::WindowPoint{rect.left, rect.top};
     } else if (!IsDebugConsoleShown()) {
-        // Centred in the work area; its own left and top are not added.
         const Platform::ClientSize work = m_window->GetDesktopWorkArea();
-        const std::int32_t x = (static_cast<std::int32_t>(work.width) - width) / 2;
-        const std::int32_t y = (static_cast<std::int32_t>(work.height) - height) / 2;
-        position = Platform::WindowPoint{x > 0 ? x : 0, y > 0 ? y : 0};
+        const auto workWidth = static_cast<std::int32_t>(work.width);
+        const auto workHeight = static_cast<std::int32_t>(work.height);
+        if (m_playerPlace) {
+            // Where the player put it, as far as it stays in the work area.
+            position.x = std::max(std::min(m_playerPlace->x, workWidth - width), 0);
+            position.y = std::max(std::min(m_playerPlace->y, workHeight - height), 0);
+        } else {
+            // Centred in the work area; its own left and top are not added.
+            const std::int32_t x = (workWidth - width) / 2;
+            const std::int32_t y = (workHeight - height) / 2;
+            position = Platform::WindowPoint{x > 0 ? x : 0, y > 0 ? y : 0};
+        }
     }
     m_window->SetWindowPos(position.x, position.y, width, height, Platform::SWP_SHOWWINDOW | Platform::SWP_FRAMECHANGED);
+    m_placedAt = position;
+    m_placedWindowed = !fullscreen;
     m_title = title;
 
     cml::vector2i client;
@@ -187,6 +200,17 @@ bool WinDesktopWindow::ApplySettings()
         m_displayParams.actualMode.SetPhysicalWindowSize(client[0], client[1]);
     }
     return true;
+}
+
+void WinDesktopWindow::NotePlayerPlacement()
+{
+    const bool resized = std::exchange(m_resizedByPlayer, false);
+    // Only a window that was windowed and placed by this object can have been moved since.
+    if (m_firstApply || !m_placedWindowed)
+        return;
+    const Platform::WindowPoint now = m_window->GetPosition();
+    if (resized || now != m_placedAt)
+        m_playerPlace = now;
 }
 
 void WinDesktopWindow::Show(bool show)
@@ -270,7 +294,8 @@ void WinDesktopWindow::WindowsMessage(Handle& window, std::uint32_t& message, st
 
     switch (message) {
     case Platform::WM_SIZE:
-        if (m_applying)
+        // A minimised window keeps its mode; restored, it has its size again.
+        if (m_applying || wParam == Platform::SIZE_MINIMIZED)
             break;
         m_currentSize = cml::vector2i(Platform::LOWORD(static_cast<std::uint32_t>(lParam)),
                                       Platform::HIWORD(static_cast<std::uint32_t>(lParam)));
@@ -279,6 +304,7 @@ void WinDesktopWindow::WindowsMessage(Handle& window, std::uint32_t& message, st
             break;
         }
         LogSize(LogSeverity::DBG, LogLevel::L0, L"WM_SIZE: ", m_currentSize);
+        m_resizedByPlayer = true;
         EmitSize();
         break;
     case Platform::WM_ACTIVATE:
@@ -306,6 +332,8 @@ void WinDesktopWindow::WindowsMessage(Handle& window, std::uint32_t& message, st
         break;
     case Platform::WM_EXITSIZEMOVE:
         m_inSizeMove = false;
+        // The player moved or sized the window: wherever it is now is where it stays.
+        m_resizedByPlayer = true;
         if (m_currentSize[0] != m_displayParams.actualMode.windowWidth ||
             m_currentSize[1] != m_displayParams.actualMode.windowHeight) {
             LogSize(LogSeverity::DBG, LogLevel::L1, L" WM_EXITSIZEMOVE: ", m_currentSize);

@@ -3,18 +3,16 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/rendering/IWindow.h"
+#include "platform/window/Window.h"
 
 namespace Engine {
 class DisplayBaseParams;
 class MyEngine;
-}
-
-namespace Platform {
-class Window;
 }
 
 namespace WinDesktop {
@@ -54,8 +52,9 @@ public:
     // platform's last error.
     bool Init() override;
     // Windowed: the configured style, the mode's window size as client size, centred in the
-    // desktop's work area, or at (0, 0) while the debug console shows, never at a negative
-    // place. Full screen: no frame at (0, 0), the screen's size during Init's own apply and the
+    // desktop's work area until the player moves or sizes it and where the player put it from
+    // then on (kept inside the work area), or at (0, 0) while the debug console shows, never at
+    // a negative place. Full screen: no frame at (0, 0), the screen's size during Init's own apply and the
     // mode's window size later. Writes the client size back as the physical window size.
     // False without a native window; true at once when called from within itself.
     bool ApplySettings() override;
@@ -86,6 +85,9 @@ private:
     bool IsDebugConsoleShown() const;
     void EmitFocus(bool focus);
     void EmitSize();
+    // Before an apply: a windowed window the player moved or sized since the last apply keeps
+    // its place.
+    void NotePlayerPlacement();
 
     Engine::MyEngine* m_engine;
     Engine::DisplayBaseParams& m_displayParams;
@@ -104,6 +106,13 @@ private:
     cml::vector2i m_currentSize;
     std::atomic<std::uint32_t> m_cursorTick{0};
     bool m_firstApply = true;
+    // Where the last apply put the window, and whether it was windowed then.
+    Platform::WindowPoint m_placedAt;
+    bool m_placedWindowed = false;
+    // A size the player gave the window, not yet seen by an apply.
+    bool m_resizedByPlayer = false;
+    // Where the player put the window; empty until the player moves or sizes it.
+    std::optional<Platform::WindowPoint> m_playerPlace;
 };
 
 } // namespace WinDesktop

@@ -164,18 +164,71 @@ TEST_F(DisplayCommands, TheOtherCommandsChangeTheModeThroughTheMatching)
     EXPECT_FALSE(display.IsConfirmRunning());
 }
 
-TEST_F(DisplayCommands, SizesBelowOnePixelAreNeverAskedFor)
+TEST_F(DisplayCommands, LeavingFullscreenGivesTheWindowItsSizeFromBefore)
 {
-    EXPECT_EQ(Type(L"D_UseRenderWindowSizeSync 0"), L"Set!");
+    window->clientWidth = 900;
+    window->clientHeight = 700;
+    EXPECT_EQ(Type(L"D_SetWindowSize 900 700"), L"Set!");
+    EXPECT_EQ(Type(L"D_SetFullscreen 1"), L"Set!");
+    // The closest mode no larger than the window.
+    EXPECT_EQ(display.GetCurrentMode().width, 800);
+    EXPECT_EQ(display.GetCurrentMode().windowWidth, 800);
+
+    EXPECT_EQ(Type(L"D_SetFullscreen 0"), L"Set!");
+    const DisplayModeFullscreen mode = display.GetCurrentMode();
+    EXPECT_FALSE(mode.fullscreen);
+    EXPECT_EQ(mode.windowWidth, 900);
+    EXPECT_EQ(mode.windowHeight, 700);
+    EXPECT_EQ(mode.width, 900);
+    EXPECT_EQ(mode.height, 700);
+    EXPECT_EQ(ModeChanges(), (std::vector<std::wstring>{L"setMode 900x700", L"setMode 800x600", L"setMode 900x700"}));
+
+    // Fullscreen again from another window size: that one comes back.
+    EXPECT_EQ(Type(L"D_SetWindowSize 1000 750"), L"Set!");
+    EXPECT_EQ(Type(L"D_SetFullscreen 1"), L"Set!");
+    EXPECT_EQ(Type(L"D_SetFullscreen 0"), L"Set!");
+    EXPECT_EQ(display.GetCurrentMode().windowWidth, 1000);
+    EXPECT_EQ(display.GetCurrentMode().windowHeight, 750);
+}
+
+// A mode change that fails answers with its failure instead of ending the program.
+TEST_F(DisplayCommands, AModeNoneServesIsAnsweredAndChangesNothing)
+{
+    // The display made here knows no mode; its commands answer after the fixture's.
+    Engine::Display empty;
+    Engine::TypedConsoleCommand line(L"D_SetFullscreen 1");
+    bool found = false;
+    manager.SignalExecute.emit(line, found);
+    EXPECT_EQ(line.GetReply(), L"No DisplayMode available!");
+    EXPECT_FALSE(empty.GetBaseParams().modeChangeInProgress.load());
+    EXPECT_FALSE(display.GetBaseParams().modeChangeInProgress.load());
+}
+
+TEST_F(DisplayCommands, SizesThatAreNoPositiveNumbersAnswerTheUsageAndChangeNothing)
+{
+    const std::wstring displayMode =
+        L"D_SetDisplayMode x y [fullscreen(0|1)]; Rendererauflösung und Windowsize auf x/y setzen\n"
+        L"RenderResolution = 1024 x 768 WindowSize = 1024 x 768";
+    const std::wstring windowSize =
+        L"D_SetWindowSize x y; Windowsize auf x/y setzen\n WindowSize = 1024 x 768 WindowSizePhyical = 1024 x 768";
+    const std::wstring renderResolution =
+        L"D_SetRenderResolution x y [fullscreen(0|1)]; Rendererauflösung auf x/y setzen\nRenderResolution = 1024 x 768";
     const struct {
         const wchar_t* line;
-    } cases[] = {{L"D_SetWindowSize -5 -7"}, {L"D_SetWindowSize abc 0"}};
+        const std::wstring& reply;
+    } cases[] = {
+        {L"D_SetWindowSize -5 -5", windowSize},       {L"D_SetWindowSize abc 0", windowSize},
+        {L"D_SetWindowSize 800 0", windowSize},       {L"D_SetWindowSize 800 600x", windowSize},
+        {L"D_SetWindowSize 9999999999 600", windowSize}, {L"D_SetDisplayMode 0 0 0", displayMode},
+        {L"D_SetDisplayMode -1 600", displayMode},    {L"D_SetRenderResolution 1024 -768", renderResolution},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.line, c.line + std::wstring(c.line).size()));
-        EXPECT_EQ(Type(c.line), L"Set!");
-        EXPECT_GE(display.GetCurrentMode().windowWidth, 1);
-        EXPECT_GE(display.GetCurrentMode().windowHeight, 1);
+        EXPECT_EQ(Type(c.line), c.reply);
     }
+    EXPECT_TRUE(renderer->journal.empty());
+    EXPECT_EQ(display.GetCurrentMode().windowWidth, 1024);
+    EXPECT_EQ(display.GetCurrentMode().windowHeight, 768);
 }
 
 } // namespace

@@ -301,6 +301,73 @@ TEST_F(DisplayFixture, AWindowedRequestIsKeptInsideTheWorkArea)
     EXPECT_EQ(limited.windowHeight, 860);
 }
 
+// No window is smaller than the smallest usable mode, or than "MIN_WINDOWSIZE" where it is set,
+// whoever asks: a mode change, the player's resize or the configuration read at start-up.
+TEST_F(DisplayFixture, WindowsBelowTheSmallestModeOrMinimumAreRaisedToIt)
+{
+    const std::vector<DisplayMode> modes{DisplayMode(1024, 768, TextureFormat::XRGB8_U, 60),
+                                         DisplayMode(800, 600, TextureFormat::XRGB8_U, 60),
+                                         DisplayMode(1280, 1024, TextureFormat::XRGB8_U, 60)};
+    const struct {
+        const char* name;
+        std::pair<std::int32_t, std::int32_t> minimum;
+        std::int32_t width, height;
+        std::int32_t expectedWidth, expectedHeight;
+    } cases[] = {
+        {"1 x 1", {0, 0}, 1, 1, 800, 600},
+        {"negative", {0, 0}, -5, -5, 800, 600},
+        {"zero", {0, 0}, 0, 0, 800, 600},
+        {"only the height too small", {0, 0}, 900, 1, 900, 600},
+        {"a minimum below the smallest mode", {640, 480}, 1, 1, 640, 480},
+        {"a minimum for the height only", {0, 700}, 1, 1, 800, 700},
+        {"large enough", {0, 0}, 900, 650, 900, 650},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        display.GetBaseParams().minWindowSize = c.minimum;
+        // Read from a configuration, then chosen at start-up.
+        display.GetBaseParams().actualMode = Request(1024, 768, false);
+        display.GetBaseParams().actualMode.SetWindowSize(c.width, c.height);
+        Offer(modes);
+        EXPECT_EQ(display.GetCurrentMode().windowWidth, c.expectedWidth);
+        EXPECT_EQ(display.GetCurrentMode().windowHeight, c.expectedHeight);
+        EXPECT_EQ(display.GetCurrentMode().width, c.expectedWidth);
+
+        // Asked for by a mode change and by the player's resize.
+        display.SetMode(Request(1024, 768, false), false, false);
+        DisplayModeFullscreen request = Request(1024, 768, false);
+        request.SetWindowSize(c.width, c.height);
+        display.SetMode(request, false, false);
+        EXPECT_EQ(display.GetCurrentMode().windowWidth, c.expectedWidth);
+        EXPECT_EQ(display.GetCurrentMode().windowHeight, c.expectedHeight);
+        display.SetMode(Request(1024, 768, false), false, false);
+        window->SignalSizeChanged.emit(cml::vector2i(c.width, c.height));
+        EXPECT_EQ(display.GetCurrentMode().windowWidth, c.expectedWidth);
+        EXPECT_EQ(display.GetCurrentMode().windowHeight, c.expectedHeight);
+    }
+
+    // A fullscreen mode that keeps its own window size keeps none smaller either.
+    display.GetBaseParams().minWindowSize = {0, 0};
+    DisplayModeFullscreen fullscreen = Request(1024, 768, true);
+    fullscreen.dependency = Engine::RendererWindowDependency::NONE;
+    fullscreen.SetWindowSize(1, 1);
+    display.SetMode(fullscreen, false, true);
+    EXPECT_EQ(display.GetCurrentMode().windowWidth, 800);
+    EXPECT_EQ(display.GetCurrentMode().windowHeight, 600);
+    EXPECT_EQ(display.GetCurrentMode().width, 1024);
+}
+
+TEST_F(DisplayFixture, AModeChangeThatFailsChangesNothingAndLeavesTheWindowAnswering)
+{
+    // No usable mode is known.
+    display.GetBaseParams().actualMode = Request(1024, 768, false);
+    EXPECT_EQ(ErrorOf([&] { display.SetMode(Request(640, 480, true), false, true); }), L"No DisplayMode available!");
+    EXPECT_FALSE(display.GetBaseParams().modeChangeInProgress.load());
+    EXPECT_FALSE(display.GetCurrentMode().fullscreen);
+    EXPECT_EQ(display.GetCurrentMode().width, 1024);
+    EXPECT_TRUE(listener.changed.empty());
+}
+
 TEST_F(DisplayFixture, CanUseResolutionFollowsTheListsButAlwaysTakesTheDesktop)
 {
     Offer({DisplayMode(800, 600, TextureFormat::XRGB8_U, 60)});
@@ -359,7 +426,8 @@ TEST_F(DisplayFixture, ACountdownRevertsOnExpiryAndKeepsOnConfirmation)
 TEST_F(DisplayFixture, TheWindowsSizeChangesApplyUnlessAModeIsBeingApplied)
 {
     display.GetBaseParams().actualMode = Request(1024, 768, false);
-    Offer({DisplayMode(1024, 768, TextureFormat::XRGB8_U, 60)});
+    // 900 x 700 is no smaller than the smallest mode.
+    Offer({DisplayMode(800, 600, TextureFormat::XRGB8_U, 60), DisplayMode(1024, 768, TextureFormat::XRGB8_U, 60)});
     display.GetBaseParams().modeChangeInProgress = true;
     window->SignalSizeChanged.emit(cml::vector2i(900, 700));
     EXPECT_TRUE(listener.changed.empty());

@@ -282,7 +282,7 @@ TEST(FFDSpring, CapsClampAndWarnWhileTheGuiConsoleIsOn)
 {
     const std::int32_t reporting = Engine::Log::ReportingLevel(Engine::LogSeverity::WARN);
     const bool guiConsole = Engine::Log::IsConsoleEnabled(L"GUI");
-    Engine::Log::ReportingLevel(Engine::LogSeverity::WARN) = Engine::LogLevel::L2;
+    Engine::Log::ReportingLevel(Engine::LogSeverity::WARN) = Engine::LogLevel::L1;
     Engine::Log::SetConsoleCategory(L"GUI", true);
     std::vector<std::wstring> lines;
     FFD_ControlPoint point;

@@ -1,13 +1,16 @@
 #include "engine/engine/resources/ConsoleCommandReceiver.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/resources/ConsoleCommand.h"
 #include "engine/engine/resources/ConsoleCommandManager.h"
 #include "engine/engine/resources/TypedConsoleCommand.h"
@@ -371,6 +374,56 @@ TEST(ConsoleCommandManager, ReceiversConnectToTheNewestLivingManager)
     newer.reset();
     EXPECT_EQ(ConsoleCommandManager::Current(), existing);
     EXPECT_EQ(receiver.sender_count(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A receiver whose handlers fail as the test says.
+class FailingReceiver : public Engine::ConsoleCommandReceiver {
+public:
+    explicit FailingReceiver(std::function<void()> fail) : m_fail(std::move(fail))
+    {
+        AddCommand(std::make_shared<ConsoleCommand>(L"D_Fail", 1, L"D_Fail x; help", true));
+    }
+
+protected:
+    void onConsoleCommand(ConsoleCommand&, TypedConsoleCommand&) override { m_fail(); }
+    void onConsoleCommandArguments(ConsoleCommand&, TypedConsoleCommand&) override { m_fail(); }
+    void onConsoleCommandSuggestions(const TypedConsoleCommand&, Words&) override { m_fail(); }
+
+private:
+    std::function<void()> m_fail;
+};
+
+// A failing command answers with the failure, and every other receiver of the line still runs.
+TEST_F(ConsoleCommandReceiverTest, AFailingCommandAnswersWithItsFailureAndTheOthersRunOn)
+{
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        const wchar_t* reply;
+    } cases[] = {
+        {"engine error", [] { throw Engine::error(L"No DisplayMode available!"); }, L"No DisplayMode available!"},
+        {"standard exception", [] { throw std::runtime_error("stoi: out of range \xC3\xA4"); },
+         L"stoi: out of range \u00E4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        FailingReceiver failing(c.fail);
+        RecordingReceiver after(L"after", calls);
+        after.Add(L"X_After", 0);
+
+        EXPECT_EQ(Execute(manager, L"D_Fail 1").reply, c.reply);
+        // Too few arguments: the values could not be read either.
+        EXPECT_EQ(Execute(manager, L"D_Fail").reply, c.reply);
+        EXPECT_EQ(Execute(manager, L"X_After").reply, L"Set!");
+        // A receiver that cannot suggest offers nothing; the others still do.
+        EXPECT_EQ(Suggest(manager, L"D_Fail 1"), Words{});
+        EXPECT_EQ(Suggest(manager, L"x_"), Words{L"X_After"});
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "MemoryFileSystem.h"
 #include "engine/engine/foundation/FakeEnvironment.h"
 #include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/LogTestSupport.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/File.h"
@@ -413,4 +414,25 @@ TEST_F(NodeFileLoad, ACompressedFileThatInflatesBeyondTheLimitIsNotRead)
     Node main;
     ASSERT_TRUE(NodeFile::Load(main, L"main.xml"));
     EXPECT_EQ(LoadedLayout(main), L"<R>\n\t<A> </A>\n</R>");
+}
+
+TEST_F(NodeFileLoad, TheReportCountsTheElementsAFileCutShortLeftOpen)
+{
+    files->files = {
+        {L"whole.xml", Utf16File(L"<ROOT><DISPLAY><MODE A=\"1\"/></DISPLAY></ROOT>")},
+        {L"cut.xml", Utf16File(L"<ROOT><DISPLAY><MODE A=\"1")},
+        {L"includes-cut.xml", Utf16File(L"<ROOT><XML_INCLUDE FILE_NAME=\"cut.xml\"/></ROOT>")},
+    };
+    const struct {
+        const wchar_t* name;
+        std::size_t unclosed;
+    } cases[] = {{L"whole.xml", 0}, {L"cut.xml", 2}, {L"includes-cut.xml", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Engine::ToNarrowString(c.name));
+        Node node;
+        NodeFile::ReadReport report;
+        // The reader keeps what it could read; the caller decides what a cut file is worth.
+        EXPECT_TRUE(NodeFile::Load(node, c.name, true, report));
+        EXPECT_EQ(report.unclosedElements, c.unclosed);
+    }
 }

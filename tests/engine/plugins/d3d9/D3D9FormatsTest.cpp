@@ -1,12 +1,19 @@
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/Attribute.h"
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/rendering/TestBackEnds.h"
 #include "engine/plugins/d3d9/D3D9Formats.h"
 #include "engine/plugins/d3d9/DisplayModeD3D.h"
+#include "platform/gfx/Direct3D.h"
 #include "platform/gfx/GfxTypes.h"
+#include "platform/kernel/Clock.h"
 
 namespace {
 
@@ -149,6 +156,59 @@ TEST(D3D9DisplayModes, ModesOfAFormatWithoutEngineNameAreSkippedInsteadOfEndingS
     EXPECT_NO_THROW(modes = D3D9::EnumerateDisplayModes(adapter, {}, {}, AcceptWide));
     EXPECT_TRUE(modes.empty());
     EXPECT_EQ(adapter.asked.size(), 5u);
+}
+
+// A renderer whose adapter is the one of a desktop that reports its own mode alone, enumerated
+// as the Direct3D 9 back-end does it, with the display deciding which sizes it takes.
+class DesktopAdapterRenderer final : public RenderingTest::TestRenderer {
+public:
+    explicit DesktopAdapterRenderer(Engine::Display& display) : m_display(display)
+    {
+        const Platform::GfxDisplayMode desktop{1280, 1024, 60, Platform::D3DFMT_X8R8G8B8};
+        m_adapter.modes[Platform::D3DFMT_X8R8G8B8] = Platform::ListAdapterModes(desktop, {desktop});
+    }
+    std::vector<Engine::DisplayMode> GetAvailableDisplayModes(std::vector<TextureFormat::Enumeration> order,
+                                                              std::vector<TextureFormat::Enumeration> breakAfter) override
+    {
+        return D3D9::EnumerateDisplayModes(m_adapter, order, breakAfter, [this](std::int32_t width, std::int32_t height) {
+            return m_display.CanUseResolution(width, height);
+        });
+    }
+
+private:
+    Engine::Display& m_display;
+    TestAdapter m_adapter;
+};
+
+TEST(D3D9DisplayModes, ADesktopReportingOnlyItsOwnModeStillOpensTheWindowTheStartFileAsksFor)
+{
+    Platform::FakeClock clock;
+    Engine::Display display;
+    const auto window = std::make_shared<RenderingTest::TestWindow>(L"TestWindow", &display.GetBaseParams());
+    window->work = {1280, 1001};
+    window->desktop = {1280, 1024};
+    display.InstallWindow(window);
+    display.InstallRenderer(std::make_shared<DesktopAdapterRenderer>(display));
+    // As the game's start file gives it.
+    Engine::XML::Node start(L"ACTUAL_MODE");
+    for (const auto& [key, value] : {std::pair(L"RESOLUTION", L"1024 768"), std::pair(L"FORMAT", L"UNKNOWN"),
+                                     std::pair(L"WINDOW_SIZE", L"1024 768"), std::pair(L"FULLSCREEN", L"0"),
+                                     std::pair(L"RENDERER_WINDOW_DEPEDENCY", L"SYNC")})
+        start.AddAttribute(Engine::XML::Attribute(key, std::wstring(value)));
+    display.GetBaseParams().actualMode.Load(start);
+
+    ASSERT_TRUE(display.Init());
+    const Engine::DisplayModeFullscreen mode = display.GetCurrentMode();
+    EXPECT_FALSE(mode.fullscreen);
+    EXPECT_EQ(mode.width, 1024);
+    EXPECT_EQ(mode.height, 768);
+    EXPECT_EQ(mode.windowWidth, 1024);
+    EXPECT_EQ(mode.windowHeight, 768);
+    // The sizes of the default list to use, and the desktop.
+    std::vector<std::int32_t> widths;
+    for (const Engine::DisplayMode& usable : display.GetDisplayModes())
+        widths.push_back(usable.width);
+    EXPECT_EQ(widths, (std::vector<std::int32_t>{1024, 1280}));
 }
 
 } // namespace

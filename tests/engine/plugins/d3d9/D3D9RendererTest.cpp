@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
@@ -17,6 +18,8 @@
 #include "platform/gfx/GfxTexture.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/kernel/Clock.h"
+#include "support/LogLines.h"
+#include "support/ReportingLevels.h"
 
 namespace {
 
@@ -155,9 +158,15 @@ TEST_F(D3D9RendererTest, AResetFailingJustUnderASecondSucceedsAndLongerThrowsAft
 {
     Engine::DisplayModeFullscreen request = display.GetBaseParams().actualMode;
     {
+        TestSupport::DefaultLogLevels levels;
+        Engine::LogCapture capture;
         renderer->GetDevice()->SimulateDeviceLoss(900);
         ASSERT_TRUE(renderer->SetMode(request, window.get()));
         EXPECT_EQ(log.events, (std::vector<std::string>{"lost", "reset", "targets"}));
+        // The attempts of that second all failed alike: one line, not one per attempt.
+        const std::wstring line = L"D3D9::D3D9Renderer::setModeImpl Direct3D9 Reset failed! HR: " +
+                                  std::to_wstring(Platform::D3DERR_DEVICELOST);
+        EXPECT_EQ(TestSupport::LogMessages(capture), std::vector<std::wstring>{line});
     }
     log.events.clear();
     renderer->GetDevice()->SimulateDeviceLoss(1100);

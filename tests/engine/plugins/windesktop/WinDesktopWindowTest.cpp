@@ -379,6 +379,67 @@ TEST_P(OnEachBackEnd, TheWindowIsCentredInTheWorkAreaAndNeverPlacedOutsideIt)
     EXPECT_EQ(native->GetPosition(), (Platform::WindowPoint{0, 0}));
 }
 
+// Once the player moved or sized the window, a new mode keeps it where the player put it, inside
+// the work area, also after a spell in fullscreen.
+TEST_P(OnEachBackEnd, AWindowThePlayerMovedOrSizedStaysWhereThePlayerPutIt)
+{
+    Open();
+    WindowListener listener(window);
+    const Platform::ClientSize work = native->GetDesktopWorkArea();
+    const auto workWidth = static_cast<std::int32_t>(work.width);
+    const auto workHeight = static_cast<std::int32_t>(work.height);
+    const auto outer = [](std::int32_t width, std::int32_t height) {
+        Platform::WindowRect rect{0, 0, width, height};
+        Platform::AdjustWindowRect(rect, Platform::WS_OVERLAPPEDWINDOW, false);
+        return std::pair(rect.Width(), rect.Height());
+    };
+    const auto centred = [&](std::int32_t width, std::int32_t height) {
+        const auto [outerWidth, outerHeight] = outer(width, height);
+        return Platform::WindowPoint{std::max((workWidth - outerWidth) / 2, 0), std::max((workHeight - outerHeight) / 2, 0)};
+    };
+    ASSERT_EQ(native->GetPosition(), centred(800, 600));
+
+    // Sized by the player at its corner: the display's new mode leaves the place alone.
+    const Platform::WindowPoint start = native->GetPosition();
+    native->PostMessage(Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(500, 400));
+    EXPECT_TRUE(Pump());
+    EXPECT_EQ(listener.sizes, (std::vector<std::vector<int>>{{500, 400}}));
+    Windowed(params, 500, 400);
+    ASSERT_TRUE(window.ApplySettings());
+    EXPECT_EQ(native->GetPosition(), start);
+
+    // Moved by the player: the next mode opens there.
+    native->SetPosition(Platform::WindowPoint{20, 30});
+    Windowed(params, 640, 480);
+    ASSERT_TRUE(window.ApplySettings());
+    EXPECT_EQ(native->GetPosition(), (Platform::WindowPoint{20, 30}));
+
+    // Through fullscreen and back.
+    params.actualMode.fullscreen = true;
+    ASSERT_TRUE(window.ApplySettings());
+    EXPECT_EQ(native->GetPosition(), (Platform::WindowPoint{0, 0}));
+    Windowed(params, 640, 480);
+    ASSERT_TRUE(window.ApplySettings());
+    EXPECT_EQ(native->GetPosition(), (Platform::WindowPoint{20, 30}));
+
+    // Moved near the far corner: a larger window is pulled back into the work area.
+    native->SetPosition(Platform::WindowPoint{workWidth - 100, workHeight - 100});
+    Windowed(params, 800, 600);
+    ASSERT_TRUE(window.ApplySettings());
+    const auto [outerWidth, outerHeight] = outer(800, 600);
+    EXPECT_EQ(native->GetPosition(),
+              (Platform::WindowPoint{std::max(workWidth - outerWidth, 0), std::max(workHeight - outerHeight, 0)}));
+}
+
+TEST_P(OnEachBackEnd, AMinimisedWindowKeepsItsMode)
+{
+    Open();
+    WindowListener listener(window);
+    native->PostMessage(Platform::WM_SIZE, Platform::SIZE_MINIMIZED, 0);
+    EXPECT_TRUE(Pump());
+    EXPECT_TRUE(listener.sizes.empty());
+}
+
 TEST_P(OnEachBackEnd, ASizeMessageWhileApplyingIsPassedOnButChangesNothing)
 {
     Open();
