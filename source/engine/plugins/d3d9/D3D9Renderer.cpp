@@ -222,8 +222,8 @@ bool D3D9Renderer::Present()
 {
     if (m_device == nullptr)
         return false;
-    // The device shows a frame the same as the last one without drawing it; the screenshot reads
-    // the window's target, drawn in full as it always was.
+    // The device shows a frame the same as the last one without drawing it again; a frame that
+    // a screenshot is taken of after this is drawn in full whatever the last one was.
     if (m_engine != nullptr && m_engine->IsScreenshotPending())
         m_device->RequestRedraw();
     if (m_windowPass) {
