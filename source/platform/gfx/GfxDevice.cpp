@@ -363,8 +363,7 @@ void GfxDevice::RequestRedraw()
 GfxFrameCounters GfxDevice::GetFrameCounters()
 {
     GfxInternal::DeviceLock lock(*m_core);
-    const GfxInternal::FrameCounters& counters = m_core->frame.counters;
-    return GfxFrameCounters{counters.drawnFrames, counters.reusedFrames, counters.commands};
+    return m_core->frame.counters;
 }
 
 GfxResult GfxDevice::ReadWindowPixels(const GfxRect& rect, std::vector<std::uint32_t>& pixels)

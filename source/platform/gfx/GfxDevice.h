@@ -18,14 +18,6 @@ namespace GfxInternal {
 struct DeviceCore;
 }
 
-struct GfxFrameCounters {
-    std::uint64_t drawnFrames = 0;
-    // Presents that found the window showing their frame already.
-    std::uint64_t reusedFrames = 0;
-    // Clears, draws and copies that ran.
-    std::uint64_t commands = 0;
-};
-
 // A Direct3D 9-shaped device on OpenGL 3.3 core. Its back buffer and auto depth/stencil are
 // textures drawn through a framebuffer object; Present stretches the back buffer onto the
 // window's drawable, as a windowed D3D9 device does.

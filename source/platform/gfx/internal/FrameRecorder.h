@@ -173,14 +173,6 @@ struct FrameCommand {
     std::vector<std::uint8_t> detached;
 };
 
-// What the device counts about its frames.
-struct FrameCounters {
-    std::uint64_t drawnFrames = 0;
-    std::uint64_t reusedFrames = 0;
-    // Clears, draws and copies that ran.
-    std::uint64_t commands = 0;
-};
-
 struct FrameRecorder {
     // A frame that records more than this runs what it has and goes on as it comes.
     static constexpr std::size_t kMaxRecorded = 8192;
@@ -195,7 +187,7 @@ struct FrameRecorder {
     bool reuse = true;
     // Set from any thread (window events, screenshots); taken by the next Present.
     std::atomic<bool> redrawRequested{false};
-    FrameCounters counters;
+    GfxFrameCounters counters;
 
     std::vector<FrameCommand> recorded;
     // Recorded commands have run: the rest of the frame runs as it comes.
