@@ -14,7 +14,9 @@
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "engine/engine/sound/ISound.h"
 #include "engine/engine/text/TextManager.h"
+#include "misc/MusicManager.h"
 #include "platform/kernel/Clock.h"
 
 namespace Mahjongg {
@@ -39,6 +41,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     engine.SignalRender.connect(this, &MahjonggGame::onRender, SigSlot::kDefaultPriority);
     engine.SignalUpdate.connect(this, &MahjonggGame::onUpdate, SigSlot::kDefaultPriority);
 
+    engine.GetUpdateTimer().SetMaxStep(kMaxUpdateStep);
     // Real time: idle textures are freed also while the game is paused.
     m_suspendTimer = engine.GetUpdateTimer().AddTimerSlot(L"SUSPEND");
     if (m_suspendTimer) {
@@ -48,6 +51,12 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     }
     LoadTexts(engine);
     LoadInputControls(engine);
+
+    m_musicManager = std::make_shared<Misc::MusicManager>();
+    // A missing file leaves the node empty: no channels.
+    Engine::XML::Node music;
+    Engine::XML::NodeFile::Load(music, L"music.msc");
+    m_musicManager->Load(music);
 }
 
 void MahjonggGame::LoadTexts(Engine::MyEngine& engine)
@@ -94,6 +103,7 @@ void MahjonggGame::SetAlphaBlendDefault()
 
 MahjonggGame::~MahjonggGame()
 {
+    m_musicManager.reset();
     if (m_suspendTimer)
         Engine::MyEngine::Instance().GetUpdateTimer().Remove(m_suspendTimer);
 }
@@ -120,8 +130,11 @@ int MahjonggGame::onRender(Engine::Timer&)
     return 0;
 }
 
-int MahjonggGame::onUpdate(Engine::Timer&)
+int MahjonggGame::onUpdate(Engine::Timer& timer)
 {
+    const auto step = static_cast<float>(timer.GetDelta());
+    Engine::MyEngine::Instance().GetSound()->Update(step);
+    m_musicManager->Update(step);
     return 0;
 }
 

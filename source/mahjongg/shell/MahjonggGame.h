@@ -10,6 +10,9 @@ class MyEngine;
 class Timer;
 class TimerSlot;
 }
+namespace Misc {
+class MusicManager;
+}
 
 namespace Mahjongg {
 
@@ -21,6 +24,8 @@ public:
     // First real-time check after construction, then every period; seconds.
     static constexpr double kFirstSuspendCheck = 5.0;
     static constexpr double kSuspendCheckPeriod = 0.5;
+    // The longest step the update timer reports after a stall; seconds.
+    static constexpr double kMaxUpdateStep = 0.5;
 
     // showPlayable: also create the show-playable option. Needs the engine's renderer (throws
     // Engine::error as the engine does when there is none). Textures that are only in
@@ -33,6 +38,7 @@ public:
     // One frame: begin, clear to grey, the statistics overlay, the sprite flush, end, present.
     // Both return 0, so the emission goes on.
     int onRender(Engine::Timer& timer);
+    // The sound back-end's update, then the menu music's, with the update timer's step.
     int onUpdate(Engine::Timer& timer);
     // The "SUSPEND" slot of the update timer, on real time: refreshes the shared tick count and
     // asks every auto-suspending texture to check its idle time, unless the process lagged by a
@@ -53,6 +59,8 @@ private:
     // Shown in the statistics overlay; a debug key toggles it.
     bool m_spriteBatching = true;
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;
+    // "music.msc"; follows the menus once they exist.
+    std::shared_ptr<Misc::MusicManager> m_musicManager;
 };
 
 } // namespace Mahjongg

@@ -43,6 +43,8 @@ public:
     // them.
     void SetArrowCursor() override;
     void WarpCursor(WindowPoint client) override;
+    // Raises the window and gives it the input focus; on the window's thread.
+    void Activate() override;
     void ApplyClassStyle(std::uint32_t classStyle) override;
     // The outer corner, as Windows places windows: SDL places the client area, so the frame the
     // window manager reports (none on the offscreen driver) lies between the two.

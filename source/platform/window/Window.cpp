@@ -15,6 +15,7 @@
 #include "platform/window/InputScript.h"
 #include "platform/window/SdlWindow.h"
 #include "platform/window/TerminationSignals.h"
+#include "platform/window/WindowFunctions.h"
 
 namespace Platform {
 namespace {
@@ -77,6 +78,7 @@ public:
     WindowPoint GetCursorPosition() const override { return m_window->GetCursorPosition(); }
     void SetArrowCursor() override { m_window->SetArrowCursor(); }
     void WarpCursor(WindowPoint client) override { m_window->WarpCursor(client); }
+    void Activate() override { m_window->Activate(); }
     void ApplyClassStyle(std::uint32_t classStyle) override { m_window->ApplyClassStyle(classStyle); }
     bool ReportsSetSizeLater() const override { return m_window->ReportsSetSizeLater(); }
     bool PeekMessage(WindowMessage& message) override { return m_window->PeekMessage(message); }
@@ -136,6 +138,8 @@ void Window::SetArrowCursor() {}
 
 void Window::WarpCursor(WindowPoint) {}
 
+void Window::Activate() {}
+
 void Window::ApplyClassStyle(std::uint32_t) {}
 
 bool Window::ReportsSetSizeLater() const
@@ -152,6 +156,7 @@ std::int32_t Window::SendMessage(std::uint32_t message, std::uint32_t wParam, st
 
 std::int32_t Window::DispatchMessage(const WindowMessage& message)
 {
+    Internal::NoteKeyMessage(message.message, message.wParam);
     // Windows reports a size set by SetWindowPos once, at once; a back-end that resizes later
     // tells it again through the queue, in order with its other reports and perhaps only the
     // last of several. Any other size it reports comes after those.

@@ -85,6 +85,9 @@ public:
     // Moves the pointer to a client position; the back-end reports the move as WM_MOUSEMOVE, as
     // a real pointer's. The default has no pointer to move.
     virtual void WarpCursor(WindowPoint client);
+    // Brings the window to the front with the keyboard focus (SetForegroundWindow, SetFocus);
+    // the default has nothing to raise.
+    virtual void Activate();
     // Makes the back-end follow the class style (SetClassStyle); the default ignores it.
     virtual void ApplyClassStyle(std::uint32_t classStyle);
     // Whether a size set on the back-end comes back later as a queued WM_SIZE, as a real
@@ -103,6 +106,7 @@ public:
     std::int32_t SendMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam);
     // DispatchMessage: a message taken from the queue goes to the procedure; except the
     // back-end's own later report of a size SetWindowPos has already sent (ReportsSetSizeLater).
+    // Key messages also set the key states GetAsyncKeyState reads (WindowFunctions.h).
     std::int32_t DispatchMessage(const WindowMessage& message);
     // What Windows does with a message the procedure passes on: WM_CLOSE destroys the window,
     // Alt+F4 (WM_SYSKEYDOWN of VK_F4 with the Alt bit) closes it; every other message is

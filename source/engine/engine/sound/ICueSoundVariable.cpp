@@ -40,7 +40,7 @@ bool ICueSoundVariable::SetValueForCue(float value, ISoundCue* cue)
     const bool stored = StoreValue(value);
     UnbindCue();
     if (stored)
-        m_owner.OnVariableChanged(GetName());
+        m_owner.OnCueVariableChanged(GetName(), cue);
     return stored;
 }
 
@@ -60,7 +60,7 @@ bool ICueSoundVariable::SetValueForCue(float value, const std::shared_ptr<ISound
     const bool stored = StoreValue(value);
     UnbindCue();
     if (stored)
-        m_owner.OnVariableChanged(GetName());
+        m_owner.OnCueVariableChanged(GetName(), cue);
     return stored;
 }
 

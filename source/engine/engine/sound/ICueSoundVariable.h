@@ -25,8 +25,8 @@ public:
     // The bound cue's value, else the default. The base binds nothing and gives the default.
     virtual float GetBoundValue() const;
     virtual void UnbindCue() = 0;
-    // Stores the value on the cue; when stored, the cues the variable's mixers affect are
-    // recomputed, once.
+    // Stores the value on the cue; when stored, that cue is recomputed if the variable's mixers
+    // affect it (no other cue's mix reads this cue's value).
     virtual bool SetValueForCue(float value, ISoundCue* cue);
     virtual float GetValueForCue(ISoundCue* cue);
     virtual bool SetValueForCue(float value, const std::shared_ptr<ISoundCue>& cue);

@@ -204,6 +204,32 @@ void ISound::OnVariableChanged(const std::wstring& name)
     }
 }
 
+void ISound::OnCueVariableChanged(const std::wstring& name, const std::shared_ptr<ISoundCue>& cue)
+{
+    const std::lock_guard guard(m_lock);
+    if (!cue)
+        return;
+    const std::wstring& prefabName = cue->GetPrefab().GetName();
+    const bool reached = std::any_of(m_model->mixers.begin(), m_model->mixers.end(), [&](const auto& entry) {
+        return entry.second->HasControlOn(name) && entry.second->HasTemplate(prefabName);
+    });
+    if (reached)
+        UpdateCueMixing(cue);
+}
+
+void ISound::OnCueVariableChanged(const std::wstring& name, const ISoundCue* cue)
+{
+    const std::lock_guard guard(m_lock);
+    if (cue == nullptr)
+        return;
+    for (const std::shared_ptr<ISoundCue>& held : GetAllCues()) {
+        if (held.get() == cue) {
+            OnCueVariableChanged(name, held);
+            return;
+        }
+    }
+}
+
 void ISound::UpdateCueMixing(const std::shared_ptr<ISoundCue>& cue)
 {
     const std::lock_guard guard(m_lock);

@@ -94,6 +94,10 @@ public:
     void UpdateGlobalVariables(float elapsed);
     // Recomputes, once each, the cues whose template names a mixer that reads the variable.
     void OnVariableChanged(const std::wstring& name);
+    // A per-cue variable's value for one cue changes that cue's mix only: recomputes the cue
+    // when its template names a mixer that reads the variable.
+    void OnCueVariableChanged(const std::wstring& name, const std::shared_ptr<ISoundCue>& cue);
+    void OnCueVariableChanged(const std::wstring& name, const ISoundCue* cue);
     // The cue's volume and pitch from the mixers its template names, in order.
     void UpdateCueMixing(const std::shared_ptr<ISoundCue>& cue);
 

@@ -126,6 +126,33 @@ TEST(CueSoundVariable, LoadsItsDefaultAndKeepsTheFirstOfAName)
     EXPECT_FALSE(a->SetValueForCue(1.0f, static_cast<Engine::ISoundCue*>(nullptr)));
 }
 
+// A value for one cue changes that cue's mix only: the other cues of the same template keep
+// theirs and are not mixed again.
+TEST(CueSoundVariable, AValueForOneCueMixesThatCueAlone)
+{
+    SoundTest::RecordingSound sound;
+    sound.LoadList(MakeNode(
+        L"OPENAL_PARAMS", {},
+        {MakeNode(L"MIXER", {{L"NAME", L"LEVEL"}},
+                  {MakeNode(L"VARIABLES", {{L"VARIABLE", L"C"}, {L"CONTROLS", L"VOLUME"}},
+                            {MakeNode(L"CONTROLPOINT", {{L"DATA", L"0"}, {L"POSITION", L"0"}}),
+                             MakeNode(L"CONTROLPOINT", {{L"DATA", L"1"}, {L"POSITION", L"100"}})})}),
+         MakeNode(L"CUE_ENTRY", {{L"NAME", L"MUSIC"}},
+                  {MakeNode(L"WAVES_TO_PLAY", {}, {MakeNode(L"WAVE", {{L"WAVE", L"m"}})}),
+                   MakeTextNode(L"MIXER", {L"LEVEL"})}),
+         MakeNode(L"CUE_VARIABLE", {{L"NAME", L"C"}, {L"VAR_VALUE", L"100"}})}));
+    const std::shared_ptr<Engine::ISoundCue> first = sound.PlayCue(L"MUSIC", 0.0f, {}, 0).lock();
+    const std::shared_ptr<Engine::ISoundCue> second = sound.PlayCue(L"MUSIC", 0.0f, {}, 0).lock();
+    const auto variable = sound.GetCueVariable(L"C").lock();
+    sound.log.clear();
+
+    EXPECT_TRUE(variable->SetValueForCue(25.0f, first));
+    EXPECT_FLOAT_EQ(first->GetMixVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(second->GetMixVolume(), 1.0f);
+    // One mix, of the first cue's wave.
+    EXPECT_EQ(sound.log, (std::vector<std::wstring>{L"m volume 0.25", L"m pitch 0"}));
+}
+
 TEST(LinearMultiInterpolation, FindsTheSegmentOfATime)
 {
     Engine::LinearMultiInterpolation<float, float> path;

@@ -1,0 +1,177 @@
+// The intro video in the display's start: the real desktop window (SDL's offscreen driver when
+// there is no display) and the Direct3D 9 renderer, which must start on the window once the
+// video let go of it. Escape and a closed window arrive as window messages from another thread.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/plugins/d3d9/D3D9Renderer.h"
+#include "engine/plugins/windesktop/WinDesktopWindow.h"
+#include "misc/Video.h"
+#include "platform/kernel/PathConversion.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowFunctions.h"
+#include "platform/window/WindowMessages.h"
+#include "support/EngineReset.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The lines of the capture that hold the text, from the text on, without the line end.
+std::vector<std::wstring> LinesWith(const Engine::LogCapture& capture, const std::wstring& text)
+{
+    std::vector<std::wstring> found;
+    for (std::wstring line : capture.Lines()) {
+        const std::size_t at = line.find(text);
+        if (at == std::wstring::npos)
+            continue;
+        line = line.substr(at);
+        if (!line.empty() && line.back() == L'\n')
+            line.pop_back();
+        found.push_back(line);
+    }
+    return found;
+}
+
+class IntroAtTheDisplaysStart : public ::testing::Test {
+protected:
+    IntroAtTheDisplaysStart()
+        : m_display(*Engine::MyEngine::Instance().GetDisplay())
+        , m_window(std::make_shared<WinDesktop::WinDesktopWindow>(nullptr, m_display.GetBaseParams()))
+        , m_renderer(std::make_shared<D3D9::D3D9Renderer>(nullptr, m_display.GetBaseParams()))
+    {
+        m_display.GetBaseParams().actualMode.fullscreen = false;
+        m_display.GetBaseParams().actualMode.SetWindowSize(640, 360);
+        m_display.InstallWindow(m_window);
+        m_display.InstallRenderer(m_renderer);
+    }
+    ~IntroAtTheDisplaysStart() override
+    {
+        m_display.UninstallRenderer(m_renderer);
+        m_display.UninstallWindow(m_window);
+        Platform::Internal::ResetKeyStates();
+    }
+
+    // The display's start with the video on the file; `message` (when not 0) reaches the window
+    // `after` the video began. Returns Init's result; `reaction` is the time from the message
+    // to the end of the video (the start goes on with the device after it).
+    bool Start(const std::wstring& file, std::uint32_t message, std::uint32_t wParam, std::chrono::milliseconds after,
+               std::chrono::milliseconds& reaction)
+    {
+        Misc::Video video(file);
+        // Connected after the video, so it runs when the video has ended.
+        struct EndOfVideo : SigSlot::has_slots {
+            int onDisplayInit(bool&)
+            {
+                at = Clock::now();
+                return 0;
+            }
+            Clock::time_point at;
+        } endOfVideo;
+        m_display.InitCancelSignal.connect(&endOfVideo, &EndOfVideo::onDisplayInit, SigSlot::kDefaultPriority);
+        Clock::time_point sent{};
+        std::thread sender;
+        if (message != 0) {
+            sender = std::thread([&] {
+                // The video hides the pointer as it starts to play.
+                while (Platform::IsCursorShowing())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(after);
+                sent = Clock::now();
+                m_window->GetNativeWindow()->PostMessage(message, wParam, 0);
+            });
+        }
+        const bool started = m_display.Init();
+        if (sender.joinable())
+            sender.join();
+        reaction = std::chrono::duration_cast<std::chrono::milliseconds>(endOfVideo.at - sent);
+        return started;
+    }
+
+    Engine::Display& m_display;
+    std::shared_ptr<WinDesktop::WinDesktopWindow> m_window;
+    std::shared_ptr<D3D9::D3D9Renderer> m_renderer;
+};
+
+const std::wstring kClip = Platform::PosixToWindowsPath(VERDALUNE_INTRO_CLIP);
+
+TEST_F(IntroAtTheDisplaysStart, TheWholeClipPlaysAndTheDeviceThenStartsOnTheWindow)
+{
+    Engine::LogCapture capture;
+    std::chrono::milliseconds unused{};
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(Start(kClip, 0, 0, {}, unused));
+    EXPECT_GT(Clock::now() - start, std::chrono::milliseconds(2900));
+    EXPECT_TRUE(m_renderer->IsInitialised());
+    EXPECT_TRUE(Platform::IsCursorShowing());
+    const std::vector<std::wstring> lines = LinesWith(capture, L"Misc::Video::Play");
+    ASSERT_EQ(lines.size(), 1u);
+    // The 75 pictures, but for a few a busy machine made the presenter skip.
+    const std::wstring head = L"Misc::Video::Play " + kClip + L": ";
+    ASSERT_EQ(lines[0].substr(0, head.size()), head);
+    EXPECT_GE(std::stoi(lines[0].substr(head.size())), 60) << Engine::ToNarrowString(lines[0]);
+    EXPECT_NE(lines[0].find(L" frames shown, ended by itself"), std::wstring::npos) << Engine::ToNarrowString(lines[0]);
+}
+
+TEST_F(IntroAtTheDisplaysStart, EscapeSkipsTheClipAndAClosedWindowCancelsTheStart)
+{
+    struct {
+        const char* name;
+        std::uint32_t message;
+        std::uint32_t wParam;
+        bool started;
+        const wchar_t* ending;
+    } cases[] = {
+        {"Escape", Platform::WM_KEYDOWN, Platform::VK_ESCAPE, true, L"skipped with Escape"},
+        {"another key", Platform::WM_KEYDOWN, 'A', true, L"ended by itself"},
+        {"closed", Platform::WM_CLOSE, 0, false, L"the window was closed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::LogCapture capture;
+        std::chrono::milliseconds reaction{};
+        EXPECT_EQ(Start(kClip, c.message, c.wParam, std::chrono::milliseconds(500), reaction), c.started);
+        const std::vector<std::wstring> lines = LinesWith(capture, L"Misc::Video::Play");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.ending), std::wstring::npos) << Engine::ToNarrowString(lines[0]);
+        if (c.message == Platform::WM_KEYDOWN && c.wParam == Platform::VK_ESCAPE) {
+            EXPECT_LE(reaction.count(), 150);
+        }
+        EXPECT_EQ(LinesWith(capture, L"Engine::Display::Init Canceled!").size(), c.started ? 0u : 1u);
+        EXPECT_EQ(m_renderer->IsInitialised(), c.started);
+        EXPECT_TRUE(Platform::IsCursorShowing());
+        m_display.UninstallRenderer(m_renderer);
+        m_display.UninstallWindow(m_window);
+        Platform::Internal::ResetKeyStates();
+        m_window = std::make_shared<WinDesktop::WinDesktopWindow>(nullptr, m_display.GetBaseParams());
+        m_renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, m_display.GetBaseParams());
+        m_display.InstallWindow(m_window);
+        m_display.InstallRenderer(m_renderer);
+    }
+}
+
+TEST_F(IntroAtTheDisplaysStart, WithoutTheFileTheStartGoesOnAtOnceWithThePointerShown)
+{
+    Engine::LogCapture capture;
+    std::chrono::milliseconds unused{};
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(Start(L"no-such-intro.wmv", 0, 0, {}, unused));
+    // The display's own start (window, device) is all the time it takes.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(Platform::IsCursorShowing());
+    EXPECT_TRUE(m_renderer->IsInitialised());
+    EXPECT_EQ(LinesWith(capture, L"Misc::Video::Play"),
+              (std::vector<std::wstring>{
+                  L"Misc::Video::Play no-such-intro.wmv: not played, RenderFile failed (0x80040216)"}));
+}
+
+} // namespace
