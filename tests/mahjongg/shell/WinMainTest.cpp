@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,8 @@
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/rendering/SpriteParam.h"
 #include "support/TempFolder.h"
 
@@ -290,6 +293,44 @@ TEST(Program, ABrokenOrClosedStderrNeitherKillsNorConfusesIt)
         std::istringstream lines(engineLog);
         for (std::string line; std::getline(lines, line);)
             EXPECT_TRUE(line.starts_with("ENGINE    T:")) << line;
+    }
+}
+
+// The bundled content asks for ENG, the texts bring GER first; a saved configuration and the
+// command line ask for another language.
+TEST(Program, TheLanguageFollowsInitIniTheSavedConfigurationAndTheCommandLine)
+{
+    struct {
+        const char* name;
+        const char* savedConfig; // null: none, the save folder is empty
+        std::vector<std::string> arguments;
+        const wchar_t* saved;
+    } cases[] = {
+        {"Init.ini's request takes over when its texts load", nullptr, {}, L"ENG"},
+        {"the command line", nullptr, {"-LANGUAGE", "GER"}, L"GER"},
+        {"the saved configuration", "<CONFIG><LANGUAGE ACTIVE_LANGUAGE=\"GER\"/></CONFIG>", {}, L"GER"},
+        {"the command line over the saved configuration", "<CONFIG><LANGUAGE ACTIVE_LANGUAGE=\"GER\"/></CONFIG>",
+         {"-LANGUAGE", "ENG"}, L"ENG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        for (const char* name : {"Init.ini", "texte.lng"})
+            std::filesystem::copy_file(std::filesystem::path(VERDALUNE_CONTENT_DIR) / name, folder.Path() / name);
+        if (c.savedConfig != nullptr)
+            folder.Write("data/Verdalune Mahjong/config.cfg", c.savedConfig);
+        ASSERT_EQ(RunProgram(folder, "300 CLOSE\n", "timeout -s KILL 20", "> program.out 2>&1", c.arguments), 0)
+            << folder.Read("program.out");
+
+        const std::string bytes = folder.Read("data/Verdalune Mahjong/config.cfg");
+        Engine::XML::Node config;
+        ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(
+            config, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+        const Engine::XML::Node* language = config.GetChild(L"LANGUAGE");
+        ASSERT_NE(language, nullptr);
+        const Engine::XML::Attribute* active = language->FindAttribute(L"ACTIVE_LANGUAGE");
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->GetText(), c.saved);
     }
 }
 
