@@ -1,12 +1,14 @@
 // The sprite batcher on the machine's GL (llvmpipe when headless), 1280 x 720:
 //   frames     clear, 2000 textured alpha-blended 32 x 32 sprites, window-pass copy, present;
-//              frames per second (>= 150)
+//              frames per second (>= 150), every frame drawn (the device would show a frame the
+//              same as the last without drawing it; it is told to redraw)
 //   batch      adding the 2000 sprites and flushing them, CPU time per frame (<= 1 ms)
 //   replay     drawing the same batch as a recorded list, CPU time per frame (<= half the batch's
 //              budget, 0.5 ms); its ratio to the measured batch is printed too
-// CPU times are the calling thread's; on llvmpipe they include the driver's vertex processing and
-// binning of the 2000 sprite rectangles (two triangles each, binned as one), which runs on that
-// thread and is the same for both ways.
+// CPU times are the calling thread's until the flush or the list's draw returns: writing and
+// recording the vertices and draws. The device runs them at Present, where llvmpipe's vertex
+// processing and binning of the 2000 sprite rectangles (two triangles each, binned as one) falls
+// into the frames figure.
 // Run with SDL_VIDEODRIVER=offscreen and LP_NUM_THREADS set to the core count.
 
 #include <algorithm>
@@ -36,6 +38,7 @@
 #include "engine/plugins/d3d9/D3DSprite.h"
 #include "engine/plugins/d3d9/OffscreenDevice.h"
 #include "engine/plugins/winfs/WinFileSystem.h"
+#include "platform/gfx/GfxDevice.h"
 #include "platform/kernel/PathConversion.h"
 
 namespace {
@@ -179,6 +182,7 @@ int main()
             }
         }
         renderer->EndScene();
+        renderer->GetDevice()->RequestRedraw();
         renderer->Present();
     };
 

@@ -2,7 +2,10 @@
 //   start   from exec to the first presented frame, the effect cache warm; median of five starts
 //           (<= 250 ms)
 //   idle    the game's frame at 1024 x 768 drawn back to back, as with the render rate uncapped
-//           (>= 400 frames per second)
+//           (>= 400 frames per second), each drawn in full (the device told to redraw)
+//   reused  the same frame when the device finds it the same as the last one and shows it
+//           again without drawing: CPU time of the whole process per frame, at most a tenth of
+//           a drawn frame's
 // Each start is a fresh process (this program run with "--start"), which goes through the
 // program's own start-up: engine, plug-ins, display, device, effects, sound, then the game.
 // The save folder (and with it the effect cache) is a temporary one, warmed by one start first.
@@ -27,8 +30,10 @@
 #include "engine/engine/rendering/SpriteParam.h"
 #include "engine/engine/resources/FileSystemType.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/STATIC_INIT.h"
+#include "platform/gfx/GfxDevice.h"
 
 extern char** environ;
 
@@ -38,16 +43,29 @@ constexpr int kStarts = 5;
 constexpr double kStartBudgetMs = 250.0;
 constexpr double kMinIdleFramesPerSecond = 400.0;
 constexpr int kIdleFrames = 400;
+constexpr double kMaxReusedShare = 0.10;
 
-double Now()
+double Clock(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
 }
 
+double Now()
+{
+    return Clock(CLOCK_MONOTONIC);
+}
+
+// Milliseconds of CPU time of every thread of the process, the driver's included.
+double ProcessCpu()
+{
+    return Clock(CLOCK_PROCESS_CPUTIME_ID);
+}
+
 // In the child: the program's start-up as WinMain does it, one frame, then (when asked) the
-// idle frames. Prints "<first frame time> <idle frames per second>" on stdout.
+// idle frames, drawn and reused. Prints "<first frame time> <drawn frames per second> <CPU ms
+// per drawn frame> <CPU ms per reused frame>" on stdout.
 int RunGame(bool measureIdle)
 {
     Engine::DisableSpriteModes();
@@ -60,20 +78,36 @@ int RunGame(bool measureIdle)
         return 2;
     double firstFrame = 0.0;
     double idle = 0.0;
+    double drawnCpu = 0.0;
+    double reusedCpu = 0.0;
     {
         Mahjongg::MahjonggGame game(false);
         game.onRender(engine.GetRenderTimer());
         firstFrame = Now();
-        if (measureIdle) {
+        auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
+        Platform::GfxDevice* device = renderer != nullptr ? renderer->GetDevice() : nullptr;
+        if (measureIdle && device != nullptr) {
             const auto start = std::chrono::steady_clock::now();
-            for (int frame = 0; frame < kIdleFrames; ++frame)
+            const double cpuBefore = ProcessCpu();
+            for (int frame = 0; frame < kIdleFrames; ++frame) {
+                device->RequestRedraw();
                 game.onRender(engine.GetRenderTimer());
+            }
+            drawnCpu = (ProcessCpu() - cpuBefore) / kIdleFrames;
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             idle = kIdleFrames / took.count();
+            const Platform::GfxFrameCounters counters = device->GetFrameCounters();
+            const double reusedBefore = ProcessCpu();
+            for (int frame = 0; frame < kIdleFrames; ++frame)
+                game.onRender(engine.GetRenderTimer());
+            reusedCpu = (ProcessCpu() - reusedBefore) / kIdleFrames;
+            // Every one of those frames must have been reused, else the figure says nothing.
+            if (device->GetFrameCounters().reusedFrames - counters.reusedFrames != kIdleFrames)
+                reusedCpu = -1.0;
         }
     }
     engine.Release();
-    std::printf("%.3f %.1f\n", firstFrame, idle);
+    std::printf("%.3f %.1f %.4f %.4f\n", firstFrame, idle, drawnCpu, reusedCpu);
     std::fflush(stdout);
     return 0;
 }
@@ -81,6 +115,8 @@ int RunGame(bool measureIdle)
 struct StartResult {
     double ms = -1.0;
     double idle = 0.0;
+    double drawnCpu = 0.0;
+    double reusedCpu = 0.0;
 };
 
 StartResult Start(const char* self, bool measureIdle)
@@ -113,7 +149,7 @@ StartResult Start(const char* self, bool measureIdle)
     StartResult result;
     double firstFrame = 0.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%lf %lf", &firstFrame, &result.idle) != 2)
+        std::sscanf(text.c_str(), "%lf %lf %lf %lf", &firstFrame, &result.idle, &result.drawnCpu, &result.reusedCpu) != 4)
         return {};
     result.ms = firstFrame - before;
     return result;
@@ -147,6 +183,8 @@ int main(int argc, char** argv)
     const double median = starts[kStarts / 2];
     const bool startOk = starts.front() >= 0.0 && median <= kStartBudgetMs;
     const bool idleOk = idle.ms >= 0.0 && idle.idle >= kMinIdleFramesPerSecond;
+    const double reusedShare = idle.drawnCpu > 0.0 ? idle.reusedCpu / idle.drawnCpu : -1.0;
+    const bool reusedOk = idle.reusedCpu >= 0.0 && reusedShare >= 0.0 && reusedShare <= kMaxReusedShare;
     std::printf("start (cold cache)      %8.1f ms\n", cold.ms);
     std::printf("start (warm), median    %8.1f ms  (of", median);
     for (const double ms : starts)
@@ -154,5 +192,8 @@ int main(int argc, char** argv)
     std::printf(")  budget %.0f ms  %s\n", kStartBudgetMs, startOk ? "ok" : "MISSED");
     std::printf("idle frame, 1024 x 768  %8.1f frames/s  budget %.0f  %s\n", idle.idle, kMinIdleFramesPerSecond,
                 idleOk ? "ok" : "MISSED");
-    return startOk && idleOk ? 0 : 1;
+    std::printf("CPU per drawn frame     %8.3f ms (all threads)\n", idle.drawnCpu);
+    std::printf("CPU per reused frame    %8.3f ms  %.1f %% of a drawn one  budget %.0f %%  %s\n", idle.reusedCpu,
+                reusedShare * 100.0, kMaxReusedShare * 100.0, reusedOk ? "ok" : "MISSED");
+    return startOk && idleOk && reusedOk ? 0 : 1;
 }

@@ -156,7 +156,11 @@ int main()
     }
 
     // Lock, write, unlock of a managed texture.
-    for (const auto& [size, limit] : {std::pair{1024u, 4.0}, std::pair{64u, 0.05}}) {
+    for (const auto& sizeAndLimit : {std::pair{1024u, 4.0}, std::pair{64u, 0.05}}) {
+        // Plain locals: the lambda below captures the size, and clang 14 cannot capture a
+        // structured binding.
+        const std::uint32_t size = sizeAndLimit.first;
+        const double limit = sizeAndLimit.second;
         GfxTexture* texture = nullptr;
         device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
         const int rounds = size == 1024 ? 100 : 5000;

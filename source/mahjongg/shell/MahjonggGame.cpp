@@ -15,6 +15,7 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/sound/ISound.h"
+#include "engine/engine/text/TextManager.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "misc/MusicManager.h"
 #include "platform/kernel/Clock.h"
@@ -50,6 +51,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
         m_suspendTimer->SignalElapsed.connect(this, &MahjonggGame::onSuspendTimer, SigSlot::kDefaultPriority);
         m_suspendTimer->Start(kFirstSuspendCheck);
     }
+    LoadTexts(engine);
     LoadInputControls(engine);
 
     m_musicManager = std::make_shared<Misc::MusicManager>();
@@ -59,6 +61,17 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     m_musicManager->Load(music);
     LoadGameOptions();
     MakeOptionValues();
+}
+
+void MahjonggGame::LoadTexts(Engine::MyEngine& engine)
+{
+    Engine::TextManager& texts = *engine.GetTextManager();
+    for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"texte*.lng", 0)) {
+        // A file that does not load hands on an empty node, which adds nothing.
+        Engine::XML::Node root;
+        Engine::XML::NodeFile::Load(root, entry);
+        texts.Load(root);
+    }
 }
 
 void MahjonggGame::LoadInputControls(Engine::MyEngine& engine)

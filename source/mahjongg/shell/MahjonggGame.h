@@ -59,6 +59,8 @@ public:
     const std::shared_ptr<MahjonggPropertys>& GetOptions() const { return m_options; }
 
 private:
+    // Every "texte*.lng" into the text manager, each file into its own node.
+    static void LoadTexts(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls, then "cursor.cur" into the cursor.
     static void LoadInputControls(Engine::MyEngine& engine);
     // Alpha blending on the first target becomes the renderer's default blend state.

@@ -44,25 +44,29 @@ std::wstring ExceptionText(const char* what)
     return Engine::ToWideString(text, 0);
 }
 
-// Saves what the player changed. A save that fails (or throws) is logged and changes neither
-// the exit value nor the rest of the shutdown.
+// Saves what the player changed. The file system's error (which file, and why) is reported as
+// the handler below reports any error; a save that fails changes neither the exit value nor the
+// rest of the shutdown.
 void SaveConfigAtExit(Engine::MyEngine& engine)
 {
     std::wstring failure;
     try {
-        if (!engine.SaveConfig() && !engine.GetInitParams().configFile.empty())
-            failure = L"not saved!";
+        if (!engine.WriteConfig() && !engine.GetInitParams().configFile.empty())
+            failure = L"SaveConfig " + engine.GetInitParams().configFile + L" not saved!";
     } catch (const Engine::error& error) {
         failure = error.message;
     } catch (const std::exception& error) {
         failure = ExceptionText(error.what());
     } catch (...) {
-        failure = L"not saved!";
+        failure = L"SaveConfig " + engine.GetInitParams().configFile + L" not saved!";
     }
-    if (!failure.empty() && Engine::Log::IsReported(Engine::LogSeverity::ERR, Engine::LogLevel::L0) &&
-        Engine::Log::IsConsoleEnabled({}))
-        Engine::Log(Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get(nullptr)
-            << L"WinMain SaveConfig " << engine.GetInitParams().configFile << L" " << failure;
+    if (failure.empty())
+        return;
+    // Nothing may leave: the shutdown must still run.
+    try {
+        ReportError(failure);
+    } catch (...) {
+    }
 }
 
 // A '-' and a key; "-5" and "-.5" are values.

@@ -1,12 +1,14 @@
 #include "platform/gfx/internal/DeviceCore.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include "platform/gfx/GfxTexture.h"
+#include "platform/gfx/GfxVertexBuffer.h"
 #include "platform/gfx/internal/GfxFormats.h"
 #include "platform/window/SdlWindow.h"
 
@@ -103,6 +105,27 @@ float FloatBits(std::uint32_t value)
     return result;
 }
 
+// An uncovered, shown or resized window needs its picture again even when the frame is the same.
+int RedrawOnWindowEvent(void* userData, SDL_Event* event)
+{
+    auto* core = static_cast<DeviceCore*>(userData);
+    if (event->type != SDL_WINDOWEVENT || event->window.windowID != core->windowId)
+        return 0;
+    switch (event->window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        core->frame.redrawRequested.store(true, std::memory_order_release);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::uint32_t MipCount(std::uint32_t width, std::uint32_t height)
@@ -123,6 +146,8 @@ std::uint32_t TextureData::Pitch(std::uint32_t level) const
 
 DeviceCore::~DeviceCore()
 {
+    if (windowId != 0)
+        SDL_DelEventWatch(RedrawOnWindowEvent, this);
     if (context != nullptr) {
         {
             ContextScope scope(*this);
@@ -141,21 +166,43 @@ DeviceCore::~DeviceCore()
         ReleaseVideo();
 }
 
-void DeviceCore::Enter()
+void DeviceCore::WatchWindowEvents()
+{
+    windowId = SDL_GetWindowID(static_cast<SDL_Window*>(window));
+    if (windowId != 0)
+        SDL_AddEventWatch(RedrawOnWindowEvent, this);
+}
+
+void DeviceCore::Enter(bool bindContext)
 {
     const std::thread::id me = std::this_thread::get_id();
     std::unique_lock lock(gate);
-    if (owner == me) {
-        ++depth;
+    if (owner != me) {
+        while (owner != std::thread::id() || (bound != std::thread::id() && bound != me)) {
+            ++waiters;
+            gateFree.wait(lock);
+            --waiters;
+        }
+        owner = me;
+        depth = 0;
+    }
+    ++depth;
+    if (bindContext)
+        BindLocked();
+}
+
+void DeviceCore::BindContext()
+{
+    // Only the lock's holder changes `bound`, so reading it here needs no lock.
+    if (bound == std::this_thread::get_id())
         return;
-    }
-    while (owner != std::thread::id() || (bound != std::thread::id() && bound != me)) {
-        ++waiters;
-        gateFree.wait(lock);
-        --waiters;
-    }
-    owner = me;
-    depth = 1;
+    std::lock_guard lock(gate);
+    BindLocked();
+}
+
+void DeviceCore::BindLocked()
+{
+    const std::thread::id me = std::this_thread::get_id();
     if (bound != me && context != nullptr) {
         ReleaseSdlStateAtThreadEnd();
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), static_cast<SDL_GLContext>(context));
@@ -182,6 +229,7 @@ void DeviceCore::Leave()
 
 void DeviceCore::SetDefaultStates()
 {
+    std::array<std::uint32_t, kRenderStateCount>& states = live.states;
     states.fill(0);
     states[D3DRS_ZENABLE] = parameters.EnableAutoDepthStencil != 0 ? D3DZB_TRUE : D3DZB_FALSE;
     states[D3DRS_FILLMODE] = D3DFILL_SOLID;
@@ -208,50 +256,65 @@ void DeviceCore::SetDefaultStates()
     states[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
     states[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
     states[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
-    statesDirty = true;
+    StateChanged();
 }
 
-void DeviceCore::ApplyFramebuffer(bool depthUsed)
+void DeviceCore::ApplyFramebuffer(const DrawState& state, bool depthUsed)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer);
     const bool refresh = framebufferDirty;
-    if (framebufferDirty) {
-        framebufferDirty = false;
-        GLenum drawBuffers[4];
-        for (std::uint32_t i = 0; i < 4; ++i) {
-            GLuint name = 0;
-            GLint level = 0;
-            if (renderTargets[i] != nullptr) {
-                name = renderTargets[i]->GetTexture().Data().glTexture;
-                level = static_cast<GLint>(renderTargets[i]->GetLevel());
-            }
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, name, level);
-            drawBuffers[i] = name != 0 ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+    framebufferDirty = false;
+    bool drawBuffersChanged = refresh;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        AttachedLevel wanted;
+        GLuint name = 0;
+        if (GfxSurface* target = state.renderTargets[i]) {
+            const TextureData& data = target->GetTexture().Data();
+            wanted = AttachedLevel{data.serial, target->GetLevel()};
+            name = data.glTexture;
         }
+        if (!refresh && wanted == attachedColor[i])
+            continue;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, name,
+                               static_cast<GLint>(wanted.level));
+        attachedColor[i] = wanted;
+        drawBuffersChanged = true;
+    }
+    if (drawBuffersChanged) {
+        GLenum drawBuffers[4];
+        for (std::uint32_t i = 0; i < 4; ++i)
+            drawBuffers[i] = attachedColor[i].serial != 0 ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
         glDrawBuffers(4, drawBuffers);
     }
     // With the depth and stencil tests off GL neither reads nor writes the depth/stencil
     // surface, so a pass that uses neither draws without it: software rasterisers (llvmpipe)
     // bin a pair of triangles forming a screen-aligned rectangle as one rectangle only when
     // the framebuffer has no depth/stencil buffer.
-    const bool attach = depthUsed && depthSurface != nullptr;
-    if (!refresh && attach == depthAttached)
+    GfxSurface* depth = depthUsed ? state.depthSurface : nullptr;
+    AttachedLevel wanted;
+    if (depth != nullptr)
+        wanted = AttachedLevel{depth->GetTexture().Data().serial, depth->GetLevel()};
+    if (!refresh && wanted == attachedDepth)
         return;
-    depthAttached = attach;
+    attachedDepth = wanted;
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-    if (attach) {
-        const TextureData& data = depthSurface->GetTexture().Data();
+    if (depth != nullptr) {
+        const TextureData& data = depth->GetTexture().Data();
         const GLenum attachment = data.format->hasStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
         glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, data.glTexture,
-                               static_cast<GLint>(depthSurface->GetLevel()));
+                               static_cast<GLint>(depth->GetLevel()));
     }
 }
 
-void DeviceCore::ApplyStates()
+void DeviceCore::ApplyStates(const StateSnapshot& snapshot)
 {
-    if (!statesDirty)
+    if (!statesDirty && appliedStates == snapshot.id)
         return;
     statesDirty = false;
+    appliedStates = snapshot.id;
+    const GfxViewport& viewport = snapshot.state.viewport;
+    const GfxRect& scissor = snapshot.state.scissor;
+    const std::array<std::uint32_t, kRenderStateCount>& states = snapshot.state.states;
     glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
                static_cast<GLsizei>(viewport.Height));
     glDepthRange(viewport.MinZ, viewport.MaxZ);
@@ -325,10 +388,228 @@ void DeviceCore::ApplyStates()
     }
 }
 
-void DeviceCore::ApplyForDraw()
+void DeviceCore::ApplyInput(const StateSnapshot& snapshot)
 {
-    ApplyFramebuffer(states[D3DRS_ZENABLE] != 0 || states[D3DRS_STENCILENABLE] != 0);
-    ApplyStates();
+    glBindVertexArray(vertexArray);
+    if (!inputDirty && appliedInput == snapshot.id)
+        return;
+    inputDirty = false;
+    appliedInput = snapshot.id;
+    const DrawState& state = snapshot.state;
+    AllocateStorage(state.stream.buffer->Data());
+    for (GLuint location = 0; location < kAttributeCount; ++location)
+        glDisableVertexAttribArray(location);
+    std::uint32_t count = 0;
+    const GfxVertexElement* elements = state.declaration->GetElements(&count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const GfxVertexElement& element = elements[i];
+        GLuint location = kAttributeCount;
+        if (element.Usage == D3DDECLUSAGE_POSITION && element.UsageIndex == 0)
+            location = kAttributePosition;
+        else if (element.Usage == D3DDECLUSAGE_COLOR && element.UsageIndex <= 1)
+            location = element.UsageIndex == 0 ? kAttributeColor0 : kAttributeColor1;
+        else if (element.Usage == D3DDECLUSAGE_TEXCOORD && element.UsageIndex <= 3)
+            location = kAttributeTexCoord0 + element.UsageIndex;
+        if (location == kAttributeCount || element.Stream != 0)
+            continue;
+        const auto pointer = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(state.stream.offset + element.Offset));
+        const auto stride = static_cast<GLsizei>(state.stream.stride);
+        switch (element.Type) {
+        case D3DDECLTYPE_D3DCOLOR: glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, pointer); break;
+        case D3DDECLTYPE_UBYTE4: glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, pointer); break;
+        default: glVertexAttribPointer(location, element.Type + 1, GL_FLOAT, GL_FALSE, stride, pointer); break;
+        }
+        glEnableVertexAttribArray(location);
+    }
+}
+
+void DeviceCore::Execute(const FrameCommand& command)
+{
+    BindContext();
+    switch (command.kind) {
+    case FrameCommand::Kind::Clear:
+        ExecuteClear(command);
+        ++frame.counters.commands;
+        break;
+    case FrameCommand::Kind::Program:
+        glProgram = command.program->Apply();
+        break;
+    case FrameCommand::Kind::Draw:
+        ExecuteDraw(command);
+        ++frame.counters.commands;
+        break;
+    case FrameCommand::Kind::Copy:
+        ExecuteCopy(command);
+        ++frame.counters.commands;
+        break;
+    case FrameCommand::Kind::Write:
+        ExecuteWrite(command);
+        break;
+    }
+}
+
+void DeviceCore::ExecuteClear(const FrameCommand& command)
+{
+    const DrawState& state = command.state->state;
+    const std::uint32_t flags = command.flags;
+    const bool depthUsed = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0;
+    ApplyFramebuffer(state, depthUsed);
+    GLbitfield bits = 0;
+    if ((flags & D3DCLEAR_TARGET) != 0) {
+        bits |= GL_COLOR_BUFFER_BIT;
+        const std::uint32_t color = command.color;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
+        for (GfxSurface* target : state.renderTargets) {
+            if (target != nullptr)
+                ++target->GetTexture().Data().version;
+        }
+    }
+    if ((flags & D3DCLEAR_ZBUFFER) != 0) {
+        bits |= GL_DEPTH_BUFFER_BIT;
+        glDepthMask(GL_TRUE);
+        glClearDepth(std::clamp(command.z, 0.0f, 1.0f));
+    }
+    if ((flags & D3DCLEAR_STENCIL) != 0 && state.depthSurface->GetTexture().Data().format->hasStencil) {
+        bits |= GL_STENCIL_BUFFER_BIT;
+        glStencilMask(0xFF);
+        glClearStencil(static_cast<GLint>(command.stencil & 0xFF));
+    }
+    if (depthUsed)
+        ++state.depthSurface->GetTexture().Data().version;
+    // A clear covers the viewport (and the given rectangles within it), whatever the states.
+    const GfxViewport& view = state.viewport;
+    const GfxRect viewRect{static_cast<std::int32_t>(view.X), static_cast<std::int32_t>(view.Y),
+                           static_cast<std::int32_t>(view.X + view.Width), static_cast<std::int32_t>(view.Y + view.Height)};
+    glEnable(GL_SCISSOR_TEST);
+    const std::size_t areas = command.rects.empty() ? 1 : command.rects.size();
+    for (std::size_t i = 0; i < areas; ++i) {
+        GfxRect area = viewRect;
+        if (!command.rects.empty()) {
+            const GfxRect& rect = command.rects[i];
+            area.left = std::max(area.left, rect.left);
+            area.top = std::max(area.top, rect.top);
+            area.right = std::min(area.right, rect.right);
+            area.bottom = std::min(area.bottom, rect.bottom);
+        }
+        if (area.right <= area.left || area.bottom <= area.top)
+            continue;
+        glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
+        glClear(bits);
+    }
+    statesDirty = true;
+}
+
+void DeviceCore::ExecuteDraw(const FrameCommand& command)
+{
+    const StateSnapshot& snapshot = *command.state;
+    const DrawState& state = snapshot.state;
+    const std::array<std::uint32_t, kRenderStateCount>& states = state.states;
+    const bool depthUsed = states[D3DRS_ZENABLE] != 0 || states[D3DRS_STENCILENABLE] != 0;
+    ApplyFramebuffer(state, depthUsed);
+    ApplyStates(snapshot);
+    ApplyInput(snapshot);
+    for (GfxSurface* target : state.renderTargets) {
+        if (target != nullptr)
+            ++target->GetTexture().Data().version;
+    }
+    if (depthUsed && state.depthSurface != nullptr &&
+        (states[D3DRS_ZWRITEENABLE] != 0 || states[D3DRS_STENCILENABLE] != 0))
+        ++state.depthSurface->GetTexture().Data().version;
+
+    const std::uint32_t primitives = command.primitiveCount;
+    const auto first = static_cast<GLint>(command.startVertex);
+    switch (command.primitiveType) {
+    case D3DPT_POINTLIST: glDrawArrays(GL_POINTS, first, static_cast<GLsizei>(primitives)); return;
+    case D3DPT_LINELIST: glDrawArrays(GL_LINES, first, static_cast<GLsizei>(primitives * 2)); return;
+    case D3DPT_LINESTRIP: glDrawArrays(GL_LINE_STRIP, first, static_cast<GLsizei>(primitives + 1)); return;
+    case D3DPT_TRIANGLESTRIP: glDrawArrays(GL_TRIANGLE_STRIP, first, static_cast<GLsizei>(primitives + 2)); return;
+    case D3DPT_TRIANGLEFAN: glDrawArrays(GL_TRIANGLE_FAN, first, static_cast<GLsizei>(primitives + 2)); return;
+    default: break;
+    }
+    // llvmpipe sets up a draw in batches of up to 4095 vertices and takes two triangles that
+    // form a screen-aligned rectangle as one rectangle (half the setup and binning) only in a
+    // batch of whole six-vertex pairs: long lists go in pieces of 682 pairs.
+    constexpr std::uint32_t kPieceVertices = 4092;
+    const std::uint32_t vertices = primitives * 3;
+    for (std::uint32_t done = 0; done < vertices; done += kPieceVertices) {
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(command.startVertex + done),
+                     static_cast<GLsizei>(std::min(kPieceVertices, vertices - done)));
+    }
+}
+
+void DeviceCore::ExecuteCopy(const FrameCommand& command)
+{
+    GfxSurface* source = command.source.get();
+    GfxSurface* dest = command.dest.get();
+    const TextureData& from = source->GetTexture().Data();
+    TextureData& to = dest->GetTexture().Data();
+    const GfxRect& sourceArea = command.sourceRect;
+    const GfxRect& destArea = command.destRect;
+    const bool depth = from.format->depthStencil;
+    AttachForRead(from, source->GetLevel());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitFramebuffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    GLbitfield mask = GL_COLOR_BUFFER_BIT;
+    if (depth) {
+        mask = to.format->hasStencil && from.format->hasStencil ? (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)
+                                                                 : GL_DEPTH_BUFFER_BIT;
+        const GLenum attachment = to.format->hasStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, to.glTexture,
+                               static_cast<GLint>(dest->GetLevel()));
+        glDrawBuffer(GL_NONE);
+    } else {
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, to.glTexture,
+                               static_cast<GLint>(dest->GetLevel()));
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const bool sameSize = sourceArea.right - sourceArea.left == destArea.right - destArea.left &&
+                          sourceArea.bottom - sourceArea.top == destArea.bottom - destArea.top;
+    const std::uint32_t filter = command.filter;
+    const GLenum glFilter = (depth || sameSize || filter == D3DTEXF_POINT || filter == D3DTEXF_NONE) ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(sourceArea.left, sourceArea.top, sourceArea.right, sourceArea.bottom, destArea.left, destArea.top,
+                      destArea.right, destArea.bottom, mask, glFilter);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    ++to.version;
+    statesDirty = true;
+}
+
+void DeviceCore::ExecuteWrite(const FrameCommand& command)
+{
+    VertexBufferData& data = command.buffer.get()->Data();
+    const std::uint8_t* bytes = command.detached.empty() ? data.cpu.data() + command.offset : command.detached.data();
+    const std::uint32_t flags = command.lockFlags;
+    AllocateStorage(data);
+    // No-overwrite: the caller promised not to touch what earlier draws read, so no waiting.
+    // Discard: GL hands the buffer fresh storage while earlier draws keep the old one
+    // (re-specifying the store with glBufferData instead made software drivers allocate and zero
+    // the whole buffer at every wrap of a ring).
+    if ((flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) != 0) {
+        const GLbitfield access = (flags & D3DLOCK_DISCARD) != 0
+                                      ? GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT
+                                      : GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
+        if (void* target = glMapBufferRange(GL_ARRAY_BUFFER, command.offset, command.size, access)) {
+            std::memcpy(target, bytes, command.size);
+            glUnmapBuffer(GL_ARRAY_BUFFER);
+            return;
+        }
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, command.offset, command.size, bytes);
+}
+
+void DeviceCore::AllocateStorage(VertexBufferData& buffer)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.glBuffer);
+    if (buffer.storage)
+        return;
+    buffer.storage = true;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.length), nullptr,
+                 (buffer.usage & D3DUSAGE_DYNAMIC) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
 }
 
 void DeviceCore::UploadLevel(TextureData& texture, std::uint32_t level, const GfxRect& rect)
@@ -419,7 +700,7 @@ void main()
     windowProgram = program;
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "image"), static_cast<GLint>(kManagementUnit - GL_TEXTURE0));
-    glUseProgram(this->program);
+    glUseProgram(glProgram);
     glGenVertexArrays(1, &windowVertexArray);
     glGenSamplers(1, &windowSampler);
     glSamplerParameteri(windowSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -457,7 +738,7 @@ void DeviceCore::DrawWindowPass(std::int32_t width, std::int32_t height, bool re
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindVertexArray(vertexArray);
     glBindSampler(kManagementUnit - GL_TEXTURE0, 0);
-    glUseProgram(program);
+    glUseProgram(glProgram);
     statesDirty = true;
 }
 

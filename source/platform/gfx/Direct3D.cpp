@@ -26,9 +26,11 @@ std::wstring Widen(const char* text)
     return result;
 }
 
-// Room for what the device's start makes on the heap: the swap chain's textures, the first
-// vertex buffers and the driver's own blocks, all zero-filled by a software driver.
-constexpr std::size_t kStartupHeapBytes = 24u << 20;
+// Room for what the device's start makes on the heap: the swap chain's and the window pass's
+// textures (four of 3 MB at 1024 x 768) and the driver's own blocks, all zero-filled by a
+// software driver. The reserve stays resident whether it is used or not, so it is no larger
+// than what the game's first frame fills.
+constexpr std::size_t kStartupHeapBytes = 16u << 20;
 
 std::string GlString(GLenum name)
 {
@@ -190,6 +192,7 @@ GfxResult Direct3D::CreateDevice(std::uint32_t adapter, std::uint32_t deviceType
         OutputDebugString(L"Platform::Direct3D::CreateDevice no window: " + Widen(SDL_GetError()) + L"\n");
         return D3DERR_NOTAVAILABLE;
     }
+    core->WatchWindowEvents();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

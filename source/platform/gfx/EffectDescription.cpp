@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <zlib.h>
@@ -255,6 +256,8 @@ bool ParseEffect(const PreprocessedSource& source, EffectDescription& effect, st
         const SourceLine* origin;
     };
     std::vector<std::vector<PassStages>> stages;
+    std::set<std::string> parameterNames;
+    std::size_t passCount = 0;
     const auto error = [&](const SourceLine& line, const std::string& message) {
         if (errors.size() < 50)
             errors.push_back(Origin(source, line) + ": error: " + message);
@@ -308,9 +311,7 @@ bool ParseEffect(const PreprocessedSource& source, EffectDescription& effect, st
                     error(line, "unknown parameter option " + tokens[i]);
                 }
             }
-            const bool taken = std::any_of(effect.parameters.begin(), effect.parameters.end(),
-                                           [&](const ParameterDescription& other) { return other.name == parameter.name; });
-            if (taken)
+            if (!parameterNames.insert(parameter.name).second)
                 error(line, "parameter " + parameter.name + " is declared twice");
             else
                 effect.parameters.push_back(parameter);
@@ -342,6 +343,11 @@ bool ParseEffect(const PreprocessedSource& source, EffectDescription& effect, st
             }
             if (tokens.size() < 2 || !IsIdentifier(tokens[1])) {
                 error(line, "@pass needs a name");
+                continue;
+            }
+            if (++passCount > kMaxPasses) {
+                if (passCount == kMaxPasses + 1)
+                    error(line, "more than " + std::to_string(kMaxPasses) + " passes in the effect");
                 continue;
             }
             PassDescription pass;
@@ -388,6 +394,9 @@ bool ParseEffect(const PreprocessedSource& source, EffectDescription& effect, st
     }
     if (effect.techniques.empty() && errors.empty())
         errors.push_back(source.files[0] + "(1): error: the effect has no technique");
+    // Stages are built only for an effect without errors so far, and only up to their bound.
+    const bool build = errors.empty();
+    std::size_t stageBytes = 0;
     for (std::size_t t = 0; t < effect.techniques.size(); ++t) {
         TechniqueDescription& technique = effect.techniques[t];
         if (technique.passes.empty())
@@ -404,8 +413,16 @@ bool ParseEffect(const PreprocessedSource& source, EffectDescription& effect, st
                 error(*names.origin, "pass " + technique.passes[p].name + " needs a fragment stage (fragment=NAME)");
                 continue;
             }
+            if (!build)
+                continue;
             technique.passes[p].vertexSource = BuildStage(true, effect.parameters, common, vertex->second.lines);
             technique.passes[p].fragmentSource = BuildStage(false, effect.parameters, common, fragment->second.lines);
+            stageBytes += technique.passes[p].vertexSource.size() + technique.passes[p].fragmentSource.size();
+            if (stageBytes > kMaxStageSourceBytes) {
+                error(*names.origin, "the stages of the effect grow past " + std::to_string(kMaxStageSourceBytes) +
+                                         " bytes at pass " + technique.passes[p].name);
+                return false;
+            }
         }
     }
     return errors.empty();
@@ -546,6 +563,7 @@ bool ReadBlob(const void* data, std::size_t size, const std::string& driverIdent
         return false;
     };
     std::uint32_t count = 0;
+    std::size_t passCount = 0;
     if (!reader.Count(count, 21))
         return damaged();
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -575,6 +593,11 @@ bool ReadBlob(const void* data, std::size_t size, const std::string& driverIdent
         std::uint32_t passes = 0;
         if (!reader.Count(passes, 9))
             return damaged();
+        passCount += passes;
+        if (passCount > kMaxPasses) {
+            message = "the compiled effect has more than " + std::to_string(kMaxPasses) + " passes";
+            return false;
+        }
         for (std::uint32_t p = 0; p < passes; ++p) {
             PassDescription pass;
             std::uint32_t states = 0;

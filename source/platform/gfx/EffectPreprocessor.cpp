@@ -1,20 +1,38 @@
 #include "platform/gfx/internal/EffectPreprocessor.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "platform/gfx/GfxEffectInclude.h"
 
 namespace Platform::GfxInternal {
 namespace {
 
-// Bounds on what one effect text may cost.
+// Bounds on what one effect text may cost, counted over the text and everything it includes.
+// Past one of them the effect fails with an error naming the file and line where it happened.
 constexpr std::size_t kMaxIncludeDepth = 32;
+// Each include is counted, so a file that includes the next one twice, twenty deep, stops
+// after the first thousand rather than after a million.
+constexpr std::size_t kMaxIncludes = 1024;
+constexpr std::size_t kMaxIncludedBytes = 32u * 1024 * 1024;
+// The preprocessed text as held: each line's characters and its record.
 constexpr std::size_t kMaxOutputBytes = 32u * 1024 * 1024;
+constexpr std::size_t kLineRecordBytes = sizeof(SourceLine);
+// Object-like macros are substituted, then the line is scanned again, up to this many times.
 constexpr std::size_t kMaxExpansionDepth = 32;
-constexpr std::size_t kMaxLineBytes = 1024 * 1024;
+// Bytes written while expanding one line, every scan counted; checked as they are written, so a
+// macro that expands to several copies of itself costs at most this much per effect.
+constexpr std::size_t kMaxExpansionBytes = 1024u * 1024;
+// The same over all lines of the effect, far above what real effects write (tens of kilobytes).
+constexpr std::size_t kMaxExpansionTotal = 8u * 1024 * 1024;
+// How deeply the bodies of macros in an #if expression may nest; each body read also costs its
+// length (and a record) from the expansion budgets.
+constexpr int kMaxConditionNesting = 32;
+constexpr std::size_t kMacroLookupBytes = 16;
 
 bool IsIdentifierStart(char c)
 {
@@ -64,12 +82,33 @@ struct Macro {
     std::string body;
     bool functionLike = false;
 };
+// Looked up by the words of a line without copying them.
+using Macros = std::map<std::string, Macro, std::less<>>;
+
+// Bytes an expansion may still write or read; spent by everything it leads to.
+struct ExpansionBudget {
+    std::size_t left = 0;
+    bool exhausted = false;
+
+    bool Spend(std::size_t bytes)
+    {
+        if (exhausted || bytes > left) {
+            exhausted = true;
+            return false;
+        }
+        left -= bytes;
+        return true;
+    }
+};
 
 class ExpressionParser {
 public:
-    ExpressionParser(const std::string& text, const std::map<std::string, Macro>& macros)
-        : m_text(text)
+    // A macro's body is read by a parser of its own, one level deeper, from the same budget.
+    ExpressionParser(std::string text, const Macros& macros, ExpansionBudget& budget, int nesting = 0)
+        : m_text(std::move(text))
         , m_macros(macros)
+        , m_budget(budget)
+        , m_nesting(nesting)
     {
     }
 
@@ -148,9 +187,9 @@ private:
         long long value = Product();
         for (;;) {
             if (Accept("+"))
-                value += Product();
+                value = Wrap(Bits(value) + Bits(Product()));
             else if (Accept("-"))
-                value -= Product();
+                value = Wrap(Bits(value) - Bits(Product()));
             else
                 return value;
         }
@@ -160,7 +199,7 @@ private:
         long long value = Unary();
         for (;;) {
             if (Accept("*")) {
-                value *= Unary();
+                value = Wrap(Bits(value) * Bits(Unary()));
             } else if (Accept("/") || Accept("%")) {
                 const bool divide = m_text[m_position - 1] == '/';
                 const long long right = Unary();
@@ -168,7 +207,11 @@ private:
                     m_failed = true;
                     return 0;
                 }
-                value = divide ? value / right : value % right;
+                // The one quotient that does not fit: the smallest value divided by -1.
+                if (right == -1)
+                    value = divide ? Wrap(0 - Bits(value)) : 0;
+                else
+                    value = divide ? value / right : value % right;
             } else {
                 return value;
             }
@@ -184,7 +227,7 @@ private:
         if (Accept("!"))
             value = Unary() == 0 ? 1 : 0;
         else if (Accept("-"))
-            value = -Unary();
+            value = Wrap(0 - Bits(Unary()));
         else if (Accept("+"))
             value = Unary();
         else
@@ -221,11 +264,15 @@ private:
                 return m_macros.count(tested) != 0 ? 1 : 0;
             }
             const auto found = m_macros.find(name);
-            if (found == m_macros.end() || found->second.functionLike || m_expansions > 32)
+            // A macro that names itself ends as 0, as an unknown name does.
+            if (found == m_macros.end() || found->second.functionLike || m_nesting >= kMaxConditionNesting)
                 return 0;
-            ++m_expansions;
-            ExpressionParser inner(found->second.body.empty() ? "0" : found->second.body, m_macros);
-            inner.m_expansions = m_expansions;
+            if (!m_budget.Spend(found->second.body.size() + kMacroLookupBytes)) {
+                m_failed = true;
+                return 0;
+            }
+            ExpressionParser inner(found->second.body.empty() ? "0" : found->second.body, m_macros, m_budget,
+                                   m_nesting + 1);
             const std::optional<long long> value = inner.Evaluate();
             if (!value)
                 m_failed = true;
@@ -242,12 +289,17 @@ private:
         return m_text.substr(start, m_position - start);
     }
 
+    // Integers wrap as two's complement rather than overflow.
+    static long long Wrap(unsigned long long value) { return static_cast<long long>(value); }
+    static unsigned long long Bits(long long value) { return static_cast<unsigned long long>(value); }
+
     std::string m_text;
-    const std::map<std::string, Macro>& m_macros;
+    const Macros& m_macros;
+    ExpansionBudget& m_budget;
+    int m_nesting;
     std::size_t m_position = 0;
     bool m_failed = false;
     int m_depth = 0;
-    int m_expansions = 0;
 };
 
 class Preprocessor {
@@ -274,7 +326,7 @@ public:
 
         std::size_t position = 0;
         std::uint32_t lineNumber = 0;
-        while (position <= stripped.size() && m_output.errors.size() < 50) {
+        while (position <= stripped.size() && m_output.errors.size() < 50 && !m_stopped) {
             std::size_t end = stripped.find('\n', position);
             if (end == std::string::npos)
                 end = stripped.size();
@@ -352,10 +404,13 @@ public:
                 }
                 continue;
             }
-            if (active())
-                Emit(Expand(line, 0), file, firstLine);
+            if (active()) {
+                std::optional<std::string> expanded = ExpandLine(line, file, firstLine);
+                if (expanded)
+                    Emit(std::move(*expanded), file, firstLine);
+            }
         }
-        if (!conditions.empty())
+        if (!conditions.empty() && !m_stopped)
             Error(file, lineNumber, "#if without #endif");
     }
 
@@ -365,16 +420,21 @@ private:
         m_output.errors.push_back(m_output.files[file] + "(" + std::to_string(line) + "): error: " + message);
     }
 
-    void Emit(const std::string& text, std::uint32_t file, std::uint32_t line)
+    // An error past one of the budgets ends the run: what follows would only cost more.
+    void Stop(std::uint32_t file, std::uint32_t line, const std::string& message)
     {
-        m_bytes += text.size() + 1;
+        Error(file, line, message);
+        m_stopped = true;
+    }
+
+    void Emit(std::string text, std::uint32_t file, std::uint32_t line)
+    {
+        m_bytes += text.size() + kLineRecordBytes;
         if (m_bytes > kMaxOutputBytes) {
-            if (!m_tooLarge)
-                Error(file, line, "the effect text is too large");
-            m_tooLarge = true;
+            Stop(file, line, "the effect text grows past " + std::to_string(kMaxOutputBytes) + " bytes");
             return;
         }
-        m_output.lines.push_back(SourceLine{text, file, line});
+        m_output.lines.push_back(SourceLine{std::move(text), file, line});
     }
 
     static std::string FirstIdentifier(const std::string& text)
@@ -385,9 +445,34 @@ private:
         return text.substr(0, end);
     }
 
+    // What one expansion may spend: its own bound, or what is left of the effect's.
+    ExpansionBudget NewBudget() const
+    {
+        return ExpansionBudget{std::min(kMaxExpansionBytes, kMaxExpansionTotal - m_expansionBytes)};
+    }
+
+    // Spends the budget's use from the effect's; false, with an error that ends the run, when
+    // the budget ran out.
+    bool Settle(const ExpansionBudget& budget, const std::size_t granted, std::uint32_t file, std::uint32_t line,
+                const std::string& what)
+    {
+        m_expansionBytes += granted - budget.left;
+        if (!budget.exhausted)
+            return true;
+        if (granted < kMaxExpansionBytes)
+            Stop(file, line, "macro expansions in the effect grow past " + std::to_string(kMaxExpansionTotal) + " bytes");
+        else
+            Stop(file, line, what + " grows past " + std::to_string(kMaxExpansionBytes) + " bytes");
+        return false;
+    }
+
     bool EvaluateCondition(const std::string& expression, std::uint32_t file, std::uint32_t line)
     {
-        const std::optional<long long> value = ExpressionParser(expression, m_macros).Evaluate();
+        ExpansionBudget budget = NewBudget();
+        const std::size_t granted = budget.left;
+        const std::optional<long long> value = ExpressionParser(expression, m_macros, budget).Evaluate();
+        if (!Settle(budget, granted, file, line, "the macro expansion of the #if expression"))
+            return false;
         if (!value) {
             Error(file, line, "bad #if expression: " + expression);
             return false;
@@ -423,6 +508,11 @@ private:
             Error(file, line, "includes nest too deeply at \"" + name + "\"");
             return;
         }
+        if (m_includes == kMaxIncludes) {
+            Stop(file, line, "more than " + std::to_string(kMaxIncludes) + " includes in one effect at \"" + name + "\"");
+            return;
+        }
+        ++m_includes;
         const void* data = nullptr;
         std::uint32_t bytes = 0;
         if (m_include == nullptr ||
@@ -431,47 +521,73 @@ private:
             Error(file, line, "cannot open include file \"" + name + "\"");
             return;
         }
+        m_includedBytes += bytes;
+        if (m_includedBytes > kMaxIncludedBytes) {
+            m_include->Close(data);
+            Stop(file, line, "more than " + std::to_string(kMaxIncludedBytes) + " bytes read through includes at \"" +
+                                 name + "\"");
+            return;
+        }
         std::string text(static_cast<const char*>(data), bytes);
         m_include->Close(data);
         m_output.files.push_back(name);
         Run(text, static_cast<std::uint32_t>(m_output.files.size() - 1), depth + 1);
     }
 
-    std::string Expand(const std::string& text, std::size_t depth)
+    // The line with its object-like macros substituted; nothing when the expansion ran past its
+    // budget (and the run ends).
+    std::optional<std::string> ExpandLine(const std::string& text, std::uint32_t file, std::uint32_t line)
     {
-        if (depth > kMaxExpansionDepth || m_macros.empty())
+        if (m_macros.empty())
+            return text;
+        ExpansionBudget budget = NewBudget();
+        const std::size_t granted = budget.left;
+        std::string result = Expand(text, 0, budget);
+        if (!Settle(budget, granted, file, line, "the macro expansion of this line"))
+            return std::nullopt;
+        return result;
+    }
+
+    // Every byte written costs one of the budget; the scan stops as soon as it runs out.
+    std::string Expand(const std::string& text, std::size_t depth, ExpansionBudget& budget)
+    {
+        if (depth > kMaxExpansionDepth)
             return text;
         std::string result;
-        result.reserve(text.size());
+        result.reserve(std::min(text.size(), budget.left));
         bool expanded = false;
         for (std::size_t i = 0; i < text.size();) {
             if (IsIdentifierStart(text[i]) && (i == 0 || !IsIdentifierChar(text[i - 1]))) {
                 std::size_t end = i;
                 while (end < text.size() && IsIdentifierChar(text[end]))
                     ++end;
-                const std::string word = text.substr(i, end - i);
+                const std::string_view word(text.data() + i, end - i);
                 const auto found = m_macros.find(word);
-                if (found != m_macros.end() && !found->second.functionLike) {
-                    result += found->second.body;
-                    expanded = true;
-                } else {
-                    result += word;
-                }
+                const bool substituted = found != m_macros.end() && !found->second.functionLike;
+                const std::string_view written = substituted ? std::string_view(found->second.body) : word;
+                if (!budget.Spend(written.size()))
+                    return {};
+                result += written;
+                // A macro defined as its own name changes nothing and needs no further scan.
+                expanded = expanded || (substituted && written != word);
                 i = end;
             } else {
+                if (!budget.Spend(1))
+                    return {};
                 result += text[i++];
             }
-            if (result.size() > kMaxLineBytes)
-                return result;
         }
-        return expanded ? Expand(result, depth + 1) : result;
+        return expanded ? Expand(result, depth + 1, budget) : result;
     }
 
     GfxEffectInclude* m_include;
     PreprocessedSource& m_output;
-    std::map<std::string, Macro> m_macros;
+    Macros m_macros;
     std::size_t m_bytes = 0;
-    bool m_tooLarge = false;
+    std::size_t m_includes = 0;
+    std::size_t m_includedBytes = 0;
+    std::size_t m_expansionBytes = 0;
+    bool m_stopped = false;
 };
 
 } // namespace

@@ -30,11 +30,8 @@ std::weak_ptr<DeviceCore> s_markerDevice;
 // instead of the first frame. The next Present covers the pixel. The copy is the device's own
 // draw where the driver built it (a software driver finds it in its shader cache on the next
 // start, which it never does for its own blit), else GL's blit.
-void BlitToWindow(DeviceCore& core, bool rehearsal)
+void BlitToWindow(DeviceCore& core, bool rehearsal, int width, int height)
 {
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(core.window), &width, &height);
     if (core.windowProgram != 0) {
         core.DrawWindowPass(width, height, rehearsal);
         return;
@@ -57,6 +54,14 @@ void BlitToWindow(DeviceCore& core, bool rehearsal)
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     core.statesDirty = true;
+}
+
+void BlitToWindow(DeviceCore& core, bool rehearsal)
+{
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(core.window), &width, &height);
+    BlitToWindow(core, rehearsal, width, height);
 }
 
 void Hold(GfxSurface*& slot, GfxSurface* surface)
@@ -127,22 +132,22 @@ bool DeviceCore::CreateSwapChainTargets(GfxResult& result)
     }
     GfxSurface* surface = nullptr;
     backBuffer->GetSurfaceLevel(0, &surface);
-    for (GfxSurface*& target : renderTargets)
+    for (GfxSurface*& target : live.renderTargets)
         Hold(target, nullptr);
-    Hold(renderTargets[0], surface);
-    viewport = FullViewport(surface);
-    scissor = WholeRect(surface);
+    Hold(live.renderTargets[0], surface);
+    live.viewport = FullViewport(surface);
+    live.scissor = WholeRect(surface);
     surface->Release();
-    Hold(depthSurface, nullptr);
+    Hold(live.depthSurface, nullptr);
     if (depthStencil != nullptr) {
         depthStencil->GetSurfaceLevel(0, &surface);
-        Hold(depthSurface, surface);
+        Hold(live.depthSurface, surface);
         surface->Release();
     }
     framebufferDirty = true;
     SetDefaultStates();
     // Start the back buffer and the depth/stencil cleared, as a fresh swap chain shows.
-    ApplyFramebuffer(true);
+    ApplyFramebuffer(live, true);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -157,9 +162,10 @@ bool DeviceCore::CreateSwapChainTargets(GfxResult& result)
 
 void DeviceCore::ReleaseSwapChainTargets()
 {
-    for (GfxSurface*& target : renderTargets)
+    for (GfxSurface*& target : live.renderTargets)
         Hold(target, nullptr);
-    Hold(depthSurface, nullptr);
+    Hold(live.depthSurface, nullptr);
+    StateChanged();
     if (backBuffer != nullptr)
         backBuffer->Release();
     if (depthStencil != nullptr)
@@ -184,9 +190,13 @@ GfxDevice::~GfxDevice()
 {
     {
         ContextScope scope(*m_core);
+        // What the frame recorded goes unshown with the device.
+        m_core->ResetFrame();
+        m_core->binding.reset();
         m_core->ReleaseSwapChainTargets();
-        HoldResource(m_core->declaration, static_cast<GfxVertexDeclaration*>(nullptr));
-        HoldResource(m_core->stream.buffer, static_cast<GfxVertexBuffer*>(nullptr));
+        HoldResource(m_core->live.declaration, static_cast<GfxVertexDeclaration*>(nullptr));
+        HoldResource(m_core->live.stream.buffer, static_cast<GfxVertexBuffer*>(nullptr));
+        m_core->StateChanged();
         m_core->sceneThread = std::thread::id();
     }
     m_core.reset();
@@ -195,7 +205,7 @@ GfxDevice::~GfxDevice()
 
 GfxResult GfxDevice::TestCooperativeLevel()
 {
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     if (m_core->lost && !m_core->lossReported) {
         m_core->lossReported = true;
         return D3DERR_DEVICENOTRESET;
@@ -240,6 +250,9 @@ GfxResult GfxDevice::Reset(GfxPresentParameters* parameters)
     if (format == nullptr || !format->renderTarget)
         return D3DERR_INVALIDCALL;
     wanted.hDeviceWindow = m_core->parameters.hDeviceWindow;
+    // What is recorded draws into the old targets first; the next frame is drawn whatever it is.
+    m_core->RunRecorded();
+    m_core->ForgetLastFrame();
     m_core->ReleaseSwapChainTargets();
     m_core->parameters = wanted;
     GfxResult result = D3D_OK;
@@ -271,7 +284,7 @@ GfxResult GfxDevice::GetDeviceCaps(GfxCaps* caps)
 
 GfxResult GfxDevice::BeginScene()
 {
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     if (m_core->sceneThread != std::thread::id())
         return D3DERR_INVALIDCALL;
     m_core->sceneThread = std::this_thread::get_id();
@@ -280,7 +293,7 @@ GfxResult GfxDevice::BeginScene()
 
 GfxResult GfxDevice::EndScene()
 {
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     if (m_core->sceneThread != std::this_thread::get_id())
         return D3DERR_INVALIDCALL;
     m_core->sceneThread = std::thread::id();
@@ -292,66 +305,71 @@ GfxResult GfxDevice::Clear(std::uint32_t count, const GfxRect* rects, std::uint3
 {
     if ((count != 0 && rects == nullptr) || (flags & 7) == 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     DeviceCore& core = *m_core;
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && core.depthSurface == nullptr)
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && core.live.depthSurface == nullptr)
         return D3DERR_INVALIDCALL;
-    core.ApplyFramebuffer((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0);
-    GLbitfield bits = 0;
-    if ((flags & D3DCLEAR_TARGET) != 0) {
-        bits |= GL_COLOR_BUFFER_BIT;
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
-                     static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
-    }
-    if ((flags & D3DCLEAR_ZBUFFER) != 0) {
-        bits |= GL_DEPTH_BUFFER_BIT;
-        glDepthMask(GL_TRUE);
-        glClearDepth(std::clamp(z, 0.0f, 1.0f));
-    }
-    if ((flags & D3DCLEAR_STENCIL) != 0 && core.depthSurface->GetTexture().Data().format->hasStencil) {
-        bits |= GL_STENCIL_BUFFER_BIT;
-        glStencilMask(0xFF);
-        glClearStencil(static_cast<GLint>(stencil & 0xFF));
-    }
-    // A clear covers the viewport (and the given rectangles within it), whatever the states.
-    const GfxViewport& view = core.viewport;
-    const GfxRect viewRect{static_cast<std::int32_t>(view.X), static_cast<std::int32_t>(view.Y),
-                           static_cast<std::int32_t>(view.X + view.Width), static_cast<std::int32_t>(view.Y + view.Height)};
-    glEnable(GL_SCISSOR_TEST);
-    const std::uint32_t areas = count == 0 ? 1 : count;
-    for (std::uint32_t i = 0; i < areas; ++i) {
-        GfxRect area = viewRect;
-        if (count != 0) {
-            area.left = std::max(area.left, rects[i].left);
-            area.top = std::max(area.top, rects[i].top);
-            area.right = std::min(area.right, rects[i].right);
-            area.bottom = std::min(area.bottom, rects[i].bottom);
-        }
-        if (area.right <= area.left || area.bottom <= area.top)
-            continue;
-        glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
-        glClear(bits);
-    }
-    core.statesDirty = true;
+    GfxInternal::FrameCommand command(GfxInternal::FrameCommand::Kind::Clear);
+    command.state = core.Snapshot();
+    if (count != 0)
+        command.rects.assign(rects, rects + count);
+    command.flags = flags;
+    command.color = color;
+    command.z = z;
+    command.stencil = stencil;
+    core.Submit(std::move(command));
     return D3D_OK;
 }
 
 GfxResult GfxDevice::Present(const GfxRect*, const GfxRect*, const void*, const void*)
 {
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     DeviceCore& core = *m_core;
-    if (core.lost)
+    if (core.lost) {
+        core.RunRecorded();
+        core.ResetFrame();
+        core.ForgetLastFrame();
         return D3DERR_DEVICELOST;
-    BlitToWindow(core, false);
-    SDL_GL_SwapWindow(static_cast<SDL_Window*>(core.window));
-    core.statesDirty = true;
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(core.window), &width, &height);
+    // The window keeps showing the last frame drawn when this one is the same.
+    if (core.EndFrame(width, height)) {
+        core.BindContext();
+        BlitToWindow(core, false, width, height);
+        SDL_GL_SwapWindow(static_cast<SDL_Window*>(core.window));
+    }
     return D3D_OK;
+}
+
+void GfxDevice::SetFrameReuse(bool enabled)
+{
+    GfxInternal::DeviceLock lock(*m_core);
+    DeviceCore& core = *m_core;
+    core.frame.reuse = enabled;
+    if (!enabled) {
+        core.RunRecorded();
+        core.frame.running = true;
+    }
+    core.ForgetLastFrame();
+}
+
+void GfxDevice::RequestRedraw()
+{
+    m_core->frame.redrawRequested.store(true, std::memory_order_release);
+}
+
+GfxFrameCounters GfxDevice::GetFrameCounters()
+{
+    GfxInternal::DeviceLock lock(*m_core);
+    return m_core->frame.counters;
 }
 
 GfxResult GfxDevice::ReadWindowPixels(const GfxRect& rect, std::vector<std::uint32_t>& pixels)
 {
     ContextScope scope(*m_core);
+    m_core->RunRecorded();
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_core->window), &width, &height);
@@ -375,7 +393,7 @@ GfxResult GfxDevice::GetBackBuffer(std::uint32_t swapChain, std::uint32_t index,
 {
     if (surface == nullptr || swapChain != 0 || index != 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     *surface = nullptr;
     if (m_core->backBuffer == nullptr)
         return D3DERR_INVALIDCALL;
@@ -386,8 +404,8 @@ GfxResult GfxDevice::GetDepthStencilSurface(GfxSurface** surface)
 {
     if (surface == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
-    *surface = m_core->depthSurface;
+    GfxInternal::DeviceLock lock(*m_core);
+    *surface = m_core->live.depthSurface;
     if (*surface == nullptr)
         return D3DERR_NOTFOUND;
     (*surface)->AddRef();
@@ -398,8 +416,8 @@ GfxResult GfxDevice::GetRenderTarget(std::uint32_t index, GfxSurface** surface)
 {
     if (surface == nullptr || index >= 4)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
-    *surface = m_core->renderTargets[index];
+    GfxInternal::DeviceLock lock(*m_core);
+    *surface = m_core->live.renderTargets[index];
     if (*surface == nullptr)
         return D3DERR_NOTFOUND;
     (*surface)->AddRef();
@@ -412,14 +430,14 @@ GfxResult GfxDevice::SetRenderTarget(std::uint32_t index, GfxSurface* surface)
         return D3DERR_INVALIDCALL;
     if (surface != nullptr && (surface->GetTexture().Data().usage & D3DUSAGE_RENDERTARGET) == 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
-    Hold(m_core->renderTargets[index], surface);
+    GfxInternal::DeviceLock lock(*m_core);
+    GfxInternal::DrawState& live = m_core->live;
+    Hold(live.renderTargets[index], surface);
     if (index == 0) {
-        m_core->viewport = FullViewport(surface);
-        m_core->scissor = WholeRect(surface);
-        m_core->statesDirty = true;
+        live.viewport = FullViewport(surface);
+        live.scissor = WholeRect(surface);
     }
-    m_core->framebufferDirty = true;
+    m_core->StateChanged();
     return D3D_OK;
 }
 
@@ -427,9 +445,9 @@ GfxResult GfxDevice::SetDepthStencilSurface(GfxSurface* surface)
 {
     if (surface != nullptr && (surface->GetTexture().Data().usage & D3DUSAGE_DEPTHSTENCIL) == 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
-    Hold(m_core->depthSurface, surface);
-    m_core->framebufferDirty = true;
+    GfxInternal::DeviceLock lock(*m_core);
+    Hold(m_core->live.depthSurface, surface);
+    m_core->StateChanged();
     return D3D_OK;
 }
 
@@ -437,8 +455,8 @@ GfxResult GfxDevice::GetViewport(GfxViewport* viewport)
 {
     if (viewport == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
-    *viewport = m_core->viewport;
+    GfxInternal::DeviceLock lock(*m_core);
+    *viewport = m_core->live.viewport;
     return D3D_OK;
 }
 
@@ -446,9 +464,9 @@ GfxResult GfxDevice::SetViewport(const GfxViewport* viewport)
 {
     if (viewport == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
-    m_core->viewport = *viewport;
-    m_core->statesDirty = true;
+    GfxInternal::DeviceLock lock(*m_core);
+    m_core->live.viewport = *viewport;
+    m_core->StateChanged();
     return D3D_OK;
 }
 
@@ -456,9 +474,9 @@ GfxResult GfxDevice::SetScissorRect(const GfxRect* rect)
 {
     if (rect == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
-    m_core->scissor = *rect;
-    m_core->statesDirty = true;
+    GfxInternal::DeviceLock lock(*m_core);
+    m_core->live.scissor = *rect;
+    m_core->StateChanged();
     return D3D_OK;
 }
 
@@ -479,35 +497,14 @@ GfxResult GfxDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect, 
     if (depth && (sourceArea.right - sourceArea.left != destArea.right - destArea.left ||
                   sourceArea.bottom - sourceArea.top != destArea.bottom - destArea.top))
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
-    DeviceCore& core = *m_core;
-    core.AttachForRead(from, source->GetLevel());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, core.blitFramebuffer);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-    GLbitfield mask = GL_COLOR_BUFFER_BIT;
-    if (depth) {
-        mask = to.format->hasStencil && from.format->hasStencil ? (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)
-                                                                 : GL_DEPTH_BUFFER_BIT;
-        const GLenum attachment = to.format->hasStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
-        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, to.glTexture,
-                               static_cast<GLint>(dest->GetLevel()));
-        glDrawBuffer(GL_NONE);
-    } else {
-        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, to.glTexture,
-                               static_cast<GLint>(dest->GetLevel()));
-        glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    }
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const bool sameSize = sourceArea.right - sourceArea.left == destArea.right - destArea.left &&
-                          sourceArea.bottom - sourceArea.top == destArea.bottom - destArea.top;
-    const GLenum glFilter = (depth || sameSize || filter == D3DTEXF_POINT || filter == D3DTEXF_NONE) ? GL_NEAREST : GL_LINEAR;
-    glBlitFramebuffer(sourceArea.left, sourceArea.top, sourceArea.right, sourceArea.bottom, destArea.left, destArea.top,
-                      destArea.right, destArea.bottom, mask, glFilter);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    core.statesDirty = true;
+    GfxInternal::DeviceLock lock(*m_core);
+    GfxInternal::FrameCommand command(GfxInternal::FrameCommand::Kind::Copy);
+    command.source = GfxInternal::Held<GfxSurface>(source);
+    command.dest = GfxInternal::Held<GfxSurface>(dest);
+    command.sourceRect = sourceArea;
+    command.destRect = destArea;
+    command.filter = filter;
+    m_core->Submit(std::move(command));
     return D3D_OK;
 }
 
@@ -523,14 +520,17 @@ GfxResult GfxDevice::GetRenderTargetData(GfxSurface* renderTarget, GfxSurface* d
         source.width != target.width || source.height != target.height)
         return D3DERR_INVALIDCALL;
     ContextScope scope(*m_core);
+    m_core->RunRecorded();
     std::lock_guard guard(to.lock);
     if (target.locked)
         return D3DERR_INVALIDCALL;
     if (!m_core->ReadLevel(from, renderTarget->GetLevel(), target.cpu.data()))
         return D3DERR_INVALIDCALL;
-    if (to.HasGlTexture())
+    if (to.HasGlTexture()) {
         m_core->UploadLevel(to, dest->GetLevel(),
                             GfxRect{0, 0, static_cast<std::int32_t>(target.width), static_cast<std::int32_t>(target.height)});
+        ++to.version;
+    }
     return D3D_OK;
 }
 
@@ -544,6 +544,8 @@ GfxResult GfxDevice::UpdateTexture(GfxTexture* source, GfxTexture* dest)
         from.levels[0].height != to.levels[0].height || to.format->depthStencil)
         return D3DERR_INVALIDCALL;
     ContextScope scope(*m_core);
+    m_core->RunRecorded();
+    ++to.version;
     std::scoped_lock guard(from.lock, to.lock);
     const std::size_t levels = std::min(from.levels.size(), to.levels.size());
     for (std::size_t i = 0; i < levels; ++i) {
@@ -580,16 +582,19 @@ GfxResult GfxDevice::CreateVertexBuffer(std::uint32_t length, std::uint32_t usag
     data->core = m_core;
     data->usage = usage;
     data->pool = pool;
-    data->cpu.resize(length);
+    data->length = length;
     if (pool != D3DPOOL_SYSTEMMEM) {
         ContextScope scope(*m_core);
         glGenBuffers(1, &data->glBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, data->glBuffer);
-        glBufferData(GL_ARRAY_BUFFER, length, nullptr,
-                     (usage & D3DUSAGE_DYNAMIC) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
-        if (glGetError() == GL_OUT_OF_MEMORY) {
-            glDeleteBuffers(1, &data->glBuffer);
-            return D3DERR_OUTOFVIDEOMEMORY;
+        // A dynamic buffer gets its storage when it is first written or drawn: software drivers
+        // zero-fill it at once, and a ring of megabytes that nothing has drawn with yet would
+        // cost that memory for nothing.
+        if ((usage & D3DUSAGE_DYNAMIC) == 0) {
+            m_core->AllocateStorage(*data);
+            if (glGetError() == GL_OUT_OF_MEMORY) {
+                glDeleteBuffers(1, &data->glBuffer);
+                return D3DERR_OUTOFVIDEOMEMORY;
+            }
         }
         m_core->inputDirty = true;
     }
@@ -618,9 +623,11 @@ GfxResult GfxDevice::CreateVertexDeclaration(const GfxVertexElement* elements, G
 
 GfxResult GfxDevice::SetVertexDeclaration(GfxVertexDeclaration* declaration)
 {
-    ContextScope scope(*m_core);
-    HoldResource(m_core->declaration, declaration);
-    m_core->inputDirty = true;
+    GfxInternal::DeviceLock lock(*m_core);
+    if (m_core->live.declaration != declaration) {
+        HoldResource(m_core->live.declaration, declaration);
+        m_core->StateChanged();
+    }
     return D3D_OK;
 }
 
@@ -629,81 +636,47 @@ GfxResult GfxDevice::SetStreamSource(std::uint32_t stream, GfxVertexBuffer* buff
 {
     if (stream != 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
-    HoldResource(m_core->stream.buffer, buffer);
-    m_core->stream.offset = offset;
-    m_core->stream.stride = stride;
-    m_core->inputDirty = true;
+    GfxInternal::DeviceLock lock(*m_core);
+    GfxInternal::StreamSource& source = m_core->live.stream;
+    if (source.buffer != buffer || source.offset != offset || source.stride != stride) {
+        HoldResource(source.buffer, buffer);
+        source.offset = offset;
+        source.stride = stride;
+        m_core->StateChanged();
+    }
     return D3D_OK;
 }
 
 GfxResult GfxDevice::DrawPrimitive(std::uint32_t type, std::uint32_t startVertex, std::uint32_t primitiveCount)
 {
     std::uint32_t vertices = 0;
-    GLenum mode = GL_TRIANGLES;
     switch (type) {
-    case D3DPT_POINTLIST: mode = GL_POINTS; vertices = primitiveCount; break;
-    case D3DPT_LINELIST: mode = GL_LINES; vertices = primitiveCount * 2; break;
-    case D3DPT_LINESTRIP: mode = GL_LINE_STRIP; vertices = primitiveCount + 1; break;
-    case D3DPT_TRIANGLELIST: mode = GL_TRIANGLES; vertices = primitiveCount * 3; break;
-    case D3DPT_TRIANGLESTRIP: mode = GL_TRIANGLE_STRIP; vertices = primitiveCount + 2; break;
-    case D3DPT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; vertices = primitiveCount + 2; break;
+    case D3DPT_POINTLIST: vertices = primitiveCount; break;
+    case D3DPT_LINELIST: vertices = primitiveCount * 2; break;
+    case D3DPT_LINESTRIP: vertices = primitiveCount + 1; break;
+    case D3DPT_TRIANGLELIST: vertices = primitiveCount * 3; break;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: vertices = primitiveCount + 2; break;
     default: return D3DERR_INVALIDCALL;
     }
     if (primitiveCount == 0)
         return D3D_OK;
-    ContextScope scope(*m_core);
+    GfxInternal::DeviceLock lock(*m_core);
     DeviceCore& core = *m_core;
-    const GfxVertexBuffer* buffer = core.stream.buffer;
-    if (core.program == 0 || core.declaration == nullptr || buffer == nullptr || core.stream.stride == 0)
+    const GfxInternal::StreamSource& stream = core.live.stream;
+    if (core.program == 0 || core.live.declaration == nullptr || stream.buffer == nullptr || stream.stride == 0)
         return D3DERR_INVALIDCALL;
-    GfxInternal::VertexBufferData& data = const_cast<GfxVertexBuffer*>(buffer)->Data();
-    const std::uint64_t end = static_cast<std::uint64_t>(core.stream.offset) +
-                              static_cast<std::uint64_t>(startVertex + vertices) * core.stream.stride;
-    if (data.glBuffer == 0 || end > data.cpu.size())
+    const GfxInternal::VertexBufferData& data = stream.buffer->Data();
+    const std::uint64_t end = static_cast<std::uint64_t>(stream.offset) +
+                              (static_cast<std::uint64_t>(startVertex) + vertices) * stream.stride;
+    if (data.glBuffer == 0 || end > data.length)
         return D3DERR_INVALIDCALL;
-    core.ApplyForDraw();
-    glBindVertexArray(core.vertexArray);
-    if (core.inputDirty) {
-        core.inputDirty = false;
-        glBindBuffer(GL_ARRAY_BUFFER, data.glBuffer);
-        for (GLuint location = 0; location < kAttributeCount; ++location)
-            glDisableVertexAttribArray(location);
-        std::uint32_t count = 0;
-        const GfxVertexElement* elements = core.declaration->GetElements(&count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const GfxVertexElement& element = elements[i];
-            GLuint location = kAttributeCount;
-            if (element.Usage == D3DDECLUSAGE_POSITION && element.UsageIndex == 0)
-                location = kAttributePosition;
-            else if (element.Usage == D3DDECLUSAGE_COLOR && element.UsageIndex <= 1)
-                location = element.UsageIndex == 0 ? kAttributeColor0 : kAttributeColor1;
-            else if (element.Usage == D3DDECLUSAGE_TEXCOORD && element.UsageIndex <= 3)
-                location = kAttributeTexCoord0 + element.UsageIndex;
-            if (location == kAttributeCount || element.Stream != 0)
-                continue;
-            const auto pointer = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(core.stream.offset + element.Offset));
-            const auto stride = static_cast<GLsizei>(core.stream.stride);
-            switch (element.Type) {
-            case D3DDECLTYPE_D3DCOLOR: glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, pointer); break;
-            case D3DDECLTYPE_UBYTE4: glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, pointer); break;
-            default: glVertexAttribPointer(location, element.Type + 1, GL_FLOAT, GL_FALSE, stride, pointer); break;
-            }
-            glEnableVertexAttribArray(location);
-        }
-    }
-    if (mode != GL_TRIANGLES) {
-        glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
-        return D3D_OK;
-    }
-    // llvmpipe sets up a draw in batches of up to 4095 vertices and takes two triangles that
-    // form a screen-aligned rectangle as one rectangle (half the setup and binning) only in a
-    // batch of whole six-vertex pairs: long lists go in pieces of 682 pairs.
-    constexpr std::uint32_t kPieceVertices = 4092;
-    for (std::uint32_t done = 0; done < vertices; done += kPieceVertices) {
-        glDrawArrays(mode, static_cast<GLint>(startVertex + done),
-                     static_cast<GLsizei>(std::min(kPieceVertices, vertices - done)));
-    }
+    GfxInternal::FrameCommand command(GfxInternal::FrameCommand::Kind::Draw);
+    command.state = core.Snapshot();
+    command.primitiveType = type;
+    command.startVertex = startVertex;
+    command.primitiveCount = primitiveCount;
+    core.Submit(std::move(command));
     return D3D_OK;
 }
 
@@ -711,10 +684,10 @@ GfxResult GfxDevice::SetRenderState(GfxRenderState state, std::uint32_t value)
 {
     if (state >= kRenderStateCount)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
-    if (m_core->states[state] != value) {
-        m_core->states[state] = value;
-        m_core->statesDirty = true;
+    GfxInternal::DeviceLock lock(*m_core);
+    if (m_core->live.states[state] != value) {
+        m_core->live.states[state] = value;
+        m_core->StateChanged();
     }
     return D3D_OK;
 }
@@ -723,8 +696,8 @@ GfxResult GfxDevice::GetRenderState(GfxRenderState state, std::uint32_t* value)
 {
     if (state >= kRenderStateCount || value == nullptr)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_core);
-    *value = m_core->states[state];
+    GfxInternal::DeviceLock lock(*m_core);
+    *value = m_core->live.states[state];
     return D3D_OK;
 }
 

@@ -27,6 +27,13 @@ struct DeviceCore;
 // write D3D9 clip coordinates (y up, z from 0 to 1); the layer adapts them. There is no
 // half-pixel offset: a quad over the whole target maps texels 1:1.
 //
+// Frame reuse: clears, draws and copies are recorded until Present, which draws them unless the
+// frame reads exactly what the last drawn frame read (the same commands with the same states,
+// targets, programs and parameter values, vertex bytes and texture contents); then the window
+// already shows it and nothing is drawn or swapped. A reset, a redraw request and the window's
+// expose, show and size events make the next Present draw. Texture uploads and read-backs run
+// what is recorded first, so they see the frame as drawn so far (internal/FrameRecorder.h).
+//
 // Thread safety: every call takes the device's lock, and the GL context is made current on the
 // calling thread, so the render worker and the main thread may both use the device. A thread
 // keeps the context from BeginScene to EndScene; another thread that needs it meanwhile waits
@@ -45,6 +52,12 @@ public:
                     std::uint32_t stencil);
     GfxResult Present(const GfxRect* sourceRect = nullptr, const GfxRect* destRect = nullptr,
                       const void* overrideWindow = nullptr, const void* dirtyRegion = nullptr);
+
+    // On by default; off, every Present draws.
+    void SetFrameReuse(bool enabled);
+    // The next Present draws whatever its frame holds. Any thread.
+    void RequestRedraw();
+    GfxFrameCounters GetFrameCounters();
 
     GfxResult GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, std::uint32_t type, GfxSurface** surface);
     GfxResult GetDepthStencilSurface(GfxSurface** surface);

@@ -18,6 +18,7 @@
 namespace Platform {
 
 using GfxInternal::ContextScope;
+using GfxInternal::DeviceCore;
 using GfxInternal::EffectDescription;
 using GfxInternal::ParameterType;
 
@@ -50,6 +51,7 @@ struct Technique {
 struct EffectData {
     GfxDevice* device = nullptr;
     std::shared_ptr<DeviceCore> core;
+    const std::uint64_t serial = NextSerial();
     EffectDescription description;
     std::vector<ParameterValue> values;
     std::vector<Technique> techniques;
@@ -219,15 +221,13 @@ std::int32_t FindParameter(const EffectData& data, const char* name)
     return -1;
 }
 
-void Upload(EffectData& data)
+void Upload(const GfxInternal::Pass& pass, const EffectDescription& description,
+            const std::vector<GfxInternal::ParameterValue>& values)
 {
-    if (data.activePass < 0 || data.current == nullptr)
-        return;
-    const GfxInternal::Pass& pass = data.current->passes[static_cast<std::size_t>(data.activePass)];
-    for (std::size_t i = 0; i < data.values.size(); ++i) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
         const GLint location = pass.locations[i];
-        GfxInternal::ParameterValue& value = data.values[i];
-        const ParameterType type = data.description.parameters[i].type;
+        const GfxInternal::ParameterValue& value = values[i];
+        const ParameterType type = description.parameters[i].type;
         if (type == ParameterType::Texture) {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(value.unit));
             glBindTexture(GL_TEXTURE_2D, value.texture != nullptr ? value.texture->Data().glTexture : 0);
@@ -263,6 +263,61 @@ std::uint32_t ValueBytes(ParameterType type)
     default: return 0;
     }
 }
+
+// The begun pass with a copy of the effect's values, holding the effect (and with it the
+// program and samplers) and the textures while a frame keeps it.
+class EffectBinding final : public GfxInternal::ProgramBinding {
+public:
+    EffectBinding(GfxEffect& effect, const EffectData& data)
+        : m_effect(&effect)
+        , m_description(data.description)
+        , m_pass(data.current->passes[static_cast<std::size_t>(data.activePass)])
+        , m_values(data.values)
+    {
+        GfxInternal::KeyHash hash;
+        hash.Add(data.serial);
+        hash.Add(static_cast<std::uint64_t>(data.current - data.techniques.data()));
+        hash.Add(static_cast<std::uint64_t>(data.activePass));
+        for (std::size_t i = 0; i < m_values.size(); ++i) {
+            const GfxInternal::ParameterValue& value = m_values[i];
+            const ParameterType type = m_description.parameters[i].type;
+            if (type == ParameterType::Texture) {
+                hash.Add(value.texture != nullptr ? value.texture->Data().serial : 0);
+                if (value.texture != nullptr) {
+                    value.texture->AddRef();
+                    textures.push_back(value.texture);
+                }
+            } else if (type == ParameterType::Int) {
+                hash.Add(static_cast<std::uint32_t>(value.integer));
+            } else {
+                hash.AddBytes(value.values, ValueBytes(type));
+            }
+        }
+        key = hash.Value();
+        effect.AddRef();
+    }
+    ~EffectBinding() override
+    {
+        for (GfxTexture* texture : textures)
+            texture->Release();
+        m_effect->Release();
+    }
+    EffectBinding(const EffectBinding&) = delete;
+    EffectBinding& operator=(const EffectBinding&) = delete;
+
+    std::uint32_t Apply() const override
+    {
+        glUseProgram(m_pass.program);
+        Upload(m_pass, m_description, m_values);
+        return m_pass.program;
+    }
+
+private:
+    GfxEffect* m_effect;
+    const EffectDescription& m_description;
+    const GfxInternal::Pass& m_pass;
+    const std::vector<GfxInternal::ParameterValue> m_values;
+};
 
 } // namespace
 
@@ -388,15 +443,13 @@ GfxResult GfxEffect::BeginPass(std::uint32_t pass)
     EffectData& data = *m_data;
     if (!data.begun || data.activePass >= 0 || pass >= data.current->passes.size())
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*data.core);
+    GfxInternal::DeviceLock lock(*data.core);
     const auto index = static_cast<std::size_t>(data.current - data.techniques.data());
     for (const auto& [state, value] : data.description.techniques[index].passes[pass].states)
         data.device->SetRenderState(state, value);
     data.activePass = static_cast<std::int32_t>(pass);
-    const GLuint program = data.current->passes[pass].program;
-    glUseProgram(program);
-    data.core->program = program;
-    Upload(data);
+    data.core->program = data.current->passes[pass].program;
+    SubmitBinding();
     return D3D_OK;
 }
 
@@ -404,9 +457,8 @@ GfxResult GfxEffect::CommitChanges()
 {
     if (m_data->activePass < 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_data->core);
-    glUseProgram(m_data->current->passes[static_cast<std::size_t>(m_data->activePass)].program);
-    Upload(*m_data);
+    GfxInternal::DeviceLock lock(*m_data->core);
+    SubmitBinding();
     return D3D_OK;
 }
 
@@ -414,10 +466,20 @@ GfxResult GfxEffect::EndPass()
 {
     if (m_data->activePass < 0)
         return D3DERR_INVALIDCALL;
-    ContextScope scope(*m_data->core);
+    GfxInternal::DeviceLock lock(*m_data->core);
     m_data->activePass = -1;
     m_data->core->program = 0;
+    m_data->core->binding.reset();
     return D3D_OK;
+}
+
+void GfxEffect::SubmitBinding()
+{
+    DeviceCore& core = *m_data->core;
+    core.binding = std::make_shared<const EffectBinding>(*this, *m_data);
+    GfxInternal::FrameCommand command(GfxInternal::FrameCommand::Kind::Program);
+    command.program = core.binding;
+    core.Submit(std::move(command));
 }
 
 GfxResult GfxEffect::End()

@@ -81,6 +81,8 @@ private:
                                   std::uint32_t, void*, GfxEffect**, GfxBuffer**);
     explicit GfxEffect(std::unique_ptr<GfxInternal::EffectData> data);
     ~GfxEffect() override;
+    // Hands the begun pass with the current values to the device's frame. Under the device lock.
+    void SubmitBinding();
 
     std::unique_ptr<GfxInternal::EffectData> m_data;
 };

@@ -10,7 +10,6 @@ namespace {
 constexpr std::int32_t R = GL_RED;
 constexpr std::int32_t G = GL_GREEN;
 constexpr std::int32_t B = GL_BLUE;
-constexpr std::int32_t A = GL_ALPHA;
 constexpr std::int32_t Z = GL_ZERO;
 constexpr std::int32_t O = GL_ONE;
 

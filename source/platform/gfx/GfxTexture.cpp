@@ -86,6 +86,9 @@ GfxResult GfxTexture::LockRect(std::uint32_t level, GfxLockedRect* locked, const
     std::unique_ptr<ContextScope> scope;
     if (drawn)
         scope = std::make_unique<ContextScope>(*m_data->core);
+    // What is recorded may draw into it.
+    if (drawn)
+        m_data->core->RunRecorded();
     std::lock_guard guard(m_data->lock);
     if (data.locked)
         return D3DERR_INVALIDCALL;
@@ -121,10 +124,13 @@ GfxResult GfxTexture::UnlockRect(std::uint32_t level)
     }
     if (upload) {
         ContextScope scope(*m_data->core);
+        // What is recorded reads the texels from before the upload.
+        m_data->core->RunRecorded();
         std::lock_guard guard(m_data->lock);
         if (m_data->format->depthStencil)
             return D3D_OK;
         m_data->core->UploadLevel(*m_data, level, area);
+        ++m_data->version;
     }
     return D3D_OK;
 }

@@ -320,4 +320,13 @@ struct GfxGuid {
 };
 inline constexpr GfxGuid WKPDID_D3DDebugObjectName{0x429B8C22, 0x9188, 0x4B0C, {0x87, 0x42, 0xAC, 0xB0, 0xBF, 0x85, 0xC2, 0x00}};
 
+// What a device counts about its frames (GfxDevice::GetFrameCounters).
+struct GfxFrameCounters {
+    std::uint64_t drawnFrames = 0;
+    // Presents that found the window showing their frame already.
+    std::uint64_t reusedFrames = 0;
+    // Clears, draws and copies that ran.
+    std::uint64_t commands = 0;
+};
+
 } // namespace Platform

@@ -13,11 +13,10 @@ namespace GfxInternal {
 struct VertexBufferData;
 }
 
-// Vertex data. Lock hands out a CPU copy of the range; Unlock uploads it. D3DLOCK_NOOVERWRITE
-// promises not to touch data that pending draws use, so the upload does not wait for them;
-// D3DLOCK_DISCARD gives the buffer fresh storage, leaving earlier draws their data. A
-// D3DUSAGE_WRITEONLY buffer locked with either flag is handed GL's storage directly; reading
-// it back gives undefined bytes, as on D3D9.
+// Vertex data. Lock hands out the buffer's CPU copy of the range; Unlock uploads it, in the
+// frame's order with the draws (the upload is recorded with them). D3DLOCK_NOOVERWRITE promises
+// not to touch data that pending draws use, so the upload does not wait for them;
+// D3DLOCK_DISCARD gives the buffer fresh storage, leaving earlier draws their data.
 class GfxVertexBuffer final : public GfxResource {
 public:
     // size 0 locks from offset to the end.
@@ -29,6 +28,8 @@ public:
 
 private:
     friend class GfxDevice;
+    // The range is about to change in the CPU copy. Under the device lock.
+    void Written(std::uint32_t offset, std::uint32_t size);
     explicit GfxVertexBuffer(std::unique_ptr<GfxInternal::VertexBufferData> data);
     ~GfxVertexBuffer() override;
 

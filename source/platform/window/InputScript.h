@@ -15,9 +15,11 @@
 //     KEYUP <vk>              WM_KEYUP
 //     SCANDOWN <scan>         a press of the key at a set-1 scan code (0xE0 before the code:
 //                             an extended key), as the keyboard reports it: the SDL window
-//                             hands it to SDL as a key event, so it takes the way of a real
-//                             key; the headless window makes a WM_KEYDOWN of it. A key the
-//                             script holds down already repeats
+//                             hands it to SDL as a key event, followed by the character the
+//                             key types (while SDL takes text input: upper case letters with
+//                             Shift, nothing with Ctrl), so it takes the way of a real key;
+//                             the headless window makes a WM_KEYDOWN of it. A key the script
+//                             holds down already repeats
 //     SCANUP <scan>           its release
 //     CHAR <text>             one WM_CHAR per character of the UTF-8 text after one blank,
 //                             to the end of the line (blanks and tabs count); the blank, Tab,

@@ -105,6 +105,19 @@ std::vector<std::uint16_t> Utf8ToUtf16(const char* text)
     return units;
 }
 
+// The character a key types with SDL's key map: printable key codes only, letters in upper case
+// while Shift is held, nothing while Ctrl is (SDL takes the control characters that makes for
+// no text).
+std::uint32_t TypedCharacter(SDL_Keycode key, std::uint16_t modifiers)
+{
+    const auto code = static_cast<std::uint32_t>(key);
+    if ((modifiers & KMOD_CTRL) != 0 || code < 0x20 || code == 0x7F || code > 0x10FFFF)
+        return 0;
+    if ((modifiers & KMOD_SHIFT) != 0 && code >= 'a' && code <= 'z')
+        return code - 'a' + 'A';
+    return code;
+}
+
 std::uint32_t ModifierFlags()
 {
     const SDL_Keymod modifiers = SDL_GetModState();
@@ -447,6 +460,20 @@ void SdlWindow::Impl::PushScriptedKey(const WindowMessage& message)
     event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
     event.key.keysym.mod = static_cast<std::uint16_t>(SDL_GetModState());
     SDL_PushEvent(&event);
+
+    // While SDL takes text input (its default), a keyboard types the key's character as well.
+    if (event.type != SDL_KEYDOWN || !SDL_IsTextInputActive())
+        return;
+    const std::uint32_t character = TypedCharacter(event.key.keysym.sym, heldModifiers);
+    if (character == 0)
+        return;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.timestamp = event.key.timestamp;
+    text.text.windowID = id;
+    const std::string utf8 = ToUtf8(std::wstring(1, static_cast<wchar_t>(character)));
+    utf8.copy(text.text.text, sizeof(text.text.text) - 1);
+    SDL_PushEvent(&text);
 }
 
 bool AcquireVideo()

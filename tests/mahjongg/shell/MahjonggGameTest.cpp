@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine/foundation/Timer.h"
+#include "engine/engine/input/ProcessedList.h"
+#include "engine/engine/foundation/VirtualKeyCode.h"
+#include "engine/engine/rendering/Display.h"
 #include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/RenderStates.h"
@@ -23,6 +26,7 @@
 #include "platform/gfx/GfxTexture.h"
 #include "platform/kernel/Clock.h"
 #include "support/TempFolder.h"
+#include "support/TestInputs.h"
 
 namespace {
 
@@ -142,6 +146,64 @@ TEST(MahjonggGame, SetsAlphaBlendingAsDefaultAndDrawsAGreyFrame)
 {
     TestSupport::TempFolder folder;
     EXPECT_EXIT(StartEngineAndDrawOneFrame(folder), ::testing::ExitedWithCode(0), "");
+}
+
+// Ends the process: 0 when every check passed.
+void StartEngineAndRenderAtRest(const TestSupport::TempFolder& folder)
+{
+    if (chdir(folder.Path().c_str()) != 0)
+        std::_Exit(2);
+    setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
+    MyEngine& engine = MyEngine::Instance();
+    STATIC_INIT registration(engine);
+    if (!engine.Init({}))
+        std::_Exit(3);
+    {
+        Mahjongg::MahjonggGame game(false);
+        auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
+        ASSERT_NE(renderer, nullptr);
+        Platform::GfxDevice* device = renderer->GetDevice();
+        ASSERT_NE(device, nullptr);
+        // Renders a frame; true when the device drew it rather than showing the last one again.
+        const auto drawn = [&] {
+            const std::uint64_t before = device->GetFrameCounters().drawnFrames;
+            game.onRender(engine.GetRenderTimer());
+            return device->GetFrameCounters().drawnFrames > before;
+        };
+        EXPECT_TRUE(drawn());
+        for (int frame = 0; frame < 3; ++frame)
+            EXPECT_FALSE(drawn());
+
+        // CTRL+F7: the frame before the screenshot is drawn.
+        TestSupport::TestKeyState keys;
+        keys.Press(Engine::VirtualKeyCode::VKC_CONTROL);
+        keys.Press(Engine::VirtualKeyCode::VKC_F7);
+        Engine::ProcessedList processed;
+        engine.onKeyDown(keys, Engine::VirtualKeyCode::VKC_F7, processed);
+        ASSERT_TRUE(engine.IsScreenshotPending());
+        EXPECT_TRUE(drawn());
+        engine.SaveScreenshot();
+        // Reading the window's target copies it, work that falls into the next frame: that frame
+        // and the one after it differ from their last, then the screen is at rest again.
+        bool resting = false;
+        for (int frame = 0; frame < 3 && !resting; ++frame)
+            resting = !drawn();
+        EXPECT_TRUE(resting);
+
+        // A mode change makes the device anew: the next frame is drawn.
+        Engine::Display& display = *engine.GetDisplay();
+        display.SetMode(display.GetCurrentMode(), false, false);
+        EXPECT_TRUE(drawn());
+        EXPECT_FALSE(drawn());
+    }
+    engine.Release();
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(MahjonggGame, TheGreyScreenAtRestIsDrawnOnceAndAgainForAScreenshotOrAModeChange)
+{
+    TestSupport::TempFolder folder;
+    EXPECT_EXIT(StartEngineAndRenderAtRest(folder), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

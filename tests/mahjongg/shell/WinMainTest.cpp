@@ -3,13 +3,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <memory>
 #include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -111,14 +117,18 @@ TEST(WinMainCommandLine, TheIssuesExamplesTakeEffect)
 // The real program, headless, from a temporary install folder: a scripted close or a
 // termination signal ends it normally, and the configuration is saved. The output goes where
 // `output` sends it (a shell redirection, run by bash); the program's exit value is returned.
+// The arguments follow -DEBUG, each as one word (no single quote inside).
 int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& launcher,
-               const std::string& output = "> program.out 2>&1")
+               const std::string& output = "> program.out 2>&1", const std::vector<std::string>& arguments = {})
 {
+    std::string words;
+    for (const std::string& argument : arguments)
+        words += " '" + argument + "'";
     folder.Write("input.txt", script);
     folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" +
                                (folder.Path() / "data").string() + "' VERDALUNE_INPUT_SCRIPT='" +
                                (folder.Path() / "input.txt").string() + "' " + launcher + " '" +
-                               VERDALUNE_EXECUTABLE + "' -DEBUG " + output + "\nexit ${PIPESTATUS[0]}\n");
+                               VERDALUNE_EXECUTABLE + "' -DEBUG" + words + " " + output + "\nexit ${PIPESTATUS[0]}\n");
     const std::string command = "bash '" + (folder.Path() / "run.sh").string() + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
@@ -175,16 +185,69 @@ TEST(Program, EndsWithTheMainLoopsExitValue)
     }
 }
 
-// The key left of the digit row, pressed on the real window (SDL's offscreen driver), opens the
-// debug console, which then runs what is typed into it.
-TEST(Program, TheConsoleKeyPressedOnTheRealWindowOpensTheDebugConsole)
+// The key left of the digit row opens the debug console without typing its own character, so
+// the first line typed into it runs: pressed on the real window (SDL's offscreen driver, which
+// also types the key's '`'), and as the messages of a keyboard whose key types '`'.
+TEST(Program, TheConsoleKeyOpensTheDebugConsoleAndTheFirstTypedCommandRuns)
 {
-    TestSupport::TempFolder folder;
-    folder.Write("Logs/.keep", "");
-    const std::string script = "100 SCANDOWN 0x29\n120 SCANUP 0x29\n200 CHAR E_Exit 1\n300 KEYDOWN 0x0D\n320 KEYUP 0x0D\n";
-    EXPECT_EQ(RunProgram(folder, script, "SDL_VIDEODRIVER=offscreen timeout -s KILL 20"), 0) << folder.Read("program.out");
-    EXPECT_NE(folder.Read("Logs/MyEngine.log").find("Engine::MyEngine::Stop Return Value0\n"), std::string::npos)
-        << folder.Read("Logs/MyEngine.log");
+    struct {
+        const char* name;
+        const char* key;
+    } cases[] = {
+        {"through SDL", "100 SCANDOWN 0x29\n120 SCANUP 0x29\n"},
+        {"as window messages", "100 KEYDOWN 0xDC\n100 CHAR `\n110 KEYDOWN 0xDC\n110 CHAR `\n120 KEYUP 0xDC\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        folder.Write("Logs/.keep", "");
+        const std::string script = std::string(c.key) + "200 CHAR E_Exit 1\n300 KEYDOWN 0x0D\n320 KEYUP 0x0D\n";
+        EXPECT_EQ(RunProgram(folder, script, "SDL_VIDEODRIVER=offscreen timeout -s KILL 20"), 0)
+            << folder.Read("program.out");
+        EXPECT_NE(folder.Read("Logs/MyEngine.log").find("Engine::MyEngine::Stop Return Value0\n"), std::string::npos)
+            << folder.Read("Logs/MyEngine.log");
+        EXPECT_NE(folder.Read("Logs/log.log").find(">    E_Exit 1\n"), std::string::npos) << folder.Read("Logs/log.log");
+    }
+}
+
+// Values that hold a '-' or a blank reach the engine quoted; each option takes the value within.
+TEST(Program, OptionValuesWithHyphensAndBlanksTakeEffect)
+{
+    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
+    struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        // Copied from the bundled content into the install folder: source, target.
+        std::vector<std::pair<const char*, const char*>> copies;
+        std::string script;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        // Below one step a second the loops run once a second.
+        {"negative frame rate", {"-MAX_FPS", "-5"}, {}, TypeIntoConsole("E_SetMaxFPS"),
+         {"FPS Render: 1FPS Update: 1FPS Input: 1\n"}, {}},
+        {"effect folder with a hyphen", {"-EFFECT_ROOT_FOLDER", "my-fx"}, {{"Effects", "my-fx"}}, "",
+         {"INF 0  Engine::EffectManager::Load "}, {"sprite_dx9.eff not found!", "postprocess_dx9.eff not found!"}},
+        {"file system folder with a blank and a hyphen", {"-ADD_FILESYSTEM", "NATIVE", "5", "my ex-tra"},
+         {{"cursor.cur", "my ex-tra/cursor.cur"}}, "", {}, {"cursor.cur not found!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        folder.Write("Logs/.keep", "");
+        for (const auto& [source, target] : c.copies) {
+            std::filesystem::create_directories((folder.Path() / target).parent_path());
+            std::filesystem::copy(content / source, folder.Path() / target, std::filesystem::copy_options::recursive);
+        }
+        EXPECT_EQ(RunProgram(folder, c.script + "1500 CLOSE\n", "timeout -s KILL 20", "> program.out 2>&1", c.arguments),
+                  0)
+            << folder.Read("program.out");
+        const std::string log = folder.Read("Logs/log.log");
+        for (const std::string& line : c.present)
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        for (const std::string& line : c.absent)
+            EXPECT_EQ(log.find(line), std::string::npos) << line << "\n" << log;
+    }
 }
 
 TEST(Program, AFailedSaveAnswersNotSavedAndTheGameRunsOn)
@@ -199,9 +262,12 @@ TEST(Program, AFailedSaveAnswersNotSavedAndTheGameRunsOn)
     EXPECT_NE(log.find("Console Command Typed:\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Not saved!\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Saved!\n"), std::string::npos) << log;
-    // The close came after the command, and the save at exit failed as well, with a line.
+    // The close came after the command, and the save at exit failed as well: its line names the
+    // file and the reason, as the entry function reports an error.
     EXPECT_NE(folder.Read("Logs/MyEngine.log").find("MainLoop ended with:0\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("WinMain SaveConfig config.cfg not saved!\n"), std::string::npos) << log;
+    std::string path = "Z:" + SavedConfig(folder).string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    EXPECT_NE(log.find("ERR 0  WinMain FOPEN_S " + path + " Failed! Not a directory\n"), std::string::npos) << log;
 }
 
 // On a copy of the bundled content the game loads the tile sets and, at the end, saves the
@@ -245,6 +311,127 @@ TEST(Program, ABrokenOrClosedStderrNeitherKillsNorConfusesIt)
         std::istringstream lines(engineLog);
         for (std::string line; std::getline(lines, line);)
             EXPECT_TRUE(line.starts_with("ENGINE    T:")) << line;
+    }
+}
+
+// The bundled content asks for ENG, the texts bring GER first; a saved configuration and the
+// command line ask for another language.
+TEST(Program, TheLanguageFollowsInitIniTheSavedConfigurationAndTheCommandLine)
+{
+    struct {
+        const char* name;
+        const char* savedConfig; // null: none, the save folder is empty
+        std::vector<std::string> arguments;
+        const wchar_t* saved;
+    } cases[] = {
+        {"Init.ini's request takes over when its texts load", nullptr, {}, L"ENG"},
+        {"the command line", nullptr, {"-LANGUAGE", "GER"}, L"GER"},
+        {"the saved configuration", "<CONFIG><LANGUAGE ACTIVE_LANGUAGE=\"GER\"/></CONFIG>", {}, L"GER"},
+        {"the command line over the saved configuration", "<CONFIG><LANGUAGE ACTIVE_LANGUAGE=\"GER\"/></CONFIG>",
+         {"-LANGUAGE", "ENG"}, L"ENG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        for (const char* name : {"Init.ini", "texte.lng"})
+            std::filesystem::copy_file(std::filesystem::path(VERDALUNE_CONTENT_DIR) / name, folder.Path() / name);
+        if (c.savedConfig != nullptr)
+            folder.Write("data/Verdalune Mahjong/config.cfg", c.savedConfig);
+        ASSERT_EQ(RunProgram(folder, "300 CLOSE\n", "timeout -s KILL 20", "> program.out 2>&1", c.arguments), 0)
+            << folder.Read("program.out");
+
+        const std::string bytes = folder.Read("data/Verdalune Mahjong/config.cfg");
+        Engine::XML::Node config;
+        ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(
+            config, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+        const Engine::XML::Node* language = config.GetChild(L"LANGUAGE");
+        ASSERT_NE(language, nullptr);
+        const Engine::XML::Attribute* active = language->FindAttribute(L"ACTIVE_LANGUAGE");
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->GetText(), c.saved);
+    }
+}
+
+// The real program on the SDL window (offscreen), with its loops on worker threads and on the
+// main thread, takes a screenshot, changes the display mode from the debug console, takes another
+// and is ended from the console. The sanitizer builds run it too: a finding ends the program with
+// the sanitizer's exit value.
+TEST(Program, TakesScreenshotsAndChangesTheModeWithAndWithoutLoopThreads)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The script's times count from the window's making; under a sanitizer on a busy machine the
+    // start-up after it and a mode change take seconds each.
+    constexpr int kScale = 10;
+#else
+    constexpr int kScale = 1;
+#endif
+    const struct {
+        int milliseconds;
+        const char* message;
+    } lines[] = {
+        // CTRL+F7: a PNG.
+        {1500, "KEYDOWN 0x11"}, {1520, "KEYDOWN 0x76"}, {1540, "KEYUP 0x76"}, {1560, "KEYUP 0x11"},
+        {2000, "KEYDOWN 0xDC"}, {2020, "KEYUP 0xDC"}, {2100, "CHAR D_SetDisplayMode 800 600 0"},
+        {2200, "KEYDOWN 0x0D"}, {2220, "KEYUP 0x0D"},
+        // SHIFT+F7: a JPG of the new mode.
+        {3000, "KEYDOWN 0x10"}, {3020, "KEYDOWN 0x76"}, {3040, "KEYUP 0x76"}, {3060, "KEYUP 0x10"},
+        {3500, "CHAR E_Exit 1"}, {3600, "KEYDOWN 0x0D"}, {3620, "KEYUP 0x0D"},
+    };
+    std::string script;
+    for (const auto& line : lines)
+        script += std::to_string(line.milliseconds * kScale) + " " + line.message + "\n";
+
+    struct {
+        const char* name;
+        const char* launcher;
+    } cases[] = {
+        {"loops on workers", "bash with-loop-threads.sh"},
+        {"loops on the main thread", ""},
+    };
+    // Both run at once: each waits for its script most of the time.
+    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
+    std::vector<std::future<int>> exitValues;
+    for (const auto& c : cases) {
+        folders.push_back(std::make_unique<TestSupport::TempFolder>());
+        const TestSupport::TempFolder& folder = *folders.back();
+        folder.Write("Logs/.keep", "");
+        folder.Write("with-loop-threads.sh", "exec \"$@\" -THREADS \"RENDER UPDATE INPUT\"\n");
+        const std::string launcher = "SDL_VIDEODRIVER=offscreen timeout -s KILL " + std::to_string(20 * kScale) + " " +
+                                     c.launcher;
+        exitValues.push_back(std::async(std::launch::async, [&folder, &script, launcher] {
+            return RunProgram(folder, script, launcher);
+        }));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const TestSupport::TempFolder& folder = *folders[i];
+        const int exitValue = exitValues[i].get();
+        EXPECT_EQ(exitValue, 0) << folder.Read("program.out");
+        if (exitValue != 0)
+            continue;
+        const std::string log = folder.Read("Logs/log.log");
+        EXPECT_NE(log.find("D_SetDisplayMode 800 600 0\n:    Set!\n"), std::string::npos) << log;
+        // The size follows the display's rules; that the command asked for a window is certain.
+        const std::size_t changed = log.find("Engine::Display::SetMode Changed To\n");
+        const std::string mode =
+            changed == std::string::npos ? "" : log.substr(changed, log.find("DisplayMode Changed!", changed) - changed);
+        EXPECT_NE(mode.find("\nFullscreen: 0\n"), std::string::npos) << log;
+        EXPECT_NE(folder.Read("Logs/MyEngine.log").find("MainLoop ended with:0\n"), std::string::npos) << log;
+        // No screenshot failed. Requests handled in one step (a start-up slower than the script)
+        // make one screenshot, so only one is certain.
+        EXPECT_EQ(log.find("Engine::MyEngine::SaveScreenshot"), std::string::npos) << log;
+        int screenshots = 0;
+        std::error_code noFolder;
+        for (const auto& entry : std::filesystem::directory_iterator(SavedConfig(folder).parent_path(), noFolder)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with("Screenshot_"))
+                continue;
+            ++screenshots;
+            const std::string bytes = folder.Read(std::filesystem::relative(entry.path(), folder.Path()).string());
+            const std::string_view signature = name.ends_with(".PNG") ? "\x89PNG" : "\xFF\xD8\xFF";
+            EXPECT_TRUE(bytes.starts_with(signature)) << name;
+        }
+        EXPECT_GE(screenshots, 1);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include "GfxTestSupport.h"
+#include "platform/gfx/internal/DeviceCore.h"
+#include "platform/gfx/internal/EffectDescription.h"
 
 namespace {
 
@@ -199,6 +201,12 @@ TEST_F(GfxEffectTest, BadBlobsAreRefusedWithAMessage)
     const auto checksum = static_cast<std::uint32_t>(
         crc32(crc32(0L, Z_NULL, 0), otherDriver.data() + 16, static_cast<uInt>(otherDriver.size() - 16)));
     std::memcpy(otherDriver.data() + 12, &checksum, 4);
+    // Sound in every byte, but with more passes than an effect may have.
+    GfxInternal::EffectDescription manyPasses;
+    GfxInternal::PassDescription pass;
+    pass.name = "P";
+    pass.vertexSource = pass.fragmentSource = "void main() {}";
+    manyPasses.techniques.push_back({"T", {}, std::vector<GfxInternal::PassDescription>(GfxInternal::kMaxPasses + 1, pass)});
     struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -210,6 +218,8 @@ TEST_F(GfxEffectTest, BadBlobsAreRefusedWithAMessage)
         {"other version", tampered(4), "version"},
         {"other driver", otherDriver, "another driver"},
         {"foreign", std::vector<std::uint8_t>{'V', 'D', 'F', 'X', 0xFF, 0xFF}, "truncated"},
+        {"too many passes", GfxInternal::WriteBlob(manyPasses, m_device->Core().driverIdentity),
+         "the compiled effect has more than 256 passes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,6 +271,88 @@ TEST_F(GfxEffectTest, CompileErrorsNameTheFileAndLine)
         const std::string found = static_cast<const char*>(messages->GetBufferPointer());
         EXPECT_NE(found.find(c.message), std::string::npos) << found;
         messages->Release();
+    }
+}
+
+// Files 1.fxh to <levels>.fxh, each including the next one twice; the main text includes the
+// first twice too, so the whole text opens 2 + 4 + ... + 2^levels files.
+void IncludeChain(GfxTest::MemoryInclude& include, int levels)
+{
+    for (int level = 1; level <= levels; ++level) {
+        const std::string next = "#include \"" + std::to_string(level + 1) + ".fxh\"\n";
+        include.files[std::to_string(level) + ".fxh"] = level < levels ? next + next : "@common\n";
+    }
+}
+
+const char* const kMinimalEffect = "@technique T\n@pass P vertex=vs fragment=ps\n@vertex vs\nvoid main() { gl_Position = "
+                                   "vec4(0.0); }\n@fragment ps\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+
+std::string Repeat(const std::string& text, std::size_t times)
+{
+    std::string result;
+    result.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+TEST_F(GfxEffectTest, IncludesExpansionsAndStagesStayWithinTheirBudgets)
+{
+    const std::string twice = "#include \"1.fxh\"\n#include \"1.fxh\"\n";
+    // 1022 includes are within the budget.
+    IncludeChain(m_include, 9);
+    GfxEffectCompiler* compiler = nullptr;
+    GfxBuffer* messages = nullptr;
+    const std::string withinBudget = twice + kMinimalEffect;
+    ASSERT_EQ(CreateEffectCompiler(m_device, withinBudget.data(), static_cast<std::uint32_t>(withinBudget.size()),
+                                   nullptr, &m_include, 0, &compiler, &messages),
+              D3D_OK);
+    GfxTest::SafeRelease(compiler);
+    GfxTest::SafeRelease(messages);
+
+    // A long identifier that expands to nothing, and a macro that names it a hundred times: each
+    // line of fifty of those writes half a megabyte while expanding and leaves blanks.
+    const std::string vanishing(100, 'V');
+    const std::string manyVanishing = "#define " + vanishing + "\n#define B " + Repeat(vanishing + " ", 100) + "\n";
+    m_include.files["big.fxh"] = "#if 0\n" + std::string(1024 * 1024 - 14, 'x') + "\n#endif\n";
+    m_include.files["lines.fxh"] = "@common\n" + Repeat(std::string(1000, 'y') + "\n", 1100);
+    m_include.files["common.fxh"] = "@common\n" + Repeat(std::string(1000, 'z') + "\n", 300);
+    IncludeChain(m_include, 10);
+    struct {
+        const char* what;
+        std::string source;
+        std::string message;
+    } cases[] = {
+        {"a file that includes the next one twice, ten deep", twice,
+         "1.fxh(1): error: more than 1024 includes in one effect at \"2.fxh\""},
+        {"a megabyte included 33 times", Repeat("#include \"big.fxh\"\n", 40),
+         "(33): error: more than 33554432 bytes read through includes at \"big.fxh\""},
+        {"a macro that expands to copies of itself", "#define A A A A A A A A\n" + Repeat("A\n", 400),
+         "(2): error: the macro expansion of this line grows past 1048576 bytes"},
+        {"a condition on a macro that expands to copies of itself", "#define A A+A+A+A+A+A+A+A\n#if A\n#endif\n",
+         "(2): error: the macro expansion of the #if expression grows past 1048576 bytes"},
+        {"lines that each write half a megabyte while expanding",
+         manyVanishing + Repeat(Repeat("B ", 50) + "\n", 40),
+         "(19): error: macro expansions in the effect grow past 8388608 bytes"},
+        {"a text larger than the bound", Repeat("#include \"lines.fxh\"\n", 31),
+         "): error: the effect text grows past 33554432 bytes"},
+        {"more passes than the bound", "@technique T\n" + Repeat("@pass P vertex=vs fragment=ps\n", 257),
+         "(258): error: more than 256 passes in the effect"},
+        {"stages that carry a large common part again and again",
+         "#include \"common.fxh\"\n@technique T\n" + Repeat("@pass P vertex=vs fragment=ps\n", 120) +
+             "@vertex vs\nvoid main() {}\n@fragment ps\nvoid main() {}\n",
+         "): error: the stages of the effect grow past 67108864 bytes at pass P"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CreateEffectCompiler(m_device, c.source.data(), static_cast<std::uint32_t>(c.source.size()), nullptr,
+                                       &m_include, 0, &compiler, &messages),
+                  E_FAIL);
+        EXPECT_EQ(compiler, nullptr);
+        ASSERT_NE(messages, nullptr);
+        const std::string found = static_cast<const char*>(messages->GetBufferPointer());
+        EXPECT_NE(found.find(c.message), std::string::npos) << found.substr(0, 2000);
+        GfxTest::SafeRelease(messages);
     }
 }
 

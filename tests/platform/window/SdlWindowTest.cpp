@@ -306,13 +306,47 @@ TEST(SdlWindowScript, AScriptedKeyPressTakesTheWayOfARealOne)
     Messages keys;
     WindowMessage message;
     while (window->PeekMessage(message)) {
-        if (message.message == Platform::WM_KEYDOWN || message.message == Platform::WM_KEYUP)
+        if (message.message == Platform::WM_KEYDOWN || message.message == Platform::WM_KEYUP ||
+            message.message == Platform::WM_CHAR)
             keys.push_back({message.message, message.wParam, message.lParam});
     }
+    // The key left of the digit row types its character, the arrow none.
     EXPECT_EQ(keys, (Messages{{Platform::WM_KEYDOWN, Platform::VK_OEM_5, 0x00290001},
+                              {Platform::WM_CHAR, L'`', 0x00290001},
                               {Platform::WM_KEYDOWN, Platform::VK_OEM_5, 0x40290001},
+                              {Platform::WM_CHAR, L'`', 0x40290001},
                               {Platform::WM_KEYUP, Platform::VK_OEM_5, L(0xC0290001u)},
                               {Platform::WM_KEYDOWN, Platform::VK_UP, 0x01480001}}));
+}
+
+TEST(SdlWindowScript, AScriptedKeyTypesWhatAKeyboardWould)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    struct {
+        const char* script;
+        std::wstring typed;
+    } cases[] = {
+        {"0 SCANDOWN 0x1E\n", L"a"},
+        {"0 SCANDOWN 0x2A\n0 SCANDOWN 0x1E\n", L"A"},
+        {"0 SCANDOWN 0x1D\n0 SCANDOWN 0x1E\n", L""},
+        {"0 SCANDOWN 0x39\n", L" "},
+        // Enter's character comes with its key; the arrow and Delete type nothing.
+        {"0 SCANDOWN 0x1C\n0 SCANDOWN 0xE048\n0 SCANDOWN 0xE053\n", L"\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const Platform::InputScript script = Platform::ParseInputScript(c.script);
+        ASSERT_TRUE(script.errors.empty());
+        const auto window = Platform::SdlWindow::Create(Platform::WindowDescription{L"typing", 64, 64}, script.messages);
+        ASSERT_NE(window, nullptr);
+        std::wstring typed;
+        WindowMessage message;
+        while (window->PeekMessage(message)) {
+            if (message.message == Platform::WM_CHAR)
+                typed += static_cast<wchar_t>(message.wParam);
+        }
+        EXPECT_EQ(typed, c.typed);
+    }
 }
 
 TEST(DoubleClickTime, IsTheOneSdlCountsClicksWith)

@@ -59,8 +59,7 @@ MyEngine::MyEngine()
     m_applicationParams = std::make_shared<ApplicationParams>();
     m_applicationParams->SignalProductNameChanged.connect(this, &MyEngine::onProductNameChanged, SigSlot::kDefaultPriority);
     m_languageManager = std::make_shared<LanguageManager>();
-    m_textManager = std::make_shared<TextManager>();
-    m_textManager->ListenTo(*m_applicationParams);
+    m_textManager = std::make_shared<TextManager>(*m_languageManager, *m_applicationParams);
     m_inputManager = std::make_shared<InputManager>();
     m_inputControllerManager = std::make_shared<InputControllerManager>();
     m_fontManager = std::make_shared<FontManager>();

@@ -2,6 +2,9 @@
 
 #include "engine/engine/resources/MyEngine.h"
 
+#include <algorithm>
+#include <locale>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -62,6 +65,28 @@ std::vector<std::wstring> SplitQuotedWords(const std::wstring& text)
     return words;
 }
 
+// The program quotes a value that holds a blank or a '-' so that the splitter keeps it whole;
+// the quotes are no part of the value.
+StartOptions WithoutQuotes(const StartOptions& options)
+{
+    StartOptions values;
+    for (const auto& [key, value] : options)
+        values.emplace_hint(values.end(), key, ReplaceChar(value, L'"', 0));
+    return values;
+}
+
+// The loop period for a rate given on the command line. Text that is no number changes nothing;
+// a rate below one step a second, 0 and negative ones included, runs the loop once a second.
+std::optional<double> CommandLinePeriod(const std::wstring& value)
+{
+    std::wistringstream stream(value);
+    stream.imbue(std::locale::classic());
+    double rate = 0.0;
+    if (!(stream >> rate))
+        return std::nullopt;
+    return PeriodOfRate(std::max(rate, 1.0));
+}
+
 const wchar_t* RendererPlugin(const std::wstring& api)
 {
     if (api == L"GLFW")
@@ -101,12 +126,15 @@ bool MyEngine::ParseCommandLine(const std::wstring& commandLine)
 void MyEngine::ApplyCommandLine(const StartOptions& options)
 {
     auto setPeriod = [](const std::wstring& value, std::initializer_list<std::atomic<double>*> periods) {
-        if (const auto period = PeriodOfRate(ReadValue<double>(value)))
+        if (const auto period = CommandLinePeriod(value))
             for (std::atomic<double>* target : periods)
                 target->store(*period, std::memory_order_relaxed);
     };
 
-    for (const auto& [key, value] : options) {
+    // Every reader takes the values without their quotes, but for the file systems, whose
+    // words the quotes group.
+    const StartOptions values = WithoutQuotes(options);
+    for (const auto& [key, value] : values) {
         if (key == L"API") {
             loadPlugin(RendererPlugin(value));
         } else if (key == L"PLUGINS") {
@@ -127,9 +155,9 @@ void MyEngine::ApplyCommandLine(const StartOptions& options)
             setPeriod(value, {&m_inputPeriod});
         } else if (key == L"THREADS") {
             // The names are one value: -THREADS "RENDER UPDATE" as well as -THREADS RENDER UPDATE.
-            SetLoopThreads(EngineThreads::FlagsFromString(ReplaceChar(value, L'"', 0)));
+            SetLoopThreads(EngineThreads::FlagsFromString(value));
         } else if (key == L"ADD_FILESYSTEM") {
-            AddCommandLineFileSystems(value);
+            AddCommandLineFileSystems(options.at(key));
         } else if (key == L"LANGUAGE") {
             GetLanguageManager()->RequestLanguage(value);
         } else if (key == L"DISABLE_FOCUS_CHANGE") {
@@ -142,9 +170,9 @@ void MyEngine::ApplyCommandLine(const StartOptions& options)
         }
     }
 
-    Log::ApplyParams(options);
-    FFD::ApplyParams(options);
-    TextureManager::ApplyInitParameters(options);
+    Log::ApplyParams(values);
+    FFD::ApplyParams(values);
+    TextureManager::ApplyInitParameters(values);
 }
 
 // Groups of three words: TYPE, PRIORITY, FOLDER_FILE; an incomplete last group is ignored.

@@ -68,6 +68,19 @@ void MyEngine::LoadConfigSections(const XML::Node& config, int sections)
 
 bool MyEngine::SaveConfig()
 {
+    // A save folder that cannot be written (the file system throws) is a failed save, never an
+    // end of the program: the console command and the game's options call this while it runs.
+    try {
+        return WriteConfig();
+    } catch (const error&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool MyEngine::WriteConfig()
+{
     if (m_initParams.configFile.empty())
         return false;
     XML::Node config(L"CONFIG");
@@ -80,16 +93,7 @@ bool MyEngine::SaveConfig()
     }
     if (config.IsEmpty(true))
         return true;
-    // A save folder that cannot be written (the file system throws) is a failed save, never an
-    // end of the program: the console command and the game's options call this while it runs.
-    try {
-        return XML::NodeFile::Save(config, m_initParams.configFile, 0, true,
-                                   GetApplicationParams()->GetSaveFolderFileSystem());
-    } catch (const error&) {
-        return false;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return XML::NodeFile::Save(config, m_initParams.configFile, 0, true, GetApplicationParams()->GetSaveFolderFileSystem());
 }
 
 } // namespace Engine

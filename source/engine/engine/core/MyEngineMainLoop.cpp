@@ -51,17 +51,36 @@ void RestartSlot(TimerSlot& slot, double period, double overshoot)
     slot.Start(std::max(period - overshoot, period / 2));
 }
 
-// The wait is known in whole milliseconds only, so a pass whose wait rounds to 0 would spin
-// until the slot is due; a short nap instead keeps an idle engine near 0% CPU. The slots
-// make up for a late step through their overshoot.
-constexpr std::uint32_t kShortNapMicroseconds = 200;
+// The timer tells its wait in whole milliseconds, and under 1.25 ms the rule's sleep is 0: the
+// loop would spin until its slot is due. It sleeps until the first of its loop slots is due
+// instead, which the slots know to the microsecond, so an idle engine wakes a few times per
+// step rather than hundreds. A late wake is made up for by the slot's overshoot. A loop without
+// a slot of its own (the main thread while every loop runs on a worker) pumps messages every
+// millisecond.
+constexpr double kLongestNap = 0.002;
+constexpr double kNapWithoutSlots = 0.001;
 
-void SleepUntilNearlyDue(const Timer& timer)
+std::uint32_t MicrosecondsUntilDue(const std::vector<std::shared_ptr<TimerSlot>>& slots)
+{
+    double wait = kLongestNap;
+    bool armed = false;
+    for (const std::shared_ptr<TimerSlot>& slot : slots) {
+        if (slot->IsArmed()) {
+            armed = true;
+            wait = std::min(wait, slot->GetInterval() - slot->GetAccumulated());
+        }
+    }
+    if (!armed)
+        wait = kNapWithoutSlots;
+    return wait > 0.0 ? static_cast<std::uint32_t>(wait * 1.0e6) : 0;
+}
+
+void SleepUntilNearlyDue(const Timer& timer, const std::vector<std::shared_ptr<TimerSlot>>& slots)
 {
     if (const std::uint32_t milliseconds = MyEngine::LoopSleepMilliseconds(timer.GetNextEvent()))
         Platform::Sleep(milliseconds);
-    else
-        Platform::SleepMicroseconds(kShortNapMicroseconds);
+    else if (const std::uint32_t microseconds = MicrosecondsUntilDue(slots))
+        Platform::SleepMicroseconds(microseconds);
 }
 
 // Holds a loop lock shared for one step, also when the step throws, and releases what it took.
@@ -124,11 +143,12 @@ public:
         const std::shared_ptr<TimerSlot> slot = m_timer.AddTimerSlot(m_slotName);
         slot->SignalElapsed.connect(this, &WThread::onTimer, SigSlot::kDefaultPriority);
         slot->Start((m_engine.*m_period)());
+        const std::vector<std::shared_ptr<TimerSlot>> slots{slot};
         // An error here would end the process from a pool thread: it ends the run instead.
         try {
             while (m_engine.GetEngineState() == 1) {
                 m_timer.Update(true);
-                SleepUntilNearlyDue(m_timer);
+                SleepUntilNearlyDue(m_timer, slots);
             }
         } catch (const error& failure) {
             Fail(failure.message);
@@ -253,7 +273,7 @@ int MyEngine::Start()
             // A mode change asked for inside a render step on a worker runs here.
             GetDisplay()->RunPendingModeChange();
             timer.Update(true);
-            SleepUntilNearlyDue(timer);
+            SleepUntilNearlyDue(timer, slots);
         }
     } catch (...) {
         // Workers would never see the loop end and the pool would wait for them for ever.

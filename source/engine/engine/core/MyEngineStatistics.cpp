@@ -134,16 +134,20 @@ void MyEngine::SaveScreenshot()
         fileName = m_screenshotFileName;
         kind = m_screenshotKind;
     }
-    std::shared_ptr<Texture2D> texture;
+    // The display is asked once the managers' lock is let go: while the display starts, its
+    // renderer asks the engine for the display under the display's lock.
+    std::shared_ptr<Display> display;
     {
         std::shared_lock lock(m_managersLock);
-        if (m_display) {
-            try {
-                if (const auto target = m_display->GetRenderer()->GetWindowRenderTarget().lock())
-                    texture = target->GetTexture().lock();
-            } catch (const error&) {
-                // No renderer installed: nothing to read; WriteScreenshot reports it.
-            }
+        display = m_display;
+    }
+    std::shared_ptr<Texture2D> texture;
+    if (display) {
+        try {
+            if (const auto target = display->GetRenderer()->GetWindowRenderTarget().lock())
+                texture = target->GetTexture().lock();
+        } catch (const error&) {
+            // No renderer installed: nothing to read; WriteScreenshot reports it.
         }
     }
     WriteScreenshot(texture.get(), static_cast<ImageFileFormat::Enumeration>(kind), fileName,

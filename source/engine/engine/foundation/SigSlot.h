@@ -379,14 +379,25 @@ public:
     }
 
 private:
-    // Made with the first connection: most signals never get one.
+    // Made with the first connection: most signals never get one. The makers of all signals
+    // share one lock, held only while a state is made; std::call_once would cost a system call
+    // (a futex wake) for every signal's first connection.
     State& state()
     {
-        std::call_once(m_made, [this] {
+        if (m_hasState.load(std::memory_order_acquire))
+            return *m_state;
+        std::lock_guard guard(state_maker_lock());
+        if (!m_hasState.load(std::memory_order_relaxed)) {
             m_state = std::make_shared<State>();
             m_hasState.store(true, std::memory_order_release);
-        });
+        }
         return *m_state;
+    }
+
+    static std::mutex& state_maker_lock()
+    {
+        static std::mutex s_lock;
+        return s_lock;
     }
 
     State* existing_state() const
@@ -394,7 +405,6 @@ private:
         return m_hasState.load(std::memory_order_acquire) ? m_state.get() : nullptr;
     }
 
-    std::once_flag m_made;
     std::atomic<bool> m_hasState{false};
     std::shared_ptr<State> m_state;
 };

@@ -1,5 +1,6 @@
 #include "engine/engine/rendering/EffectPreprocessor.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -58,6 +59,14 @@ TokenList Split(std::wstring_view text, std::uint32_t frame)
     return tokens;
 }
 
+std::size_t Cost(const TokenList& tokens)
+{
+    std::size_t cost = 0;
+    for (const Token& token : tokens)
+        cost += token.text.size() + kEffectTokenCost;
+    return cost;
+}
+
 bool IsLineEnd(const Token& token)
 {
     return token.text == L"\n" || token.text == L"\r";
@@ -104,6 +113,7 @@ class Preprocessor {
 public:
     Preprocessor(const std::wstring& source, const EffectMacroList& macros)
         : m_tokens(Split(source, 0))
+        , m_size(Cost(m_tokens))
     {
         for (const EffectMacro& macro : macros)
             m_defines[macro.name] = macro.definition;
@@ -113,7 +123,7 @@ public:
     std::wstring Run()
     {
         TokenIt n = m_tokens.begin();
-        while (n != m_tokens.end()) {
+        while (n != m_tokens.end() && !m_stopped) {
             switch (Classify(n->text)) {
             case Directive::INCLUDE:
                 n = Include(n);
@@ -146,14 +156,45 @@ public:
     }
 
 private:
-    // The first "\n" or "\r" token after n; end() when the directive is unterminated.
+    // The first "\n" or "\r" token after n; end() when the directive is unterminated or the
+    // search runs out of steps.
     TokenIt LineEnd(TokenIt n)
     {
-        for (TokenIt it = std::next(n); it != m_tokens.end(); ++it) {
+        for (TokenIt it = std::next(n); it != m_tokens.end() && Step(n->text); ++it) {
             if (IsLineEnd(*it))
                 return it;
         }
         return m_tokens.end();
+    }
+
+    // Counts one step of the search for the directive's end; false once the run's steps are
+    // spent, and the run stops naming the directive.
+    bool Step(const std::wstring& directive)
+    {
+        if (++m_steps <= kMaxEffectScanSteps)
+            return true;
+        Stop(directive, L" searched too long; the rest is left as it is");
+        return false;
+    }
+
+    // Takes the cost of what is about to enter the text; false when it would pass the bound, and
+    // the run stops naming the file or macro.
+    bool Grow(const TokenList& tokens, const std::wstring& name)
+    {
+        const std::size_t cost = Cost(tokens);
+        if (cost <= kMaxEffectTextSize - std::min(m_size, kMaxEffectTextSize)) {
+            m_size += cost;
+            return true;
+        }
+        Stop(name, L" makes the text too long; the rest is left as it is");
+        return false;
+    }
+
+    void Stop(const std::wstring& name, const wchar_t* reason)
+    {
+        if (!m_stopped && s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+            Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << "Engine::Effect::Preprocess" << " " << name << reason;
+        m_stopped = true;
     }
 
     static std::wstring Text(TokenIt first, TokenIt last)
@@ -167,14 +208,14 @@ private:
     TokenIt Include(TokenIt n)
     {
         TokenIt open = n;
-        while (open != m_tokens.end() && open->text != L"\"")
+        while (open != m_tokens.end() && open->text != L"\"" && Step(n->text))
             ++open;
-        if (open == m_tokens.end())
+        if (open == m_tokens.end() || m_stopped)
             return std::next(n);
         TokenIt close = std::next(open);
-        while (close != m_tokens.end() && close->text != L"\"")
+        while (close != m_tokens.end() && close->text != L"\"" && Step(n->text))
             ++close;
-        if (close == m_tokens.end())
+        if (close == m_tokens.end() || m_stopped)
             return std::next(n);
         const std::wstring name = Text(std::next(open), close);
         const TokenIt after = std::next(close);
@@ -184,8 +225,10 @@ private:
         if (!EffectManager::LoadEffectFile(file, name))
             return after;
         const std::wstring text = file.GetText();
+        TokenList included = Split(text, static_cast<std::uint32_t>(m_frames.size()));
+        if (!Grow(included, name))
+            return after;
         m_frames.push_back({ToLower(name), n->frame, m_frames[n->frame].depth + 1});
-        TokenList included = Split(text, static_cast<std::uint32_t>(m_frames.size() - 1));
         m_tokens.erase(n, after);
         const TokenIt first = included.begin();
         if (included.empty())
@@ -251,7 +294,10 @@ private:
 
     TokenIt Conditional(TokenIt n, bool inverted)
     {
+        const std::wstring word = n->text;
         const TokenIt end = LineEnd(n);
+        if (m_stopped)
+            return end;
         bool condition = false;
         for (TokenIt it = std::next(n); it != end; ++it) {
             const auto found = m_defines.find(it->text);
@@ -270,6 +316,8 @@ private:
         TokenIt endif = m_tokens.end();
         int depth = 1;
         for (TokenIt it = std::next(n); it != m_tokens.end(); ++it) {
+            if (!Step(word))
+                return m_tokens.end();
             const Directive directive = Classify(it->text);
             if (directive == Directive::IFDEF || directive == Directive::IFNDEF) {
                 ++depth;
@@ -304,6 +352,8 @@ private:
         if (found == m_defines.end())
             return std::next(n);
         TokenList replacement = Split(found->second, n->frame);
+        if (!Grow(replacement, n->text))
+            return n;
         m_tokens.splice(n, replacement);
         return m_tokens.erase(n);
     }
@@ -311,6 +361,11 @@ private:
     TokenList m_tokens;
     std::map<std::wstring, std::wstring> m_defines;
     std::vector<Frame> m_frames;
+    // What entered the text so far, the search steps taken, and whether the run stopped at a
+    // bound.
+    std::size_t m_size;
+    std::size_t m_steps = 0;
+    bool m_stopped = false;
 };
 
 } // namespace

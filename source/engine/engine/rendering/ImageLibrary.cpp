@@ -2,12 +2,14 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include <FreeImage.h>
 
 #include "engine/engine/rendering/Texture2DInfo.h"
+#include "engine/engine/rendering/internal/TgaReader.h"
 #include "engine/engine/resources/FileBuffer.h"
 #include "platform/kernel/DebugOutput.h"
 
@@ -160,52 +162,31 @@ bool PeekDdsSize(const FileBuffer& bytes, std::int64_t& width, std::int64_t& hei
     return true;
 }
 
-// A GIF file's logical screen and the first image in it; the codec allocates a page of the
-// image's size (or the screen's). One pass over the blocks before the first image.
-bool PeekGifSizes(const FileBuffer& bytes, std::int64_t& width, std::int64_t& height)
-{
-    const std::uint8_t* data = bytes.GetData();
-    const std::size_t size = bytes.GetSize();
-    if (size < 13)
-        return false;
-    width = ReadLittleEndian(data + 6, 2);
-    height = ReadLittleEndian(data + 8, 2);
-    std::size_t at = 13;
-    if (data[10] & 0x80)
-        at += 3u << ((data[10] & 0x07) + 1);
-    while (at < size) {
-        if (data[at] == 0x2C) {
-            if (at + 9 > size)
-                return false;
-            width = std::max<std::int64_t>(width, ReadLittleEndian(data + at + 5, 2));
-            height = std::max<std::int64_t>(height, ReadLittleEndian(data + at + 7, 2));
-            return true;
-        }
-        if (data[at] != 0x21)
-            return true;
-        // An extension: its label, then sub-blocks up to an empty one.
-        at += 2;
-        while (at < size && data[at] != 0)
-            at += data[at] + 1u;
-        ++at;
-    }
-    return true;
-}
-
-// For formats whose codec cannot read the header alone: whether the size the file declares is
-// within the limits. Formats whose header is not read here are refused: their codecs would
-// allocate whatever size a few bytes claim.
+// For formats whose codec cannot read the header alone (of the accepted ones, DDS): whether the
+// size the file declares is within the limits. The codec would allocate whatever size a few
+// bytes claim.
 bool DeclaredSizeWithinLimits(FREE_IMAGE_FORMAT format, const FileBuffer& bytes)
 {
     std::int64_t width = 0;
     std::int64_t height = 0;
+    return format == FIF_DDS && PeekDdsSize(bytes, width, height) && IsWithinLimits(width, height);
+}
+
+// The formats an image file may have: those the library writes (ImageFileFormat). The codec
+// library recognises two dozen more, among them one it "decodes" from a two-byte signature into
+// uninitialised memory (KOALA) and one whose decoder overwrote the heap on fuzzed files (GIF);
+// the game has no use for them.
+bool IsAcceptedFormat(FREE_IMAGE_FORMAT format)
+{
     switch (format) {
+    case FIF_PNG:
+    case FIF_BMP:
+    case FIF_JPEG:
     case FIF_DDS:
-        return PeekDdsSize(bytes, width, height) && IsWithinLimits(width, height);
-    case FIF_GIF:
-        return PeekGifSizes(bytes, width, height) && IsWithinLimits(width, height);
-    case FIF_KOALA:
-        return true; // always 320 x 200
+    case FIF_WEBP:
+    case FIF_TARGA:
+    case FIF_TIFF:
+        return true;
     default:
         return false;
     }
@@ -214,7 +195,49 @@ bool DeclaredSizeWithinLimits(FREE_IMAGE_FORMAT format, const FileBuffer& bytes)
 FREE_IMAGE_FORMAT ReadableFormat(const MemoryReader& reader)
 {
     const FREE_IMAGE_FORMAT format = reader.GetFormat();
-    return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format) ? format : FIF_UNKNOWN;
+    return IsAcceptedFormat(format) && FreeImage_FIFSupportsReading(format) ? format : FIF_UNKNOWN;
+}
+
+std::span<const std::uint8_t> BytesOf(const FileBuffer& bytes)
+{
+    return {bytes.GetData(), bytes.GetSize()};
+}
+
+// TGA files are decoded here rather than by the codec, whose TGA reader trusts the header: it
+// returned a bitmap it had already freed for a file with a short identification field, and
+// decoded cut run-length data from memory beyond the file. Only a checked header within the
+// limits gets a bitmap.
+Bitmap LoadTga(const FileBuffer& bytes)
+{
+    const std::optional<Tga::Header> header = Tga::ReadHeader(BytesOf(bytes));
+    if (!header || !IsWithinLimits(header->width, header->height))
+        return nullptr;
+    Bitmap bitmap(FreeImage_AllocateT(FIT_BITMAP, static_cast<int>(header->width), static_cast<int>(header->height), 32,
+                                      FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+    if (!bitmap ||
+        !Tga::DecodePixels(BytesOf(bytes), *header, FreeImage_GetBits(bitmap.get()), FreeImage_GetPitch(bitmap.get())))
+        return nullptr;
+    return bitmap;
+}
+
+// A TGA header as the codec describes one: its size, and a format for 16-, 24- and 32-bit
+// true-colour images as ReadImageInfo gives it for the codec's bitmaps.
+bool ReadTgaInfo(const FileBuffer& bytes, Texture2DInfo& info)
+{
+    const std::optional<Tga::Header> header = Tga::ReadHeader(BytesOf(bytes));
+    if (!header)
+        return false;
+    info.imageWidth = static_cast<std::int32_t>(header->width);
+    info.imageHeight = static_cast<std::int32_t>(header->height);
+    if (!header->colourMapped && !header->grey) {
+        if (header->pixelBits == 32)
+            info.actualFormat = TextureFormat::ARGB8_U;
+        else if (header->pixelBits == 24)
+            info.actualFormat = TextureFormat::XRGB8_U;
+        else
+            info.actualFormat = TextureFormat::R5G6B5_U;
+    }
+    return true;
 }
 
 // The header of the image, or where the codec cannot read it alone the whole image, then only
@@ -234,6 +257,8 @@ Bitmap LoadBounded(const FileBuffer& bytes, const MemoryReader& reader)
     const FREE_IMAGE_FORMAT format = ReadableFormat(reader);
     if (format == FIF_UNKNOWN)
         return nullptr;
+    if (format == FIF_TARGA)
+        return LoadTga(bytes);
     if (FreeImage_FIFSupportsNoPixels(format)) {
         const Bitmap header(reader.Load(format, FIF_LOAD_NOPIXELS));
         if (!header || !IsWithinLimits(header.get()))
@@ -394,6 +419,8 @@ bool ImageLibrary::ReadImageInfo(const FileBuffer& bytes, Texture2DInfo& info)
     const FREE_IMAGE_FORMAT format = ReadableFormat(reader);
     if (format == FIF_UNKNOWN)
         return false;
+    if (format == FIF_TARGA)
+        return ReadTgaInfo(bytes, info);
     const Bitmap header = LoadHeader(bytes, reader, format);
     if (!header)
         return false;

@@ -36,9 +36,9 @@ struct EncodedImage {
 // image codec library, which loads on the first image read or written (not with the program) and
 // stops at process exit; without it every operation fails. Safe on any thread.
 //
-// Image files are outside data: decoding refuses images (and target sizes) beyond kMaxSide pixels
-// on a side or kMaxPixels pixels in all before their pixels are read, and formats whose size
-// cannot be read first (a few rare ones: IFF, MNG, WBMP, XBM, SGI, JPEG 2000, PICT).
+// Image files are outside data: only the formats the library writes (PNG, BMP, JPG, DDS, WEBP,
+// TGA, TIFF) are read, any other counts as unknown; decoding refuses images (and target sizes)
+// beyond kMaxSide pixels on a side or kMaxPixels pixels in all before their pixels are read.
 class ImageLibrary {
 public:
     static constexpr std::int32_t kMaxSide = 16384;
@@ -50,8 +50,8 @@ public:
     ImageLibrary(const ImageLibrary&) = delete;
     ImageLibrary& operator=(const ImageLibrary&) = delete;
 
-    // The header only (whole DDS and GIF images, whose codecs cannot read less, and only within
-    // the limits): the info's image width and height and, for 16-, 24- and 32-bit RGB(A)
+    // The header only (whole DDS images, whose codec cannot read less, and only within the
+    // limits): the info's image width and height and, for 16-, 24- and 32-bit RGB(A)
     // images, its actual format. False for bytes no codec recognises.
     virtual bool ReadImageInfo(const FileBuffer& bytes, Texture2DInfo& info);
     // Decodes the file into RGBA pixels; the caller's pointer to the bytes is always released.

@@ -276,6 +276,9 @@ public:
     // False without a file name or when writing failed; true, writing nothing, when no section
     // has content.
     bool SaveConfig();
+    // SaveConfig that lets the file system's error through (Engine::error: what failed, on which
+    // path, and why), for a caller that reports it; SaveConfig makes it a false.
+    bool WriteConfig();
 
     // Engine::EngineThreads flags: the loops that run on workers of their own.
     int GetLoopThreads() const { return m_loopThreads.load(std::memory_order_relaxed); }
@@ -380,7 +383,7 @@ private:
     bool m_initialised = false;
     std::atomic<bool> m_focus{true};
 
-    // Guards every manager pointer and list below against a getter on a loop thread.
+    // Guards the manager pointers and lists below; held to read or swap one, never while a manager is called.
     mutable std::shared_mutex m_managersLock;
     std::shared_ptr<InputManager> m_inputManager;
     std::shared_ptr<InputControllerManager> m_inputControllerManager;

@@ -1,6 +1,8 @@
 #include "engine/engine/text/LanguageManager.h"
 
-#include <optional>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "engine/engine/foundation/IEnvironmentLookup.h"
 #include "engine/engine/foundation/Node.h"
@@ -14,49 +16,80 @@ const std::wstring kActiveLanguage = L"ACTIVE_LANGUAGE";
 LanguageManager::LanguageManager() = default;
 LanguageManager::~LanguageManager() = default;
 
-bool LanguageManager::Add(const ItemPtr& item)
+bool LanguageManager::AddLanguage(const std::wstring& name)
 {
-    std::optional<std::wstring> activated;
-    {
-        std::lock_guard guard(m_lock);
-        if (!BaseManagerSharedPtr::Add(item))
-            return false;
-        if (!m_pending.empty() && item->GetName() == m_pending)
-            activated = Activate(item);
-    }
-    if (activated)
-        LanguageChanged.emit(*activated);
+    if (Get(name))
+        return false;
+    if (!Add(std::make_shared<Language>(name)))
+        return false;
+    // An empty pending name means that nothing waits, so a language named "" takes over nothing.
+    if (!name.empty() && name == GetPendingLanguage())
+        RequestLanguage(name);
+    if (!GetActiveLanguage())
+        SetActiveLanguage(name);
     return true;
 }
 
-void LanguageManager::RequestLanguage(const std::wstring& name)
+bool LanguageManager::RequestLanguage(const std::wstring& name)
 {
-    std::optional<std::wstring> activated;
     {
         std::lock_guard guard(m_lock);
-        if (const ItemPtr language = Get(name))
-            activated = Activate(language);
-        else
-            m_pending = name;
+        m_pending.clear();
     }
-    if (activated)
-        LanguageChanged.emit(*activated);
+    if (SetActiveLanguage(name))
+        return true;
+    std::lock_guard guard(m_lock);
+    m_pending = name;
+    return false;
 }
 
-std::wstring LanguageManager::Activate(const std::shared_ptr<Language>& language)
+bool LanguageManager::SetActiveLanguage(const std::wstring& name)
 {
-    m_active = language;
-    m_pending.clear();
-    const std::wstring name = language->GetName();
+    const std::shared_ptr<Language> language = Get(name);
+    if (!language)
+        return false;
+    std::shared_ptr<Language> old;
+    {
+        std::lock_guard guard(m_lock);
+        old = std::exchange(m_active, language);
+    }
+    if (old) {
+        old->SetActive(false);
+        old->SignalActivation.emit(*old, false);
+    }
+    language->SetActive(true);
+    language->SignalActivation.emit(*language, true);
     if (IEnvironmentLookup* environment = GetEnvironmentLookup())
         environment->SetVariable(L"LANGUAGE", name);
-    return name;
+    LanguageChanged.emit(name);
+    return true;
+}
+
+bool LanguageManager::NextLanguage(bool forward)
+{
+    const std::shared_ptr<Language> active = GetActiveLanguage();
+    if (!active)
+        return false;
+    const std::vector<ItemPtr> languages = GetAll();
+    const auto found = std::find(languages.begin(), languages.end(), active);
+    if (found == languages.end())
+        return false;
+    const std::size_t count = languages.size();
+    const std::size_t index = static_cast<std::size_t>(found - languages.begin());
+    const std::size_t chosen = forward ? (index + 1) % count : (index + count - 1) % count;
+    return RequestLanguage(languages[chosen]->GetName());
 }
 
 std::shared_ptr<Language> LanguageManager::GetActiveLanguage() const
 {
     std::lock_guard guard(m_lock);
     return m_active;
+}
+
+std::wstring LanguageManager::GetActiveLanguageName() const
+{
+    const std::shared_ptr<Language> active = GetActiveLanguage();
+    return active ? active->GetName() : std::wstring(kDefaultLanguage);
 }
 
 std::wstring LanguageManager::GetPendingLanguage() const
@@ -67,15 +100,20 @@ std::wstring LanguageManager::GetPendingLanguage() const
 
 void LanguageManager::LoadConfig(const XML::Node& node)
 {
-    std::wstring name;
-    if (node.GetAttribute(name, kActiveLanguage))
-        RequestLanguage(name);
+    const XML::Attribute* attribute = node.FindAttribute(kActiveLanguage);
+    if (attribute == nullptr)
+        return;
+    const std::wstring name = attribute->GetText();
+    {
+        std::lock_guard guard(m_lock);
+        m_pending = name;
+    }
+    SetActiveLanguage(name);
 }
 
 void LanguageManager::SaveConfig(XML::Node& node) const
 {
-    const std::shared_ptr<Language> active = GetActiveLanguage();
-    if (active)
+    if (const std::shared_ptr<Language> active = GetActiveLanguage())
         node.AddAttribute(XML::Attribute(kActiveLanguage, active->GetName()));
 }
 

@@ -13,39 +13,56 @@ namespace XML {
 class Node;
 }
 
-// The languages by name and the active one. A language asked for before it exists stays
-// pending and becomes active when a language of that name is added. Activation records the
-// language's name in the environment variable "LANGUAGE", so node files can depend on it, and
-// then announces the name on LanguageChanged, so what depends on the language reads the new
-// variable. The signal is emitted with no lock of the manager held.
+// The languages by name, the active one, and the one asked for before it existed.
+//
+// Languages are declared nowhere: each comes into being when a loaded text names it
+// (AddLanguage). The first language added becomes active, unless a language was asked for
+// before it existed (the pending name); when that one is added, it takes over. Activation
+// records the language's name in the environment variable "LANGUAGE", so node files can depend
+// on it, and then announces the name on LanguageChanged.
+//
+// Every operation answers by bool and writes no log line. The active language and the pending
+// name are guarded by a lock of their own; every signal is emitted with no lock held.
 class LanguageManager : public BaseManagerSharedPtr<Language> {
 public:
+    // Stands for the active language's name while none is active.
+    static constexpr const wchar_t* kDefaultLanguage = L"GER";
+
     LanguageManager();
     ~LanguageManager() override;
 
-    // Activates a pending language of the item's name.
-    bool Add(const ItemPtr& item) override;
+    // Registers a new language; false, doing nothing else, when the name is taken. The pending
+    // language is requested when it arrives; the first language becomes active.
+    bool AddLanguage(const std::wstring& name);
+    // Activates the language; when it is not registered yet, false, and the name waits as the
+    // pending one. Clears the pending name first either way.
+    bool RequestLanguage(const std::wstring& name);
+    // Activates a registered language, also when it is active already: the old language is told
+    // false, then the new one true; then "LANGUAGE" is set and LanguageChanged emitted. False,
+    // changing nothing, for a name that is not registered.
+    bool SetActiveLanguage(const std::wstring& name);
+    // Requests the next (forward) or previous language in name order, wrapping around. False
+    // when nothing is active.
+    bool NextLanguage(bool forward);
 
-    // Activates the language of that name, or keeps the name pending until it is added.
-    void RequestLanguage(const std::wstring& name);
-    // Empty while none is active.
+    // Empty until the first activation; never empty again afterwards.
     std::shared_ptr<Language> GetActiveLanguage() const;
+    // The active language's name, else kDefaultLanguage.
+    std::wstring GetActiveLanguageName() const;
     // Empty when nothing waits.
     std::wstring GetPendingLanguage() const;
 
-    // Requests the language named by the attribute "ACTIVE_LANGUAGE" of a "LANGUAGE" node.
+    // "ACTIVE_LANGUAGE" of a "LANGUAGE" node becomes the pending name and is activated when it
+    // exists; the pending name stays either way. Nothing without the attribute.
     void LoadConfig(const XML::Node& node);
-    // Adds "ACTIVE_LANGUAGE" with the active language's name; nothing while none is active.
+    // Appends "ACTIVE_LANGUAGE" with the active language's name; nothing while none is active.
     void SaveConfig(XML::Node& node) const;
 
     // The name of the language just activated.
     SigSlot::signal1<const std::wstring&> LanguageChanged;
 
 private:
-    // Under the lock; returns the name to announce once the lock is let go.
-    std::wstring Activate(const std::shared_ptr<Language>& language);
-
-    mutable std::recursive_mutex m_lock;
+    mutable std::mutex m_lock;
     std::shared_ptr<Language> m_active;
     std::wstring m_pending;
 };

@@ -222,6 +222,10 @@ bool D3D9Renderer::Present()
 {
     if (m_device == nullptr)
         return false;
+    // The device shows a frame the same as the last one without drawing it again; a frame that
+    // a screenshot is taken of after this is drawn in full whatever the last one was.
+    if (m_engine != nullptr && m_engine->IsScreenshotPending())
+        m_device->RequestRedraw();
     if (m_windowPass) {
         const Engine::GraphicsDebugEvent event(L"COPY_TO_ORG_BACKBUFFER");
         const std::shared_ptr<Engine::Texture2D> texture = m_windowPass->GetTextureAt(0).lock();

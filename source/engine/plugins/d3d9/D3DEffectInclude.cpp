@@ -42,7 +42,9 @@ Platform::GfxResult D3DEffectInclude::Open(std::uint32_t, const char* fileName, 
     }
     const std::shared_ptr<Engine::FileBuffer> buffer = file.GetFilePtr().GetBuffer();
     auto* copy = new std::uint8_t[buffer->GetSize() + 1];
-    std::memcpy(copy, buffer->GetData(), buffer->GetSize());
+    // An empty file's buffer may have no bytes at all.
+    if (buffer->GetSize() > 0)
+        std::memcpy(copy, buffer->GetData(), buffer->GetSize());
     copy[buffer->GetSize()] = 0;
     *data = copy;
     *bytes = buffer->GetSize();

@@ -167,7 +167,7 @@ void WinKeyInput::Handle(const QueuedMessage& message, WinKeyState& state, Engin
 {
     switch (message.message) {
     case Platform::WM_KEYDOWN:
-        KeyPressed(message.wParam, state, signals);
+        KeyPressed(message.wParam, (message.lParam & Platform::kKeyPreviouslyDown) != 0, state, signals);
         break;
     case Platform::WM_KEYUP:
         KeyReleased(message.wParam, state, signals);
@@ -181,18 +181,28 @@ void WinKeyInput::Handle(const QueuedMessage& message, WinKeyState& state, Engin
     }
 }
 
-void WinKeyInput::KeyPressed(std::uint32_t key, WinKeyState& state, Engine::KeySignalBank& signals)
+void WinKeyInput::KeyPressed(std::uint32_t key, bool repeat, WinKeyState& state, Engine::KeySignalBank& signals)
 {
     // Virtual keys end at 255; a larger code is no key at all, not one of them masked.
     if (key >= VirtualKeyCode::kCount)
         return;
     const auto code = static_cast<VirtualKeyCode::Enumeration>(key);
+    // The key that switched the bank repeats while it is held. The new bank's state never saw
+    // it go down, and a press there would switch back at once.
+    const bool switchKeyHeld = repeat && key == m_bankSwitchKey;
+    if (!switchKeyHeld)
+        m_bankSwitchKey = Engine::KeyState::kNoKey;
     state.SetLastKey(key);
-    if (!state.IsKeyDown(key)) {
+    if (!state.IsKeyDown(key) && !switchKeyHeld) {
         state.Press(key);
         // The hold of the same message sees what the receivers of the down marked.
         ProcessedList processed(L"KEYDOWN");
+        const bool bank = GetBank();
         signals.KeyDown.emit(state, code, processed);
+        // The character the system makes of this press (the console's key: '`' or '^') is
+        // typed into neither bank.
+        if (GetBank() != bank)
+            m_bankSwitchKey = key;
         processed.SetName(L"KEYHOLD");
         signals.KeyHold.emit(state, code, processed);
         return;
@@ -208,6 +218,8 @@ void WinKeyInput::KeyReleased(std::uint32_t key, WinKeyState& state, Engine::Key
         return;
     state.SetLastKey(Engine::KeyState::kNoKey);
     state.SetLastTypedCharacter(0);
+    if (key == m_bankSwitchKey)
+        m_bankSwitchKey = Engine::KeyState::kNoKey;
     // AltGr arrives as Ctrl and Alt: letting go of Alt lets go of the Ctrl it brought, silently.
     if (key == VirtualKeyCode::VKC_MENU && state.IsKeyDown(VirtualKeyCode::VKC_CONTROL))
         state.ClearDown(VirtualKeyCode::VKC_CONTROL);
@@ -221,6 +233,8 @@ void WinKeyInput::KeyReleased(std::uint32_t key, WinKeyState& state, Engine::Key
 void WinKeyInput::CharacterTyped(std::uint32_t wParam, std::int32_t lParam, WinKeyState& state,
                                  Engine::KeySignalBank& signals)
 {
+    if (m_bankSwitchKey != Engine::KeyState::kNoKey)
+        return;
     const std::uint32_t scanCode = (static_cast<std::uint32_t>(lParam) >> 16) & 0xFF;
     const std::uint32_t key = Platform::MapVirtualKey(scanCode, Platform::MAPVK_VSC_TO_VK);
     if (!(wParam > 32 || key == Platform::VK_SPACE))

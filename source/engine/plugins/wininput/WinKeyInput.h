@@ -37,7 +37,8 @@ public:
 
 // The key plug-in on the desktop window's Windows-shaped messages, named "WinKeyInput": a
 // key-down message presses a key (KeyDown on the first, KeyHold on every one, the system's
-// repeats included), a key-up message releases it, a character message types the character.
+// repeats included), a key-up message releases it, a character message types the character,
+// unless it comes from a key whose press switched the bank (the console's key types nothing).
 // Alt reaches it as an ordinary key (the window hands it on so); system keys do not.
 //
 // The messages are queued on the thread that pumps the window and handled in passes
@@ -77,7 +78,8 @@ public:
 private:
     WinKeyState& SelectedState() { return m_states[GetBank() ? 1 : 0]; }
     void Handle(const QueuedMessage& message, WinKeyState& state, Engine::KeySignalBank& signals);
-    void KeyPressed(std::uint32_t key, WinKeyState& state, Engine::KeySignalBank& signals);
+    // repeat: the message says the key was down before (the keyboard's auto-repeat).
+    void KeyPressed(std::uint32_t key, bool repeat, WinKeyState& state, Engine::KeySignalBank& signals);
     void KeyReleased(std::uint32_t key, WinKeyState& state, Engine::KeySignalBank& signals);
     void CharacterTyped(std::uint32_t wParam, std::int32_t lParam, WinKeyState& state, Engine::KeySignalBank& signals);
 
@@ -88,6 +90,10 @@ private:
     // The pass's own list, kept to reuse its memory.
     std::vector<QueuedMessage> m_pass;
     std::shared_ptr<WinKeyInputParams> m_pluginParams;
+    // The key whose press switched the bank (the debug console's key), kNoKey for none: the
+    // characters that key types belong to no bank and are dropped, and its repeats stay
+    // repeats, until it is released or another key goes down.
+    std::uint32_t m_bankSwitchKey = Engine::KeyState::kNoKey;
 };
 
 } // namespace Input

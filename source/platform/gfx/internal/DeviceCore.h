@@ -4,6 +4,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/internal/FrameRecorder.h"
 
 namespace Platform {
 class GfxSurface;
@@ -46,6 +48,10 @@ struct TextureData {
     std::vector<TextureLevel> levels;
     std::vector<GfxSurface*> surfaces;
     std::mutex lock;
+    // Frame keys name the texture by its serial and its contents by the version, which every
+    // change that runs (upload, clear, draw, copy) counts up. Both change under the device lock.
+    const std::uint64_t serial = NextSerial();
+    std::uint64_t version = 0;
 
     bool HasGlTexture() const { return glTexture != 0; }
     bool IsDrawnByDevice() const { return (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0; }
@@ -78,24 +84,39 @@ struct UninitialisedAllocator : std::allocator<T> {
 };
 
 struct VertexBufferData {
+    // A hash of a drawn range, kept until the range is locked again.
+    struct RangeHash {
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
+        std::uint64_t hash = 0;
+    };
+
     std::shared_ptr<DeviceCore> core;
     std::uint32_t glBuffer = 0;
     std::uint32_t usage = 0;
     std::uint32_t pool = 0;
+    std::uint32_t length = 0;
+    // Always what GL holds once the recorded uploads have run: draws key their bytes from here.
+    // Made (length bytes) at the first lock.
     std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> cpu;
+    // GL has storage for the buffer (see AllocateStorage).
+    bool storage = false;
     bool locked = false;
-    // The lock hands out GL's mapping rather than the CPU copy.
-    bool mapped = false;
     std::uint32_t lockOffset = 0;
     std::uint32_t lockSize = 0;
     std::uint32_t lockFlags = 0;
+    std::vector<RangeHash> rangeHashes;
+    // This frame's recorded uploads whose bytes are still read from `cpu`, by offset, with
+    // their place among the recorded commands; they never overlap.
+    std::map<std::uint32_t, std::size_t> recordedUploads;
     std::mutex lock;
 };
 
-struct StreamSource {
-    GfxVertexBuffer* buffer = nullptr;
-    std::uint32_t offset = 0;
-    std::uint32_t stride = 0;
+// Which level of which texture a framebuffer attachment holds, as GL has it.
+struct AttachedLevel {
+    std::uint64_t serial = 0;
+    std::uint32_t level = 0;
+    bool operator==(const AttachedLevel&) const = default;
 };
 
 struct DeviceCore {
@@ -112,6 +133,8 @@ struct DeviceCore {
     bool videoAcquired = false;
     void* window = nullptr;
     bool ownsWindow = false;
+    // SDL's id of the window, whose expose, show and size events ask for a redraw.
+    std::uint32_t windowId = 0;
     void* context = nullptr;
     bool hasDebug = false;
     bool programBinaries = false;
@@ -120,22 +143,27 @@ struct DeviceCore {
     GfxPresentParameters parameters;
     GfxTexture* backBuffer = nullptr;
     GfxTexture* depthStencil = nullptr;
-    std::array<GfxSurface*, 4> renderTargets{};
-    GfxSurface* depthSurface = nullptr;
-    GfxViewport viewport;
-    GfxRect scissor;
-    std::array<std::uint32_t, kRenderStateCount> states{};
-    GfxVertexDeclaration* declaration = nullptr;
-    StreamSource stream;
-    // The program of the effect pass that is begun; draws need one.
+    // The state the setters change and the getters report; it holds references on the
+    // surfaces, the declaration and the stream's buffer.
+    DrawState live;
+    // The program of the effect pass that is begun, and its values; draws need one.
     std::uint32_t program = 0;
+    std::shared_ptr<const ProgramBinding> binding;
+    // `live` as the next command sees it; dropped by every change.
+    std::shared_ptr<const StateSnapshot> snapshot;
+    FrameRecorder frame;
 
+    // What GL has applied: the draw framebuffer's attachments (the depth/stencil surface is
+    // attached only while a draw or clear uses it, see ApplyFramebuffer), the states and the
+    // vertex input of a snapshot, the current program. The dirty flags say GL may differ.
+    std::array<AttachedLevel, 4> attachedColor{};
+    AttachedLevel attachedDepth;
     bool framebufferDirty = true;
-    // The depth/stencil surface is attached only while a draw or clear uses it (see
-    // ApplyFramebuffer).
-    bool depthAttached = false;
+    std::uint64_t appliedStates = 0;
     bool statesDirty = true;
+    std::uint64_t appliedInput = 0;
     bool inputDirty = true;
+    std::uint32_t glProgram = 0;
     std::uint32_t drawFramebuffer = 0;
     std::uint32_t readFramebuffer = 0;
     std::uint32_t blitFramebuffer = 0;
@@ -153,18 +181,56 @@ struct DeviceCore {
 
     ~DeviceCore();
 
-    void Enter();
+    // Takes the device lock; with bindContext the context is made current on this thread too.
+    void Enter(bool bindContext);
     void Leave();
+    // Inside the lock: makes the context current on this thread, for GL work under a DeviceLock.
+    void BindContext();
+    // From here on the window's expose, show and size events make the next Present draw.
+    void WatchWindowEvents();
+    // BindContext with the gate's mutex held.
+    void BindLocked();
     bool IsCurrentOnThisThread() const { return bound == std::this_thread::get_id(); }
 
-    // Everything below runs inside a ContextScope.
+    // Everything below runs inside a ContextScope, or a DeviceLock when it says so.
     void SetDefaultStates();
     bool CreateSwapChainTargets(GfxResult& result);
     void ReleaseSwapChainTargets();
-    void ApplyForDraw();
-    // Binds the draw framebuffer; the depth/stencil surface is attached when depthUsed.
-    void ApplyFramebuffer(bool depthUsed);
-    void ApplyStates();
+    // The live state changed: the next command takes a new snapshot.
+    void StateChanged() { snapshot.reset(); }
+    const std::shared_ptr<const StateSnapshot>& Snapshot();
+
+    // Frames (FrameRecorder.cpp). Submit keys the command and records it, or runs it when the
+    // frame runs as it comes.
+    void Submit(FrameCommand&& command);
+    // Runs what is recorded; the rest of the frame runs as it comes.
+    void RunRecorded();
+    // Called before a lock of the range hands out the buffer's CPU copy: recorded uploads that
+    // still read that range there take their own copy of it.
+    void DetachRecordedUploads(VertexBufferData& buffer, std::uint32_t offset, std::uint32_t size);
+    // Ends the frame at Present: true when it has to be shown (its recorded commands have run),
+    // false when the window already shows it (only its uploads have run).
+    bool EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeight);
+    // Starts the next frame's record.
+    void ResetFrame();
+    // Drops what is recorded (run or not).
+    void ClearRecorded();
+    // A reset or a lost device: the next frame is drawn whatever it records.
+    void ForgetLastFrame() { frame.lastValid = false; }
+
+    // The GL work of the commands (DeviceCore.cpp).
+    void Execute(const FrameCommand& command);
+    void ExecuteClear(const FrameCommand& command);
+    void ExecuteDraw(const FrameCommand& command);
+    void ExecuteCopy(const FrameCommand& command);
+    void ExecuteWrite(const FrameCommand& command);
+    // Binds the draw framebuffer with the state's targets; the depth/stencil surface is attached
+    // when depthUsed.
+    void ApplyFramebuffer(const DrawState& state, bool depthUsed);
+    void ApplyStates(const StateSnapshot& snapshot);
+    void ApplyInput(const StateSnapshot& snapshot);
+    // Gives the buffer its GL storage, when it has none yet, and binds it.
+    void AllocateStorage(VertexBufferData& buffer);
     void UploadLevel(TextureData& texture, std::uint32_t level, const GfxRect& rect);
     bool ReadLevel(TextureData& texture, std::uint32_t level, std::uint8_t* dest);
     void AttachForRead(const TextureData& texture, std::uint32_t level);
@@ -187,11 +253,29 @@ public:
     explicit ContextScope(DeviceCore& core)
         : m_core(core)
     {
-        m_core.Enter();
+        m_core.Enter(true);
     }
     ~ContextScope() { m_core.Leave(); }
     ContextScope(const ContextScope&) = delete;
     ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    DeviceCore& m_core;
+};
+
+// Holds the device lock only: for calls that change or record state and reach GL only now and
+// then (they bind the context then). Taking the context costs the driver a make-current and
+// later a release, which a frame that is recorded and then found the same as the last avoids.
+class DeviceLock {
+public:
+    explicit DeviceLock(DeviceCore& core)
+        : m_core(core)
+    {
+        m_core.Enter(false);
+    }
+    ~DeviceLock() { m_core.Leave(); }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
 
 private:
     DeviceCore& m_core;

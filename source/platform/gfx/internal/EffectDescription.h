@@ -3,6 +3,7 @@
 // techniques with annotations and passes, and for each pass its render states and its GLSL
 // stages.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -44,6 +45,11 @@ struct EffectDescription {
     std::vector<ParameterDescription> parameters;
     std::vector<TechniqueDescription> techniques;
 };
+
+// Bounds on one effect, read from source or from a blob: every pass is a program to compile or
+// load, and every pass's stages carry the common code and the parameters again.
+inline constexpr std::size_t kMaxPasses = 256;
+inline constexpr std::size_t kMaxStageSourceBytes = 64u * 1024 * 1024;
 
 // Reads the structure and builds each pass's GLSL sources. Errors name file and line.
 bool ParseEffect(const PreprocessedSource& source, EffectDescription& effect, std::vector<std::string>& errors);

@@ -1,7 +1,9 @@
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/rendering/EffectManager.h"
@@ -61,7 +63,7 @@ protected:
     double m_input = engine.GetInputPeriod();
 };
 
-TEST_F(CommandLineRates, SpecificRatesWinOverMaxFPSAndBadRatesKeepTheOldPeriod)
+TEST_F(CommandLineRates, SpecificRatesWinOverMaxFPSAndRatesBelowOneRunOnceASecond)
 {
     struct {
         const wchar_t* line;
@@ -69,11 +71,15 @@ TEST_F(CommandLineRates, SpecificRatesWinOverMaxFPSAndBadRatesKeepTheOldPeriod)
     } cases[] = {
         {L"-MAX_FPS_RENDER 30 -MAX_FPS 60", 1.0 / 30, 1.0 / 60, 1.0 / 60},
         {L"-MAX_FPS 50 -MAX_FPS_INPUT 200", 1.0 / 50, 1.0 / 50, 1.0 / 200},
-        {L"-MAX_FPS 0", 0.5, 0.25, 0.125},
-        {L"-MAX_FPS \"20\"", 0.5, 0.25, 0.125},
+        {L"-MAX_FPS 0", 1.0, 1.0, 1.0},
+        {L"-MAX_FPS \"20\"", 1.0 / 20, 1.0 / 20, 1.0 / 20},
+        {L"-MAX_FPS \"-5\"", 1.0, 1.0, 1.0},
+        {L"-MAX_FPS_RENDER 0.5", 1.0, 0.25, 0.125},
+        // Text that is no number, and numbers beyond a double's range, change nothing.
         {L"-MAX_FPS fast", 0.5, 0.25, 0.125},
         {L"-MAX_FPS_RENDER 1e-320 -MAX_FPS_UPDATE inf", 0.5, 0.25, 0.125},
-        {L"-MAX_FPS 0 -MAX_FPS_UPDATE 10", 0.5, 0.1, 0.125},
+        {L"-MAX_FPS_INPUT 1e999", 0.5, 0.25, 0.125},
+        {L"-MAX_FPS 0 -MAX_FPS_UPDATE 10", 1.0, 0.1, 1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Engine::ToNarrowString(c.line));
@@ -84,11 +90,11 @@ TEST_F(CommandLineRates, SpecificRatesWinOverMaxFPSAndBadRatesKeepTheOldPeriod)
         EXPECT_DOUBLE_EQ(engine.GetInputPeriod(), c.input);
     }
 
-    // A '-' on the line starts an option, so a negative rate comes only from an option list.
+    // Unquoted, a '-' on the line starts an option; an option list holds the bare number.
     Set(0.5, 0.25, 0.125);
     engine.ApplyCommandLine({{L"MAX_FPS", L"-10"}, {L"MAX_FPS_INPUT", L"-0.5"}});
-    EXPECT_DOUBLE_EQ(engine.GetRenderPeriod(), 0.5);
-    EXPECT_DOUBLE_EQ(engine.GetInputPeriod(), 0.125);
+    EXPECT_DOUBLE_EQ(engine.GetRenderPeriod(), 1.0);
+    EXPECT_DOUBLE_EQ(engine.GetInputPeriod(), 1.0);
 }
 
 TEST(CommandLine, AppliesTheEngineKeys)
@@ -100,14 +106,52 @@ TEST(CommandLine, AppliesTheEngineKeys)
     EXPECT_EQ(engine.GetLoopThreads(), 5);
     EXPECT_TRUE(engine.GetDebugMode());
     EXPECT_TRUE(engine.AreFocusChangesDisabled());
-    EXPECT_EQ(engine.GetInitParams().effectRootFolder, L"\"Fx\\\"");
-    EXPECT_EQ(Engine::EffectManager::EffectRootFolder(), L"\"Fx\\\"");
+    EXPECT_EQ(engine.GetInitParams().effectRootFolder, L"Fx\\");
+    EXPECT_EQ(Engine::EffectManager::EffectRootFolder(), L"Fx\\");
 
     engine.ParseCommandLine(L"-DEBUG 0 -DISABLE_FOCUS_CHANGE 0 -debug");
     EXPECT_FALSE(engine.GetDebugMode()); // keys are case-sensitive
     EXPECT_FALSE(engine.AreFocusChangesDisabled());
     engine.SetLoopThreads(threads);
     engine.SetDebugMode(debug);
+}
+
+// The program quotes every value that holds a blank or a '-'; each reader takes the value within.
+TEST(CommandLine, EveryReaderTakesAQuotedValueWithoutItsQuotes)
+{
+    MyEngine& engine = MyEngine::Instance();
+    const bool debug = engine.GetDebugMode();
+    const std::wstring effects = Engine::EffectManager::EffectRootFolder();
+    const auto ffd = Engine::FFD::GetGlobalParams();
+    const std::int32_t suspendTime = Engine::TextureManager::DefaultAutoSuspendTime.load();
+    const std::int32_t infoLevel = Engine::Log::ReportingLevel(Engine::LogSeverity::INFO).load();
+
+    struct {
+        const wchar_t* line;
+        std::function<bool()> applied;
+    } cases[] = {
+        {L"-EFFECT_ROOT_FOLDER \"my-fx\"", [] { return Engine::EffectManager::EffectRootFolder() == L"my-fx"; }},
+        {L"-EFFECT_ROOT_FOLDER \"My Effects\\\"",
+         [] { return Engine::EffectManager::EffectRootFolder() == L"My Effects\\"; }},
+        {L"-DEBUG \"0\"", [&engine] { return !engine.GetDebugMode(); }},
+        {L"-FFD_DAMPING \"-0.5\"", [] { return Engine::FFD::GetGlobalParams().damping == -0.5f; }},
+        {L"-TEXTURE_OVERRIDE_AUTO_SUSPEND_TIME \"-1\"",
+         [] { return Engine::TextureManager::DefaultAutoSuspendTime.load() == -1; }},
+        {L"-LOG_INFO \"L3\"",
+         [] { return Engine::Log::ReportingLevel(Engine::LogSeverity::INFO).load() == Engine::LogLevel::L3; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Engine::ToNarrowString(c.line));
+        engine.SetDebugMode(true);
+        engine.ParseCommandLine(c.line);
+        EXPECT_TRUE(c.applied());
+    }
+
+    engine.SetDebugMode(debug);
+    Engine::EffectManager::SetEffectRootFolder(effects);
+    Engine::FFD::GetGlobalParams() = ffd;
+    Engine::TextureManager::DefaultAutoSuspendTime = suspendTime;
+    Engine::Log::ReportingLevel(Engine::LogSeverity::INFO) = infoLevel;
 }
 
 // Names, or one member's number; a quoted list reads as the names within.

@@ -262,6 +262,13 @@ TEST_F(ConsoleCommands, AFailedSaveAnswersNotSavedAndLeavesTheEngineRunning)
     EXPECT_FALSE(engine.SaveConfig());
     EXPECT_EQ(RunLine(L"E_SaveConfig"), L"Not saved!");
     EXPECT_EQ(engine.GetEngineState(), state);
+    // The save at exit hands the file system's error on, to be reported with its reason.
+    try {
+        engine.WriteConfig();
+        ADD_FAILURE() << "WriteConfig kept the error";
+    } catch (const Engine::error& error) {
+        EXPECT_EQ(error.message, L"FOPEN_S config.cfg Failed! Not a directory");
+    }
     params.SetSaveFolderFileSystem(saveFolder);
 }
 

@@ -643,3 +643,34 @@ TEST(SigSlot, ConnectingOnOneThreadWhileReceiversLeaveOnAnother)
         EXPECT_FALSE(signal.has_connections());
     EXPECT_EQ(stable.sender_count(), 0u);
 }
+
+TEST(SigSlot, ThreadsThatConnectFirstToANewSignalAtOnceAllStayConnected)
+{
+    // The first connection makes the signal's state; threads racing to make it share one.
+    struct Counter : SigSlot::has_slots {
+        std::atomic<int> calls{0};
+        int Count()
+        {
+            ++calls;
+            return 0;
+        }
+    };
+    constexpr int kThreads = 4;
+    for (int round = 0; round < 50; ++round) {
+        SigSlot::signal0 signal;
+        Counter counters[kThreads];
+        std::latch start(kThreads);
+        std::vector<std::thread> threads;
+        for (Counter& counter : counters) {
+            threads.emplace_back([&] {
+                start.arrive_and_wait();
+                signal.connect(&counter, &Counter::Count);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        signal.emit();
+        for (const Counter& counter : counters)
+            ASSERT_EQ(counter.calls.load(), 1) << round;
+    }
+}

@@ -134,4 +134,49 @@ TEST_F(PreprocessorFiles, AChainDeeperThanTheLimitStopsThere)
               std::vector<std::wstring>{L"Engine::Effect::Preprocess " + stopped + L" nested too deep; left in the text"});
 }
 
+std::string Repeat(const std::string& text, std::size_t times)
+{
+    std::string result;
+    for (std::size_t i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+TEST_F(PreprocessorFiles, WhatARunBringsInAndHowFarItSearchesAreBounded)
+{
+    // Nine files, each including the next twice, the last using a macro of 500 tokens 500 times:
+    // unbounded, half a billion tokens.
+    for (int level = 1; level <= 9; ++level) {
+        const std::string next = "#include \"c" + std::to_string(level + 1) + ".fx\"\n";
+        Write("c" + std::to_string(level) + ".fx", next + next);
+    }
+    Write("c10.fx", Repeat("A ", 500));
+    Write("big.fx", Repeat("x ", 150000));
+    const std::wstring manyCopies = L"#define A " + std::wstring(999, L'x') + L"\n#include \"c1.fx\"\n";
+    std::wstring unclosed;
+    for (int i = 0; i < 10000; ++i)
+        unclosed += L"#ifdef A\n";
+    struct {
+        const wchar_t* what;
+        std::wstring source;
+        std::wstring error;
+    } cases[] = {
+        {L"a macro of many tokens in files included many times", manyCopies,
+         L"Engine::Effect::Preprocess A makes the text too long; the rest is left as it is"},
+        {L"an included file larger than the bound", L"#include \"big.fx\" A\n",
+         L"Engine::Effect::Preprocess big.fx makes the text too long; the rest is left as it is"},
+        {L"conditions that each search to the end for their #endif", unclosed,
+         L"Engine::Effect::Preprocess #ifdef searched too long; the rest is left as it is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::LogCapture capture;
+        const std::wstring result = PreprocessEffectSource(c.source, {{L"A", L"1"}});
+        EXPECT_LT(result.size(), Engine::kMaxEffectTextSize);
+        EXPECT_EQ(Errors(capture), std::vector<std::wstring>{c.error});
+    }
+    // Where the bound stops the run, the text stays as it was.
+    EXPECT_EQ(PreprocessEffectSource(L"#include \"big.fx\" A\n", {{L"A", L"1"}}), L"#include \"big.fx\" A\n");
+}
+
 } // namespace

@@ -116,4 +116,34 @@ inline Bytes Dds32(std::uint32_t width, std::uint32_t height, const Bytes& bgra)
     return out;
 }
 
+// A TGA file: the 18-byte header with these fields, then the identification field, colour map
+// and pixel data as given.
+struct Tga {
+    std::uint8_t imageType = 2;
+    std::uint16_t width = 1;
+    std::uint16_t height = 1;
+    std::uint8_t pixelBits = 24;
+    std::uint8_t descriptor = 0;
+    std::uint8_t mapType = 0;
+    std::uint16_t mapFirst = 0;
+    std::uint16_t mapLength = 0;
+    std::uint8_t mapEntryBits = 0;
+    std::uint8_t idLength = 0;
+
+    Bytes Encode(const Bytes& rest) const
+    {
+        Bytes out{idLength, mapType, imageType};
+        PutLittleEndian(out, mapFirst, 2);
+        PutLittleEndian(out, mapLength, 2);
+        out.push_back(mapEntryBits);
+        PutLittleEndian(out, 0, 4); // origin
+        PutLittleEndian(out, width, 2);
+        PutLittleEndian(out, height, 2);
+        out.push_back(pixelBits);
+        out.push_back(descriptor);
+        out.insert(out.end(), rest.begin(), rest.end());
+        return out;
+    }
+};
+
 } // namespace ImageFiles

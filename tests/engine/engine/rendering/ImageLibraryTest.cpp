@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ImageFiles.h"
+#include "engine/engine/rendering/internal/TgaReader.h"
 #include "engine/engine/rendering/Texture2DInfo.h"
 #include "engine/engine/resources/FileBuffer.h"
 
@@ -176,6 +178,134 @@ TEST_F(ImageLibraryTest, A24BitBmpDecodesOpaque)
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(BytesOf(*decoded.pixels), (Bytes{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255,
                                                40, 50, 60, 255, 70, 80, 90, 255}));
+}
+
+TEST_F(ImageLibraryTest, TgaFilesOfEveryKindDecodeToTheirColours)
+{
+    using ImageFiles::Tga;
+    const Bytes bottomThenTop{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    struct {
+        const char* what;
+        Tga header;
+        Bytes rest;
+        Bytes rgba;
+        TextureFormat::Enumeration format;
+    } cases[] = {
+        {"24 bits, bottom row first", {2, 2, 2, 24}, bottomThenTop,
+         {9, 8, 7, 255, 12, 11, 10, 255, 3, 2, 1, 255, 6, 5, 4, 255}, TextureFormat::XRGB8_U},
+        {"24 bits, top row first, right to left", {2, 2, 2, 24, 0x30}, bottomThenTop,
+         {6, 5, 4, 255, 3, 2, 1, 255, 12, 11, 10, 255, 9, 8, 7, 255}, TextureFormat::XRGB8_U},
+        {"32 bits", {2, 2, 1, 32, 8}, {10, 20, 30, 40, 50, 60, 70, 80}, {30, 20, 10, 40, 70, 60, 50, 80},
+         TextureFormat::ARGB8_U},
+        // Five bits a channel stretched to eight; the attribute bit is not alpha.
+        {"16 bits", {2, 3, 1, 16, 1}, {0x00, 0x7C, 0x1F, 0x80, 0x10, 0x02}, {255, 0, 0, 255, 0, 0, 255, 255, 0, 131, 131, 255},
+         TextureFormat::R5G6B5_U},
+        {"grey", {3, 2, 1, 8}, {0, 200}, {0, 0, 0, 255, 200, 200, 200, 255}, TextureFormat::UNKNOWN},
+        // Index 2 lies outside the two-entry map.
+        {"colour map of 32-bit entries", {1, 3, 1, 8, 0, 1, 0, 2, 32}, {1, 2, 3, 40, 4, 5, 6, 50, 1, 0, 2},
+         {6, 5, 4, 50, 3, 2, 1, 40, 0, 0, 0, 255}, TextureFormat::UNKNOWN},
+        {"colour map of 16-bit entries", {1, 2, 1, 8, 0, 1, 0, 2, 16}, {0x00, 0x7C, 0x1F, 0x00, 1, 0},
+         {0, 0, 255, 255, 255, 0, 0, 255}, TextureFormat::UNKNOWN},
+        {"true colour skips its colour map and identification", {2, 1, 1, 24, 0, 1, 0, 2, 24, 3},
+         {'i', 'd', '!', 9, 9, 9, 8, 8, 8, 1, 2, 3}, {3, 2, 1, 255}, TextureFormat::XRGB8_U},
+        // A run of four, then one raw pixel; the run goes on into the second row.
+        {"run-length true colour", {10, 3, 2, 24}, {0x83, 1, 2, 3, 0x01, 7, 8, 9, 4, 5, 6},
+         {3, 2, 1, 255, 9, 8, 7, 255, 6, 5, 4, 255, 3, 2, 1, 255, 3, 2, 1, 255, 3, 2, 1, 255}, TextureFormat::XRGB8_U},
+        {"run-length colour map", {9, 3, 1, 8, 0, 1, 0, 2, 24}, {1, 2, 3, 4, 5, 6, 0x81, 1, 0x00, 0},
+         {6, 5, 4, 255, 6, 5, 4, 255, 3, 2, 1, 255}, TextureFormat::UNKNOWN},
+        // A packet longer than the image is cut at its end.
+        {"run-length grey", {11, 2, 1, 8}, {0xFF, 77}, {77, 77, 77, 255, 77, 77, 77, 255}, TextureFormat::UNKNOWN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = c.header.Encode(c.rest);
+        Engine::Texture2DInfo info;
+        ASSERT_TRUE(library.ReadImageInfo(FileBuffer(Bytes(file)), info));
+        EXPECT_EQ(info.imageWidth, c.header.width);
+        EXPECT_EQ(info.imageHeight, c.header.height);
+        EXPECT_EQ(info.actualFormat, c.format);
+        const DecodedImage decoded = Decode(file);
+        ASSERT_TRUE(decoded.ok);
+        EXPECT_EQ(decoded.width, c.header.width);
+        EXPECT_EQ(BytesOf(*decoded.pixels), c.rgba);
+    }
+}
+
+TEST(TgaHeader, FieldsAgainstTheFormatAndTheFileLength)
+{
+    using ImageFiles::Tga;
+    const Tga trueColour{2, 4, 2, 24};
+    const Tga mapped{1, 4, 2, 8, 0, 1, 0, 2, 24};
+    const auto with = [](Tga header, auto change) {
+        change(header);
+        return header;
+    };
+    const Bytes pixels24(4 * 2 * 3);
+    const Bytes mapAndIndices(2 * 3 + 4 * 2);
+    struct {
+        const char* what;
+        Tga header;
+        Bytes rest;
+        bool valid;
+    } cases[] = {
+        {"true colour", trueColour, pixels24, true},
+        {"colour-mapped", mapped, mapAndIndices, true},
+        {"no image data", with(trueColour, [](Tga& h) { h.imageType = 0; }), pixels24, false},
+        {"image type 4", with(trueColour, [](Tga& h) { h.imageType = 4; }), pixels24, false},
+        {"image type 12", with(trueColour, [](Tga& h) { h.imageType = 12; }), pixels24, false},
+        {"colour-map type 2", with(trueColour, [](Tga& h) { h.mapType = 2; }), pixels24, false},
+        {"colour-mapped without a map", with(mapped, [](Tga& h) { h.mapType = 0; }), mapAndIndices, false},
+        {"empty colour map", with(mapped, [](Tga& h) { h.mapLength = 0; }), mapAndIndices, false},
+        {"12-bit map entries", with(mapped, [](Tga& h) { h.mapEntryBits = 12; }), mapAndIndices, false},
+        {"16-bit indices", with(mapped, [](Tga& h) { h.pixelBits = 16; }), Bytes(6 + 16), false},
+        {"8-bit true colour", with(trueColour, [](Tga& h) { h.pixelBits = 8; }), pixels24, false},
+        {"16-bit grey", with(trueColour, [](Tga& h) { h.imageType = 3, h.pixelBits = 16; }), pixels24, false},
+        {"no width", with(trueColour, [](Tga& h) { h.width = 0; }), pixels24, false},
+        {"no height", with(trueColour, [](Tga& h) { h.height = 0; }), pixels24, false},
+        {"one pixel byte short", trueColour, Bytes(pixels24.size() - 1), false},
+        {"colour map past the end", with(mapped, [](Tga& h) { h.mapLength = 200; }), mapAndIndices, false},
+        // 256 run-length pixels need at least two packets of 1 + 3 bytes.
+        {"run-length data too short", with(trueColour, [](Tga& h) { h.imageType = 10, h.width = 128; }),
+         Bytes{0xFF, 1, 2, 3, 0xFF, 1, 2}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = c.header.Encode(c.rest);
+        EXPECT_EQ(Engine::Tga::ReadHeader(file).has_value(), c.valid);
+    }
+    EXPECT_FALSE(Engine::Tga::ReadHeader(Bytes(17)).has_value());
+}
+
+// Formats the codec reads but the game does not, and files that once crashed the codec.
+TEST_F(ImageLibraryTest, OnlyTheWrittenFormatsAreReadAndBrokenTgaFilesAreRefused)
+{
+    const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x40\x20\x81";
+    struct {
+        const char* what;
+        Bytes file;
+        bool header;
+    } cases[] = {
+        {"GIF",
+         {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 255, 255, 255, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,
+          2, 2, 0x44, 1, 0, 0x3B},
+         false},
+        {"Radiance HDR", Bytes(hdr.begin(), hdr.end()), false},
+        // The codec took these two bytes for a 320 x 200 KOALA picture of uninitialised memory.
+        {"KOALA", {0x00, 0x60}, false},
+        // An identification field of 128 bytes in an 18-byte file: the codec's reader freed the
+        // bitmap it then returned.
+        {"TGA shorter than its identification field",
+         {0x80, 0, 0x0A, 0, 0, 0, 0, 0, 0xFD, 0, 0, 9, 0x26, 0, 0x25, 0, 0x18, 0}, false},
+        // The header is sound; the codec read the missing pixels from beyond the file.
+        {"TGA whose run-length data ends early", ImageFiles::Tga{10, 3, 2, 24}.Encode({0x84, 1, 2, 3, 0x00, 1, 2}),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Texture2DInfo info;
+        EXPECT_EQ(library.ReadImageInfo(FileBuffer(Bytes(c.file)), info), c.header);
+        EXPECT_FALSE(Decode(c.file).ok);
+    }
 }
 
 TEST_F(ImageLibraryTest, ASmallDdsIsReadWhole)

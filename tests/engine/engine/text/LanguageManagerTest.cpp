@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,16 +12,47 @@
 
 namespace {
 
-std::shared_ptr<Engine::Language> Language(const std::wstring& name)
-{
-    return std::make_shared<Engine::Language>(name);
-}
+// Writes down, in order, every activation signal of every language, every language-changed
+// signal with what "LANGUAGE" read at that moment, and the answers of the operations it runs.
+class LanguageRecorder : public SigSlot::has_slots {
+public:
+    explicit LanguageRecorder(const Fake::Environment& environment) : m_environment(environment) {}
 
-std::wstring ActiveName(const Engine::LanguageManager& manager)
-{
-    const auto active = manager.GetActiveLanguage();
-    return active ? active->GetName() : L"(none)";
-}
+    int OnActivation(Engine::Language& language, bool active)
+    {
+        log.push_back(language.GetName() + (active ? L" on" : L" off"));
+        return 0;
+    }
+    int OnChanged(const std::wstring& name)
+    {
+        const auto variable = m_environment.variables.find(L"LANGUAGE");
+        log.push_back(L"changed " + name + L" LANGUAGE=" +
+                      (variable == m_environment.variables.end() ? L"(unset)" : variable->second));
+        return 0;
+    }
+
+    std::vector<std::wstring> log;
+
+private:
+    const Fake::Environment& m_environment;
+};
+
+// Connects the recorder to each language as the registry takes it, before it can be activated.
+class RecordedLanguageManager : public Engine::LanguageManager {
+public:
+    explicit RecordedLanguageManager(LanguageRecorder& recorder) : m_recorder(recorder)
+    {
+        LanguageChanged.connect(&recorder, &LanguageRecorder::OnChanged);
+    }
+    bool Add(const ItemPtr& item) override
+    {
+        item->SignalActivation.connect(&m_recorder, &LanguageRecorder::OnActivation);
+        return LanguageManager::Add(item);
+    }
+
+private:
+    LanguageRecorder& m_recorder;
+};
 
 Engine::XML::Node LanguageNode(const std::wstring& activeLanguage)
 {
@@ -30,152 +61,167 @@ Engine::XML::Node LanguageNode(const std::wstring& activeLanguage)
     return node;
 }
 
+// Runs one step written as "<operation> [name]" and records its answer.
+void RunStep(Engine::LanguageManager& manager, const std::wstring& step, std::vector<std::wstring>& log)
+{
+    std::wistringstream words(step);
+    std::wstring operation, name;
+    words >> operation >> name;
+    bool answer = true;
+    if (operation == L"add")
+        answer = manager.AddLanguage(name);
+    else if (operation == L"request")
+        answer = manager.RequestLanguage(name);
+    else if (operation == L"set")
+        answer = manager.SetActiveLanguage(name);
+    else if (operation == L"next")
+        answer = manager.NextLanguage(true);
+    else if (operation == L"previous")
+        answer = manager.NextLanguage(false);
+    else if (operation == L"load")
+        manager.LoadConfig(name.empty() ? Engine::XML::Node(L"LANGUAGE") : LanguageNode(name));
+    else
+        ADD_FAILURE() << "unknown step";
+    log.push_back(step + (answer ? L": true" : L": false"));
+}
+
 } // namespace
 
-TEST(LanguageManager, ALanguageThatExistsIsActivatedAtOnce)
-{
-    Fake::Environment environment;
-    Engine::LanguageManager manager;
-    manager.Add(Language(L"DE"));
-    manager.Add(Language(L"EN"));
-
-    manager.RequestLanguage(L"EN");
-
-    EXPECT_EQ(ActiveName(manager), L"EN");
-    EXPECT_EQ(manager.GetPendingLanguage(), L"");
-    EXPECT_EQ(environment.variables, (std::map<std::wstring, std::wstring>{{L"LANGUAGE", L"EN"}}));
-}
-
-TEST(LanguageManager, ARequestWaitsForItsLanguageAndTheLastRequestWins)
-{
-    Fake::Environment environment;
-    Engine::LanguageManager manager;
-    manager.Add(Language(L"DE"));
-    manager.RequestLanguage(L"DE");
-
-    manager.RequestLanguage(L"FR");
-    manager.RequestLanguage(L"EN");
-    EXPECT_EQ(ActiveName(manager), L"DE"); // the active one stays until the wanted one comes
-    EXPECT_EQ(manager.GetPendingLanguage(), L"EN");
-
-    manager.Add(Language(L"FR"));
-    EXPECT_EQ(ActiveName(manager), L"DE");
-    EXPECT_EQ(environment.variables[L"LANGUAGE"], L"DE");
-
-    manager.Add(Language(L"EN"));
-    EXPECT_EQ(ActiveName(manager), L"EN");
-    EXPECT_EQ(manager.GetPendingLanguage(), L"");
-    EXPECT_EQ(environment.variables[L"LANGUAGE"], L"EN");
-}
-
-TEST(LanguageManager, ALanguageRefusedByTheRegistryIsNotActivated)
-{
-    Fake::Environment environment;
-    Engine::LanguageManager manager;
-    const auto held = Language(L"XX");
-    manager.Add(held);
-    manager.RequestLanguage(L"EN");
-    ASSERT_TRUE(held->SetName(L"EN")); // the wanted name is now taken by a renamed language
-
-    EXPECT_FALSE(manager.Add(Language(L"EN")));
-
-    EXPECT_EQ(manager.GetActiveLanguage(), nullptr);
-    EXPECT_EQ(manager.GetPendingLanguage(), L"EN");
-    EXPECT_TRUE(environment.variables.empty());
-}
-
-TEST(LanguageManager, LoadConfigRequestsTheActiveLanguageOfTheNode)
+TEST(LanguageManager, EdgeCases)
 {
     struct {
         const char* what;
-        Engine::XML::Node node;
+        std::vector<std::wstring> steps;
+        std::vector<std::wstring> log; // the steps' answers and the signals in order
         std::wstring active;
         std::wstring pending;
     } cases[] = {
-        {"known language", LanguageNode(L"EN"), L"EN", L""},
-        {"unknown language waits", LanguageNode(L"FR"), L"(none)", L"FR"},
-        {"no attribute", Engine::XML::Node(L"LANGUAGE"), L"(none)", L""},
+        {"nothing yet: the default name stands for the active one", {}, {}, L"GER", L""},
+        {"the first language added becomes active, and only it",
+         {L"add ENG", L"add GER"},
+         {L"ENG on", L"changed ENG LANGUAGE=ENG", L"add ENG: true", L"add GER: true"},
+         L"ENG", L""},
+        {"a pending language takes over when it is added",
+         {L"request FRA", L"add GER", L"add FRA"},
+         {L"request FRA: false", L"GER on", L"changed GER LANGUAGE=GER", L"add GER: true", L"GER off", L"FRA on",
+          L"changed FRA LANGUAGE=FRA", L"add FRA: true"},
+         L"FRA", L""},
+        {"a name added twice is refused, even when it is pending",
+         {L"add GER", L"add ENG", L"load ENG", L"set GER", L"add ENG"},
+         {L"GER on", L"changed GER LANGUAGE=GER", L"add GER: true", L"add ENG: true", L"GER off", L"ENG on",
+          L"changed ENG LANGUAGE=ENG", L"load ENG: true", L"ENG off", L"GER on", L"changed GER LANGUAGE=GER",
+          L"set GER: true", L"add ENG: false"},
+         L"GER", L"ENG"},
+        {"a request for an unknown language keeps the active one and waits",
+         {L"add GER", L"request FRA"},
+         {L"GER on", L"changed GER LANGUAGE=GER", L"add GER: true", L"request FRA: false"}, L"GER", L"FRA"},
+        {"activating the active language again announces it again",
+         {L"add GER", L"set GER"},
+         {L"GER on", L"changed GER LANGUAGE=GER", L"add GER: true", L"GER off", L"GER on", L"changed GER LANGUAGE=GER",
+          L"set GER: true"},
+         L"GER", L""},
+        {"activating an unknown language changes nothing, the pending name included",
+         {L"request FRA", L"set ENG"}, {L"request FRA: false", L"set ENG: false"}, L"GER", L"FRA"},
+        {"next and previous go round in name order",
+         {L"add GER", L"add ENG", L"add FRA", L"next", L"previous", L"previous", L"previous"},
+         {L"GER on", L"changed GER LANGUAGE=GER", L"add GER: true", L"add ENG: true", L"add FRA: true", L"GER off",
+          L"ENG on", L"changed ENG LANGUAGE=ENG", L"next: true", L"ENG off", L"GER on", L"changed GER LANGUAGE=GER",
+          L"previous: true", L"GER off", L"FRA on", L"changed FRA LANGUAGE=FRA", L"previous: true", L"FRA off",
+          L"ENG on", L"changed ENG LANGUAGE=ENG", L"previous: true"},
+         L"ENG", L""},
+        {"next and previous clear the pending name",
+         {L"add GER", L"request FRA", L"next"},
+         {L"GER on", L"changed GER LANGUAGE=GER", L"add GER: true", L"request FRA: false", L"GER off", L"GER on",
+          L"changed GER LANGUAGE=GER", L"next: true"},
+         L"GER", L""},
+        {"with one language next and previous activate it again",
+         {L"add GER", L"next", L"previous"},
+         {L"GER on", L"changed GER LANGUAGE=GER", L"add GER: true", L"GER off", L"GER on", L"changed GER LANGUAGE=GER",
+          L"next: true", L"GER off", L"GER on", L"changed GER LANGUAGE=GER", L"previous: true"},
+         L"GER", L""},
+        {"next and previous need an active language", {L"next", L"previous"}, {L"next: false", L"previous: false"},
+         L"GER", L""},
+        {"a configuration without the attribute keeps the pending name",
+         {L"request FRA", L"load"}, {L"request FRA: false", L"load: true"}, L"GER", L"FRA"},
+        {"a configured language is activated at once and stays pending",
+         {L"add GER", L"add ENG", L"load ENG"},
+         {L"GER on", L"changed GER LANGUAGE=GER", L"add GER: true", L"add ENG: true", L"GER off", L"ENG on",
+          L"changed ENG LANGUAGE=ENG", L"load ENG: true"},
+         L"ENG", L"ENG"},
+        {"start-up: the configured language takes over when its texts load",
+         {L"load ENG", L"add GER", L"add ENG"},
+         {L"load ENG: true", L"GER on", L"changed GER LANGUAGE=GER", L"add GER: true", L"GER off", L"ENG on",
+          L"changed ENG LANGUAGE=ENG", L"add ENG: true"},
+         L"ENG", L""},
+        {"start-up: the command line's request replaces the configured language",
+         {L"load ENG", L"request GER", L"add GER", L"add ENG"},
+         {L"load ENG: true", L"request GER: false", L"GER on", L"changed GER LANGUAGE=GER", L"add GER: true",
+          L"add ENG: true"},
+         L"GER", L""},
+        {"an empty pending name waits for nothing",
+         {L"add GER", L"add"}, {L"GER on", L"changed GER LANGUAGE=GER", L"add GER: true", L"add: true"}, L"GER", L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Fake::Environment environment;
-        Engine::LanguageManager manager;
-        manager.Add(Language(L"EN"));
-        manager.LoadConfig(c.node);
-        EXPECT_EQ(ActiveName(manager), c.active);
+        LanguageRecorder recorder(environment);
+        RecordedLanguageManager manager(recorder);
+        for (const std::wstring& step : c.steps)
+            RunStep(manager, step, recorder.log);
+        EXPECT_EQ(recorder.log, c.log);
+        EXPECT_EQ(manager.GetActiveLanguageName(), c.active);
         EXPECT_EQ(manager.GetPendingLanguage(), c.pending);
+
+        // Exactly the active language has its flag set.
+        for (const auto& language : manager.GetAll())
+            EXPECT_EQ(language->IsActive(), language == manager.GetActiveLanguage()) << language->GetName();
+        Engine::XML::Node saved(L"LANGUAGE");
+        manager.SaveConfig(saved);
+        const Engine::XML::Attribute* written = saved.FindAttribute(L"ACTIVE_LANGUAGE");
+        EXPECT_EQ(written != nullptr ? written->GetText() : L"(nothing)",
+                  manager.GetActiveLanguage() ? c.active : L"(nothing)");
+        EXPECT_EQ(saved.GetAttributes().size(), manager.GetActiveLanguage() ? 1u : 0u);
     }
 }
 
-TEST(LanguageManager, SaveConfigWritesTheActiveLanguageOnly)
+TEST(LanguageManager, ANameTakenByARenamedLanguageIsRefused)
 {
     Fake::Environment environment;
     Engine::LanguageManager manager;
-    manager.Add(Language(L"DE"));
+    manager.RequestLanguage(L"ENG");
+    ASSERT_TRUE(manager.AddLanguage(L"XX"));
+    ASSERT_TRUE(manager.GetActiveLanguage()->SetName(L"ENG")); // the registry follows the rename
 
-    Engine::XML::Node nothingActive(L"LANGUAGE");
-    manager.RequestLanguage(L"EN"); // pending is not active
-    manager.SaveConfig(nothingActive);
-    EXPECT_TRUE(nothingActive.IsEmpty(true));
+    EXPECT_FALSE(manager.AddLanguage(L"ENG"));
 
-    manager.RequestLanguage(L"DE");
+    EXPECT_EQ(manager.GetAll().size(), 1u);
+    EXPECT_EQ(manager.GetPendingLanguage(), L"ENG");
+    EXPECT_EQ(environment.variables[L"LANGUAGE"], L"XX");
+    // The renamed language is found under its new name.
+    EXPECT_TRUE(manager.SetActiveLanguage(L"ENG"));
+    EXPECT_EQ(environment.variables[L"LANGUAGE"], L"ENG");
+}
+
+TEST(LanguageManager, WhatIsSavedIsWhatALoadActivatesAgain)
+{
+    Fake::Environment environment;
+    Engine::LanguageManager manager;
+    manager.AddLanguage(L"GER");
+    manager.AddLanguage(L"ENG");
+    manager.RequestLanguage(L"ENG");
     Engine::XML::Node saved(L"LANGUAGE");
     manager.SaveConfig(saved);
-    ASSERT_EQ(saved.GetAttributes().size(), 1u);
-    std::wstring active;
-    EXPECT_TRUE(saved.GetAttribute(active, L"ACTIVE_LANGUAGE"));
-    EXPECT_EQ(active, L"DE");
 
-    // What is saved is what a load requests again.
     Engine::LanguageManager reloaded;
-    reloaded.Add(Language(L"DE"));
+    reloaded.AddLanguage(L"GER");
+    reloaded.AddLanguage(L"ENG");
     reloaded.LoadConfig(saved);
-    EXPECT_EQ(ActiveName(reloaded), L"DE");
+    EXPECT_EQ(reloaded.GetActiveLanguageName(), L"ENG");
 }
 
 TEST(LanguageManager, ActivatesWithoutAnEnvironment)
 {
     Engine::LanguageManager manager;
-    manager.Add(Language(L"EN"));
-    manager.RequestLanguage(L"EN");
-    EXPECT_EQ(ActiveName(manager), L"EN");
-}
-
-namespace {
-
-// Notes the language announced and what "LANGUAGE" read when it was.
-class LanguageListener : public SigSlot::has_slots {
-public:
-    LanguageListener(Engine::LanguageManager& manager, const Fake::Environment& environment)
-        : m_environment(environment)
-    {
-        manager.LanguageChanged.connect(this, &LanguageListener::OnChanged, SigSlot::kDefaultPriority);
-    }
-    int OnChanged(const std::wstring& name)
-    {
-        const auto variable = m_environment.variables.find(L"LANGUAGE");
-        heard.push_back(name + L"=" + (variable == m_environment.variables.end() ? L"(unset)" : variable->second));
-        return 0;
-    }
-
-    std::vector<std::wstring> heard;
-
-private:
-    const Fake::Environment& m_environment;
-};
-
-} // namespace
-
-TEST(LanguageManager, AnActivationSetsTheVariableFirstAndThenAnnouncesTheLanguage)
-{
-    Fake::Environment environment;
-    Engine::LanguageManager manager;
-    LanguageListener listener(manager, environment);
-    manager.Add(Language(L"DE"));
-    manager.RequestLanguage(L"EN"); // pending: nothing to announce yet
-    manager.Add(Language(L"EN"));
-    manager.RequestLanguage(L"DE");
-    manager.RequestLanguage(L"DE");
-
-    EXPECT_EQ(listener.heard, (std::vector<std::wstring>{L"EN=EN", L"DE=DE", L"DE=DE"}));
+    EXPECT_TRUE(manager.AddLanguage(L"ENG"));
+    EXPECT_EQ(manager.GetActiveLanguageName(), L"ENG");
 }

@@ -11,10 +11,11 @@
 
 namespace {
 
-Engine::LanguageText TextReading(std::wstring text)
+// A text of no manager: it has no variables to read, which these texts do not use.
+Engine::LanguageText TextReading(const std::wstring& text)
 {
-    Engine::LanguageText languageText(L"TXT_TEST");
-    languageText.SetCurrentText(std::move(text));
+    Engine::LanguageText languageText(L"TXT_TEST", L"GER", nullptr);
+    languageText.SetText(text);
     return languageText;
 }
 
@@ -46,6 +47,7 @@ TEST(LanguageTextFormat, FormatsTheArgumentListsInUse)
         {L"{} {}", [](const auto& t) { return t.Format(true, L'x'); }, L"true x"},
         {L"no fields", [](const auto& t) { return t.Format(1); }, L"no fields"},
         {L"{{}}", [](const auto& t) { return t.Format(); }, L"{}"},
+        {L"[{0:>5}|{1:.{2}f}]", [](const auto& t) { return t.Format(7, 1.0, 2); }, L"[    7|1.00]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
@@ -56,10 +58,10 @@ TEST(LanguageTextFormat, FormatsTheArgumentListsInUse)
 TEST(LanguageTextFormat, ATextMissingInTheCurrentLanguageGivesTheEmptyFallback)
 {
     Engine::LogCapture capture;
-    Engine::LanguageText text;
+    Engine::LanguageText text = TextReading(L"{}");
+    text.SetCurrentLanguage(L"ENG");
+    EXPECT_FALSE(text.HasCurrentText());
     EXPECT_EQ(text.Format(2.5), L"");
-    text.SetCurrentText(L"{}");
-    text.ClearCurrentText();
     EXPECT_EQ(text.Format(), L""); // no text, so no complaint about the missing argument
     EXPECT_TRUE(capture.Lines().empty());
 }
@@ -68,7 +70,7 @@ TEST(LanguageTextFormat, FormatsTheTextAsItCurrentlyReads)
 {
     Engine::LanguageText text = TextReading(L"Level {}");
     EXPECT_EQ(text.Format(1), L"Level 1");
-    text.SetCurrentText(L"Ebene {}");
+    text.SetText(L"Ebene {}");
     EXPECT_EQ(text.Format(2), L"Ebene 2");
 }
 
@@ -94,6 +96,8 @@ TEST(LanguageTextFormat, AMalformedFormatTextIsReportedAndReturnedUnformatted)
         {L"{:d}", [](const auto& t) { return t.Format(L"Ann"); }},          // specification unfit for a text
         {L"{:.2f}", [](const auto& t) { return t.Format(3); }},             // precision on an integer
         {L"{0} {}", [](const auto& t) { return t.Format(1, 2); }},          // numbered and automatic mixed
+        {L"{:>2000000000}", [](const auto& t) { return t.Format(1); }},     // a field too wide to pad
+        {L"{0:.40000f}{0:.40000f}", [](const auto& t) { return t.Format(1.0); }}, // too precise in all
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));

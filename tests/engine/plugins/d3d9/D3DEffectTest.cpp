@@ -205,6 +205,38 @@ protected:
         return lines;
     }
 
+    // A cache file as this code writes it: its magic, its version and a length that is the
+    // file's, and read back it gives a working effect (the reader checks the checksum and the
+    // rest). The driver's program binary inside may differ from one compile to the next: a
+    // cold shader cache gives other bytes than a warm one.
+    void ExpectCacheFileLoads(const std::wstring& name, const std::wstring& source)
+    {
+        ASSERT_TRUE(files->files.contains(name));
+        const Bytes& bytes = files->files[name];
+        ASSERT_GE(bytes.size(), 16u);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "VDFX");
+        const auto word = [&bytes](std::size_t at) {
+            return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
+                   std::uint32_t(bytes[at + 3]) << 24;
+        };
+        EXPECT_EQ(word(4), 1u);
+        EXPECT_EQ(word(8), bytes.size());
+
+        const bool debug = engine.GetDebugMode();
+        Engine::DisplayBaseParams& params = display.GetBaseParams();
+        const bool load = params.loadFxCache;
+        engine.SetDebugMode(false);
+        params.loadFxCache = true;
+        capture.Clear();
+        const auto reread = NewEffect(L"Reread");
+        EXPECT_TRUE(reread->CreateFromString(source, false));
+        EXPECT_NE(reread->GetNativeEffect(), nullptr);
+        EXPECT_EQ(CountLines(L"Reread (cached) is OK"), 1u);
+        EXPECT_EQ(CountLines(L"Cache is not OK"), 0u);
+        engine.SetDebugMode(debug);
+        params.loadFxCache = load;
+    }
+
     std::size_t CountLines(const std::wstring& part) const
     {
         std::size_t count = 0;
@@ -270,8 +302,7 @@ TEST_F(D3DEffectTest, ARejectedOrUnreadableCacheFileCostsOneErrorLineAndARecompi
         EXPECT_NE(effect->GetNativeEffect(), nullptr);
         EXPECT_EQ(CountLines(L"Again Cache is not OK -> Trying recompile!"), 1u);
         EXPECT_EQ(CountLines(L"Again is OK"), 1u);
-        ASSERT_TRUE(files->files.contains(name));
-        EXPECT_EQ(files->files[name], good);
+        ExpectCacheFileLoads(name, source);
     }
 }
 
@@ -281,7 +312,6 @@ TEST_F(D3DEffectTest, TheSwitchesAndDebugModeDecideWhetherTheCacheIsReadAndWritt
     const auto probe = NewEffect();
     ASSERT_TRUE(probe->CreateFromString(source, false));
     const std::wstring name = CacheFiles().begin()->first;
-    const Bytes good = CacheFiles().begin()->second;
     const Bytes garbage = ToBytes("not an effect");
 
     struct Case {
@@ -302,8 +332,11 @@ TEST_F(D3DEffectTest, TheSwitchesAndDebugModeDecideWhetherTheCacheIsReadAndWritt
         const auto effect = NewEffect(L"Switched");
         EXPECT_TRUE(effect->CreateFromString(source, false));
         EXPECT_EQ(CountLines(L"Cache is not OK"), c.read ? 1u : 0u);
-        EXPECT_EQ(files->files[name], c.written ? good : garbage);
         EXPECT_EQ(CacheFiles().size(), 1u);
+        if (c.written)
+            ExpectCacheFileLoads(name, source);
+        else
+            EXPECT_EQ(files->files[name], garbage);
     }
 }
 
@@ -526,6 +559,35 @@ TEST_F(D3DEffectTest, CompileErrorsAreShownAndLeaveTheEffectNotCreated)
         }
         EXPECT_TRUE(CacheFiles().empty());
     }
+}
+
+TEST_F(D3DEffectTest, AnEffectPastTheIncludeBudgetFailsAloneAndNamesWhereItStopped)
+{
+    // Each file includes the next one twice: thirty deep, a billion includes without a bound.
+    for (int level = 1; level <= 30; ++level) {
+        const std::string next = "#include \"chain" + std::to_string(level + 1) + ".fxh\"\n";
+        Write(L"Effects\\\\chain" + std::to_wstring(level) + L".fxh", level < 30 ? next + next : "");
+    }
+    Write(L"Effects\\\\chain.fx", std::string("#include \"chain1.fxh\"\n#include \"chain1.fxh\"\n") + kIncludingEffect);
+    Write(L"Effects\\\\including.fx", kIncludingEffect);
+    Write(L"Effects\\\\colour.fxh", "#define COLOUR vec4(1.0)\n");
+    Write(L"list.eff", "<LIST><EFFECT NAME=\"Chain\" FILE_NAME=\"chain.fx\"/>"
+                       "<EFFECT NAME=\"Next\" FILE_NAME=\"including.fx\"/></LIST>");
+    Platform::MessageBoxCapture shown;
+    Manager().Load(std::wstring(L"list.eff"));
+
+    // The failed effect is not kept; the list goes on to the next.
+    EXPECT_TRUE(Manager().GetEffect(L"Chain").expired());
+    const auto next = std::dynamic_pointer_cast<D3D9::D3DEffect>(Manager().GetEffect(L"Next").lock());
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->GetNativeEffect(), nullptr);
+    ASSERT_EQ(shown.Boxes().size(), 1u);
+    const std::wstring text = shown.Boxes()[0].text;
+    EXPECT_TRUE(text.starts_with(L"Effects\\\\chain.fx\nD3DXCreateEffectCompiler() failed!\n")) << text;
+    EXPECT_NE(text.find(L"chain29.fxh(2): error: more than 1024 includes in one effect at \"chain30.fxh\""),
+              std::wstring::npos)
+        << text;
+    EXPECT_EQ(CountLines(L"D3D9::D3DEffect::compileEffect" + text), 1u);
 }
 
 TEST_F(D3DEffectTest, TheRendererMakesTheManagerWithTheD3D9Macro)

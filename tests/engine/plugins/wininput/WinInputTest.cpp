@@ -171,6 +171,60 @@ TEST_F(WinKeys, EventsAndStatesGoToTheSelectedBankOnly)
     EXPECT_EQ(input.GetState(false).DownTime(VirtualKeyCode::VKC_A), 0);
 }
 
+// Switches the bank when the console's key goes down, as the debug console does.
+class BankSwitch : public SigSlot::has_slots {
+public:
+    explicit BankSwitch(Engine::IKeyInput& input) : m_input(input)
+    {
+        for (const bool bank : {false, true})
+            input.GetSignals(bank).KeyDown.connect(this, &BankSwitch::onDown);
+    }
+    int onDown(Engine::KeyState&, VirtualKeyCode::Enumeration key, Engine::ProcessedList&)
+    {
+        if (key == VirtualKeyCode::VKC_OEM_5)
+            m_input.SetBank(!m_input.GetBank());
+        return 0;
+    }
+
+private:
+    Engine::IKeyInput& m_input;
+};
+
+TEST_F(WinKeys, TheCharactersOfTheKeyThatSwitchedTheBankAreTypedNowhere)
+{
+    BankSwitch console(input);
+    const auto typed = [this] {
+        Events result;
+        for (const std::wstring& event : recorder.events)
+            if (event.find(L"typed") != std::wstring::npos)
+                result.push_back(event);
+        return result;
+    };
+    // On: the key's character and its repeat's go nowhere, and the repeat switches nothing back;
+    // after the release typing reaches the console's bank.
+    const std::uint32_t repeat = 0x4000; // shifted into lParam bit 30: the key was down before
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_OEM_5, 0x29);
+    Send(input, Platform::WM_CHAR, L'`', 0x29);
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_OEM_5, 0x29 | repeat);
+    Send(input, Platform::WM_CHAR, L'`', 0x29 | repeat);
+    EXPECT_TRUE(input.GetBank());
+    Send(input, Platform::WM_KEYUP, VirtualKeyCode::VKC_OEM_5, 0x29);
+    Send(input, Platform::WM_CHAR, L'a', 0x1E);
+    // Off, with another key pressed while the console's key is still held: that key types.
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_OEM_5, 0x29);
+    Send(input, Platform::WM_CHAR, L'`', 0x29);
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_B, 0x30);
+    Send(input, Platform::WM_CHAR, L'b', 0x30);
+    Send(input, Platform::WM_KEYUP, VirtualKeyCode::VKC_OEM_5, 0x29);
+    EXPECT_FALSE(input.GetBank());
+    EXPECT_EQ(typed(), (Events{L"1:typed a", L"0:typed b"}));
+    // A key that switches nothing types as always.
+    recorder.events.clear();
+    Send(input, Platform::WM_KEYDOWN, VirtualKeyCode::VKC_OEM_3, 0x28);
+    Send(input, Platform::WM_CHAR, L'`', 0x28);
+    EXPECT_EQ(typed(), (Events{L"0:typed `"}));
+}
+
 TEST_F(WinKeys, TheLastKeyAndCharacterLastUntilTheStepOrTheRelease)
 {
     Engine::KeyState& state = input.GetState(false);

@@ -1,0 +1,261 @@
+// The program at rest: verdalune-mahjong in the bundled content folder showing its grey screen,
+// with nothing changing on it, for 10 s after it has settled:
+//   cpu     CPU time of the whole process per second of wall time, at the default 120 frames
+//           per second (< 10 % of a core) and at "-MAX_FPS 30"
+//   memory  peak RSS (VmHWM) at the end, and what it is made of: the GL driver's libraries
+//           (Mesa's *_dri.so and the LLVM it compiles shaders with), the other libraries and
+//           the program, and the rest (heap, thread stacks, the driver's textures and buffers).
+//           The budget (80 MB) applies to what is not the GL driver's code: llvmpipe maps more
+//           than that of LLVM alone.
+// Each runs headless (SDL's offscreen driver) and, when Xvfb is installed, on an X server of its
+// own with SDL's x11 driver. The save folder is a temporary one. An argument names another
+// build of the program to measure instead (to compare with an earlier one).
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kSettle = 3s;
+constexpr auto kMeasured = 10s;
+constexpr double kMaxCpuShare = 0.10;
+constexpr double kMaxOwnPeakMb = 80.0;
+
+std::optional<pid_t> Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                           int outputTo = -1)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outputTo >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputTo, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    // The engine's log lines would cost the measured process its time on a terminal.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        variables.emplace_back(*variable);
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (const std::string& variable : variables)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return std::nullopt;
+    return pid;
+}
+
+void Stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int tries = 0; tries < 50; ++tries) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(100ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
+// utime + stime of every thread, in seconds.
+std::optional<double> CpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // The command name may hold blanks: the fields count from its closing parenthesis.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14 || index == 15)
+            ticks += std::stod(field);
+        if (index == 15)
+            return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    return std::nullopt;
+}
+
+double PeakMb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return -1.0;
+}
+
+struct Resident {
+    double driverMb = 0.0;
+    double librariesMb = 0.0;
+    double restMb = 0.0;
+};
+
+Resident ResidentParts(pid_t pid)
+{
+    Resident parts;
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string mapping;
+    for (std::string line; std::getline(smaps, line);) {
+        const std::size_t dash = line.find('-');
+        if (dash != std::string::npos && dash > 0 && line.find_first_not_of("0123456789abcdef") == dash) {
+            const std::size_t slash = line.find('/');
+            mapping = slash == std::string::npos ? std::string() : line.substr(slash);
+            continue;
+        }
+        if (line.rfind("Rss:", 0) != 0)
+            continue;
+        const double mb = std::stod(line.substr(4)) / 1024.0;
+        if (mapping.find("libLLVM") != std::string::npos || mapping.find("_dri.so") != std::string::npos)
+            parts.driverMb += mb;
+        else if (!mapping.empty() && mapping.find(".so") != std::string::npos)
+            parts.librariesMb += mb;
+        else if (!mapping.empty() && std::filesystem::path(mapping).filename() == "verdalune-mahjong")
+            parts.librariesMb += mb;
+        else
+            parts.restMb += mb;
+    }
+    return parts;
+}
+
+struct Measured {
+    double cpuShare = -1.0;
+    double peakMb = -1.0;
+    Resident parts;
+};
+
+Measured Measure(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+{
+    const std::optional<pid_t> pid = Spawn(arguments, environment);
+    if (!pid)
+        return {};
+    std::this_thread::sleep_for(kSettle);
+    const std::optional<double> before = CpuSeconds(*pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(kMeasured);
+    const std::optional<double> after = CpuSeconds(*pid);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    Measured result;
+    if (before && after) {
+        result.cpuShare = (*after - *before) / took.count();
+        result.peakMb = PeakMb(*pid);
+        result.parts = ResidentParts(*pid);
+    }
+    Stop(*pid);
+    return result;
+}
+
+// An X server of its own: Xvfb picks a free display and writes its number to the pipe.
+struct XServer {
+    pid_t pid = 0;
+    std::string display;
+};
+
+std::optional<XServer> StartXvfb()
+{
+    int numbers[2];
+    if (pipe(numbers) != 0)
+        return std::nullopt;
+    const std::optional<pid_t> pid =
+        Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, numbers[1]);
+    close(numbers[1]);
+    std::string text;
+    char buffer[32];
+    for (ssize_t got; pid && text.find('\n') == std::string::npos &&
+                      (got = read(numbers[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(numbers[0]);
+    if (!pid)
+        return std::nullopt;
+    if (text.empty() || text.find_first_not_of("0123456789\n") != std::string::npos) {
+        Stop(*pid);
+        return std::nullopt;
+    }
+    return XServer{*pid, ":" + text.substr(0, text.find('\n'))};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string game = argc > 1 ? std::filesystem::absolute(argv[1]).string() : VERDALUNE_GAME;
+    char folder[] = "/tmp/verdalune-idle-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return 2;
+    std::filesystem::create_directories(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "Logs");
+    if (chdir(VERDALUNE_CONTENT_DIR) != 0)
+        return 2;
+    const std::vector<std::string> common = {std::string("XDG_DATA_HOME=") + folder, "ALSOFT_DRIVERS=null"};
+
+    struct Screen {
+        std::string name;
+        std::vector<std::string> environment;
+    };
+    std::vector<Screen> screens = {{"offscreen", {"SDL_VIDEODRIVER=offscreen"}}};
+    std::optional<XServer> xserver = StartXvfb();
+    if (xserver)
+        screens.push_back({"x11 (Xvfb " + xserver->display + ")", {"SDL_VIDEODRIVER=x11", "DISPLAY=" + xserver->display}});
+    else
+        std::printf("(no Xvfb: the x11 runs are left out)\n");
+
+    bool ok = true;
+    for (const Screen& screen : screens) {
+        std::vector<std::string> environment = common;
+        environment.insert(environment.end(), screen.environment.begin(), screen.environment.end());
+        struct Rate {
+            const char* name;
+            std::vector<std::string> arguments;
+            bool budgeted;
+        } rates[] = {{"120 frames/s", {game}, true}, {"-MAX_FPS 30", {game, "-MAX_FPS", "30"}, false}};
+        for (const Rate& rate : rates) {
+            const Measured measured = Measure(rate.arguments, environment);
+            const bool cpuOk = measured.cpuShare >= 0.0 && (!rate.budgeted || measured.cpuShare < kMaxCpuShare);
+            const double ownMb = measured.peakMb - measured.parts.driverMb;
+            const bool memoryOk = measured.peakMb >= 0.0 && ownMb <= kMaxOwnPeakMb;
+            ok = ok && cpuOk && memoryOk;
+            std::printf("%-22s %-13s CPU %5.1f %% of a core", screen.name.c_str(), rate.name, measured.cpuShare * 100.0);
+            if (rate.budgeted)
+                std::printf("  budget %.0f %%  %s", kMaxCpuShare * 100.0, cpuOk ? "ok" : "MISSED");
+            std::printf("\n%-36s peak RSS %6.1f MB; now GL driver %.1f, other libraries %.1f, the rest %.1f\n", "",
+                        measured.peakMb, measured.parts.driverMb, measured.parts.librariesMb, measured.parts.restMb);
+            std::printf("%-36s without the GL driver %6.1f MB  budget %.0f MB  %s\n", "", ownMb, kMaxOwnPeakMb,
+                        memoryOk ? "ok" : "MISSED");
+        }
+    }
+    if (xserver)
+        Stop(xserver->pid);
+    std::filesystem::remove_all(folder);
+    return ok ? 0 : 1;
+}
