@@ -276,6 +276,8 @@ TEST(Program, SavesTheGameOptionsWithTheBundledTileSet)
 {
     TestSupport::TempFolder folder;
     std::filesystem::copy(VERDALUNE_CONTENT_DIR, folder.Path(), std::filesystem::copy_options::recursive);
+    // Without the intro the close reaches the running game, not the video.
+    std::filesystem::remove(folder.Path() / "intro.wmv");
     EXPECT_EQ(RunProgram(folder, "500 CLOSE\n", "timeout -s KILL 60"), 0) << folder.Read("program.out");
     const std::string saved = folder.Read("data/Verdalune Mahjong/propertys.cfg");
     Engine::XML::Node options;
