@@ -17,7 +17,8 @@ inline std::vector<std::wstring> LogMessages(const Engine::LogCapture& capture)
         if (!line.empty() && line.back() == L'\n')
             line.pop_back();
         std::size_t start = std::wstring::npos;
-        for (const wchar_t* prefix : {L"Engine::", L"WinFS::", L"GOBFS::", L"WinDesktop::", L"Input::", L"D3D9::"})
+        for (const wchar_t* prefix : {L"Engine::", L"WinFS::", L"GOBFS::", L"WinDesktop::", L"Input::", L"D3D9::",
+                                       L"Mahjongg::", L"Misc::"})
             start = std::min(start, line.find(prefix));
         messages.push_back(start == std::wstring::npos ? line : line.substr(start));
     }

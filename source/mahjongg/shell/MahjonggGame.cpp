@@ -16,6 +16,7 @@
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/sound/ISound.h"
 #include "engine/engine/text/TextManager.h"
+#include "mahjongg/tiles/MahjonggPropertys.h"
 #include "misc/MusicManager.h"
 #include "platform/kernel/Clock.h"
 
@@ -31,6 +32,7 @@ constexpr int kSharedMatrixTextureSize = 64;
 MahjonggGame::MahjonggGame(const bool& showPlayable)
     : m_showPlayable(showPlayable)
     , m_renderer(Engine::MyEngine::Instance().GetRenderer())
+    , m_options(std::make_shared<MahjonggPropertys>(*m_renderer))
 {
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
     SetAlphaBlendDefault();
@@ -57,6 +59,8 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     Engine::XML::Node music;
     Engine::XML::NodeFile::Load(music, L"music.msc");
     m_musicManager->Load(music);
+    LoadGameOptions();
+    MakeOptionValues();
 }
 
 void MahjonggGame::LoadTexts(Engine::MyEngine& engine)
@@ -103,6 +107,7 @@ void MahjonggGame::SetAlphaBlendDefault()
 
 MahjonggGame::~MahjonggGame()
 {
+    SaveGameOptions();
     m_musicManager.reset();
     if (m_suspendTimer)
         Engine::MyEngine::Instance().GetUpdateTimer().Remove(m_suspendTimer);

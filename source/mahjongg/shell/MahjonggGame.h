@@ -11,14 +11,24 @@ class Timer;
 class TimerSlot;
 }
 namespace Misc {
+class BaseProfil;
 class MusicManager;
 }
 
 namespace Mahjongg {
 
+class MahjonggPropertys;
+template <class Profil>
+class AutoZoom;
+template <class Profil>
+class Perspective;
+template <class Profil>
+class ShowPlayable;
+
 // The game. For now it draws its frame and does its per-frame update on the engine's render and
-// update signals, drives the texture auto-suspend and loads the input controls and the cursor;
-// the content and the game's managers come with the game shell.
+// update signals, drives the texture auto-suspend, loads the input controls, the cursor and the
+// menu music, and keeps the game options with the tile sets (saved at the end); the rest of the
+// content and the game's managers come with the game shell.
 class MahjonggGame : public SigSlot::has_slots {
 public:
     // First real-time check after construction, then every period; seconds.
@@ -45,6 +55,9 @@ public:
     // second or more. Returns 0.
     int onSuspendTimer(Engine::TimerSlot& slot, double overshoot);
 
+    // The game options, shared with the option values and, later, the levels.
+    const std::shared_ptr<MahjonggPropertys>& GetOptions() const { return m_options; }
+
 private:
     // Every "texte*.lng" into the text manager, each file into its own node.
     static void LoadTexts(Engine::MyEngine& engine);
@@ -52,10 +65,22 @@ private:
     static void LoadInputControls(Engine::MyEngine& engine);
     // Alpha blending on the first target becomes the renderer's default blend state.
     void SetAlphaBlendDefault();
+    // The tile-set lists of every "Stones*.stn", then "propertys.cfg" and over it
+    // "default_propertys.cfg", into the game options.
+    void LoadGameOptions();
+    // The option values that drive the game options.
+    void MakeOptionValues();
+    // The player's options as "propertys.cfg" in the save folder; the options' texture manager
+    // goes back to the renderer. A failed save is logged.
+    void SaveGameOptions();
 
-    // Read once the game has its options.
-    [[maybe_unused]] bool m_showPlayable;
+    // Selects the show-playable option's variant: unlimited and on by default when set.
+    bool m_showPlayable;
     Engine::IRenderer* m_renderer;
+    std::shared_ptr<MahjonggPropertys> m_options;
+    std::shared_ptr<AutoZoom<Misc::BaseProfil>> m_autoZoom;
+    std::shared_ptr<Perspective<Misc::BaseProfil>> m_perspective;
+    std::shared_ptr<ShowPlayable<Misc::BaseProfil>> m_showPlayableOption;
     // Shown in the statistics overlay; a debug key toggles it.
     bool m_spriteBatching = true;
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;

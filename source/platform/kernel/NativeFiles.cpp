@@ -102,8 +102,12 @@ std::vector<DirectoryEntry> ReadDirectory(const std::string& folder)
 std::string ResolveComponent(const std::string& folder, std::string_view component, bool& exists)
 {
     const std::string exact = JoinPath(folder, component);
-    if (component == "." || component == ".." || Exists(exact)) {
-        exists = Exists(exact);
+    if (Exists(exact)) {
+        exists = true;
+        return exact;
+    }
+    if (component == "." || component == "..") {
+        exists = false;
         return exact;
     }
     exists = false;
@@ -159,6 +163,10 @@ std::optional<std::string> ResolveNativePath(std::wstring_view windowsPath)
     const std::optional<std::string> posix = WindowsToPosixPath(windowsPath);
     if (!posix)
         return std::nullopt;
+    // A path spelled as on disk, as most are, resolves to itself: one look instead of one per
+    // component.
+    if (!posix->empty() && Exists(*posix))
+        return posix;
     const std::string_view path = *posix;
     std::string resolved = path.starts_with('/') ? "/" : "";
     bool exists = true;

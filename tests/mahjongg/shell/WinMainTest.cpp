@@ -270,6 +270,26 @@ TEST(Program, AFailedSaveAnswersNotSavedAndTheGameRunsOn)
     EXPECT_NE(log.find("ERR 0  WinMain FOPEN_S " + path + " Failed! Not a directory\n"), std::string::npos) << log;
 }
 
+// On a copy of the bundled content the game loads the tile sets and, at the end, saves the
+// player's options naming the current one into the save folder.
+TEST(Program, SavesTheGameOptionsWithTheBundledTileSet)
+{
+    TestSupport::TempFolder folder;
+    std::filesystem::copy(VERDALUNE_CONTENT_DIR, folder.Path(), std::filesystem::copy_options::recursive);
+    // Without the intro the close reaches the running game, not the video.
+    std::filesystem::remove(folder.Path() / "intro.wmv");
+    EXPECT_EQ(RunProgram(folder, "500 CLOSE\n", "timeout -s KILL 60"), 0) << folder.Read("program.out");
+    const std::string saved = folder.Read("data/Verdalune Mahjong/propertys.cfg");
+    Engine::XML::Node options;
+    ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(
+        options, std::span(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size())))
+        << folder.Read("program.out");
+    EXPECT_EQ(options.GetName(), L"PROPERTYS");
+    std::wstring set;
+    EXPECT_TRUE(options.GetAttribute(set, L"ACTUAL_STEINSET"));
+    EXPECT_EQ(set, L"CLASSIC");
+}
+
 TEST(Program, ABrokenOrClosedStderrNeitherKillsNorConfusesIt)
 {
     struct {
