@@ -184,6 +184,19 @@ TEST(SteinFace, AHostileSliceMinimumIsCapped)
     EXPECT_EQ(slices, 64 + 2);
 }
 
+TEST(SteinFace, NoSlicesAndNoListLeaveTheAlphaWhole)
+{
+    // A flat view gives a body of 0 pixels, so n = 0, and BONUS has no slice list of its own.
+    TileTest::StoneOptions stones(L"MAX_SLICES=\"4\" MIN_SLICES=\"0\"");
+    Stein tile(0.0f, 0.0f, 0, SteinTyp::BONUS, 0, nullptr, stones.options);
+    tile.SetTypName(L"K");
+    std::vector<SteinFace> faces;
+    tile.Draw(Mahjongg::TileView{}, kWindow, faces, nullptr);
+    ASSERT_EQ(faces.size(), 6u); // shadow, precap, face, three overlays
+    for (const SteinFace& face : faces)
+        EXPECT_FLOAT_EQ(face.normalColor[3], 0.8f);
+}
+
 TEST(SteinFace, TilesAndPlacesSortIntoPaintersOrder)
 {
     TileTest::StoneOptions stones(L"MAX_SLICES=\"4\" MIN_SLICES=\"4\"");
