@@ -138,7 +138,7 @@ std::shared_ptr<Engine::Texture2D> FreetypeFontFactory::CreatePage()
     Engine::Texture2DInfo info;
     info.width = static_cast<std::int32_t>(size);
     info.height = static_cast<std::int32_t>(size);
-    info.format = Engine::TextureFormat::ARGB8_U;
+    info.requestedFormat = Engine::TextureFormat::ARGB8_U;
     page->CreateFromUserEingabe(info);
     page->AddComponent(std::make_unique<Engine::BinPacker<std::uint32_t>>(0u, 0u, size, size, *page));
     const Engine::Texture2D::Rect whole(0, 0, static_cast<std::int32_t>(size), static_cast<std::int32_t>(size));

@@ -187,10 +187,15 @@ TEST_F(FTFontTest, FontsShareThePagesOfTheFactory)
     ASSERT_EQ(factory->GetPages().size(), 2u);
     EXPECT_EQ(first->GetPages(), factory->GetPages());
 
-    // A change of one font makes the other render its glyphs on those pages again.
+    // A change of one font makes the other render its glyphs on those pages again; its glyphs on
+    // the other page stay.
+    const auto newPage = factory->GetPages().back();
+    const std::size_t cached = first->GetCachedGlyphCount();
     second->SetFontName(L"DejaVu Sans");
-    EXPECT_TRUE(factory->GetPages().empty());
-    EXPECT_EQ(first->GetCachedGlyphCount(), 0u);
+    EXPECT_EQ(factory->GetPages(), (Font::FreetypeFontFactory::Pages{newPage}));
+    EXPECT_EQ(first->GetPages(), (Font::FreetypeFontFactory::Pages{newPage}));
+    EXPECT_GE(first->GetCachedGlyphCount(), 1u);
+    EXPECT_LT(first->GetCachedGlyphCount(), cached);
     const auto again = first->GetGlyph(L'i');
     EXPECT_NE(again, glyph);
     EXPECT_TRUE(again->hasImage); // still from the face Create opened
@@ -257,10 +262,10 @@ TEST_F(FTFontTest, FontsWithoutAUsableFaceGiveNoImages)
 TEST_F(FTFontTest, TheFactoryBoundsWhatAFontFileAsksFor)
 {
     TestSupport::AllLogLevels levels;
-    Engine::LogCapture capture;
     Engine::XML::Node node;
     Engine::XML::NodeFile::Deserialize(node, LR"(<FONT_FACTORY NAME="FT_FONT_FACTORY" TEXTURE_SIZE="100000"
         DISTFIELD_SIZE="99" MULTIPLIKATOR="0" MIN_INTENSITY="300" CREATE_DISTFIELD="1" RECREATE_ALL_GLYPHS="0"/>)");
+    Engine::LogCapture capture;
     factory->LoadFactory(node);
     EXPECT_EQ(factory->GetTextureSize(), 4096u);
     EXPECT_EQ(factory->GetDistanceFieldSize(), 16u);
