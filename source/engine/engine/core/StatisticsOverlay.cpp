@@ -112,19 +112,14 @@ void StatisticsOverlay::DrawLayout(IRenderer& renderer, const StatisticsLayout& 
     const SpriteParam saved = sprite->GetSpriteParam();
     sprite->SetSpriteParam(SpriteParam(0, 0, cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f)));
 
-    // Kept from frame to frame: the render loop draws the overlay, one frame at a time.
-    static TextLayout text(std::wstring(), RECTANGLE<float>(0.0f, 0.0f, 0.0f, 0.0f), 0);
-    text.SetText(layout.text);
-    text.SetRect(RECTANGLE<float>(0.0f, 0.0f, static_cast<float>(layout.area.width),
-                                  static_cast<float>(layout.area.height)));
-    const std::uint32_t flags = layout.alignRight ? static_cast<std::uint32_t>(TextAlign::RIGHT) : 0u;
-    if (text.GetFlags() != flags)
-        text.SetFlags(flags);
+    // Made per frame: a layout kept beyond the frame would keep its glyph pages beyond the renderer.
+    TextLayout text(layout.text,
+                    RECTANGLE<float>(0.0f, 0.0f, static_cast<float>(layout.area.width),
+                                     static_cast<float>(layout.area.height)),
+                    layout.alignRight ? static_cast<std::uint32_t>(TextAlign::RIGHT) : 0u);
     if (layout.showFFDMatrix && FFD::CanUseMatrixTexture())
         DrawMatrixTexture(*sprite);
-    const cml::vector4f color = ColorFromARGB(layout.colour);
-    if (ColorsDiffer(text.GetColor(), color))
-        text.SetColor(color);
+    text.SetColor(ColorFromARGB(layout.colour));
     text.SetFont(FontManager::GetDefaultFont().lock());
     text.Draw(*sprite);
     sprite->Flush();

@@ -208,6 +208,14 @@ bool FontManager::AddFontResource(const std::shared_ptr<IFontResourceHandle>& re
     return resource && m_resources.try_emplace(resource->GetName(), resource).second;
 }
 
+void FontManager::Clear()
+{
+    m_fonts.Clear();
+    m_styles.Clear();
+    m_resources.clear();
+    SetDefaultFont({});
+}
+
 void FontManager::RemoveFont(const std::weak_ptr<IFont>& font)
 {
     const std::shared_ptr<IFont> held = font.lock();

@@ -52,6 +52,9 @@ public:
     std::shared_ptr<IFontResourceHandle> GetFontResource(const std::wstring& name) const;
     // Adds a resource as a "FONT_RESOURCE" would; false when its name is taken.
     bool AddFontResource(const std::shared_ptr<IFontResourceHandle>& resource);
+    // Drops every font, style and resource and the default font; the factories stay. For code
+    // that loads font files afresh (tests, fuzzing).
+    void Clear();
     // Clears the default font when it is this one.
     void RemoveFont(const std::weak_ptr<IFont>& font);
 

@@ -71,7 +71,7 @@ float IFont::ScaleToScreen(std::uint32_t field, bool scaled, std::int32_t window
         return static_cast<float>(field) * ratio;
     const float s = std::min(static_cast<float>(windowWidth) * (1.0f / kReferenceWidth),
                              static_cast<float>(windowHeight) / kReferenceHeight);
-    const float size = static_cast<float>(field) * std::max(s, 0.0f);
+    const float size = std::min(static_cast<float>(field) * std::max(s, 0.0f), 4.0e9f);
     return static_cast<float>(static_cast<std::uint32_t>(size)) * ratio;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 
 #include "engine/engine/foundation/Color.h"
 #include "engine/engine/foundation/Node.h"
@@ -36,6 +37,12 @@ constexpr std::uint32_t kMeasureCleared = TextAlign::RIGHT | TextAlign::BOTTOM |
 float Snap(float value)
 {
     return std::trunc(value);
+}
+
+// The position of the character before the cursor, without overflow at the bottom of the range.
+std::int64_t Before(std::int32_t position)
+{
+    return static_cast<std::int64_t>(position) - 1;
 }
 
 // The settings of the tags read so far, each with whether a tag set it.
@@ -143,9 +150,10 @@ TextLayout::~TextLayout() = default;
 
 void TextLayout::SetText(const std::wstring& text)
 {
-    if (text == m_text)
+    const std::wstring_view kept(text.data(), std::min(text.size(), kMaxTextLength));
+    if (kept == m_text)
         return;
-    m_text = text.size() > kMaxTextLength ? text.substr(0, kMaxTextLength) : text;
+    m_text = kept;
     const RWLock::Hold hold = m_lock.LockExclusive();
     m_parts.clear();
     m_lock.Unlock(hold);
@@ -398,7 +406,7 @@ void TextLayout::BuildGlyphs()
                 glyph.offset = part.offsetSet ? part.offset : cml::vector2f(0.0f, 0.0f);
             LookUpGlyph(glyph);
             width += Advance(glyph);
-            if (cursorShown && !cursorSource && glyph.index >= m_cursor.index - 1)
+            if (cursorShown && !cursorSource && glyph.index >= Before(m_cursor.index))
                 cursorSource = &glyph;
             lastGlyph = &glyph;
         }
@@ -468,7 +476,7 @@ float TextLayout::TrimAndMeasure(std::vector<TextLayoutLine>& lines)
             const bool keepAtCursor = cursorShown && n + 1 == lines.size();
             const auto trimmable = [&](const TextLayoutPart* part) {
                 return part->kind == TextLayoutGlyph::kBlank &&
-                       !(keepAtCursor && part->firstIndex == m_cursor.index - 1);
+                       !(keepAtCursor && part->firstIndex == Before(m_cursor.index));
             };
             const bool hadParts = !line.parts.empty();
             std::size_t begin = 0;
@@ -555,7 +563,7 @@ void TextLayout::Place(std::vector<TextLayoutLine>& lines, float textHeight)
                 }
                 if (part->kind != TextLayoutGlyph::kLineBreak)
                     pen += Advance(glyph);
-                if (cursorShown && !cursorPlaced && glyph.index >= m_cursor.index - 1) {
+                if (cursorShown && !cursorPlaced && glyph.index >= Before(m_cursor.index)) {
                     PlaceCursorAtGlyph(glyph, line.height, d, extra);
                     cursorPlaced = true;
                 }
@@ -598,7 +606,7 @@ void TextLayout::PlaceCursorAtGlyph(const TextLayoutGlyph& glyph, float lineHeig
         r.B += top - r.T;
         r.T = top;
     }
-    if (glyph.index > m_cursor.index - 1) {
+    if (glyph.index > Before(m_cursor.index)) {
         r.L = glyph.rect.L - w / 2.0f;
     } else {
         r.L = glyph.rect.R;

@@ -43,7 +43,7 @@ public:
     static constexpr int kMaxAttempts = 2;
     // A glyph is rendered at most this large (multiplier times screen size, pixels); a larger
     // multiplier is lowered for that font.
-    static constexpr std::uint32_t kMaxRenderSize = 2048;
+    static constexpr std::uint32_t kMaxRenderSize = 1024;
 
     FTFont(FreetypeFontFactory& factory, const std::wstring& name);
     ~FTFont() override;

@@ -55,7 +55,7 @@ constexpr const wchar_t* kFontFile = LR"(<FONTFILE DEFAULT_FONT="SMALLER" DEFAUL
 std::vector<std::wstring> FontMessages(const Engine::LogCapture& capture)
 {
     std::vector<std::wstring> messages;
-    for (std::wstring& message : FontMessages(capture)) {
+    for (std::wstring& message : TestSupport::LogMessages(capture)) {
         if (message.starts_with(L"Engine::FontManager::") || message.starts_with(L"Engine::IFont::"))
             messages.push_back(std::move(message));
     }
