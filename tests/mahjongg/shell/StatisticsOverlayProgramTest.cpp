@@ -26,9 +26,10 @@ class OverlayWatch : public SigSlot::has_slots {
 public:
     int onRender(Engine::Timer&)
     {
-        if (++m_frames % 3 != 0)
-            return 0;
         Engine::MyEngine& engine = Engine::MyEngine::Instance();
+        // Every screenshot frame, every other frame else.
+        if (++m_frames % 2 != 0 && !engine.IsScreenshotPending())
+            return 0;
         const auto target = engine.GetRenderer()->GetWindowRenderTarget().lock();
         const auto texture = target ? target->GetTexture().lock() : nullptr;
         if (!texture)
@@ -86,9 +87,10 @@ TEST(Program, TheStatisticsOverlayDrawsItsTextAwayFromTheCursor)
     const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
     for (const char* name : {"Init.ini", "font.fnt", "input.put", "cursor.cur", "Fonts", "Effects"})
         std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
-    folder.Write("input.txt", "400 MOUSEMOVE 900 300\n1600 MOUSEMOVE 40 300\n"
-                              "2800 KEYDOWN 0x11\n2820 KEYDOWN 0x76\n2840 KEYUP 0x76\n2860 KEYUP 0x11\n"
-                              "3600 CLOSE\n30000 CLOSE\n");
+    // Each phase lasts seconds, so a busy machine still draws frames in each.
+    folder.Write("input.txt", "400 MOUSEMOVE 900 300\n3000 MOUSEMOVE 40 300\n"
+                              "6000 KEYDOWN 0x11\n6020 KEYDOWN 0x76\n6040 KEYUP 0x76\n6060 KEYUP 0x11\n"
+                              "8000 CLOSE\n30000 CLOSE\n");
     EXPECT_EXIT(
         {
             if (chdir(folder.Path().c_str()) != 0)

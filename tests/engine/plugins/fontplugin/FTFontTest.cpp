@@ -10,6 +10,7 @@
 #include "engine/engine/rendering/BinPacker.h"
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "engine/engine/text/TextLayout.h"
 #include "support/LogLines.h"
 #include "support/ReportingLevels.h"
 
@@ -289,4 +290,29 @@ TEST_F(FTFontTest, APageIsClearedAndCarriesAPacker)
     EXPECT_TRUE(page->HasComponent<Engine::BinPacker<std::uint32_t>>());
     EXPECT_FLOAT_EQ(Alpha(*page, 31, 31), 0.0f);
     EXPECT_EQ(factory->GetPages().back(), page);
+}
+
+TEST_F(FTFontTest, AFontTagTakesARegisteredFontAndAFontThatWentTakesNoRoom)
+{
+    auto small = MakeFont(10, L"DejaVu Sans", L"SMALL");
+    ASSERT_TRUE(manager->GetFonts().Add(small));
+    const auto big = MakeFont(30, L"DejaVu Sans", L"BIG");
+    Engine::TextLayout layout(L"<T FONT=\"SMALL\">ab", Engine::RECTANGLE<float>(0, 0, 200, 100), 0);
+    layout.SetFont(big);
+    layout.Update();
+    ASSERT_EQ(layout.GetParts().size(), 1u);
+    EXPECT_EQ(layout.GetParts()[0].font.lock(), small);
+    EXPECT_EQ(layout.GetParts()[0].glyphs[0].entry, small->GetGlyph(L'a'));
+    EXPECT_GT(layout.GetParts()[0].rect.R - layout.GetParts()[0].rect.L, 0.0f);
+
+    manager->RemoveFont(small);
+    small.reset();
+    layout.SetRect(Engine::RECTANGLE<float>(0, 0, 300, 100));
+    layout.Update();
+    const Engine::TextLayoutPart& part = layout.GetParts()[0];
+    EXPECT_EQ(part.glyphs[0].entry, nullptr);
+    EXPECT_FLOAT_EQ(part.rect.R - part.rect.L, 0.0f);
+    TestSupport::RecordingSprite sprite;
+    layout.Draw(sprite);
+    EXPECT_TRUE(sprite.sprites.empty());
 }
