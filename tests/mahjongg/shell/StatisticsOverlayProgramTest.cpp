@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -87,10 +88,15 @@ TEST(Program, TheStatisticsOverlayDrawsItsTextAwayFromTheCursor)
     const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
     for (const char* name : {"Init.ini", "font.fnt", "input.put", "cursor.cur", "Fonts", "Effects"})
         std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
-    // Each phase lasts seconds, so a busy machine still draws frames in each.
-    folder.Write("input.txt", "400 MOUSEMOVE 900 300\n3000 MOUSEMOVE 40 300\n"
-                              "6000 KEYDOWN 0x11\n6020 KEYDOWN 0x76\n6040 KEYUP 0x76\n6060 KEYUP 0x11\n"
-                              "8000 CLOSE\n30000 CLOSE\n");
+    // Each phase lasts seconds and repeats its move, so a start-up slowed by a busy machine still
+    // sees the pointer where the phase puts it.
+    std::string script;
+    for (int ms = 400; ms <= 5000; ms += 300)
+        script += std::to_string(ms) + " MOUSEMOVE 900 300\n";
+    for (int ms = 5300; ms <= 9000; ms += 300)
+        script += std::to_string(ms) + " MOUSEMOVE 40 300\n";
+    script += "9200 KEYDOWN 0x11\n9220 KEYDOWN 0x76\n9240 KEYUP 0x76\n9260 KEYUP 0x11\n11000 CLOSE\n40000 CLOSE\n";
+    folder.Write("input.txt", script);
     EXPECT_EXIT(
         {
             if (chdir(folder.Path().c_str()) != 0)
