@@ -259,16 +259,6 @@ bool DeleteFile(std::wstring_view windowsPath)
     return path && unlink(path->c_str()) == 0;
 }
 
-int FlushToDisk(std::FILE* file)
-{
-    if (std::fflush(file) != 0)
-        return errno;
-    // A device that keeps nothing (EINVAL) has nothing to write through.
-    if (fsync(fileno(file)) != 0 && errno != EINVAL)
-        return errno;
-    return 0;
-}
-
 int ReplaceFile(std::wstring_view fromWindowsPath, std::wstring_view toWindowsPath)
 {
     const std::optional<std::string> from = ResolveNativePath(fromWindowsPath);

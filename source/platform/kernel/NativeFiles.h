@@ -51,9 +51,6 @@ bool CreateDirectory(std::wstring_view windowsPath);
 // Deletes a file (never a folder).
 bool DeleteFile(std::wstring_view windowsPath);
 
-// Writes what the stream holds through to the disk (FlushFileBuffers): 0, or the error number.
-int FlushToDisk(std::FILE* file);
-
 // Puts a file in the place of another in one step, as MoveFileExW with
 // MOVEFILE_REPLACE_EXISTING does: afterwards the target is either the old file or the new one
 // whole. 0, or the error number (a folder in the target's place is never replaced).

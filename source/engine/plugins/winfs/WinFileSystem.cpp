@@ -144,25 +144,25 @@ bool WinFileSystem::SetFile(Engine::FilePtr& file)
         Platform::CreateDirectory(folder.substr(0, separator));
 
     // Written beside the target and put in its place whole, so that a write that stops half way
-    // (a full disk, a crash) leaves the old file as it was. The errors name the target, the file
-    // the player knows.
+    // (a full disk, a crash of the program) leaves the old file as it was. It is not forced to
+    // the device before the rename (fsync): that alone costs more than a save may take. The
+    // errors name the target, the file the player knows.
     if (Platform::IsFolder(path))
         FailWrite(L"FOPEN_S", path, EISDIR, L" ");
     const std::wstring temporary = path + kTemporarySuffix;
     const Platform::OpenedFile created = Platform::OpenFile(temporary, "wb");
     if (!created.file)
         FailWrite(L"FOPEN_S", path, created.errorNumber, L" ");
-    // A full disk shows in the write, the flush or only in the close; each leaves a truncated
-    // file that must not pass for saved.
+    // A full disk shows in the write or only in the close; either leaves a truncated file that
+    // must not pass for saved.
     errno = 0;
     const bool written = std::fwrite(buffer->GetData(), 1, buffer->GetSize(), created.file) == buffer->GetSize();
-    int writeError = written ? Platform::FlushToDisk(created.file) : errno;
+    const int writeError = errno;
     const bool closed = std::fclose(created.file) == 0;
-    if (writeError == 0 && !closed)
-        writeError = errno;
-    if (!written || writeError != 0 || !closed) {
+    if (!written || !closed) {
+        const int error = written ? errno : writeError;
         Platform::DeleteFile(temporary);
-        FailWrite(L"FWRITE", path, writeError, L" ");
+        FailWrite(L"FWRITE", path, error, L" ");
     }
     if (const int renameError = Platform::ReplaceFile(temporary, path); renameError != 0) {
         Platform::DeleteFile(temporary);
