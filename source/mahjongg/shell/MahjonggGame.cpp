@@ -19,6 +19,7 @@
 #include "engine/engine/text/TextManager.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "misc/MusicManager.h"
+#include "misc/ProfilManager.h"
 #include "platform/kernel/Clock.h"
 
 namespace Mahjongg {
@@ -27,6 +28,7 @@ namespace {
 // Textures the game keeps at hand whatever their idle time.
 constexpr std::uint32_t kNeverIdleSlot = 30;
 constexpr int kSharedMatrixTextureSize = 64;
+constexpr std::int32_t kMaxProfiles = 5;
 
 } // namespace
 
@@ -62,6 +64,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     Engine::XML::NodeFile::Load(music, L"music.msc");
     m_musicManager->Load(music);
     LoadGameOptions();
+    m_profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfiles, L"profile.prf");
     MakeOptionValues();
 }
 
@@ -120,6 +123,8 @@ void MahjonggGame::SetAlphaBlendDefault()
 MahjonggGame::~MahjonggGame()
 {
     SaveGameOptions();
+    // Writes the profile file.
+    m_profilManager.reset();
     m_musicManager.reset();
     if (m_suspendTimer)
         Engine::MyEngine::Instance().GetUpdateTimer().Remove(m_suspendTimer);
