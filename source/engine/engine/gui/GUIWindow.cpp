@@ -44,21 +44,23 @@ void GUIWindow::MarkGUIChanged() const
         m_guiSystem->SetGUIChanged(true);
 }
 
-const std::wstring& GUIWindow::GetGoalHistoryEntry(std::int64_t index) const
+const std::wstring& GUIWindow::GetHistoryGoalName(std::int32_t offset) const
 {
     static const std::wstring s_actual = kActualGoal;
+    const std::int64_t index = std::int64_t{m_goalHistoryIndex} + offset;
     if (index < 0 || index >= static_cast<std::int64_t>(m_goalHistory.size()))
         return s_actual;
     return m_goalHistory[static_cast<std::size_t>(index)];
 }
 
-void GUIWindow::PushGoalHistory(const std::wstring& previous)
+void GUIWindow::PushGoalHistory(const std::wstring& name)
 {
-    if (m_goalHistoryIndex + 1 < static_cast<std::int32_t>(m_goalHistory.size()))
-        m_goalHistory.resize(static_cast<std::size_t>(m_goalHistoryIndex + 1));
-    if (m_goalHistory.empty() || m_goalHistory.back() != previous)
-        m_goalHistory.push_back(previous);
-    m_goalHistoryIndex = static_cast<std::int32_t>(m_goalHistory.size()) - 1;
+    ++m_goalHistoryIndex;
+    m_goalHistory.resize(static_cast<std::size_t>(m_goalHistoryIndex));
+    if (!m_goalHistory.empty() && m_goalHistory.back() == name)
+        --m_goalHistoryIndex;
+    else
+        m_goalHistory.push_back(name);
 }
 
 const GUIAnim* GUIWindow::GetHistoryState(std::int64_t index) const

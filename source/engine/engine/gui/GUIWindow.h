@@ -52,12 +52,13 @@ public:
     // stands at (-1 while the history is empty).
     const std::vector<std::wstring>& GetGoalHistory() const { return m_goalHistory; }
     std::int32_t GetGoalHistoryIndex() const { return m_goalHistoryIndex; }
-    // "ACTUAL" outside the history.
-    const std::wstring& GetGoalHistoryEntry(std::int64_t index) const;
-    // A new animation goal became active after `previous`: the history is cut after the current
-    // entry and `previous` appended unless it is the last entry already; the index moves to the
-    // last entry.
-    void PushGoalHistory(const std::wstring& previous);
+    // The entry at the index plus the offset, "ACTUAL" outside the history. Goals look back with
+    // negative offsets.
+    const std::wstring& GetHistoryGoalName(std::int32_t offset) const;
+    // The goal the window leaves: the index grows by one and the history is cut to (or grown with
+    // empty names to) that many entries; a name equal to the last entry moves the index back by
+    // one instead of being appended again.
+    void PushGoalHistory(const std::wstring& name);
     // The look that history entry stands for: its animation goal, or the actual state for
     // "ACTUAL" and names of no animation goal. Null outside the history.
     const GUIAnim* GetHistoryState(std::int64_t index) const;

@@ -140,6 +140,12 @@ TEST_F(OptionsDialog, LastChainWalksBackThroughTheHistory)
     window.PushGoalHistory(L"FOLLOWING");
     ASSERT_EQ(window.GetGoalHistory().size(), 4u);
     ASSERT_EQ(window.GetGoalHistoryIndex(), 3);
+    struct Entry {
+        std::int32_t offset;
+        const wchar_t* name;
+    } entries[] = {{0, L"FOLLOWING"}, {-1, L"ACTUAL"}, {-3, L"OPEN"}, {-4, L"ACTUAL"}, {1, L"ACTUAL"}};
+    for (const Entry& entry : entries)
+        EXPECT_EQ(window.GetHistoryGoalName(entry.offset), entry.name) << "offset " << entry.offset;
 
     // Index 3 FOLLOWING, 2 ACTUAL: the chain stops at the actual look.
     const GUIShapeGoal& follow = Goal(L"FOLLOW");
