@@ -9,7 +9,9 @@
 
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/gui/GUIAnimGoal.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
+#include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/NodeFile.h"
@@ -183,6 +185,28 @@ TEST_F(OptionsDialog, GoalsNamingEachOtherStopAndLogOnce)
                                L" OPTIONS_DIALOG" +
                                L" goals take their values from each other in a circle: resolution stopped after "
                                L"64 steps, the goal's own value is used");
+}
+
+TEST_F(OptionsDialog, AnimationGoalsNameTheirBlocks)
+{
+    const Engine::GUIAnimGoal plain(Parse(L"<ANIM_GOAL NAME=\"PLAIN\"/>"), &window);
+    EXPECT_EQ(plain.GetShapeReference(), L"ACTUAL");
+    EXPECT_EQ(plain.GetLayerReference(Engine::GUIAnimKind::MARK), L"ACTUAL_MARK");
+    // Names of no goal give the actual look's blocks.
+    EXPECT_EQ(plain.GetShape(0), &window.GetActualState().Shape());
+    EXPECT_EQ(plain.GetShapeMark(0), &window.GetActualState().Shape());
+    EXPECT_EQ(plain.GetMarkTextures(0), &window.GetActualState().Layer(Engine::GUIAnimKind::MARK));
+    EXPECT_EQ(plain.GetBackgroundTextures(0), &window.GetActualState().Layer(Engine::GUIAnimKind::BACKGROUND));
+
+    // The defaults are ordinary names: a goal called so answers for them.
+    window.AddTextureGoal(std::make_shared<Engine::GUITexturesGoal>(
+        Parse(L"<TEXTURE_GOAL NAME=\"ACTUAL_MARK\" SUBDIVIDE=\"7\"/>"), &window));
+    ASSERT_NE(plain.GetMarkTextures(0), nullptr);
+    EXPECT_EQ(plain.GetMarkTextures(0)->GetSubdivide(0)[0], 7u);
+
+    const Engine::GUIAnimGoal& open = *window.FindAnimGoal(L"OPEN");
+    EXPECT_EQ(open.GetShape(0), window.FindShapeGoal(L"SHOWN"));
+    EXPECT_EQ(open.GetNormalTextures(0), window.FindTextureGoal(L"PANEL"));
 }
 
 } // namespace GoalInheritTest
