@@ -105,11 +105,12 @@ bool ApplyRatio(const Vector& ratio, const Vector& center, bool useMinimum, cons
     const Vector& origin = natural.c0;
     QUAD<float> fitted(origin, origin + across * newW, origin + across * newW + downUnit * newH,
                        origin + downUnit * newH);
+    // The ratio centre stays where it was, and the box's units become relative ones.
     const Vector shift = fixedPoint - fitted.GetRelPoint(center);
-    for (Vector* corner : {&fitted.c0, &fitted.c1, &fitted.c2, &fitted.c3})
-        *corner = Vector((*corner)[0] + shift[0], (*corner)[1] + shift[1]);
-    for (Vector* corner : {&fitted.c0, &fitted.c1, &fitted.c2, &fitted.c3})
+    for (Vector* corner : {&fitted.c0, &fitted.c1, &fitted.c2, &fitted.c3}) {
+        *corner += shift;
         *corner = Vector((*corner)[0] / w, (*corner)[1] / h);
+    }
     relative = fitted;
     absolute = QUAD<float>();
     return true;
