@@ -15,6 +15,7 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/sound/ISound.h"
+#include "engine/engine/text/FontManager.h"
 #include "engine/engine/text/TextManager.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "misc/MusicManager.h"
@@ -51,6 +52,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
         m_suspendTimer->SignalElapsed.connect(this, &MahjonggGame::onSuspendTimer, SigSlot::kDefaultPriority);
         m_suspendTimer->Start(kFirstSuspendCheck);
     }
+    LoadFonts(engine);
     LoadTexts(engine);
     LoadInputControls(engine);
 
@@ -61,6 +63,16 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     m_musicManager->Load(music);
     LoadGameOptions();
     MakeOptionValues();
+}
+
+void MahjonggGame::LoadFonts(Engine::MyEngine& engine)
+{
+    Engine::FontManager& fonts = *engine.GetFontManager();
+    for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"font*.fnt", 0)) {
+        Engine::XML::Node root;
+        if (Engine::XML::NodeFile::Load(root, entry))
+            fonts.Load(root);
+    }
 }
 
 void MahjonggGame::LoadTexts(Engine::MyEngine& engine)

@@ -59,6 +59,8 @@ public:
     const std::shared_ptr<MahjonggPropertys>& GetOptions() const { return m_options; }
 
 private:
+    // Every "font*.fnt" into the font manager, in file-search order, before the texts.
+    static void LoadFonts(Engine::MyEngine& engine);
     // Every "texte*.lng" into the text manager, each file into its own node.
     static void LoadTexts(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls, then "cursor.cur" into the cursor.

@@ -3,7 +3,6 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/text/FontManager.h"
-#include "engine/engine/text/FontStyleLayer.h"
 #include "engine/engine/text/IFont.h"
 
 namespace Engine {
@@ -16,19 +15,14 @@ GUIText::GUIText(GUIWindow* owner)
 GUIText::GUIText(const GUIText& other) = default;
 GUIText::~GUIText() = default;
 
-std::shared_ptr<IFont> GUIText::FindFont(const std::wstring&)
+std::shared_ptr<IFont> GUIText::FindFont(const std::wstring& name)
 {
-    return MyEngine::Instance().GetFontManager()->GetDefaultFont().lock();
+    return MyEngine::Instance().GetFontManager()->GetFont(name).lock();
 }
 
-std::shared_ptr<FontStyle> GUIText::FindFontStyle(const std::wstring&)
+std::shared_ptr<FontStyle> GUIText::FindFontStyle(const std::wstring& name)
 {
-    static const std::shared_ptr<FontStyle> s_default = [] {
-        auto style = std::make_shared<FontStyle>();
-        style->AddLayer(FontStyleLayer());
-        return style;
-    }();
-    return s_default;
+    return MyEngine::Instance().GetFontManager()->GetFontStyle(name);
 }
 
 void GUIText::Load(const XML::Node& node)

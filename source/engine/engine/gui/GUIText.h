@@ -86,9 +86,6 @@ public:
     // The font manager's answers for the names a window file gives: the font of that name, else
     // the default font (possibly none); the style of that name, else the default style (shared,
     // never none).
-    //
-    // Until the font manager keeps fonts and styles by name, every name gives the default font
-    // and a default style of one default layer.
     static std::shared_ptr<IFont> FindFont(const std::wstring& name);
     static std::shared_ptr<FontStyle> FindFontStyle(const std::wstring& name);
 
