@@ -1,6 +1,9 @@
 #include "engine/engine/gui/GUISystem.h"
 
+#include "engine/engine/animation/AnimatedMeshManager.h"
+#include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/input/ProcessedList.h"
+#include "engine/engine/resources/MyEngine.h"
 
 namespace Engine {
 
@@ -11,6 +14,36 @@ std::wstring GUISystem::GetCachingStatusText() const
 {
     // No frame is cached: the windows are drawn afresh every frame.
     return L"GUI Caching off!";
+}
+
+AnimationManager* GUISystem::GetAnimationManager() const
+{
+    return m_animationManager ? m_animationManager.get() : MyEngine::Instance().GetAnimationManager();
+}
+
+AnimatedMesh2D::AnimatedMeshManager* GUISystem::GetAnimatedMeshManager() const
+{
+    return m_animatedMeshManager ? m_animatedMeshManager.get() : MyEngine::Instance().GetAnimatedMeshManager();
+}
+
+void GUISystem::SetAnimationManager(std::shared_ptr<AnimationManager> manager)
+{
+    m_animationManager = std::move(manager);
+}
+
+void GUISystem::SetAnimatedMeshManager(std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> manager)
+{
+    m_animatedMeshManager = std::move(manager);
+}
+
+AnimationManager* GetAnimationManagerOf(const GUISystem* system)
+{
+    return system != nullptr ? system->GetAnimationManager() : MyEngine::Instance().GetAnimationManager();
+}
+
+AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManagerOf(const GUISystem* system)
+{
+    return system != nullptr ? system->GetAnimatedMeshManager() : MyEngine::Instance().GetAnimatedMeshManager();
 }
 
 void GUISystem::CursorStartDBL(Cursor&, const CursorAction::Enumeration&, ProcessedList& processed)

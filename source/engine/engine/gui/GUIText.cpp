@@ -1,0 +1,159 @@
+#include "engine/engine/gui/GUIText.h"
+
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/text/FontManager.h"
+#include "engine/engine/text/IFont.h"
+
+namespace Engine {
+
+GUIText::GUIText(GUIWindow* owner)
+    : GUITextTooltipBase(owner)
+{
+}
+
+GUIText::GUIText(const GUIText& other) = default;
+GUIText::~GUIText() = default;
+
+std::shared_ptr<IFont> GUIText::FindFont(const std::wstring& name)
+{
+    return MyEngine::Instance().GetFontManager()->GetFont(name).lock();
+}
+
+std::shared_ptr<FontStyle> GUIText::FindFontStyle(const std::wstring& name)
+{
+    return MyEngine::Instance().GetFontManager()->GetFontStyle(name);
+}
+
+void GUIText::Load(const XML::Node& node)
+{
+    LoadTextSource(node);
+    std::wstring value;
+    if (node.GetAttribute(value, L"FLAGS")) {
+        m_layout.flags = TextAlign::FlagsFromString(value);
+        m_layout.passDue = true;
+    }
+    if (node.GetAttribute(value, L"FONT")) {
+        if (std::shared_ptr<IFont> font = FindFont(value)) {
+            m_layout.font = std::move(font);
+            m_layout.passDue = true;
+        }
+    }
+    if (node.GetAttribute(value, L"FONTSTYLE")) {
+        const std::shared_ptr<FontStyle> style = FindFontStyle(value);
+        m_normalStyle = *style;
+        m_markStyle = *style;
+        m_normalSlot.style = *style;
+        m_normalSlot.styleStamp = -1;
+        m_disabledSlot.style = *style;
+        m_disabledSlot.styleStamp = -1;
+    }
+    if (node.GetAttribute(value, L"FONTSTYLE_NORMAL")) {
+        const std::shared_ptr<FontStyle> style = FindFontStyle(value);
+        m_normalStyle = *style;
+        m_normalSlot.style = *style;
+        m_normalSlot.styleStamp = -1;
+    }
+    if (node.GetAttribute(value, L"FONTSTYLE_MARK"))
+        m_markStyle = *FindFontStyle(value);
+    if (node.GetAttribute(value, L"FONTSTYLE_DISABLED")) {
+        m_disabledSlot.style = *FindFontStyle(value);
+        m_disabledSlot.styleStamp = -1;
+        m_disabledUsesNormal = false;
+    }
+    bool separate = false;
+    if (node.GetAttribute(separate, L"FONTSTYLE_DISABLED_SEPERATE"))
+        m_disabledUsesNormal = !separate;
+    if (const XML::Node* allowed = node.GetChild(L"ALLOWED_CHARS")) {
+        for (const XML::Property& text : allowed->GetProperties())
+            m_allowedChars.insert(text.GetText().begin(), text.GetText().end());
+    }
+}
+
+void GUIText::SetCursorPos(const std::int32_t& position)
+{
+    if (position == m_cursorPos)
+        return;
+    m_cursorPos = position;
+    SetCachesDirty();
+    MarkGUIChanged();
+}
+
+void GUIText::SetShowCursor(bool show)
+{
+    if (show == m_showCursor)
+        return;
+    m_showCursor = show;
+    SetCachesDirty();
+    MarkGUIChanged();
+}
+
+void GUIText::SetCursorChar(wchar_t character)
+{
+    if (character == m_cursorChar)
+        return;
+    m_cursorChar = character;
+    SetCachesDirty();
+    MarkGUIChanged();
+}
+
+void GUIText::SetFontStyleNormal(const FontStyle& style)
+{
+    m_normalStyle = style;
+    m_enabledCache.dirty = true;
+    MarkGUIChanged();
+}
+
+void GUIText::SetFontStyleMark(const FontStyle& style)
+{
+    m_markStyle = style;
+    m_enabledCache.dirty = true;
+    MarkGUIChanged();
+}
+
+void GUIText::SetDisabledFontStyle(const FontStyle& style)
+{
+    if (!(m_disabledSlot.style == style)) {
+        m_disabledSlot.style = style;
+        m_disabledSlot.styleStamp = -1;
+    }
+    m_disabledCache.dirty = true;
+    MarkGUIChanged();
+}
+
+void GUIText::SetFont(const std::shared_ptr<IFont>& font)
+{
+    m_layout.font = font;
+    m_layout.passDue = true;
+    m_normalSlot.font = font;
+    m_disabledSlot.font = font;
+    SetCachesDirty();
+    MarkGUIChanged();
+}
+
+void GUIText::SetMarkBlend(float t)
+{
+    FontStyle blended = FontStyle::Interpolate(m_normalStyle, m_markStyle, t);
+    if (!(m_normalSlot.style == blended)) {
+        m_normalSlot.style = std::move(blended);
+        m_normalSlot.styleStamp = -1;
+    }
+    MarkGUIChanged();
+    m_enabledCache.dirty = true;
+    if (m_disabledUsesNormal)
+        SetDisabledFontStyle(m_normalSlot.style);
+}
+
+void GUIText::TextChanged()
+{
+    GUITextTooltipBase::TextChanged();
+    SetCachesDirty();
+}
+
+void GUIText::SetCachesDirty()
+{
+    m_enabledCache.dirty = true;
+    m_disabledCache.dirty = true;
+}
+
+} // namespace Engine
