@@ -62,10 +62,11 @@ protected:
     }
 
     // The display's start with the video on the file; `message` (when not 0) reaches the window
-    // `after` the video began. Returns Init's result; `reaction` is the time from the message
-    // to the end of the video (the start goes on with the device after it).
+    // `after` the video began, followed at once by its key-up when `released`. Returns Init's
+    // result; `reaction` is the time from the message to the end of the video (the start goes
+    // on with the device after it).
     bool Start(const std::wstring& file, std::uint32_t message, std::uint32_t wParam, std::chrono::milliseconds after,
-               std::chrono::milliseconds& reaction)
+               std::chrono::milliseconds& reaction, bool released = false)
     {
         Misc::Video video(file);
         // Connected after the video, so it runs when the video has ended.
@@ -88,6 +89,8 @@ protected:
                 std::this_thread::sleep_for(after);
                 sent = Clock::now();
                 m_window->GetNativeWindow()->PostMessage(message, wParam, 0);
+                if (released)
+                    m_window->GetNativeWindow()->PostMessage(Platform::WM_KEYUP, wParam, 0);
             });
         }
         const bool started = m_display.Init();
@@ -128,18 +131,21 @@ TEST_F(IntroAtTheDisplaysStart, EscapeSkipsTheClipAndAClosedWindowCancelsTheStar
         const char* name;
         std::uint32_t message;
         std::uint32_t wParam;
+        bool released;
         bool started;
         const wchar_t* ending;
     } cases[] = {
-        {"Escape", Platform::WM_KEYDOWN, Platform::VK_ESCAPE, true, L"skipped with Escape"},
-        {"another key", Platform::WM_KEYDOWN, 'A', true, L"ended by itself"},
-        {"closed", Platform::WM_CLOSE, 0, false, L"the window was closed"},
+        {"Escape", Platform::WM_KEYDOWN, Platform::VK_ESCAPE, false, true, L"skipped with Escape"},
+        // Down and up between two looks at the key, as a quick tap on a busy machine.
+        {"Escape tapped", Platform::WM_KEYDOWN, Platform::VK_ESCAPE, true, true, L"skipped with Escape"},
+        {"another key", Platform::WM_KEYDOWN, 'A', true, true, L"ended by itself"},
+        {"closed", Platform::WM_CLOSE, 0, false, false, L"the window was closed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Engine::LogCapture capture;
         std::chrono::milliseconds reaction{};
-        EXPECT_EQ(Start(kClip, c.message, c.wParam, std::chrono::milliseconds(500), reaction), c.started);
+        EXPECT_EQ(Start(kClip, c.message, c.wParam, std::chrono::milliseconds(500), reaction, c.released), c.started);
         const std::vector<std::wstring> lines = LinesWith(capture, L"Misc::Video::Play");
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(c.ending), std::wstring::npos) << Engine::ToNarrowString(lines[0]);
