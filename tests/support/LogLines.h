@@ -18,7 +18,7 @@ inline std::vector<std::wstring> LogMessages(const Engine::LogCapture& capture)
             line.pop_back();
         std::size_t start = std::wstring::npos;
         for (const wchar_t* prefix : {L"Engine::", L"WinFS::", L"GOBFS::", L"WinDesktop::", L"Input::", L"D3D9::",
-                                       L"Mahjongg::", L"Misc::"})
+                                       L"Mahjongg::", L"Misc::", L"Font::"})
             start = std::min(start, line.find(prefix));
         messages.push_back(start == std::wstring::npos ? line : line.substr(start));
     }

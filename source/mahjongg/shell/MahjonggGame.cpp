@@ -15,9 +15,11 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/sound/ISound.h"
+#include "engine/engine/text/FontManager.h"
 #include "engine/engine/text/TextManager.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "misc/MusicManager.h"
+#include "misc/ProfilManager.h"
 #include "platform/kernel/Clock.h"
 
 namespace Mahjongg {
@@ -26,6 +28,7 @@ namespace {
 // Textures the game keeps at hand whatever their idle time.
 constexpr std::uint32_t kNeverIdleSlot = 30;
 constexpr int kSharedMatrixTextureSize = 64;
+constexpr std::int32_t kMaxProfiles = 5;
 
 } // namespace
 
@@ -51,6 +54,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
         m_suspendTimer->SignalElapsed.connect(this, &MahjonggGame::onSuspendTimer, SigSlot::kDefaultPriority);
         m_suspendTimer->Start(kFirstSuspendCheck);
     }
+    LoadFonts(engine);
     LoadTexts(engine);
     LoadInputControls(engine);
 
@@ -60,7 +64,18 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     Engine::XML::NodeFile::Load(music, L"music.msc");
     m_musicManager->Load(music);
     LoadGameOptions();
+    m_profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfiles, L"profile.prf");
     MakeOptionValues();
+}
+
+void MahjonggGame::LoadFonts(Engine::MyEngine& engine)
+{
+    Engine::FontManager& fonts = *engine.GetFontManager();
+    for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"font*.fnt", 0)) {
+        Engine::XML::Node root;
+        if (Engine::XML::NodeFile::Load(root, entry))
+            fonts.Load(root);
+    }
 }
 
 void MahjonggGame::LoadTexts(Engine::MyEngine& engine)
@@ -108,6 +123,8 @@ void MahjonggGame::SetAlphaBlendDefault()
 MahjonggGame::~MahjonggGame()
 {
     SaveGameOptions();
+    // Writes the profile file.
+    m_profilManager.reset();
     m_musicManager.reset();
     if (m_suspendTimer)
         Engine::MyEngine::Instance().GetUpdateTimer().Remove(m_suspendTimer);

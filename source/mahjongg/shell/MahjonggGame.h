@@ -13,6 +13,8 @@ class TimerSlot;
 namespace Misc {
 class BaseProfil;
 class MusicManager;
+template <class Profil>
+class ProfilManager;
 }
 
 namespace Mahjongg {
@@ -57,8 +59,13 @@ public:
 
     // The game options, shared with the option values and, later, the levels.
     const std::shared_ptr<MahjonggPropertys>& GetOptions() const { return m_options; }
+    // The players: "profile.prf" in the save folder, read when the game starts and written when
+    // it ends.
+    const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>>& GetProfilManager() const { return m_profilManager; }
 
 private:
+    // Every "font*.fnt" into the font manager, in file-search order, before the texts.
+    static void LoadFonts(Engine::MyEngine& engine);
     // Every "texte*.lng" into the text manager, each file into its own node.
     static void LoadTexts(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls, then "cursor.cur" into the cursor.
@@ -78,6 +85,7 @@ private:
     bool m_showPlayable;
     Engine::IRenderer* m_renderer;
     std::shared_ptr<MahjonggPropertys> m_options;
+    std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> m_profilManager;
     std::shared_ptr<AutoZoom<Misc::BaseProfil>> m_autoZoom;
     std::shared_ptr<Perspective<Misc::BaseProfil>> m_perspective;
     std::shared_ptr<ShowPlayable<Misc::BaseProfil>> m_showPlayableOption;

@@ -240,6 +240,13 @@ OpenedFile OpenFile(std::wstring_view windowsPath, const char* mode)
     return {file, 0};
 }
 
+bool IsFolder(std::wstring_view windowsPath)
+{
+    const std::optional<std::string> path = ResolveNativePath(windowsPath);
+    bool isFolder = false;
+    return path && Exists(*path, &isFolder) && isFolder;
+}
+
 bool CreateDirectory(std::wstring_view windowsPath)
 {
     const std::optional<std::string> path = ResolveNativePath(windowsPath);
@@ -250,6 +257,15 @@ bool DeleteFile(std::wstring_view windowsPath)
 {
     const std::optional<std::string> path = ResolveNativePath(windowsPath);
     return path && unlink(path->c_str()) == 0;
+}
+
+int ReplaceFile(std::wstring_view fromWindowsPath, std::wstring_view toWindowsPath)
+{
+    const std::optional<std::string> from = ResolveNativePath(fromWindowsPath);
+    const std::optional<std::string> to = ResolveNativePath(toWindowsPath);
+    if (!from || !to)
+        return ENOENT;
+    return std::rename(from->c_str(), to->c_str()) == 0 ? 0 : errno;
 }
 
 std::wstring ErrorText(int errorNumber)

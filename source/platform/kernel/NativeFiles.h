@@ -42,11 +42,19 @@ struct OpenedFile {
 // Opens with a C mode ("rb", "wb+"). A folder never opens as a file.
 OpenedFile OpenFile(std::wstring_view windowsPath, const char* mode);
 
+// Whether a folder stands at the path.
+bool IsFolder(std::wstring_view windowsPath);
+
 // False when the folder exists already or cannot be made.
 bool CreateDirectory(std::wstring_view windowsPath);
 
 // Deletes a file (never a folder).
 bool DeleteFile(std::wstring_view windowsPath);
+
+// Puts a file in the place of another in one step, as MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING does: afterwards the target is either the old file or the new one
+// whole. 0, or the error number (a folder in the target's place is never replaced).
+int ReplaceFile(std::wstring_view fromWindowsPath, std::wstring_view toWindowsPath);
 
 // The C runtime's text for an error number.
 std::wstring ErrorText(int errorNumber);

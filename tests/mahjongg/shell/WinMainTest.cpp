@@ -290,6 +290,35 @@ TEST(Program, SavesTheGameOptionsWithTheBundledTileSet)
     EXPECT_EQ(set, L"CLASSIC");
 }
 
+// The players are read from "profile.prf" in the save folder when the game starts and written
+// back, uncompressed, when it ends; the manager logs to "Logs\Profil.log".
+TEST(Program, KeepsItsPlayersInTheProfileFile)
+{
+    TestSupport::TempFolder folder;
+    std::filesystem::copy(VERDALUNE_CONTENT_DIR, folder.Path(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(folder.Path() / "intro.wmv");
+    folder.Write("Logs/.keep", "");
+    folder.Write("data/Verdalune Mahjong/profile.prf",
+                 R"(<PROFILMANAGER><PROFIL><NAME>"|Bert|"</NAME></PROFIL><PROFIL><NAME>"|Anna|"</NAME>)"
+                 R"(<VALUE NAME="SOUND_VOLUME" VALUE="80"/></PROFIL><ACTIVE_PROFIL>"|Anna|"</ACTIVE_PROFIL>)"
+                 R"(</PROFILMANAGER>)");
+    EXPECT_EQ(RunProgram(folder, "500 CLOSE\n", "timeout -s KILL 60"), 0) << folder.Read("program.out");
+    const std::string saved = folder.Read("data/Verdalune Mahjong/profile.prf");
+    ASSERT_TRUE(saved.starts_with("\xFF\xFE")) << folder.Read("program.out");
+    Engine::XML::Node root;
+    ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(
+        root, std::span(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size())));
+    EXPECT_EQ(root.GetName(), L"PROFILMANAGER");
+    const auto profiles = root.GetChildren(L"PROFIL");
+    ASSERT_EQ(profiles.size(), 2u);
+    EXPECT_EQ(profiles[0]->GetChild(L"NAME")->GetProperties().front().GetText(), L"Bert");
+    EXPECT_EQ(profiles[1]->GetChild(L"VALUE")->FindAttribute(L"VALUE")->GetText(), L"80");
+    EXPECT_EQ(root.GetChild(L"ACTIVE_PROFIL")->GetProperties().front().GetText(), L"Anna");
+    const std::string log = folder.Read("Logs/Profil.log");
+    EXPECT_NE(log.find("Misc::ProfilManager<class Misc::BaseProfil>::LoadFromDisc\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Misc::ProfilManager<class Misc::BaseProfil>::SaveToDisc\n"), std::string::npos) << log;
+}
+
 TEST(Program, ABrokenOrClosedStderrNeitherKillsNorConfusesIt)
 {
     struct {

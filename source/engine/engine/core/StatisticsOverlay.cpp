@@ -2,6 +2,17 @@
 
 #include <sstream>
 
+#include "engine/engine/foundation/Color.h"
+#include "engine/engine/rendering/FFD.h"
+#include "engine/engine/rendering/IRenderer.h"
+#include "engine/engine/rendering/ISprite.h"
+#include "engine/engine/rendering/SharedTexture.h"
+#include "engine/engine/rendering/SpriteDesc.h"
+#include "engine/engine/rendering/Texture2D.h"
+#include "engine/engine/text/FontManager.h"
+#include "engine/engine/text/TextAlign.h"
+#include "engine/engine/text/TextLayout.h"
+
 namespace Engine {
 
 std::wstring StatisticsOverlay::ComposeText(const StatisticsValues& values, const std::wstring& extraText)
@@ -69,6 +80,50 @@ StatisticsLayout StatisticsOverlay::MakeLayout(const StatisticsValues& values, c
     return layout;
 }
 
-void StatisticsOverlay::DrawLayout(IRenderer&, const StatisticsLayout&) {}
+namespace {
+
+constexpr float kMatrixSquare = 128.0f;
+
+void DrawMatrixTexture(ISprite& sprite)
+{
+    const std::shared_ptr<SharedTexture>& shared = FFD::GetSharedMatrixTexture();
+    const std::shared_ptr<Texture2D> texture = shared ? shared->GetTexture().lock() : nullptr;
+    if (!texture)
+        return;
+    const cml::vector2i& size = texture->GetUsedSize();
+    if (size[0] <= 0 || size[1] <= 0)
+        return;
+    const RECTANGLE<float> source(0.0f, 0.0f, static_cast<float>(size[0]), static_cast<float>(size[1]));
+    const cml::vector4f zero(0.0f, 0.0f, 0.0f, 0.0f);
+    sprite.AddSprite(SpriteDesc(cml::vector2f(0.0f, 0.0f),
+                                cml::vector2f(kMatrixSquare / static_cast<float>(size[0]),
+                                              kMatrixSquare / static_cast<float>(size[1])),
+                                &source, 0.0f, cml::vector2f(0.0f, 0.0f), cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f), zero,
+                                zero, cml::vector2f(0.0f, 0.0f), texture));
+}
+
+} // namespace
+
+void StatisticsOverlay::DrawLayout(IRenderer& renderer, const StatisticsLayout& layout)
+{
+    ISprite* sprite = renderer.GetSprite();
+    if (!sprite)
+        return;
+    const SpriteParam saved = sprite->GetSpriteParam();
+    sprite->SetSpriteParam(SpriteParam(0, 0, cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f)));
+
+    // Made per frame: a layout kept beyond the frame would keep its glyph pages beyond the renderer.
+    TextLayout text(layout.text,
+                    RECTANGLE<float>(0.0f, 0.0f, static_cast<float>(layout.area.width),
+                                     static_cast<float>(layout.area.height)),
+                    layout.alignRight ? static_cast<std::uint32_t>(TextAlign::RIGHT) : 0u);
+    if (layout.showFFDMatrix && FFD::CanUseMatrixTexture())
+        DrawMatrixTexture(*sprite);
+    text.SetColor(ColorFromARGB(layout.colour));
+    text.SetFont(FontManager::GetDefaultFont().lock());
+    text.Draw(*sprite);
+    sprite->Flush();
+    sprite->SetSpriteParam(saved);
+}
 
 } // namespace Engine

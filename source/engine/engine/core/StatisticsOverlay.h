@@ -55,9 +55,10 @@ public:
     static std::wstring ComposeText(const StatisticsValues& values, const std::wstring& extraText);
     static StatisticsLayout MakeLayout(const StatisticsValues& values, const std::wstring& extraText);
 
-    // Draws the layout with the renderer's sprite interface in the font manager's default font,
-    // then flushes the batch and restores the sprite parameters. Text layouts cannot draw into
-    // a sprite yet, so this draws nothing until the text subsystem offers it.
+    // Draws the layout with the renderer's sprite interface in the font manager's default font
+    // under plain sprite parameters (no flags, white), the deformation matrix texture first when
+    // asked for and usable, then flushes the batch and restores the sprite parameters. Without a
+    // default font nothing is drawn. Runs on the render loop only.
     static void DrawLayout(IRenderer& renderer, const StatisticsLayout& layout);
 };
 

@@ -54,11 +54,13 @@ protected:
     // the caller works on an item, so the items may change between two steps of the walk.
     ItemPtr GetItemAfter(const std::wstring* name) const;
 
+    // Connected to every held item's rename signal. Always 0, so later listeners still run. A
+    // registry with a rule for its names may first change the stored name, then call this.
+    virtual int onItemRenamed(Object& item, const std::wstring& oldName, std::wstring& storedName);
+
 private:
     using ItemMap = std::map<std::wstring, ItemPtr, Utf16Less>;
 
-    // Connected to every held item's rename signal. Always 0, so later listeners still run.
-    int onItemRenamed(Object& item, const std::wstring& oldName, std::wstring& storedName);
     void DisconnectFrom(T& item) { item.GetNameComponent()->SignalRename.disconnect(this); }
 
     ItemMap m_items;

@@ -69,4 +69,15 @@ RandomizerKISS& GetRandomizer()
     return randomizer;
 }
 
+RandomizerKISS& GetTileRandomizer()
+{
+    static RandomizerKISS randomizer;
+    return randomizer;
+}
+
+void ResetTileRandomizer()
+{
+    GetTileRandomizer() = RandomizerKISS();
+}
+
 } // namespace Engine::MyMath

@@ -55,4 +55,12 @@ private:
 // The geometry's generator (random points in polygons), created on first use.
 RandomizerKISS& GetRandomizer();
 
+// The generator the tiles and levels share (deal, animation variation, shuffles, the
+// opponent): one process-wide instance, created on first use with its whole state zero and
+// never seeded, so its first value is 12345. Update path only.
+RandomizerKISS& GetTileRandomizer();
+// Puts the shared tile generator back to its first-use state, so that a test can repeat the
+// numbers the tiles draw.
+void ResetTileRandomizer();
+
 } // namespace Engine::MyMath

@@ -23,6 +23,8 @@ using Engine::LogSeverity;
 constinit Engine::LogSource s_log(L"IFileSystem", L"FILEIO");
 
 constexpr std::size_t kMaxErrorTextLength = 255;
+// What SetFile names the file it writes before it takes the target's place.
+constexpr const wchar_t* kTemporarySuffix = L".tmp";
 
 std::int64_t SizeOf(std::FILE* file)
 {
@@ -141,7 +143,14 @@ bool WinFileSystem::SetFile(Engine::FilePtr& file)
          separator = folder.find(L'\\', separator + 1))
         Platform::CreateDirectory(folder.substr(0, separator));
 
-    const Platform::OpenedFile created = Platform::OpenFile(path, "wb+");
+    // Written beside the target and put in its place whole, so that a write that stops half way
+    // (a full disk, a crash of the program) leaves the old file as it was. It is not forced to
+    // the device before the rename (fsync): that alone costs more than a save may take. The
+    // errors name the target, the file the player knows.
+    if (Platform::IsFolder(path))
+        FailWrite(L"FOPEN_S", path, EISDIR, L" ");
+    const std::wstring temporary = path + kTemporarySuffix;
+    const Platform::OpenedFile created = Platform::OpenFile(temporary, "wb");
     if (!created.file)
         FailWrite(L"FOPEN_S", path, created.errorNumber, L" ");
     // A full disk shows in the write or only in the close; either leaves a truncated file that
@@ -150,8 +159,15 @@ bool WinFileSystem::SetFile(Engine::FilePtr& file)
     const bool written = std::fwrite(buffer->GetData(), 1, buffer->GetSize(), created.file) == buffer->GetSize();
     const int writeError = errno;
     const bool closed = std::fclose(created.file) == 0;
-    if (!written || !closed)
-        FailWrite(L"FWRITE", path, written ? errno : writeError, L" ");
+    if (!written || !closed) {
+        const int error = written ? errno : writeError;
+        Platform::DeleteFile(temporary);
+        FailWrite(L"FWRITE", path, error, L" ");
+    }
+    if (const int renameError = Platform::ReplaceFile(temporary, path); renameError != 0) {
+        Platform::DeleteFile(temporary);
+        FailWrite(L"RENAME", path, renameError, L" ");
+    }
 
     if (ownFile) {
         const Platform::OpenedFile reopened = Platform::OpenFile(path, "rb");

@@ -60,6 +60,20 @@ TEST(RandomizerKISS, TheGeometryGeneratorIsOneInstance)
     EXPECT_EQ(&Engine::MyMath::GetRandomizer(), &Engine::MyMath::GetRandomizer());
 }
 
+TEST(RandomizerKISS, TheTileGeneratorStartsUnseededAndResets)
+{
+    RandomizerKISS& tiles = Engine::MyMath::GetTileRandomizer();
+    EXPECT_EQ(&tiles, &Engine::MyMath::GetTileRandomizer());
+    EXPECT_NE(&tiles, &Engine::MyMath::GetRandomizer());
+    Engine::MyMath::ResetTileRandomizer();
+    EXPECT_EQ(tiles.Next(), 12345u);
+    EXPECT_EQ(tiles.Next(), 852669150u);
+    Engine::MyMath::ResetTileRandomizer();
+    // min + next / (max / (high - low)) with next = 12345.
+    EXPECT_FLOAT_EQ(tiles.RandomRange(0.1f, 0.5f), 0.1f + 12345.0f / (4294967295.0f / 0.4f));
+    Engine::MyMath::ResetTileRandomizer();
+}
+
 TEST(Randomizer, UnsignedRangeExcludesTheSecondBound)
 {
     struct Case {

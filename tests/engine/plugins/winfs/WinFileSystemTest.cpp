@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/engine/resources/FileBuffer.h"
 #include "engine/engine/resources/FilePtr.h"
@@ -201,9 +205,10 @@ TEST_F(WinFileSystemTest, SetFileMakesMissingFoldersAndReopensItsOwnFile)
 TEST_F(WinFileSystemTest, SetFileThrowsWhenTheFileCannotBeSaved)
 {
     m_folder.Write("Blocked.d/x.txt", "a folder where the file should go");
-    std::filesystem::create_symlink("/dev/full", m_folder.Path() / "disk.full");
+    m_folder.Write("disk.full", "the old file");
     const auto fileSystem = MakeRootedHere();
     const std::wstring root = fileSystem->GetRoot();
+    std::error_code ignored;
     LogTest::SettingsGuard settings;
     Engine::Log::ReportingLevel(Engine::LogSeverity::ERR) = Engine::LogLevel::L1;
     struct {
@@ -220,6 +225,9 @@ TEST_F(WinFileSystemTest, SetFileThrowsWhenTheFileCannotBeSaved)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // The file is written beside the target first: the disk fills up there.
+        if (std::wstring_view(c.fileName) == L"disk.full")
+            std::filesystem::create_symlink("/dev/full", m_folder.Path() / "disk.full.tmp");
         Engine::FilePtr file;
         file.Set(c.fileName, c.folder, 0, 0, true, L"", nullptr, nullptr);
         file.SetBuffer(std::make_shared<Engine::FileBuffer>(static_cast<std::uint32_t>(c.size)));
@@ -232,7 +240,34 @@ TEST_F(WinFileSystemTest, SetFileThrowsWhenTheFileCannotBeSaved)
         }
         EXPECT_EQ(TestSupport::LogMessages(capture),
                   std::vector<std::wstring>{L"WinFS::WinFileSystem::SetFile " + c.message});
+        // What failed leaves the old file and nothing beside it.
+        EXPECT_EQ(m_folder.Read("disk.full"), "the old file");
+        EXPECT_EQ(m_folder.Read("Blocked.d/x.txt"), "a folder where the file should go");
+        EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "disk.full.tmp", ignored) ||
+                     std::filesystem::is_symlink(m_folder.Path() / "disk.full.tmp", ignored));
     }
+}
+
+TEST_F(WinFileSystemTest, SetFileKeepsTheOldFileWhenTheNewOneCannotTakeItsPlace)
+{
+    // Put a folder where the written file would wait: it is never made, and the old one stays.
+    m_folder.Write("Profile.prf", "old");
+    m_folder.Write("Profile.prf.tmp/x.txt", "");
+    const auto fileSystem = MakeRootedHere();
+    Engine::FilePtr file;
+    file.Set(L"profile.prf", L"", 0, 0, true, L"", nullptr, nullptr);
+    file.SetBuffer(BufferOf("new"));
+    EXPECT_THROW(fileSystem->SetFile(file), Engine::error);
+    EXPECT_EQ(m_folder.Read("Profile.prf"), "old");
+
+    // Once it is free, the new file replaces the old one under the name it has on disk.
+    std::filesystem::remove_all(m_folder.Path() / "Profile.prf.tmp");
+    EXPECT_TRUE(fileSystem->SetFile(file));
+    EXPECT_EQ(m_folder.Read("Profile.prf"), "new");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Profile.prf"});
 }
 
 TEST_F(WinFileSystemTest, TempFileNamesSkipThoseInUse)
