@@ -26,6 +26,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's slowdown: the device's start takes seconds, the presenter skips more pictures.
+constexpr int kTimeScale = 10;
+constexpr int kMinShownPictures = 75 / 2;
+#else
+constexpr int kTimeScale = 1;
+constexpr int kMinShownPictures = 60;
+#endif
+
 // The lines of the capture that hold the text, from the text on, without the line end.
 std::vector<std::wstring> LinesWith(const Engine::LogCapture& capture, const std::wstring& text)
 {
@@ -121,7 +130,7 @@ TEST_F(IntroAtTheDisplaysStart, TheWholeClipPlaysAndTheDeviceThenStartsOnTheWind
     // The 75 pictures, but for a few a busy machine made the presenter skip.
     const std::wstring head = L"Misc::Video::Play " + kClip + L": ";
     ASSERT_EQ(lines[0].substr(0, head.size()), head);
-    EXPECT_GE(std::stoi(lines[0].substr(head.size())), 60) << Engine::ToNarrowString(lines[0]);
+    EXPECT_GE(std::stoi(lines[0].substr(head.size())), kMinShownPictures) << Engine::ToNarrowString(lines[0]);
     EXPECT_NE(lines[0].find(L" frames shown, ended by itself"), std::wstring::npos) << Engine::ToNarrowString(lines[0]);
 }
 
@@ -150,7 +159,7 @@ TEST_F(IntroAtTheDisplaysStart, EscapeSkipsTheClipAndAClosedWindowCancelsTheStar
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(c.ending), std::wstring::npos) << Engine::ToNarrowString(lines[0]);
         if (c.message == Platform::WM_KEYDOWN && c.wParam == Platform::VK_ESCAPE) {
-            EXPECT_LE(reaction.count(), 150);
+            EXPECT_LE(reaction.count(), 150 * kTimeScale);
         }
         EXPECT_EQ(LinesWith(capture, L"Engine::Display::Init Canceled!").size(), c.started ? 0u : 1u);
         EXPECT_EQ(m_renderer->IsInitialised(), c.started);
@@ -172,7 +181,7 @@ TEST_F(IntroAtTheDisplaysStart, WithoutTheFileTheStartGoesOnAtOnceWithThePointer
     const Clock::time_point start = Clock::now();
     ASSERT_TRUE(Start(L"no-such-intro.wmv", 0, 0, {}, unused));
     // The display's own start (window, device) is all the time it takes.
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000 * kTimeScale));
     EXPECT_TRUE(Platform::IsCursorShowing());
     EXPECT_TRUE(m_renderer->IsInitialised());
     EXPECT_EQ(LinesWith(capture, L"Misc::Video::Play"),
