@@ -159,7 +159,9 @@ bool Video::Play()
             ending = L"the window was closed";
             break;
         }
-        if ((Platform::GetAsyncKeyState(Platform::VK_ESCAPE) & 0x8000) != 0 && m_running) {
+        // Down now, or pressed and released again since the last look: the key state follows
+        // the message pump, which can take a quick tap's down and up in one go.
+        if ((Platform::GetAsyncKeyState(Platform::VK_ESCAPE) & 0x8001) != 0 && m_running) {
             m_running = false;
             ending = L"skipped with Escape";
             break;

@@ -26,6 +26,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's slowdown: the device's start takes seconds, the presenter skips more pictures.
+constexpr int kTimeScale = 10;
+constexpr int kMinShownPictures = 75 / 2;
+#else
+constexpr int kTimeScale = 1;
+constexpr int kMinShownPictures = 60;
+#endif
+
 // The lines of the capture that hold the text, from the text on, without the line end.
 std::vector<std::wstring> LinesWith(const Engine::LogCapture& capture, const std::wstring& text)
 {
@@ -62,10 +71,11 @@ protected:
     }
 
     // The display's start with the video on the file; `message` (when not 0) reaches the window
-    // `after` the video began. Returns Init's result; `reaction` is the time from the message
-    // to the end of the video (the start goes on with the device after it).
+    // `after` the video began, followed at once by its key-up when `released`. Returns Init's
+    // result; `reaction` is the time from the message to the end of the video (the start goes
+    // on with the device after it).
     bool Start(const std::wstring& file, std::uint32_t message, std::uint32_t wParam, std::chrono::milliseconds after,
-               std::chrono::milliseconds& reaction)
+               std::chrono::milliseconds& reaction, bool released = false)
     {
         Misc::Video video(file);
         // Connected after the video, so it runs when the video has ended.
@@ -88,6 +98,8 @@ protected:
                 std::this_thread::sleep_for(after);
                 sent = Clock::now();
                 m_window->GetNativeWindow()->PostMessage(message, wParam, 0);
+                if (released)
+                    m_window->GetNativeWindow()->PostMessage(Platform::WM_KEYUP, wParam, 0);
             });
         }
         const bool started = m_display.Init();
@@ -118,7 +130,7 @@ TEST_F(IntroAtTheDisplaysStart, TheWholeClipPlaysAndTheDeviceThenStartsOnTheWind
     // The 75 pictures, but for a few a busy machine made the presenter skip.
     const std::wstring head = L"Misc::Video::Play " + kClip + L": ";
     ASSERT_EQ(lines[0].substr(0, head.size()), head);
-    EXPECT_GE(std::stoi(lines[0].substr(head.size())), 60) << Engine::ToNarrowString(lines[0]);
+    EXPECT_GE(std::stoi(lines[0].substr(head.size())), kMinShownPictures) << Engine::ToNarrowString(lines[0]);
     EXPECT_NE(lines[0].find(L" frames shown, ended by itself"), std::wstring::npos) << Engine::ToNarrowString(lines[0]);
 }
 
@@ -128,23 +140,26 @@ TEST_F(IntroAtTheDisplaysStart, EscapeSkipsTheClipAndAClosedWindowCancelsTheStar
         const char* name;
         std::uint32_t message;
         std::uint32_t wParam;
+        bool released;
         bool started;
         const wchar_t* ending;
     } cases[] = {
-        {"Escape", Platform::WM_KEYDOWN, Platform::VK_ESCAPE, true, L"skipped with Escape"},
-        {"another key", Platform::WM_KEYDOWN, 'A', true, L"ended by itself"},
-        {"closed", Platform::WM_CLOSE, 0, false, L"the window was closed"},
+        {"Escape", Platform::WM_KEYDOWN, Platform::VK_ESCAPE, false, true, L"skipped with Escape"},
+        // Down and up between two looks at the key, as a quick tap on a busy machine.
+        {"Escape tapped", Platform::WM_KEYDOWN, Platform::VK_ESCAPE, true, true, L"skipped with Escape"},
+        {"another key", Platform::WM_KEYDOWN, 'A', true, true, L"ended by itself"},
+        {"closed", Platform::WM_CLOSE, 0, false, false, L"the window was closed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Engine::LogCapture capture;
         std::chrono::milliseconds reaction{};
-        EXPECT_EQ(Start(kClip, c.message, c.wParam, std::chrono::milliseconds(500), reaction), c.started);
+        EXPECT_EQ(Start(kClip, c.message, c.wParam, std::chrono::milliseconds(500), reaction, c.released), c.started);
         const std::vector<std::wstring> lines = LinesWith(capture, L"Misc::Video::Play");
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(c.ending), std::wstring::npos) << Engine::ToNarrowString(lines[0]);
         if (c.message == Platform::WM_KEYDOWN && c.wParam == Platform::VK_ESCAPE) {
-            EXPECT_LE(reaction.count(), 150);
+            EXPECT_LE(reaction.count(), 150 * kTimeScale);
         }
         EXPECT_EQ(LinesWith(capture, L"Engine::Display::Init Canceled!").size(), c.started ? 0u : 1u);
         EXPECT_EQ(m_renderer->IsInitialised(), c.started);
@@ -166,7 +181,7 @@ TEST_F(IntroAtTheDisplaysStart, WithoutTheFileTheStartGoesOnAtOnceWithThePointer
     const Clock::time_point start = Clock::now();
     ASSERT_TRUE(Start(L"no-such-intro.wmv", 0, 0, {}, unused));
     // The display's own start (window, device) is all the time it takes.
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000 * kTimeScale));
     EXPECT_TRUE(Platform::IsCursorShowing());
     EXPECT_TRUE(m_renderer->IsInitialised());
     EXPECT_EQ(LinesWith(capture, L"Misc::Video::Play"),

@@ -22,6 +22,7 @@ namespace {
 #define VERDALUNE_SANITIZED_HEAP 1
 #endif
 
+#if !defined(VERDALUNE_SANITIZED_HEAP)
 // Whether every whole page of the block is backed by memory, asked without touching it.
 bool Resident(void* block, std::size_t size)
 {
@@ -37,6 +38,7 @@ bool Resident(void* block, std::size_t size)
             return false;
     return true;
 }
+#endif
 
 } // namespace
 

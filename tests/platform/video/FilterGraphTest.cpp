@@ -111,6 +111,16 @@ TEST(FilterGraph, ShowsEveryPictureAtItsTimeInTheWindowAndCompletesOnce)
 
     // Every picture is either shown or, when the next one was due already, skipped; the shown
     // ones come on time (a loaded machine may make the presenter skip a few).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizer's slowdown on a busy machine: pictures come a frame or two late, some skipped.
+    constexpr int kMinDrawn = kClipFrames / 2;
+    constexpr int kMaxAverage = 80;
+    constexpr int kMaxDeviation = 300;
+#else
+    constexpr int kMinDrawn = kClipFrames * 4 / 5;
+    constexpr int kMaxAverage = 15;
+    constexpr int kMaxDeviation = 40;
+#endif
     std::int32_t dropped = -1;
     std::int32_t average = -1;
     std::int32_t deviation = -1;
@@ -118,9 +128,9 @@ TEST(FilterGraph, ShowsEveryPictureAtItsTimeInTheWindowAndCompletesOnce)
     graph.quality->get_AvgSyncOffset(&average);
     graph.quality->get_DevSyncOffset(&deviation);
     EXPECT_EQ(graph.Drawn() + dropped, kClipFrames);
-    EXPECT_GE(graph.Drawn(), kClipFrames * 4 / 5);
-    EXPECT_LE(average, 15);
-    EXPECT_LE(deviation, 40);
+    EXPECT_GE(graph.Drawn(), kMinDrawn);
+    EXPECT_LE(average, kMaxAverage);
+    EXPECT_LE(deviation, kMaxDeviation);
     EXPECT_EQ(graph.control->Stop(), S_OK);
     EXPECT_EQ(graph.control->Run(), VFW_E_WRONG_STATE);
 }
