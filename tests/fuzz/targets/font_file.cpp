@@ -26,13 +26,35 @@ namespace {
 constexpr std::size_t kMostFonts = 4;
 constexpr std::size_t kMostCharacters = 16;
 
+// The engine's display is shared with the other targets of a replay run, which may install
+// their own back-ends: ours is installed only while an input runs (the factory follows it from
+// its making on).
+class RendererInstalled {
+public:
+    explicit RendererInstalled(const std::shared_ptr<Engine::IRenderer>& renderer)
+        : m_renderer(renderer)
+        , m_installed(Engine::MyEngine::Instance().GetDisplay()->InstallRenderer(renderer))
+    {
+    }
+    ~RendererInstalled()
+    {
+        if (m_installed)
+            Engine::MyEngine::Instance().GetDisplay()->UninstallRenderer(m_renderer);
+    }
+    RendererInstalled(const RendererInstalled&) = delete;
+    RendererInstalled& operator=(const RendererInstalled&) = delete;
+
+private:
+    std::shared_ptr<Engine::IRenderer> m_renderer;
+    bool m_installed;
+};
+
 struct Setup {
     Setup()
     {
-        Engine::MyEngine& engine = Engine::MyEngine::Instance();
-        engine.GetDisplay()->InstallRenderer(renderer);
+        const RendererInstalled installed(renderer);
         factory = std::make_shared<Font::FreetypeFontFactory>();
-        engine.GetFontManager()->AddFontFactory(factory);
+        Engine::MyEngine::Instance().GetFontManager()->AddFontFactory(factory);
     }
     std::shared_ptr<TestSupport::SpriteRenderer> renderer = std::make_shared<TestSupport::SpriteRenderer>();
     std::shared_ptr<Font::FreetypeFontFactory> factory;
@@ -41,6 +63,7 @@ struct Setup {
 void Run(Fuzz::Bytes input)
 {
     static Setup setup;
+    const RendererInstalled installed(setup.renderer);
     const std::vector<Fuzz::Bytes> pieces = Fuzz::Split(input, "\n==>\n");
     Fuzz::RegisteredFiles files;
     for (std::size_t i = 1; i < pieces.size(); ++i)
