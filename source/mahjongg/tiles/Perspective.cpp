@@ -16,6 +16,7 @@ Perspective<Profil>::Perspective(std::shared_ptr<MahjonggPropertys> options, con
 template <class Profil>
 void Perspective<Profil>::Apply()
 {
+    // The layer shift depends on the view, so both change together.
     this->Options().GetSettings().usePerspective = this->GetValue();
     this->Options().SelectMaxShift(this->GetValue());
 }

@@ -7,16 +7,16 @@
 
 namespace Mahjongg {
 
-// The player's perspective switch: tiles on higher layers drawn larger, with the layer shift
-// of the perspective view. Default off; the check box is "O_PERSPECTIVE". The first Apply
-// comes with the binding to the profiles.
+// Whether the board is drawn with depth: when on, tiles on higher layers are drawn larger and
+// each layer is shifted further. Off until the player ticks "O_PERSPECTIVE". The value is
+// applied once it is bound to the player's profile.
 template <class Profil>
 class Perspective : public GameOptionSwitch<Profil> {
 public:
     Perspective(std::shared_ptr<MahjonggPropertys> options, const std::wstring& variableName,
                 const std::wstring& checkBoxName);
 
-    // The options' "USE_PERSPECTIVE" and the current "MAX_SHIFT" length that goes with it.
+    // Sets the game options' "USE_PERSPECTIVE" and picks the "MAX_SHIFT" length for that view.
     void Apply() override;
 };
 
