@@ -1,16 +1,31 @@
 // A window's parameter blocks on the per-frame paths of a blend.
 // Budgets: ComputeQuad with a ratio, size limits and a rotation 0.5 us; a shape getter through a
-// chain of three LAST steps 0.3 us; GUITextures::Interpolate of two layers 0.2 us.
+// chain of three LAST steps 0.3 us; GUITextures::Interpolate of two layers 0.2 us; a window
+// text's slot rebuilt after SetText of 40 characters, with the two layers of the game's "SHADOW"
+// style, 50 us (DejaVu Sans at 15 px through FreeType, glyphs cached, CPU textures).
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
 #include "engine/engine/gui/GUITextures.h"
 #include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/NodeFile.h"
+#include "engine/engine/text/FontManager.h"
+#include "engine/engine/text/IFontResourceHandle.h"
+#include "engine/plugins/fontplugin/FTFont.h"
+#include "engine/plugins/fontplugin/FreetypeFontFactory.h"
+#include "support/RecordingSprite.h"
 
 namespace {
 
@@ -18,6 +33,8 @@ constexpr int kRuns = 1000000;
 constexpr double kQuadBudgetUs = 0.5;
 constexpr double kChainBudgetUs = 0.3;
 constexpr double kInterpolateBudgetUs = 0.2;
+constexpr double kTextSlotBudgetUs = 50.0;
+constexpr int kTextRuns = 20000;
 
 using Clock = std::chrono::steady_clock;
 using Engine::QUAD;
@@ -50,6 +67,60 @@ Engine::XML::Node AnimGoal(const wchar_t* name, const wchar_t* shape)
     goal.AddAttribute(Engine::XML::Attribute(L"NAME", name));
     goal.AddAttribute(Engine::XML::Attribute(L"SHAPE", shape));
     return goal;
+}
+
+// The text slot's rebuild: SetText, then the slot built anew (layout parsed and laid out, both
+// style layers painted). Two texts of 40 characters alternate, so every build has work to do.
+double TextSlotMicroseconds(std::size_t& sprites)
+{
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    auto renderer = std::make_shared<TestSupport::SpriteRenderer>();
+    engine.GetDisplay()->InstallRenderer(renderer);
+    auto factory = std::make_shared<Font::FreetypeFontFactory>();
+    Engine::FontManager& manager = *engine.GetFontManager();
+    manager.AddFontFactory(factory);
+    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    manager.AddFontResource(std::make_shared<Engine::IFontResourceHandle>(
+        L"DejaVu Sans", std::make_shared<Engine::FileBuffer>(bytes.data(), static_cast<std::uint32_t>(bytes.size()))));
+    std::shared_ptr<Font::FTFont> font(static_cast<Font::FTFont*>(factory->CreateFont(L"BENCH")));
+    font->SetFontName(L"DejaVu Sans");
+    font->SetHeight(15);
+    font->Create();
+
+    Engine::XML::Node styleNode;
+    Engine::XML::NodeFile::Deserialize(styleNode, LR"(<FONTSTYLE NAME="SHADOW">
+        <STYLE SLOT="0" COLOR="0xC0000000" COLORMODE="STYLE_COLOR" OFFSET="1 1"/><STYLE SLOT="1"/></FONTSTYLE>)");
+    const Engine::FontStyle shadow(styleNode);
+
+    double result = 0.0;
+    {
+        Engine::GUIWindow window;
+        Engine::GUIText& text = window.GetText();
+        text.SetFont(font);
+        text.SetFontStyleNormal(shadow);
+        text.SetMarkBlend(0.0f);
+        const std::wstring texts[2] = {L"Spielen Sie eine neue Partie Mahjongg 12",
+                                       L"Play a new game of mahjong solitaire 345"};
+        const Engine::RECTANGLE<float> area(100, 100, 500, 160);
+        for (const std::wstring& warm : texts) {
+            text.SetText(warm, false);
+            text.BuildSlot(true, area);
+        }
+        bool rebuilt = true;
+        const auto start = Clock::now();
+        for (int i = 0; i < kTextRuns; ++i) {
+            text.SetText(texts[i % 2], false);
+            rebuilt &= text.BuildSlot(true, area);
+        }
+        result = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kTextRuns;
+        sprites = rebuilt ? text.GetNormalSlot().GetSprites().size() : 0;
+    }
+    font.reset();
+    manager.RemoveFontFactory(factory);
+    factory.reset();
+    engine.GetDisplay()->UninstallRenderer(renderer);
+    return result;
 }
 
 } // namespace
@@ -104,11 +175,17 @@ int main()
     }
     const double interpolate = MicrosecondsPerRun(Clock::now() - start);
 
+    std::size_t textSprites = 0;
+    const double textSlot = TextSlotMicroseconds(textSprites);
+
     std::printf("GUIShape::ComputeQuad with ratio, limits and rotation: %.3f us (budget %.1f us)\n", quad,
                 kQuadBudgetUs);
     std::printf("Shape getter through three LAST steps: %.3f us (budget %.1f us)\n", getter, kChainBudgetUs);
     std::printf("GUITextures::Interpolate: %.3f us (budget %.1f us)\n", interpolate, kInterpolateBudgetUs);
+    std::printf("Window text slot rebuilt after SetText, 40 characters, 2 layers: %.3f us (budget %.1f us, %zu "
+                "sprites)\n",
+                textSlot, kTextSlotBudgetUs, textSprites);
     const bool ok = quad <= kQuadBudgetUs && getter <= kChainBudgetUs && interpolate <= kInterpolateBudgetUs &&
-                    chained && sink != 0.0f;
+                    textSlot <= kTextSlotBudgetUs && textSprites > 0 && chained && sink != 0.0f;
     return ok ? 0 : 1;
 }

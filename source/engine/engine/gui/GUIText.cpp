@@ -29,36 +29,27 @@ void GUIText::Load(const XML::Node& node)
 {
     LoadTextSource(node);
     std::wstring value;
-    if (node.GetAttribute(value, L"FLAGS")) {
-        m_layout.flags = TextAlign::FlagsFromString(value);
-        m_layout.passDue = true;
-    }
-    if (node.GetAttribute(value, L"FONT")) {
-        if (std::shared_ptr<IFont> font = FindFont(value)) {
-            m_layout.font = std::move(font);
-            m_layout.passDue = true;
-        }
-    }
+    if (node.GetAttribute(value, L"FLAGS"))
+        m_layout.SetFlags(static_cast<std::uint32_t>(TextAlign::FlagsFromString(value)));
+    // A name the font manager lacks gives its default font; without one the layout keeps its own.
+    if (node.GetAttribute(value, L"FONT"))
+        m_layout.SetFont(FindFont(value));
     if (node.GetAttribute(value, L"FONTSTYLE")) {
         const std::shared_ptr<FontStyle> style = FindFontStyle(value);
         m_normalStyle = *style;
         m_markStyle = *style;
-        m_normalSlot.style = *style;
-        m_normalSlot.styleStamp = -1;
-        m_disabledSlot.style = *style;
-        m_disabledSlot.styleStamp = -1;
+        m_normalSlot.SetFontStyle(style);
+        m_disabledSlot.SetFontStyle(style);
     }
     if (node.GetAttribute(value, L"FONTSTYLE_NORMAL")) {
         const std::shared_ptr<FontStyle> style = FindFontStyle(value);
         m_normalStyle = *style;
-        m_normalSlot.style = *style;
-        m_normalSlot.styleStamp = -1;
+        m_normalSlot.SetFontStyle(style);
     }
     if (node.GetAttribute(value, L"FONTSTYLE_MARK"))
         m_markStyle = *FindFontStyle(value);
     if (node.GetAttribute(value, L"FONTSTYLE_DISABLED")) {
-        m_disabledSlot.style = *FindFontStyle(value);
-        m_disabledSlot.styleStamp = -1;
+        m_disabledSlot.SetFontStyle(FindFontStyle(value));
         m_disabledUsesNormal = false;
     }
     bool separate = false;
@@ -113,41 +104,40 @@ void GUIText::SetFontStyleMark(const FontStyle& style)
 
 void GUIText::SetDisabledFontStyle(const FontStyle& style)
 {
-    if (!(m_disabledSlot.style == style)) {
-        m_disabledSlot.style = style;
-        m_disabledSlot.styleStamp = -1;
-    }
+    m_disabledSlot.SetFontStyle(style);
     m_disabledCache.dirty = true;
     MarkGUIChanged();
 }
 
 void GUIText::SetFont(const std::shared_ptr<IFont>& font)
 {
-    m_layout.font = font;
-    m_layout.passDue = true;
-    m_normalSlot.font = font;
-    m_disabledSlot.font = font;
+    m_layout.SetFont(font);
+    m_normalSlot.SetFont(font);
+    m_disabledSlot.SetFont(font);
     SetCachesDirty();
     MarkGUIChanged();
 }
 
 void GUIText::SetMarkBlend(float t)
 {
-    FontStyle blended = FontStyle::Interpolate(m_normalStyle, m_markStyle, t);
-    if (!(m_normalSlot.style == blended)) {
-        m_normalSlot.style = std::move(blended);
-        m_normalSlot.styleStamp = -1;
-    }
+    m_normalSlot.SetFontStyle(FontStyle::Interpolate(m_normalStyle, m_markStyle, t));
     MarkGUIChanged();
     m_enabledCache.dirty = true;
     if (m_disabledUsesNormal)
-        SetDisabledFontStyle(m_normalSlot.style);
+        SetDisabledFontStyle(m_normalSlot.GetStyle());
 }
 
 void GUIText::TextChanged()
 {
     GUITextTooltipBase::TextChanged();
     SetCachesDirty();
+}
+
+bool GUIText::BuildSlot(bool enabled, const RECTANGLE<float>& area)
+{
+    m_layout.SetText(GetText());
+    m_layout.SetRect(area);
+    return m_layout.BuildStyledSprites(enabled ? m_normalSlot : m_disabledSlot);
 }
 
 void GUIText::SetCachesDirty()

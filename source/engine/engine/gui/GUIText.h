@@ -8,7 +8,9 @@
 #include "engine/engine/gui/GUIDrawCache.h"
 #include "engine/engine/gui/GUITextTooltipBase.h"
 #include "engine/engine/text/FontStyle.h"
+#include "engine/engine/text/FontStyleSlot.h"
 #include "engine/engine/text/TextAlign.h"
+#include "engine/engine/text/TextLayout.h"
 
 namespace Engine {
 
@@ -22,27 +24,6 @@ class GUIText : public GUITextTooltipBase {
 public:
     static constexpr std::uint32_t kDefaultLayoutFlags =
         TextAlign::HCENTER | TextAlign::VCENTER | TextAlign::WORDBREAK | TextAlign::CLIP;
-
-    // What the text is drawn with in one look (enabled or disabled): its style and font, and
-    // whether what was built for the style still holds (-1: no).
-    //
-    // Stands in for the font-style slot of the text drawing until it joins the window text:
-    // then the slot builds and keeps the text's sprites itself.
-    struct StyleSlot {
-        FontStyle style;
-        std::shared_ptr<IFont> font;
-        std::int32_t styleStamp = -1;
-    };
-
-    // What the window text hands to its text layout.
-    //
-    // Stands in for the text layout until it joins the window text: the layout then takes the
-    // flags and font and lays the text out when a pass is due.
-    struct LayoutParams {
-        std::int32_t flags = kDefaultLayoutFlags;
-        std::shared_ptr<IFont> font;
-        bool passDue = true;
-    };
 
     explicit GUIText(GUIWindow* owner);
     // Every field, the caches and the allowed characters included.
@@ -68,6 +49,11 @@ public:
     // Emits the text-changed signal, then sets both draw caches dirty.
     void TextChanged() override;
 
+    // The slot of one look (the normal one while enabled, else the disabled one), painted by
+    // the layout's styled build after the layout took the current text and the area. False when
+    // nothing moved since the last build (the slot's sprites are still those).
+    bool BuildSlot(bool enabled, const RECTANGLE<float>& area);
+
     std::int32_t GetCursorPos() const { return m_cursorPos; }
     bool IsShowCursor() const { return m_showCursor; }
     wchar_t GetCursorChar() const { return m_cursorChar; }
@@ -75,9 +61,11 @@ public:
     const FontStyle& GetFontStyleMark() const { return m_markStyle; }
     bool IsDisabledUsingNormal() const { return m_disabledUsesNormal; }
     const std::set<wchar_t>& GetAllowedChars() const { return m_allowedChars; }
-    const StyleSlot& GetNormalSlot() const { return m_normalSlot; }
-    const StyleSlot& GetDisabledSlot() const { return m_disabledSlot; }
-    const LayoutParams& GetLayoutParams() const { return m_layout; }
+    const FontStyleSlot& GetNormalSlot() const { return m_normalSlot; }
+    const FontStyleSlot& GetDisabledSlot() const { return m_disabledSlot; }
+    const FontStyleSlot& GetSlot(bool enabled) const { return enabled ? m_normalSlot : m_disabledSlot; }
+    TextLayout& GetLayout() { return m_layout; }
+    const TextLayout& GetLayout() const { return m_layout; }
     GUIDrawCache& GetEnabledCache() { return m_enabledCache; }
     GUIDrawCache& GetDisabledCache() { return m_disabledCache; }
     const GUIDrawCache& GetEnabledCache() const { return m_enabledCache; }
@@ -92,9 +80,9 @@ public:
 private:
     void SetCachesDirty();
 
-    LayoutParams m_layout;
-    StyleSlot m_normalSlot;
-    StyleSlot m_disabledSlot;
+    TextLayout m_layout{std::wstring(), RECTANGLE<float>(0.0f, 0.0f, 0.0f, 0.0f), kDefaultLayoutFlags};
+    FontStyleSlot m_normalSlot;
+    FontStyleSlot m_disabledSlot;
     GUIDrawCache m_enabledCache;
     GUIDrawCache m_disabledCache;
     std::int32_t m_cursorPos = -1;

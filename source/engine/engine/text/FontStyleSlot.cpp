@@ -33,13 +33,18 @@ void FontStyleSlot::SetFont(const std::weak_ptr<IFont>& font)
         m_layoutStamp = -1;
 }
 
+void FontStyleSlot::SetFontStyle(const FontStyle& style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    m_styleStamp = -1;
+}
+
 void FontStyleSlot::SetFontStyle(const std::shared_ptr<FontStyle>& style)
 {
     if (style) {
-        if (*style == m_style)
-            return;
-        m_style = *style;
-        m_styleStamp = -1;
+        SetFontStyle(*style);
     } else if (!m_style.GetLayers().empty()) {
         m_style = FontStyle();
         m_styleStamp = -1;

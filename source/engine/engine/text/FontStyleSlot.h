@@ -28,6 +28,8 @@ public:
     // Copies a style that differs (or drops the layers for an empty pointer) and invalidates
     // the sprites; an equal style changes nothing.
     void SetFontStyle(const std::shared_ptr<FontStyle>& style);
+    // The same for a style held elsewhere: copied only when it differs.
+    void SetFontStyle(const FontStyle& style);
     const FontStyle& GetStyle() const { return m_style; }
 
     const std::vector<SpriteDesc>& GetSprites() const { return m_sprites; }

@@ -110,23 +110,22 @@ void ApplyTag(std::wstring tag, TagState& state)
     node.GetAttribute(state.ignoreTags, L"IGNORE_TAGS");
 }
 
+// A part keeps a setting only where a tag set it.
+template <class T>
+void Take(bool& partSet, T& partValue, bool set, const T& value)
+{
+    partSet = set;
+    if (set)
+        partValue = value;
+}
+
 void TakeSettings(TextLayoutPart& part, const TagState& state, bool withDraw)
 {
-    part.colorSet = state.colorSet;
-    if (state.colorSet)
-        part.color = state.color;
-    part.scaleSet = state.scaleSet;
-    if (state.scaleSet)
-        part.scale = state.scale;
-    part.flagsSet = state.flagsSet;
-    if (state.flagsSet)
-        part.flags = state.flags;
-    part.fontSet = state.fontSet;
-    if (state.fontSet)
-        part.font = state.font;
-    part.offsetSet = state.offsetSet;
-    if (state.offsetSet)
-        part.offset = state.offset;
+    Take(part.colorSet, part.color, state.colorSet, state.color);
+    Take(part.scaleSet, part.scale, state.scaleSet, state.scale);
+    Take(part.flagsSet, part.flags, state.flagsSet, state.flags);
+    Take(part.fontSet, part.font, state.fontSet, state.font);
+    Take(part.offsetSet, part.offset, state.offsetSet, state.offset);
     if (withDraw && state.drawSet) {
         part.drawSet = true;
         part.draw = state.draw;
@@ -144,6 +143,21 @@ TextLayout::TextLayout(const std::wstring& text, const RECTANGLE<float>& rect, s
     m_cursor.kind = TextLayoutGlyph::kCursor;
     m_cursor.defaultVisible = false;
     SetText(text);
+}
+
+TextLayout::TextLayout(const TextLayout& other)
+    : m_text(other.m_text)
+    , m_rect(other.m_rect)
+    , m_textRect(other.m_textRect)
+    , m_color(other.m_color)
+    , m_flags(other.m_flags)
+    , m_font(other.m_font)
+    , m_fontGeneration(other.m_fontGeneration)
+    , m_parseFlagged(true)
+    , m_passNumber(other.m_passNumber)
+    , m_textScale(other.m_textScale)
+    , m_cursor(other.m_cursor)
+{
 }
 
 TextLayout::~TextLayout() = default;

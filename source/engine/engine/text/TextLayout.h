@@ -36,9 +36,12 @@ public:
     static constexpr std::size_t kMaxTextLength = 1u << 16;
 
     TextLayout(const std::wstring& text, const RECTANGLE<float>& rect, std::uint32_t flags);
-    ~TextLayout();
-    TextLayout(const TextLayout&) = delete;
+    // The settings (text, rectangle, flags, font, colour, scale and cursor) and the pass number;
+    // the copy parses and lays out anew at its next update, so a slot built from the original
+    // is rebuilt from the copy.
+    TextLayout(const TextLayout& other);
     TextLayout& operator=(const TextLayout&) = delete;
+    ~TextLayout();
 
     void SetText(const std::wstring& text);
     const std::wstring& GetText() const { return m_text; }

@@ -20,6 +20,7 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/text/LanguageManager.h"
+#include "engine/engine/text/FixedFont.h"
 #include "engine/engine/text/TextManager.h"
 
 namespace TextTest {
@@ -219,12 +220,13 @@ TEST_F(WindowTexts, FlagsAndStylesFromTheNode)
         {L"HCENTER WORDBREAK", 132}, {L"CENTER !VCENTER", 4}, {L"LEFT", 0}, {L"HCENTER  CLIP", 260},
         {L"BLOCK !HBLOCK TRIM_SPACE", 96},
     };
-    EXPECT_EQ(text.GetLayoutParams().flags, 396);
+    EXPECT_EQ(text.GetLayout().GetFlags(), 396u);
     for (const Case& c : cases) {
         SCOPED_TRACE(Engine::ToNarrowString(c.flags));
         GUIText source(&window);
         source.Load(Parse(std::wstring(L"<TEXT_PARAM FLAGS=\"") + c.flags + L"\"/>"));
-        EXPECT_EQ(source.GetLayoutParams().flags, c.value);
+        EXPECT_EQ(source.GetLayout().GetFlags(), static_cast<std::uint32_t>(c.value));
+        EXPECT_TRUE(source.GetLayout().IsLayoutFlagged());
     }
 
     GUIText both(&window);
@@ -253,12 +255,50 @@ TEST_F(WindowTexts, MarkBlendMovesTheNormalSlotBetweenTheStyles)
     text.SetFontStyleMark(mark);
 
     text.SetMarkBlend(0.0f);
-    EXPECT_TRUE(text.GetNormalSlot().style == normal);
-    EXPECT_TRUE(text.GetDisabledSlot().style == normal) << "the disabled look follows the normal one";
+    EXPECT_TRUE(text.GetNormalSlot().GetStyle() == normal);
+    EXPECT_TRUE(text.GetDisabledSlot().GetStyle() == normal) << "the disabled look follows the normal one";
     text.SetMarkBlend(1.0f);
-    EXPECT_TRUE(text.GetNormalSlot().style == mark);
-    EXPECT_EQ(text.GetNormalSlot().styleStamp, -1);
+    EXPECT_TRUE(text.GetNormalSlot().GetStyle() == mark);
+    EXPECT_EQ(text.GetNormalSlot().GetStyleStamp(), -1);
     EXPECT_TRUE(system.IsGUIChanged());
+}
+
+TEST_F(WindowTexts, TheSlotIsPaintedAnewOnlyWhenSomethingMoved)
+{
+    TextTest::FixedFactory factory(L"FIXED");
+    const auto font = std::make_shared<TextTest::FixedFont>(&factory, L"FIXED");
+    text.SetFont(font);
+    Engine::FontStyle twoLayers;
+    twoLayers.AddLayer(Engine::FontStyleLayer());
+    Engine::FontStyleLayer top;
+    top.slot = 1;
+    twoLayers.AddLayer(top);
+    text.SetFontStyleNormal(twoLayers);
+    text.SetMarkBlend(0.0f);
+    text.SetText(L"AB", false);
+    const Engine::RECTANGLE<float> area(0.0f, 0.0f, 100.0f, 40.0f);
+
+    EXPECT_TRUE(text.BuildSlot(true, area));
+    EXPECT_EQ(text.GetNormalSlot().GetSprites().size(), 4u) << "two layers of two glyphs";
+    EXPECT_FALSE(text.BuildSlot(true, area));
+    text.SetText(L"ABC", false);
+    EXPECT_TRUE(text.BuildSlot(true, area));
+    EXPECT_EQ(text.GetNormalSlot().GetSprites().size(), 6u);
+    EXPECT_TRUE(text.BuildSlot(false, area)) << "the disabled slot is built on its own";
+    EXPECT_EQ(text.GetDisabledSlot().GetSprites().size(), 6u) << "it follows the normal style";
+
+    // A copy takes the stamps but not the sprites: its layout lays out anew and its slot is built.
+    GUIText copy(text);
+    EXPECT_TRUE(copy.GetNormalSlot().GetSprites().empty());
+    EXPECT_TRUE(copy.BuildSlot(true, area));
+    EXPECT_EQ(copy.GetNormalSlot().GetSprites().size(), 6u);
+
+    Engine::FontStyle oneLayer;
+    oneLayer.AddLayer(Engine::FontStyleLayer());
+    text.SetFontStyleMark(oneLayer);
+    text.SetMarkBlend(1.0f);
+    EXPECT_TRUE(text.BuildSlot(true, area)) << "another style paints again";
+    EXPECT_EQ(text.GetNormalSlot().GetSprites().size(), 3u);
 }
 
 TEST_F(WindowTexts, CursorSettersDirtyOnlyOnChange)

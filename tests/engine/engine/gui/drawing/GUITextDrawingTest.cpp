@@ -1,0 +1,237 @@
+// A window text seen on screen: its text id resolved from the game's texts, laid out in the
+// game's default font, painted by the game's "SHADOW" style into its slot and drawn through the
+// renderer's sprite batcher; the pixels are read back from the render target.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/gui/GUIText.h"
+#include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/rendering/DisplayBaseParams.h"
+#include "engine/engine/rendering/IPostProcessRenderer.h"
+#include "engine/engine/rendering/RenderStates.h"
+#include "engine/engine/rendering/EffectFiles.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/NodeFile.h"
+#include "engine/engine/text/FontManager.h"
+#include "engine/engine/text/IFontResourceHandle.h"
+#include "engine/engine/text/LanguageManager.h"
+#include "engine/engine/text/TextManager.h"
+#include "engine/plugins/d3d9/D3D9Renderer.h"
+#include "engine/plugins/d3d9/D3DSprite.h"
+#include "engine/plugins/d3d9/OffscreenDevice.h"
+#include "engine/plugins/fontplugin/FreetypeFontFactory.h"
+#include "platform/gfx/GfxTestSupport.h"
+
+namespace {
+
+constexpr std::uint32_t kWidth = 160;
+constexpr std::uint32_t kHeight = 48;
+// The grey the target is cleared to; the shadow is darker, the glyphs lighter.
+constexpr std::uint32_t kGrey = 0x80;
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    const std::vector<std::uint8_t> bytes = ReadFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+Engine::XML::Node ReadContent(const char* name)
+{
+    Engine::XML::Node file;
+    EXPECT_TRUE(Engine::XML::NodeFile::FromBytes(file, ReadFile(std::filesystem::path(VERDALUNE_CONTENT_DIR) / name)));
+    return file;
+}
+
+// What a frame shows: pixels darker than the background (shadow), lighter (glyphs), and the
+// columns the glyphs span.
+struct Frame {
+    int shadow = 0;
+    int glyph = 0;
+    int shadowBelowRightOfGlyph = 0;
+    std::uint32_t glyphLeft = kWidth;
+    std::uint32_t glyphRight = 0;
+};
+
+class WindowTextOnScreen : public GfxTest::DeviceTest {
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path effects = std::filesystem::path(VERDALUNE_CONTENT_DIR) / "Effects";
+        m_effects.WriteInRoot("sprite_dx9.eff", ReadText(effects / "sprite_dx9.eff"));
+        m_effects.WriteInRoot("sprite_dx9.fx", ReadText(effects / "sprite_dx9.fx"));
+        Engine::MyEngine& engine = Engine::MyEngine::Instance();
+        Engine::Display& display = *engine.GetDisplay();
+        Engine::DisplayBaseParams& params = display.GetBaseParams();
+        params.actualMode.fullscreen = false;
+        params.actualMode.SetWindowSize(1024, 768);
+        params.actualMode.SetRenderResolution(1024, 768);
+        m_window = std::make_shared<D3D9Test::NoNativeWindow>(params);
+        m_renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
+        display.InstallWindow(m_window);
+        display.InstallRenderer(m_renderer);
+        ASSERT_TRUE(display.Init());
+        ASSERT_NE(m_renderer->GetDevice(), nullptr);
+        m_direct3D = m_renderer->GetDirect3D();
+        m_direct3D->AddRef();
+        m_device = m_renderer->GetDevice();
+        m_device->AddRef();
+        m_sprite = dynamic_cast<D3D9::D3DSprite*>(m_renderer->GetSprite());
+        ASSERT_NE(m_sprite, nullptr);
+        ASSERT_TRUE(m_sprite->GetCurrentEffect()) << "the sprite effects did not load";
+
+        // The game's fonts with their faces read from the system's DejaVu files.
+        m_fonts = engine.GetFontManager();
+        m_factory = std::make_shared<Font::FreetypeFontFactory>();
+        m_fonts->AddFontFactory(m_factory);
+        m_faces.reserve(2);
+        for (const auto& [name, file] :
+             {std::pair{L"DejaVu Sans", "DejaVuSans.ttf"}, {L"DejaVu Sans Bold", "DejaVuSans-Bold.ttf"}}) {
+            const std::vector<std::uint8_t>& face =
+                m_faces.emplace_back(ReadFile(std::filesystem::path("/usr/share/fonts/truetype/dejavu") / file));
+            m_fonts->AddFontResource(std::make_shared<Engine::IFontResourceHandle>(
+                name, std::make_shared<Engine::FileBuffer>(face.data(), static_cast<std::uint32_t>(face.size()))));
+        }
+        Engine::XML::Node fontFile = ReadContent("font.fnt");
+        fontFile.RemoveChildren(L"RESOURCES");
+        m_fonts->Load(fontFile);
+
+        Engine::TextManager& texts = *engine.GetTextManager();
+        texts.Load(ReadContent("texte.lng"));
+        texts.GetLanguageManager().RequestLanguage(L"GER");
+    }
+
+    void TearDown() override
+    {
+        Engine::MyEngine& engine = Engine::MyEngine::Instance();
+        engine.GetTextManager()->GetLanguageManager().RequestLanguage(L"GER");
+        // Fonts and their glyph pages go before the renderer that made the pages.
+        if (m_fonts != nullptr)
+            m_fonts->Clear();
+        m_factory.reset();
+        engine.GetDisplay()->UninstallRenderer(m_renderer);
+        engine.GetDisplay()->UninstallWindow(m_window);
+        DeviceTest::TearDown();
+    }
+
+    // Clears to grey, draws the slot's sprites with alpha blending and reads the target.
+    Frame Draw(const Engine::FontStyleSlot& slot)
+    {
+        EXPECT_TRUE(m_renderer->BeginScene());
+        Engine::ClearRequest clear;
+        clear.clearColor = true;
+        clear.color[0] = clear.color[1] = clear.color[2] = static_cast<float>(kGrey) / 255.0f;
+        clear.color[3] = 1.0f;
+        m_renderer->Clear(clear);
+        const auto blend = m_renderer->CreateBlendState().lock();
+        blend->renderTarget[0].blendEnable = true;
+        blend->renderTarget[0].srcBlend = Engine::BlendFactor::SRC_ALPHA;
+        blend->renderTarget[0].destBlend = Engine::BlendFactor::INV_SRC_ALPHA;
+        m_renderer->SetBlendState(blend);
+        for (const Engine::SpriteDesc& sprite : slot.GetSprites())
+            EXPECT_TRUE(m_sprite->AddSprite(sprite));
+        m_sprite->Flush();
+
+        Platform::GfxSurface* target = nullptr;
+        EXPECT_EQ(m_device->GetRenderTarget(0, &target), Platform::D3D_OK);
+        Platform::GfxSurfaceDesc description;
+        target->GetDesc(&description);
+        const std::vector<std::uint8_t> bytes = ReadTarget(target);
+        target->Release();
+        m_renderer->EndScene();
+
+        Frame frame;
+        std::vector<bool> lighter(static_cast<std::size_t>(kWidth) * kHeight);
+        const auto at = [&](std::uint32_t x, std::uint32_t y) {
+            return Pixel(bytes, description.Width, x, y) & 0xFFu; // blue; the text is grey on grey
+        };
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                const std::uint32_t value = at(x, y);
+                if (value + 24 < kGrey) {
+                    ++frame.shadow;
+                } else if (value > kGrey + 24) {
+                    ++frame.glyph;
+                    lighter[y * kWidth + x] = true;
+                    frame.glyphLeft = std::min(frame.glyphLeft, x);
+                    frame.glyphRight = std::max(frame.glyphRight, x);
+                }
+            }
+        }
+        // The shadow lies one pixel right of and below the glyph: below-right of a glyph's
+        // lower-right edge is shadow.
+        for (std::uint32_t y = 0; y + 1 < kHeight; ++y) {
+            for (std::uint32_t x = 0; x + 1 < kWidth; ++x) {
+                if (lighter[y * kWidth + x] && !lighter[(y + 1) * kWidth + x + 1] && at(x + 1, y + 1) + 24 < kGrey)
+                    ++frame.shadowBelowRightOfGlyph;
+            }
+        }
+        return frame;
+    }
+
+    TestSupport::EffectFiles m_effects;
+    std::shared_ptr<D3D9Test::NoNativeWindow> m_window;
+    std::shared_ptr<D3D9::D3D9Renderer> m_renderer;
+    D3D9::D3DSprite* m_sprite = nullptr;
+    Engine::FontManager* m_fonts = nullptr;
+    std::shared_ptr<Font::FreetypeFontFactory> m_factory;
+    std::vector<std::vector<std::uint8_t>> m_faces;
+};
+
+TEST_F(WindowTextOnScreen, ShadowAndGlyphsFollowTheLanguage)
+{
+    Engine::GUIWindow window;
+    Engine::GUIText& text = window.GetText();
+    Engine::XML::Node node;
+    ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(node, LR"(<TEXT_PARAM TEXT_ID="PLAY" FONT="DEFAULT" FONTSTYLE="SHADOW" FLAGS="LEFT TOP"/>)"));
+    text.Load(node);
+    ASSERT_EQ(text.GetNormalSlot().GetStyle().GetLayers().size(), 2u);
+    const Engine::RECTANGLE<float> area(4.0f, 4.0f, static_cast<float>(kWidth) - 4.0f, static_cast<float>(kHeight) - 4.0f);
+
+    ASSERT_TRUE(text.BuildSlot(true, area));
+    EXPECT_EQ(text.GetLayout().GetDisplayText(), L"Spielen");
+    // Both layers paint every glyph with an image ("Spielen": seven).
+    EXPECT_EQ(text.GetNormalSlot().GetSprites().size(), 14u);
+    const Frame german = Draw(text.GetNormalSlot());
+    EXPECT_GT(german.glyph, 100);
+    EXPECT_GT(german.shadow, 60);
+    EXPECT_GT(german.shadowBelowRightOfGlyph, 50);
+
+    const std::vector<Engine::SpriteDesc> built = text.GetNormalSlot().GetSprites();
+    EXPECT_FALSE(text.BuildSlot(true, area)) << "nothing moved";
+    ASSERT_EQ(text.GetNormalSlot().GetSprites().size(), built.size());
+    for (std::size_t k = 0; k < built.size(); ++k) {
+        EXPECT_EQ(text.GetNormalSlot().GetSprites()[k].position, built[k].position);
+        EXPECT_EQ(text.GetNormalSlot().GetSprites()[k].color, built[k].color);
+    }
+    const Frame again = Draw(text.GetNormalSlot());
+    EXPECT_EQ(again.glyph, german.glyph);
+    EXPECT_EQ(again.shadow, german.shadow);
+
+    Engine::MyEngine::Instance().GetTextManager()->GetLanguageManager().RequestLanguage(L"ENG");
+    ASSERT_TRUE(text.BuildSlot(true, area));
+    EXPECT_EQ(text.GetLayout().GetDisplayText(), L"Play");
+    EXPECT_EQ(text.GetNormalSlot().GetSprites().size(), 8u);
+    const Frame english = Draw(text.GetNormalSlot());
+    EXPECT_GT(english.glyph, 60);
+    EXPECT_GT(english.shadowBelowRightOfGlyph, 30);
+    EXPECT_LT(english.glyphRight - english.glyphLeft, german.glyphRight - german.glyphLeft) << "\"Play\" is narrower";
+}
+
+} // namespace
