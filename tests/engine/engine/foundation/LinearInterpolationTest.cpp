@@ -1,5 +1,7 @@
 #include "engine/engine/foundation/LinearInterpolation.h"
 
+#include "engine/engine/foundation/Cml.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -136,6 +138,73 @@ TEST(LinearInterpolation, RestartFromCurrentAndCopies)
     copy.Advance(1.0f);
     EXPECT_EQ(copy.GetValue(), 25.0f);
     EXPECT_EQ(log.lines, (Lines{"end", "changed"}));
+}
+
+// Counts the signals of any interpolator.
+template <class T>
+struct Counts : SigSlot::has_slots {
+    using Interpolator = Engine::LinearInterpolation<T, float>;
+    explicit Counts(Interpolator& interpolator)
+    {
+        interpolator.SignalReachedEnd.connect(this, &Counts::onEnd);
+        interpolator.SignalChanged.connect(this, &Counts::onChanged);
+    }
+    int onEnd(Interpolator&)
+    {
+        ++ends;
+        return 0;
+    }
+    int onChanged(Interpolator&)
+    {
+        ++changes;
+        return 0;
+    }
+    int ends = 0;
+    int changes = 0;
+};
+
+// Offsets and scales: every component on its own, bent by the exponent.
+TEST(LinearInterpolation, TwoComponentVectorsBlendPerComponent)
+{
+    Engine::LinearInterpolation<cml::vector2f, float> offset;
+    offset.Set(cml::vector2f(-10.0f, 4.0f), cml::vector2f(30.0f, -4.0f), cml::vector2f(-10.0f, 4.0f), 0.0f, false);
+    offset.exponent = 2.0f;
+    offset.running = true;
+    offset.speed = 0.5f;
+    Counts<cml::vector2f> counts(offset);
+    EXPECT_EQ(offset.Update(1.0f), 1u); // position 0.5, weight 0.25
+    EXPECT_FLOAT_EQ(offset.GetValue()[0], 0.0f);
+    EXPECT_FLOAT_EQ(offset.GetValue()[1], 2.0f);
+    EXPECT_EQ(offset.Update(3.0f), 5u) << "the end arrives";
+    EXPECT_EQ(offset.GetValue(), cml::vector2f(30.0f, -4.0f));
+    EXPECT_EQ(offset.Update(1.0f), 0u) << "and is reported once";
+    EXPECT_EQ(counts.ends, 1);
+    EXPECT_EQ(counts.changes, 2);
+}
+
+// Colours: the four channels blend alike; a copy blends on its own but notifies the same
+// receivers.
+TEST(LinearInterpolation, FourComponentVectorsBlendPerComponent)
+{
+    using Colour = cml::vector4f;
+    Engine::LinearInterpolation<Colour, float> colour;
+    colour.Set(Colour(1.0f, 0.0f, 0.5f, 1.0f), Colour(0.0f, 1.0f, 0.5f, 0.0f), Colour(1.0f, 0.0f, 0.5f, 1.0f), 0.0f,
+               false);
+    Counts<Colour> counts(colour);
+    colour.SetPosition(0.25f);
+    EXPECT_FLOAT_EQ(colour.GetValue()[0], 0.75f);
+    EXPECT_FLOAT_EQ(colour.GetValue()[1], 0.25f);
+    EXPECT_FLOAT_EQ(colour.GetValue()[2], 0.5f);
+    EXPECT_FLOAT_EQ(colour.GetValue()[3], 0.75f);
+
+    Engine::LinearInterpolation<Colour, float> copy = colour;
+    copy.SetEnd(Colour(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(copy.GetValue(), colour.GetValue()) << "SetEnd leaves the value";
+    EXPECT_EQ(copy.Advance(0.75f), 5u);
+    EXPECT_EQ(copy.GetValue(), Colour(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(colour.GetValue()[3], 0.75f) << "the original stays";
+    EXPECT_EQ(counts.ends, 1);
+    EXPECT_EQ(counts.changes, 2);
 }
 
 } // namespace
