@@ -11,6 +11,7 @@
 
 #include "engine/engine/animation/Animation2D.h"
 #include "engine/engine/animation/AnimationManager.h"
+#include "engine/engine/foundation/LinearInterpolation.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
@@ -323,6 +324,47 @@ TEST_F(States, CopiesCloneWhereAssignmentsShare)
 
     moved.CopyWaypoints(&moved);
     EXPECT_EQ(moved.GetWaypointsToThis()[0], first) << "copying from itself changes nothing";
+}
+
+// The dialog closes: from the goal SHOWN to the goal HIDDEN, through HIDDEN's to-this waypoint
+// at 0.75 (the TILTED shape), the blend position an interpolator stepped at 60 Hz for a second.
+TEST_F(States, ShownToHiddenAtSixtyHertz)
+{
+    const GUIAnimGoal& shown = Goal(L"SHOWN");
+    const GUIAnimGoal& hidden = Goal(L"HIDDEN");
+    const QUAD<float> open = ShapeGoalRelativ(L"SHOWN");
+    const QUAD<float> tilted = ShapeGoalRelativ(L"TILTED");
+    const QUAD<float> closed = ShapeGoalRelativ(L"HIDDEN");
+
+    Engine::LinearInterpolation<float, float> blend;
+    blend.Set(0.0f, 1.0f, 0.0f, 0.0f, false);
+    blend.running = true;
+    GUIAnim& actual = window.GetActualState();
+    actual = *GUIAnim::MakeResolvedCopy(shown);
+    int switches = 0;
+    std::wstring name = actual.GetName();
+    // Sixty steps of 1/60 leave the position a rounding short of 1: one more step ends it.
+    int step = 0;
+    while (blend.position < 1.0f && step < 61) {
+        SCOPED_TRACE(++step);
+        blend.Update(1.0f / 60.0f);
+        const float t = blend.GetValue();
+        GUIAnim::Interpolate(actual, shown, t, hidden, &window.GetText());
+
+        const QUAD<float> expected = t <= 0.75f ? Mix(open, tilted, t / 0.75f) : Mix(tilted, closed, (t - 0.75f) / 0.25f);
+        ExpectNear(actual.Shape().GetRelativ(0), expected);
+        const bool pastHalf = blend.position > 0.5f;
+        EXPECT_EQ(actual.GetName(), pastHalf ? L"HIDDEN" : L"SHOWN");
+        EXPECT_EQ(actual.GetWaypointsToThis().size(), pastHalf ? 1u : 0u);
+        switches += actual.GetName() != name;
+        name = actual.GetName();
+    }
+    EXPECT_EQ(switches, 1);
+    EXPECT_GE(step, 60);
+    // Hand-computed at the end: the point in the middle the shape HIDDEN collapses to.
+    EXPECT_EQ(blend.position, 1.0f);
+    ExpectNear(actual.Shape().GetRelativ(0), Rect(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(actual.GetWaypointsToThis()[0]->state->GetName(), L"HIDDEN_TILTING");
 }
 
 } // namespace StatesTest
