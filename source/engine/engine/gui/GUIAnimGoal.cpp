@@ -87,6 +87,23 @@ GUIAnimGoal::GUIAnimGoal(const GUIAnimGoal& other)
     SetOwnerWindow(m_owner);
 }
 
+GUIAnimGoal& GUIAnimGoal::operator=(const GUIAnimGoal& other)
+{
+    if (this == &other)
+        return *this;
+    GUIAnim::operator=(other);
+    m_speed = other.m_speed;
+    m_fastFFDOnSetGoal = other.m_fastFFDOnSetGoal;
+    m_useShapeMark = other.m_useShapeMark;
+    m_shapeReference = other.m_shapeReference;
+    m_shapeMarkReference = other.m_shapeMarkReference;
+    m_optionsReference = other.m_optionsReference;
+    m_layerReferences = other.m_layerReferences;
+    m_inherit = other.m_inherit;
+    SetOwnerWindow(other.m_owner);
+    return *this;
+}
+
 GUIAnimGoal::~GUIAnimGoal() = default;
 
 std::unique_ptr<GUIAnim> GUIAnimGoal::CloneAnim() const

@@ -50,6 +50,9 @@ public:
     // The state's copy (waypoint states cloned), the goal's own fields and records; the copy's
     // waypoints are pointed at its owner.
     GUIAnimGoal(const GUIAnimGoal& other);
+    // The state's assignment, the goal's own fields and records, the waypoints pointed at the
+    // other's owner.
+    GUIAnimGoal& operator=(const GUIAnimGoal& other);
     ~GUIAnimGoal() override;
 
     std::unique_ptr<GUIAnim> CloneAnim() const override;

@@ -315,6 +315,13 @@ TEST_F(States, CopiesCloneWhereAssignmentsShare)
     EXPECT_EQ(static_cast<const GUIAnimGoal*>(detourCopy.GetWaypointsToThis()[0]->anim)->GetOwnerWindow(), &other);
     EXPECT_EQ(static_cast<const GUIAnimGoal*>(detour.GetWaypointsToThis()[0]->anim)->GetOwnerWindow(), &window);
 
+    GUIAnimGoal assignedGoal(&other);
+    assignedGoal = detour;
+    EXPECT_EQ(assignedGoal.GetOwnerWindow(), &window);
+    ASSERT_EQ(assignedGoal.GetWaypointsFromThis().size(), 2u);
+    EXPECT_EQ(static_cast<const GUIAnimGoal*>(assignedGoal.GetWaypointsFromThis()[1]->anim)->GetOwnerWindow(), &window);
+    EXPECT_EQ(assignedGoal.GetShape(0), window.FindShapeGoal(L"HIDDEN"));
+
     GUIAnim moved;
     const auto first = detourCopy.GetWaypointsToThis()[0];
     moved = std::move(detourCopy);
