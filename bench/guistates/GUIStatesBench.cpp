@@ -1,5 +1,5 @@
 // A window's whole look on the per-frame path of a blend. Budgets:
-//   GUIAnim::Interpolate between two goals (four layers, shape)                 3 us
+//   GUIAnim::Interpolate between two goals (four layers, options, shape)        3 us
 //   the same with two waypoints on the far end                                  4 us
 //   (on the nearer end the result clones both waypoint states every call: reported apart)
 //   LinearInterpolation<vector4f, float>::Update with one listener              100 ns
@@ -118,7 +118,7 @@ int main()
     const Engine::GUIAnim& via = *window.FindAnimGoal(L"HIDDEN_VIA");
     Engine::GUIText* text = &window.GetText();
 
-    ok &= Report("GUIAnim::Interpolate, two goals (four layers, shape)",
+    ok &= Report("GUIAnim::Interpolate, two goals (four layers, options, shape)",
                  InterpolateUs(shown, hidden, text, 0.0f, 1.0f, kRuns), "us", kInterpolateBudgetUs);
     ok &= Report("GUIAnim::Interpolate, two waypoints on the far end (t below 0.5)",
                  InterpolateUs(shown, via, text, 0.0f, 0.5f, kRuns), "us", kWaypointsBudgetUs);

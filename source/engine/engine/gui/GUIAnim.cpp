@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/engine/gui/GUIText.h"
+
 namespace Engine {
 
 namespace {
@@ -67,6 +69,7 @@ GUIAnim::GUIAnim() = default;
 GUIAnim::GUIAnim(const GUIAnim& other)
     : NamedObject(other)
     , m_layers(other.m_layers)
+    , m_options(other.m_options)
     , m_shape(other.m_shape)
     , m_toThis(CloneWaypoints(other.m_toThis))
     , m_fromThis(CloneWaypoints(other.m_fromThis))
@@ -101,6 +104,7 @@ void GUIAnim::AssignBlocks(const GUIAnim& other)
 {
     Object::operator=(other);
     m_layers = other.m_layers;
+    m_options = other.m_options;
     m_shape = other.m_shape;
     m_interpolate = other.m_interpolate;
 }
@@ -122,6 +126,7 @@ void GUIAnim::SetShape(const GUIShape& shape)
 }
 
 const GUIShape* GUIAnim::GetShape(std::uint8_t) const { return &m_shape; }
+const GUIOptions* GUIAnim::GetOptions(std::uint8_t) const { return &m_options; }
 const GUITextures* GUIAnim::GetNormalTextures(std::uint8_t) const { return &Layer(GUIAnimKind::NORMAL); }
 const GUITextures* GUIAnim::GetMarkTextures(std::uint8_t) const { return &Layer(GUIAnimKind::MARK); }
 const GUITextures* GUIAnim::GetShapeTextures(std::uint8_t) const { return &Layer(GUIAnimKind::SHAPE); }
@@ -186,12 +191,13 @@ std::unique_ptr<GUIAnim> GUIAnim::MakeResolvedCopy(const GUIAnim& state)
     }
     if (const GUIShape* shape = state.GetShape(0))
         copy->m_shape = *shape;
+    if (const GUIOptions* options = state.GetOptions(0))
+        copy->m_options = *options;
     return copy;
 }
 
 void GUIAnim::Interpolate(GUIAnim& result, const GUIAnim& from, float t, const GUIAnim& to, GUIText* text)
 {
-    (void)text;
     const GUIAnim* start = &from;
     const GUIAnim* end = &to;
     float u = t;
@@ -231,6 +237,26 @@ void GUIAnim::Interpolate(GUIAnim& result, const GUIAnim& from, float t, const G
         SidesOf(start->GetInterpolateFlag(INTERPOLATE_SHAPE, 0), end->GetInterpolateFlag(INTERPOLATE_SHAPE, 0));
     if (shapeSides != Sides::NONE)
         BlendBlock(result.m_shape, shapeSides, start->GetShape(0), end->GetShape(0), u);
+    // The options take the text only when both ends blend them.
+    const Sides optionSides =
+        SidesOf(start->GetInterpolateFlag(INTERPOLATE_OPTIONS, 0), end->GetInterpolateFlag(INTERPOLATE_OPTIONS, 0));
+    const GUIOptions* startOptions = start->GetOptions(0);
+    const GUIOptions* endOptions = end->GetOptions(0);
+    if (startOptions != nullptr && endOptions != nullptr) {
+        switch (optionSides) {
+        case Sides::BOTH:
+            result.m_options.Interpolate(*startOptions, *endOptions, text, u);
+            break;
+        case Sides::START_ONLY:
+            result.m_options.Interpolate(*startOptions, *startOptions, nullptr, u);
+            break;
+        case Sides::END_ONLY:
+            result.m_options.Interpolate(*endOptions, *endOptions, nullptr, u);
+            break;
+        case Sides::NONE:
+            break;
+        }
+    }
 
     const GUIAnim& nearer = t > 0.5f ? to : from;
     if (&nearer == &result)

@@ -9,6 +9,7 @@
 
 #include "engine/engine/foundation/EnumNames.h"
 #include "engine/engine/foundation/NamedObject.h"
+#include "engine/engine/gui/GUIOptions.h"
 #include "engine/engine/gui/GUIShape.h"
 #include "engine/engine/gui/GUITextures.h"
 
@@ -21,7 +22,8 @@ struct GUIAnimKind : EnumNames<GUIAnimKind> {
     ENGINE_ENUM_MEMBERS(NORMAL, MARK, SHAPE, BACKGROUND);
 };
 
-// The complete look of a window at one moment: four texture layers and a shape, the waypoints
+// The complete look of a window at one moment: four texture layers, an option block and a
+// shape, the waypoints
 // that steer a blend to or from it, and which blocks a blend interpolates. The window holds its
 // actual state as a plain GUIAnim; its animation goals (GUIAnimGoal) answer the same getters
 // with blocks of the window's goals.
@@ -72,6 +74,7 @@ public:
     // Assigns the shape block (the shape marks itself changed).
     virtual void SetShape(const GUIShape& shape);
     virtual const GUIShape* GetShape(std::uint8_t depth) const;
+    virtual const GUIOptions* GetOptions(std::uint8_t depth) const;
     virtual const GUITextures* GetNormalTextures(std::uint8_t depth) const;
     virtual const GUITextures* GetMarkTextures(std::uint8_t depth) const;
     virtual const GUITextures* GetShapeTextures(std::uint8_t depth) const;
@@ -119,7 +122,8 @@ public:
     const Waypoints& GetWaypointsFromThis() const { return m_fromThis; }
 
     // A plain state named like the given one (normally a goal), its blocks assigned from the
-    // given state's getters at depth 0: the layers share their content with the goals'. Every
+    // given state's getters at depth 0 (options included): the layers share their content with
+    // the goals'. Every
     // block interpolated, no waypoints.
     static std::unique_ptr<GUIAnim> MakeResolvedCopy(const GUIAnim& state);
 
@@ -133,6 +137,8 @@ public:
     // The state's own blocks, which the window changes in place.
     GUIShape& Shape() { return m_shape; }
     const GUIShape& Shape() const { return m_shape; }
+    GUIOptions& Options() { return m_options; }
+    const GUIOptions& Options() const { return m_options; }
     GUITextures& Layer(GUIAnimKind::Enumeration kind) { return m_layers[static_cast<std::size_t>(kind)]; }
     const GUITextures& Layer(GUIAnimKind::Enumeration kind) const { return m_layers[static_cast<std::size_t>(kind)]; }
 
@@ -141,6 +147,7 @@ protected:
     static Waypoints CloneWaypoints(const Waypoints& waypoints);
 
     std::array<GUITextures, 4> m_layers;
+    GUIOptions m_options;
     GUIShape m_shape;
     Waypoints m_toThis;
     Waypoints m_fromThis;

@@ -259,6 +259,20 @@ const GUITextures* GUIAnimGoal::FindLayer(GUIAnimKind::Enumeration kind) const
     return &m_owner->GetActualState().Layer(kind);
 }
 
+const GUIOptions* GUIAnimGoal::FindOptions() const
+{
+    if (m_owner == nullptr)
+        return &m_options;
+    return &m_owner->GetActualState().Options();
+}
+
+const GUIOptions* GUIAnimGoal::GetOptions(std::uint8_t depth) const
+{
+    return Resolve<const GUIOptions*>(
+        OPTIONS_RECORD, depth, true, L"Engine::GUIAnimGoal::GetOptions",
+        [](const GUIAnim& state, std::uint8_t d) { return state.GetOptions(d); }, [this] { return FindOptions(); });
+}
+
 const GUIShape* GUIAnimGoal::GetShape(std::uint8_t depth) const
 {
     return Resolve<const GUIShape*>(

@@ -14,8 +14,8 @@ class GUIWindow;
 class GUIShapeGoal;
 class GUITexturesGoal;
 
-// A named target look of a window, read from a window file: it names the window's shape goal
-// and texture goals that make it up, and carries a speed, interpolation flags and waypoints of
+// A named target look of a window, read from a window file: it names the window's shape goal,
+// option goal and texture goals that make it up, and carries a speed, interpolation flags and waypoints of
 // its own. A reference that names no goal of the window gives the window's actual block, so a
 // goal that names nothing keeps the actual look. The defaults are ordinary names, looked up like
 // any other.
@@ -68,6 +68,7 @@ public:
 
     const GUIShape* GetShape(std::uint8_t depth) const override;
     const GUIShape* GetShapeMark(std::uint8_t depth) const;
+    const GUIOptions* GetOptions(std::uint8_t depth) const override;
     const GUITextures* GetNormalTextures(std::uint8_t depth) const override;
     const GUITextures* GetMarkTextures(std::uint8_t depth) const override;
     const GUITextures* GetShapeTextures(std::uint8_t depth) const override;
@@ -104,6 +105,7 @@ private:
     Result Resolve(Record record, std::uint8_t depth, bool keepDepth, const wchar_t* method, Ask ask, Own own) const;
     const GUIShape* FindShape(const std::wstring& reference) const;
     const GUITextures* FindLayer(GUIAnimKind::Enumeration kind) const;
+    const GUIOptions* FindOptions() const;
     const GUITextures* ResolveLayer(GUIAnimKind::Enumeration kind, std::uint8_t depth, const wchar_t* method) const;
     void LoadWaypoints(const XML::Node& node, const wchar_t* key, float low, float high, Waypoints& list);
 
