@@ -374,4 +374,44 @@ TEST_F(States, ShownToHiddenAtSixtyHertz)
     EXPECT_EQ(actual.GetWaypointsToThis()[0]->state->GetName(), L"HIDDEN_TILTING");
 }
 
+TEST_F(States, OptionsBlendByTheirFlagsAndTakeTheTextOnlyFromBothSides)
+{
+    GUIAnim from;
+    from.SetName(L"FROM");
+    from.Options().SetAlpha(1.0f);
+    from.SetInterpolateOptions(false);
+    GUIAnim to;
+    to.SetName(L"TO");
+    to.Options().SetAlpha(0.0f);
+    to.Options().SetText(L"Closing");
+    to.Options().SetSetTextOnInterpolate(true);
+    to.SetInterpolateOptions(false);
+    Engine::GUIText& text = window.GetText();
+    text.SetText(L"Start", false);
+
+    // Neither end blends its options: the result's block stays, even at t = 1.
+    GUIAnim result;
+    result.Options().SetAlpha(0.25f);
+    for (const float t : {0.0f, 0.5f, 1.0f})
+        GUIAnim::Interpolate(result, from, t, to, &text);
+    EXPECT_EQ(result.Options().GetAlpha(0), 0.25f);
+
+    // Only the target blends them: the result holds the start's block, and the text stays.
+    to.SetInterpolateOptions(true);
+    GUIAnim::Interpolate(result, from, 0.9f, to, &text);
+    EXPECT_EQ(result.Options().GetAlpha(0), 1.0f);
+    EXPECT_EQ(text.GetText(), L"Start");
+
+    // Both blend them: the text follows the options.
+    from.SetInterpolateOptions(true);
+    GUIAnim::Interpolate(result, from, 1.0f, to, &text);
+    EXPECT_EQ(result.Options().GetAlpha(0), 0.0f);
+    EXPECT_EQ(text.GetText(), L"Closing");
+
+    // A resolved copy and a goal without an option goal of its name hold the actual options.
+    window.GetActualState().Options().SetAlpha(0.5f);
+    EXPECT_EQ(Goal(L"SHOWN").GetOptions(0), &window.GetActualState().Options());
+    EXPECT_EQ(GUIAnim::MakeResolvedCopy(Goal(L"SHOWN"))->Options().GetAlpha(0), 0.5f);
+}
+
 } // namespace StatesTest
