@@ -27,10 +27,12 @@ bool Serves(const GUIAnim::WPFromTo& waypoint, const std::wstring& otherEnd)
 // block is held; neither, the result's block stays.
 enum class Sides { BOTH, START_ONLY, END_ONLY, NONE };
 
-Sides SidesOf(const bool* start, const bool* end)
+Sides SidesOf(const GUIAnim& start, const GUIAnim& end, GUIAnim::InterpolateFlag flag)
 {
-    const bool s = start != nullptr && *start;
-    const bool e = end != nullptr && *end;
+    const bool* startFlag = start.GetInterpolateFlag(flag, 0);
+    const bool* endFlag = end.GetInterpolateFlag(flag, 0);
+    const bool s = startFlag != nullptr && *startFlag;
+    const bool e = endFlag != nullptr && *endFlag;
     if (s && e)
         return Sides::BOTH;
     if (e)
@@ -40,26 +42,25 @@ Sides SidesOf(const bool* start, const bool* end)
     return Sides::NONE;
 }
 
-// Interpolates one block of the result as the sides say; false when it stays.
-template <class Block>
-bool BlendBlock(Block& result, Sides sides, const Block* start, const Block* end, float u)
+// Calls blend(a, b, both) with the blocks the sides say; nothing when the block stays.
+template <class Block, class Blend>
+void BlendBlock(Sides sides, const Block* start, const Block* end, Blend&& blend)
 {
     if (start == nullptr || end == nullptr)
-        return false;
+        return;
     switch (sides) {
     case Sides::BOTH:
-        result.Interpolate(*start, *end, u);
-        return true;
+        blend(*start, *end, true);
+        break;
     case Sides::START_ONLY:
-        result.Interpolate(*start, *start, u);
-        return true;
+        blend(*start, *start, false);
+        break;
     case Sides::END_ONLY:
-        result.Interpolate(*end, *end, u);
-        return true;
+        blend(*end, *end, false);
+        break;
     case Sides::NONE:
         break;
     }
-    return false;
 }
 
 } // namespace
@@ -228,35 +229,16 @@ void GUIAnim::Interpolate(GUIAnim& result, const GUIAnim& from, float t, const G
 
     for (std::size_t kind = 0; kind < kLayerFlags.size(); ++kind) {
         const auto layer = static_cast<GUIAnimKind::Enumeration>(kind);
-        const Sides sides =
-            SidesOf(start->GetInterpolateFlag(kLayerFlags[kind], 0), end->GetInterpolateFlag(kLayerFlags[kind], 0));
-        if (sides != Sides::NONE)
-            BlendBlock(result.m_layers[kind], sides, start->GetTextures(layer, 0), end->GetTextures(layer, 0), u);
+        BlendBlock(SidesOf(*start, *end, kLayerFlags[kind]), start->GetTextures(layer, 0), end->GetTextures(layer, 0),
+                   [&](const GUITextures& a, const GUITextures& b, bool) { result.m_layers[kind].Interpolate(a, b, u); });
     }
-    const Sides shapeSides =
-        SidesOf(start->GetInterpolateFlag(INTERPOLATE_SHAPE, 0), end->GetInterpolateFlag(INTERPOLATE_SHAPE, 0));
-    if (shapeSides != Sides::NONE)
-        BlendBlock(result.m_shape, shapeSides, start->GetShape(0), end->GetShape(0), u);
+    BlendBlock(SidesOf(*start, *end, INTERPOLATE_SHAPE), start->GetShape(0), end->GetShape(0),
+               [&](const GUIShape& a, const GUIShape& b, bool) { result.m_shape.Interpolate(a, b, u); });
     // The options take the text only when both ends blend them.
-    const Sides optionSides =
-        SidesOf(start->GetInterpolateFlag(INTERPOLATE_OPTIONS, 0), end->GetInterpolateFlag(INTERPOLATE_OPTIONS, 0));
-    const GUIOptions* startOptions = start->GetOptions(0);
-    const GUIOptions* endOptions = end->GetOptions(0);
-    if (startOptions != nullptr && endOptions != nullptr) {
-        switch (optionSides) {
-        case Sides::BOTH:
-            result.m_options.Interpolate(*startOptions, *endOptions, text, u);
-            break;
-        case Sides::START_ONLY:
-            result.m_options.Interpolate(*startOptions, *startOptions, nullptr, u);
-            break;
-        case Sides::END_ONLY:
-            result.m_options.Interpolate(*endOptions, *endOptions, nullptr, u);
-            break;
-        case Sides::NONE:
-            break;
-        }
-    }
+    BlendBlock(SidesOf(*start, *end, INTERPOLATE_OPTIONS), start->GetOptions(0), end->GetOptions(0),
+               [&](const GUIOptions& a, const GUIOptions& b, bool both) {
+                   result.m_options.Interpolate(a, b, both ? text : nullptr, u);
+               });
 
     const GUIAnim& nearer = t > 0.5f ? to : from;
     if (&nearer == &result)
