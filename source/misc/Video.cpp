@@ -43,8 +43,6 @@ Video::Video(const std::wstring& fileName)
     : m_engine(Engine::MyEngine::Instance())
     , m_fileName(fileName)
 {
-    // The video plays once the display is up; its decoders load while the display starts.
-    Platform::PrepareFilterGraphs();
     m_engine.GetDisplay()->InitCancelSignal.connect(this, &Video::onDisplayInit, SigSlot::kDefaultPriority);
 }
 

@@ -211,8 +211,4 @@ HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, std::uint32_t contex
 // which each graph opens and closes itself.
 void SetAudioDevice(void* device, std::int32_t loopbackFrequency);
 
-// The decoders load with the first graph that renders a file. A program that knows it will
-// play a video soon calls this first: they then load on a thread of their own meanwhile.
-void PrepareFilterGraphs();
-
 } // namespace Platform

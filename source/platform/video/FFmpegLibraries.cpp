@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <string>
-#include <thread>
 
 #include <libavutil/macros.h>
 
@@ -78,11 +77,6 @@ const Functions* Load()
 {
     static const Libraries libraries;
     return libraries.Get();
-}
-
-void LoadInBackground()
-{
-    std::thread([] { Load(); }).detach();
 }
 
 } // namespace Platform::Video::FFmpeg

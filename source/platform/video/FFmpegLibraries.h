@@ -1,9 +1,8 @@
 #pragma once
 
-// The decoding libraries are opened on the first video, not at program start: mapping and
-// relocating them and their own dependencies (well over a hundred shared objects) took most of
-// the time between exec and the first frame, and their pages most of the memory of a game that
-// shows no video. Only the video layer's .cpp files include this header.
+// The decoding libraries are opened by the first video, not at program start: mapping and
+// relocating them and their own dependencies (about a hundred shared objects) took most of the
+// time between exec and the first frame. Only the video layer's .cpp files include this header.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -68,9 +67,5 @@ struct Functions {
 // return at once); null, now and on every later call, when a library or a function is missing.
 // The libraries stay loaded for the rest of the process.
 const Functions* Load();
-
-// Starts loading on a thread of its own and returns at once, so that the first video need not
-// wait for it.
-void LoadInBackground();
 
 } // namespace Platform::Video::FFmpeg

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/video/AudioOutput.h"
-#include "platform/video/FFmpegLibraries.h"
 #include "platform/video/MediaSource.h"
 #include "platform/video/VideoPresenter.h"
 #include "platform/window/Window.h"
@@ -536,11 +535,6 @@ HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, std::uint32_t contex
 void SetAudioDevice(void* device, std::int32_t loopbackFrequency)
 {
     Video::UseAudioDevice(device, loopbackFrequency);
-}
-
-void PrepareFilterGraphs()
-{
-    Video::FFmpeg::LoadInBackground();
 }
 
 } // namespace Platform
