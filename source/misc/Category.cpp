@@ -322,11 +322,15 @@ void Category::SaveGlobalState(Engine::XML::Node& node) const
     SaveChildren(node, [](const Category& sub, Engine::XML::Node& child) { sub.SaveGlobalState(child); });
 }
 
-int Category::onActiveProfilChanged(ProfilPtr now, ProfilPtr)
+int Category::onActiveProfilChanged(ProfilPtr now, ProfilPtr old)
 {
     StoreState();
     if (m_profil && m_saveRoot)
         m_profil->NodeStored.disconnect(this);
+    // A sub-root has been handed the new profile by its root's slot already; the profile it
+    // watched is the old one.
+    if (old && m_saveRoot)
+        old->NodeStored.disconnect(this);
     SetProfil(std::move(now));
     if (m_profil && m_saveRoot)
         m_profil->NodeStored.connect(this, &Category::onProfilNodeStored, SigSlot::kDefaultPriority);

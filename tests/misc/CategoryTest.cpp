@@ -243,6 +243,24 @@ TEST(Category, EdgeCases)
              return loaded + L"| " + players.StoredOf(players.anna);
          },
          L"| TUTORIALS[NAME=A,UNLOCKED=1,] "},
+        {"a sub-root listens to the active player's stored nodes only",
+         LR"(<TREE SAVE_NAME="CATS"><CATEGORY NAME="S" IS_ROOT="1" VAR_NAME="LEVEL"><LEVEL NAME="S1"/></CATEGORY></TREE>)",
+         [](Misc::Category& root) {
+             Players players;
+             root.SetProfilManager(players.manager);
+             players.manager->SetActiveProfil(players.bert);
+             players.manager->SetActiveProfil(players.anna);
+             Node stored(L"LEVEL");
+             Node s1(L"LEVEL");
+             s1.AddAttribute(Engine::XML::Attribute(L"NAME", std::wstring(L"S1")));
+             s1.AddAttribute(Engine::XML::Attribute(L"UNLOCKED", true));
+             stored.AddChild(s1);
+             players.bert->SetVariableNode(stored);
+             const std::wstring afterBert = UnlockedOf(root);
+             players.anna->SetVariableNode(stored);
+             return afterBert + L"| " + UnlockedOf(root);
+         },
+         L"| S1 "},
         {"clear with an empty target",
          LR"(<TREE ACTIVE_CATECORY="A1"><CATEGORY NAME="A"><CATEGORY NAME="A1"/><CATEGORY NAME="A2"/></CATEGORY>)"
          LR"(<CATEGORY NAME="B"/></TREE>)",
