@@ -45,7 +45,7 @@ std::wstring ScoresOf(const Highscores& list)
     return scores;
 }
 
-Platform::LocalTime At(std::uint16_t year, std::uint16_t month, std::uint16_t day, std::uint16_t hour,
+Platform::LocalTime LocalTimeAt(std::uint16_t year, std::uint16_t month, std::uint16_t day, std::uint16_t hour,
                        std::uint16_t minute, std::uint16_t second)
 {
     Platform::LocalTime time;
@@ -61,7 +61,7 @@ Platform::LocalTime At(std::uint16_t year, std::uint16_t month, std::uint16_t da
 TEST(BaseHighscore, SavesItsLocalTimeAndTheStatisticOnlyWhenItHoldsValues)
 {
     Platform::FakeClock clock;
-    clock.SetLocalTime(At(2014, 3, 3, 9, 5, 7));
+    clock.SetLocalTime(LocalTimeAt(2014, 3, 3, 9, 5, 7));
     auto played = std::make_shared<Misc::BaseStatistik>();
     played->ChangeValue(L"PLAYED_TIME", 95.5, Misc::StatistikChangeType::SET, true);
     struct {
@@ -91,14 +91,14 @@ TEST(BaseHighscore, SavesItsLocalTimeAndTheStatisticOnlyWhenItHoldsValues)
         EXPECT_EQ(loaded.GetSecond(), 7);
         ASSERT_NE(loaded.GetStatistik(), nullptr);
         EXPECT_EQ(loaded.GetStatistik()->GetValue(L"PLAYED_TIME"), c.statistic ? c.statistic->GetValue(L"PLAYED_TIME") : 0.0);
-        clock.SetLocalTime(At(2014, 3, 3, 9, 5, 7));
+        clock.SetLocalTime(LocalTimeAt(2014, 3, 3, 9, 5, 7));
     }
 }
 
 TEST(BaseHighscore, ANodeWithoutDateOrScoreTakesTheTimeOfLoadingAndZero)
 {
     Platform::FakeClock clock;
-    clock.SetLocalTime(At(2021, 12, 31, 23, 59, 58));
+    clock.SetLocalTime(LocalTimeAt(2021, 12, 31, 23, 59, 58));
     const Misc::BaseHighscore loaded(HighscoreNode(LR"(<HIGHSCORE NAME="Bert" DAY="17"/>)"));
     EXPECT_EQ(loaded.GetName(), L"Bert");
     EXPECT_EQ(loaded.GetScore(), 0.0);
