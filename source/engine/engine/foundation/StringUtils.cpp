@@ -191,4 +191,9 @@ std::wstring BlendText(std::wstring_view start, std::wstring_view goal, float t)
     return out;
 }
 
+std::wstring RevealText(std::wstring_view oldText, std::wstring_view newText, float t)
+{
+    return BlendText(oldText, newText, t);
+}
+
 } // namespace Engine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -227,4 +228,21 @@ TEST(StringUtils, BlendTextReplacesTheStartTextFromTheLeft)
         SCOPED_TRACE(testing::Message() << testing::PrintToString(c.start) << " t=" << c.t);
         EXPECT_EQ(Engine::BlendText(c.start, c.goal, c.t), c.expected);
     }
+}
+
+TEST(StringUtils, RevealTextBringsTheNewTextInFromTheLeft)
+{
+    struct {
+        float t;
+        std::wstring expected;
+    } cases[] = {
+        {0.5f, L"xycd"}, {0.25f, L"xbcd"}, {0.9f, L"xy d"}, {0.0f, L"abcd"}, {1.0f, L"xy  "},
+        // A count below zero or not a number at all starts nothing of the new text.
+        {-0.5f, L"abcd"}, {std::nanf(""), L"abcd"}, {-std::numeric_limits<float>::infinity(), L"abcd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t=" << c.t);
+        EXPECT_EQ(Engine::RevealText(L"abcd", L"xy", c.t), c.expected);
+    }
+    EXPECT_EQ(Engine::RevealText(L"", L"xy", 0.0f), L"  ");
 }
