@@ -1,5 +1,6 @@
 #include "engine/engine/gui/GUIOptionsGoal.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -64,6 +65,51 @@ GUIOptions::DrawStepList ReadDrawSteps(const std::wstring& text)
     return steps;
 }
 
+// The attributes and the readable children of a goal node by name, each name's first, found
+// with one pass over the node: a goal reads some 120 names, and a name asked of the node itself
+// costs a walk over its attributes or children.
+class NodeIndex {
+public:
+    explicit NodeIndex(const XML::Node& node)
+    {
+        m_attributes.reserve(node.GetAttributes().size());
+        for (const XML::Attribute& attribute : node.GetAttributes())
+            m_attributes.emplace_back(attribute.GetName(), &attribute);
+        for (const XML::Node& child : node.GetChildNodes()) {
+            if (child.IsReadable())
+                m_children.emplace_back(child.GetName(), &child);
+        }
+        Sort(m_attributes);
+        Sort(m_children);
+    }
+
+    const XML::Attribute* Attribute(std::wstring_view name) const { return Find(m_attributes, name); }
+    const XML::Node* Child(std::wstring_view name) const { return Find(m_children, name); }
+
+private:
+    template <class T>
+    using Entries = std::vector<std::pair<std::wstring_view, const T*>>;
+
+    template <class T>
+    static void Sort(Entries<T>& entries)
+    {
+        // Stable: of equal names the first in the node comes first.
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
+    template <class T>
+    static const T* Find(const Entries<T>& entries, std::wstring_view name)
+    {
+        const auto found = std::lower_bound(entries.begin(), entries.end(), name,
+                                            [](const auto& entry, std::wstring_view key) { return entry.first < key; });
+        return found != entries.end() && found->first == name ? found->second : nullptr;
+    }
+
+    Entries<XML::Attribute> m_attributes;
+    Entries<XML::Node> m_children;
+};
+
 } // namespace
 
 GUIOptionsGoal::GUIOptionsGoal(const XML::Node& node, GUIWindow* owner)
@@ -82,8 +128,15 @@ std::unique_ptr<Object> GUIOptionsGoal::Clone() const
 
 bool GUIOptionsGoal::Load(const XML::Node& node)
 {
-    Object::Load(node);
-    if (const XML::Node* defaults = node.GetChild(L"DEFAULT_INHERT")) {
+    const NodeIndex index(node);
+    // What Object::Load reads, without another walk over the attributes.
+    if (const XML::Attribute* name = index.Attribute(L"NAME"))
+        SetName(name->GetText());
+    const auto inherit = [&index](GUIGoalInherit& record, std::wstring_view childName) {
+        if (const XML::Node* child = index.Child(childName))
+            record.Load(*child);
+    };
+    if (const XML::Node* defaults = index.Child(L"DEFAULT_INHERT")) {
         for (GUIGoalInherit& record : m_inherit)
             record.Load(*defaults);
     }
@@ -91,12 +144,17 @@ bool GUIOptionsGoal::Load(const XML::Node& node)
     // One key: when present, store(text) and the field becomes the goal's own; then the field's
     // inherit child "<key>_INHERT".
     const auto key = [&](std::wstring_view name, Field field, auto&& store) {
-        std::wstring keyName(name);
-        if (const XML::Attribute* attribute = node.FindAttribute(keyName)) {
+        if (const XML::Attribute* attribute = index.Attribute(name)) {
             store(attribute->GetText());
             MakeOwn(field);
         }
-        m_inherit[field].LoadChild(node, keyName.append(L"_INHERT"));
+        constexpr std::wstring_view kSuffix = L"_INHERT";
+        // The longest key has 35 characters.
+        std::array<wchar_t, 64> childName{};
+        if (name.size() + kSuffix.size() <= childName.size()) {
+            const auto end = std::copy(kSuffix.begin(), kSuffix.end(), std::copy(name.begin(), name.end(), childName.begin()));
+            inherit(m_inherit[field], std::wstring_view(childName.data(), static_cast<std::size_t>(end - childName.begin())));
+        }
     };
     const auto value = [](auto& member) { return [&member](const std::wstring& text) { XML::FromText(text, member); }; };
     const auto tri = [](TriState::Enumeration& member) {
@@ -118,15 +176,13 @@ bool GUIOptionsGoal::Load(const XML::Node& node)
     key(L"DRAW_IN_CLIENT_AREA_ONLY", DRAW_IN_CLIENT_AREA_ONLY, value(m_drawInClientAreaOnly));
 
     // Input and focus flags together: one value, two records, one child for both.
-    if (const XML::Attribute* both = node.FindAttribute(L"INPUT_FOCUS_FLAGS")) {
+    if (const XML::Attribute* both = index.Attribute(L"INPUT_FOCUS_FLAGS")) {
         m_inputFlags = m_focusFlags = GUIEventPropagation::FlagsFromString(both->GetText());
         MakeOwn(INPUT_FLAGS);
         MakeOwn(FOCUS_FLAGS);
     }
-    if (const XML::Node* bothInherit = node.GetChild(L"INPUT_FOCUS_FLAGS_FLAGSINHERT")) {
-        m_inherit[INPUT_FLAGS].Load(*bothInherit);
-        m_inherit[FOCUS_FLAGS].Load(*bothInherit);
-    }
+    inherit(m_inherit[INPUT_FLAGS], L"INPUT_FOCUS_FLAGS_FLAGSINHERT");
+    inherit(m_inherit[FOCUS_FLAGS], L"INPUT_FOCUS_FLAGS_FLAGSINHERT");
     const auto flags = [](std::int32_t& member) {
         return [&member](const std::wstring& text) { member = GUIEventPropagation::FlagsFromString(text); };
     };
@@ -151,11 +207,11 @@ bool GUIOptionsGoal::Load(const XML::Node& node)
     key(L"MODULATE_TEXT_COLOR", MODULATE_TEXT_COLOR, value(m_modulateTextColor));
     key(L"DOCK_TYPE", DOCK_TYPE, [this](const std::wstring& text) { m_dockType = GUIDockType::FromString(text); });
 
-    if (const XML::Node* layout = node.GetChild(L"LAYOUT_AREA")) {
+    if (const XML::Node* layout = index.Child(L"LAYOUT_AREA")) {
         m_layoutArea.Load(*layout, true);
         MakeOwn(LAYOUT_AREA);
     }
-    m_inherit[LAYOUT_AREA].LoadChild(node, L"LAYOUT_AREA_INHERT");
+    inherit(m_inherit[LAYOUT_AREA], L"LAYOUT_AREA_INHERT");
 
     key(L"LAYOUT_MIN_MAX", LAYOUT_MIN_MAX, value(m_layoutMinMax));
     key(L"TEXT_SCALE_MODE", TEXT_SCALE_MODE,
@@ -182,11 +238,11 @@ bool GUIOptionsGoal::Load(const XML::Node& node)
     key(L"SET_TEXT_ON_INTERPOLATE", SET_TEXT_ON_INTERPOLATE, value(m_setTextOnInterpolate));
     key(L"FIT_SHAPE_TO_TEXT", FIT_SHAPE_TO_TEXT, value(m_fitShapeToText));
 
-    if (const XML::Node* area = node.GetChild(L"TEXT_AREA_REL")) {
+    if (const XML::Node* area = index.Child(L"TEXT_AREA_REL")) {
         m_textAreaRel.Load(*area, true);
         MakeOwn(TEXT_AREA_REL);
     }
-    m_inherit[TEXT_AREA_REL].LoadChild(node, L"TEXT_AREA_REL_INHERT");
+    inherit(m_inherit[TEXT_AREA_REL], L"TEXT_AREA_REL_INHERT");
 
     key(L"INTERPOLATE_TEXT", INTERPOLATE_TEXT, value(m_interpolateText));
     key(L"ACTIVATE_STENCIL", ACTIVATE_STENCIL,
@@ -203,13 +259,13 @@ bool GUIOptionsGoal::Load(const XML::Node& node)
     key(L"RESET_EXTRA_PASS_COLOR", RESET_EXTRA_PASS_COLOR, value(m_resetExtraPassColor));
 
     // Name and colour text in turns; an odd last value is left over.
-    if (const XML::Node* extra = node.GetChild(L"EXTRA_PASS_COLOR")) {
+    if (const XML::Node* extra = index.Child(L"EXTRA_PASS_COLOR")) {
         const std::vector<XML::Property>& values = extra->GetProperties();
         for (std::size_t i = 0; i + 1 < values.size(); i += 2)
             ParseColor(values[i + 1].GetText(), m_extraPassColor[values[i].GetText()]);
         MakeOwn(EXTRA_PASS_COLOR);
     }
-    m_inherit[EXTRA_PASS_COLOR].LoadChild(node, L"EXTRA_PASS_COLOR_INHERT");
+    inherit(m_inherit[EXTRA_PASS_COLOR], L"EXTRA_PASS_COLOR_INHERT");
 
     key(L"PROPAGATE_BLENDGOALS_TO_SUBS", PROPAGATE_BLENDGOALS_TO_SUBS, value(m_propagateBlendgoalsToSubs));
     for (std::int32_t index = 0; index < GUIWindowFlag::ENDE; ++index) {
