@@ -1,6 +1,6 @@
-// A window's states: reading their goals from a window file and blending them.
-// Budgets: reading an option goal with all 61 keys 60 us. The blend of two option blocks is
-// printed for reference.
+// A window's states: reading their goals from a window file and blending them. Budgets:
+//   reading an option goal with all 61 keys                                     60 us
+//   (GUIOptions::Interpolate of two plain blocks: reported apart)
 
 #include <chrono>
 #include <cstdio>
@@ -17,13 +17,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kReadRuns = 20000;
-constexpr double kReadBudgetUs = 60.0;
-constexpr int kInterpolateRuns = 1000000;
+constexpr int kOptionReads = 20000;
+constexpr int kOptionBlends = 1000000;
+constexpr double kOptionReadBudgetUs = 60.0;
 
-double MicrosecondsPerRun(Clock::duration duration, int runs)
+bool Report(const char* what, double value, const char* unit, double budget)
 {
-    return std::chrono::duration<double, std::micro>(duration).count() / runs;
+    const bool ok = value <= budget;
+    std::printf("%-72s %9.3f %s (budget %.4g)%s\n", what, value, unit, budget, ok ? "" : "  OVER");
+    return ok;
+}
+
+void Report(const char* what, double value, const char* unit)
+{
+    std::printf("%-72s %9.3f %s\n", what, value, unit);
 }
 
 // Every key an option goal reads, each once, as a window file writes them.
@@ -50,38 +57,48 @@ constexpr std::wstring_view kFullOptionGoal = LR"(<OPTION_GOAL NAME="FULL" VISIB
 </OPTION_GOAL>
 )";
 
+// Microseconds per read of the option goal above into a window.
+double ReadOptionGoalUs(const Engine::XML::Node& node, Engine::GUIWindow& window, float& sink)
+{
+    const auto start = Clock::now();
+    for (int i = 0; i < kOptionReads; ++i) {
+        const Engine::GUIOptionsGoal goal(node, &window);
+        sink += goal.GetMoverBlendVerh(0);
+    }
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kOptionReads;
+}
+
+// Microseconds per blend of two plain blocks apart in every mixed option, the result following
+// the display's size.
+double BlendOptionsUs(const Engine::GUIOptions& from, float& sink)
+{
+    Engine::GUIOptions to;
+    to.SetName(L"TO");
+    Engine::GUIOptions result;
+    const auto start = Clock::now();
+    for (int i = 0; i < kOptionBlends; ++i) {
+        result.Interpolate(from, to, nullptr, static_cast<float>(i % 100) * 0.01f);
+        sink += result.GetAlpha(0);
+    }
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kOptionBlends;
+}
+
 } // namespace
 
 int main()
 {
-    Engine::XML::Node node;
-    if (!Engine::XML::NodeFile::Deserialize(node, kFullOptionGoal)) {
+    bool ok = true;
+    Engine::XML::Node optionGoal;
+    if (!Engine::XML::NodeFile::Deserialize(optionGoal, kFullOptionGoal)) {
         std::puts("the option goal does not parse");
         return 1;
     }
     Engine::GUIWindow window;
     float sink = 0.0f;
-    auto start = Clock::now();
-    for (int i = 0; i < kReadRuns; ++i) {
-        const Engine::GUIOptionsGoal goal(node, &window);
-        sink += goal.GetMoverBlendVerh(0);
-    }
-    const double read = MicrosecondsPerRun(Clock::now() - start, kReadRuns);
-
-    // Two plain blocks apart in every mixed option, the result following the display's size.
-    const Engine::GUIOptionsGoal goal(node, nullptr);
-    Engine::GUIOptions from(goal);
-    Engine::GUIOptions to;
-    to.SetName(L"TO");
-    Engine::GUIOptions result;
-    start = Clock::now();
-    for (int i = 0; i < kInterpolateRuns; ++i) {
-        result.Interpolate(from, to, nullptr, static_cast<float>(i % 100) * 0.01f);
-        sink += result.GetAlpha(0);
-    }
-    const double interpolate = MicrosecondsPerRun(Clock::now() - start, kInterpolateRuns);
-
-    std::printf("GUIOptionsGoal read with all 61 keys: %.2f us (budget %.0f us)\n", read, kReadBudgetUs);
-    std::printf("GUIOptions::Interpolate of two plain blocks: %.3f us\n", interpolate);
-    return read <= kReadBudgetUs && sink != 0.0f ? 0 : 1;
+    ok &= Report("GUIOptionsGoal read, all 61 keys", ReadOptionGoalUs(optionGoal, window, sink), "us",
+                 kOptionReadBudgetUs);
+    Report("GUIOptions::Interpolate, two plain blocks",
+           BlendOptionsUs(Engine::GUIOptionsGoal(optionGoal, nullptr), sink), "us");
+    ok &= sink != 0.0f;
+    return ok ? 0 : 1;
 }
