@@ -141,22 +141,38 @@ bool GUIOptionsGoal::Load(const XML::Node& node)
             record.Load(*defaults);
     }
 
-    // One key: when present, store(text) and the field becomes the goal's own; then the field's
-    // inherit child "<key>_INHERT".
+    // The inherit child of a key: "<key>_INHERT".
+    const auto inheritOf = [&](std::wstring_view keyName, Field field) {
+        constexpr std::wstring_view kSuffix = L"_INHERT";
+        // The longest key has 35 characters.
+        std::array<wchar_t, 64> childName{};
+        if (keyName.size() + kSuffix.size() > childName.size())
+            return;
+        const auto end =
+            std::copy(kSuffix.begin(), kSuffix.end(), std::copy(keyName.begin(), keyName.end(), childName.begin()));
+        const auto length = static_cast<std::size_t>(end - childName.begin());
+        inherit(m_inherit[field], std::wstring_view(childName.data(), length));
+    };
+    // One attribute key: when present, store(text) and the field becomes the goal's own; then the
+    // field's inherit child.
     const auto key = [&](std::wstring_view name, Field field, auto&& store) {
         if (const XML::Attribute* attribute = index.Attribute(name)) {
             store(attribute->GetText());
             MakeOwn(field);
         }
-        constexpr std::wstring_view kSuffix = L"_INHERT";
-        // The longest key has 35 characters.
-        std::array<wchar_t, 64> childName{};
-        if (name.size() + kSuffix.size() <= childName.size()) {
-            const auto end = std::copy(kSuffix.begin(), kSuffix.end(), std::copy(name.begin(), name.end(), childName.begin()));
-            inherit(m_inherit[field], std::wstring_view(childName.data(), static_cast<std::size_t>(end - childName.begin())));
-        }
+        inheritOf(name, field);
     };
-    const auto value = [](auto& member) { return [&member](const std::wstring& text) { XML::FromText(text, member); }; };
+    // The same for a key written as a child node.
+    const auto childKey = [&](std::wstring_view name, Field field, auto&& load) {
+        if (const XML::Node* child = index.Child(name)) {
+            load(*child);
+            MakeOwn(field);
+        }
+        inheritOf(name, field);
+    };
+    const auto value = [](auto& member) {
+        return [&member](const std::wstring& text) { XML::FromText(text, member); };
+    };
     const auto tri = [](TriState::Enumeration& member) {
         return [&member](const std::wstring& text) { member = TriState::FromString(text); };
     };
@@ -207,11 +223,7 @@ bool GUIOptionsGoal::Load(const XML::Node& node)
     key(L"MODULATE_TEXT_COLOR", MODULATE_TEXT_COLOR, value(m_modulateTextColor));
     key(L"DOCK_TYPE", DOCK_TYPE, [this](const std::wstring& text) { m_dockType = GUIDockType::FromString(text); });
 
-    if (const XML::Node* layout = index.Child(L"LAYOUT_AREA")) {
-        m_layoutArea.Load(*layout, true);
-        MakeOwn(LAYOUT_AREA);
-    }
-    inherit(m_inherit[LAYOUT_AREA], L"LAYOUT_AREA_INHERT");
+    childKey(L"LAYOUT_AREA", LAYOUT_AREA, [this](const XML::Node& area) { m_layoutArea.Load(area, true); });
 
     key(L"LAYOUT_MIN_MAX", LAYOUT_MIN_MAX, value(m_layoutMinMax));
     key(L"TEXT_SCALE_MODE", TEXT_SCALE_MODE,
@@ -223,26 +235,21 @@ bool GUIOptionsGoal::Load(const XML::Node& node)
     });
     key(L"USE_TEXT_SCALE_REF_SIZE", USE_TEXT_SCALE_REF_SIZE, value(m_useTextScaleRefSize));
 
-    // A text id or a text also switches its setting on the way.
-    key(L"TEXT_ID", TEXT_ID, [this](const std::wstring& text) {
-        m_textId = text;
-        m_setTextIdOnInterpolate = true;
-        MakeOwn(SET_TEXT_ID_ON_INTERPOLATE);
-    });
-    key(L"TEXT", TEXT, [this](const std::wstring& text) {
-        m_text = text;
-        m_setTextOnInterpolate = true;
-        MakeOwn(SET_TEXT_ON_INTERPOLATE);
-    });
+    // A text id or a text also switches its setting on, as the goal's own.
+    const auto switching = [this](std::wstring& member, bool& setting, Field settingField) {
+        return [this, &member, &setting, settingField](const std::wstring& text) {
+            member = text;
+            setting = true;
+            MakeOwn(settingField);
+        };
+    };
+    key(L"TEXT_ID", TEXT_ID, switching(m_textId, m_setTextIdOnInterpolate, SET_TEXT_ID_ON_INTERPOLATE));
+    key(L"TEXT", TEXT, switching(m_text, m_setTextOnInterpolate, SET_TEXT_ON_INTERPOLATE));
     key(L"SET_TEXT_ID_ON_INTERPOLATE", SET_TEXT_ID_ON_INTERPOLATE, value(m_setTextIdOnInterpolate));
     key(L"SET_TEXT_ON_INTERPOLATE", SET_TEXT_ON_INTERPOLATE, value(m_setTextOnInterpolate));
     key(L"FIT_SHAPE_TO_TEXT", FIT_SHAPE_TO_TEXT, value(m_fitShapeToText));
 
-    if (const XML::Node* area = index.Child(L"TEXT_AREA_REL")) {
-        m_textAreaRel.Load(*area, true);
-        MakeOwn(TEXT_AREA_REL);
-    }
-    inherit(m_inherit[TEXT_AREA_REL], L"TEXT_AREA_REL_INHERT");
+    childKey(L"TEXT_AREA_REL", TEXT_AREA_REL, [this](const XML::Node& area) { m_textAreaRel.Load(area, true); });
 
     key(L"INTERPOLATE_TEXT", INTERPOLATE_TEXT, value(m_interpolateText));
     key(L"ACTIVATE_STENCIL", ACTIVATE_STENCIL,
@@ -259,13 +266,11 @@ bool GUIOptionsGoal::Load(const XML::Node& node)
     key(L"RESET_EXTRA_PASS_COLOR", RESET_EXTRA_PASS_COLOR, value(m_resetExtraPassColor));
 
     // Name and colour text in turns; an odd last value is left over.
-    if (const XML::Node* extra = index.Child(L"EXTRA_PASS_COLOR")) {
-        const std::vector<XML::Property>& values = extra->GetProperties();
+    childKey(L"EXTRA_PASS_COLOR", EXTRA_PASS_COLOR, [this](const XML::Node& extra) {
+        const std::vector<XML::Property>& values = extra.GetProperties();
         for (std::size_t i = 0; i + 1 < values.size(); i += 2)
             ParseColor(values[i + 1].GetText(), m_extraPassColor[values[i].GetText()]);
-        MakeOwn(EXTRA_PASS_COLOR);
-    }
-    inherit(m_inherit[EXTRA_PASS_COLOR], L"EXTRA_PASS_COLOR_INHERT");
+    });
 
     key(L"PROPAGATE_BLENDGOALS_TO_SUBS", PROPAGATE_BLENDGOALS_TO_SUBS, value(m_propagateBlendgoalsToSubs));
     for (std::int32_t index = 0; index < GUIWindowFlag::ENDE; ++index) {

@@ -215,7 +215,10 @@ public:
 
 private:
     void MakeOwn(Field field) { m_inherit[field].source = GUIGoalSource::ORG; }
-    static Field SoundField(std::int32_t index) { return static_cast<Field>(kSounds + static_cast<std::size_t>(index)); }
+    static Field SoundField(std::int32_t index)
+    {
+        return static_cast<Field>(kSounds + static_cast<std::size_t>(index));
+    }
 
     GUIWindow* m_owner;
     std::array<GUIGoalInherit, kFieldCount> m_inherit;
