@@ -12,6 +12,7 @@
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/gui/GUIWindow.h"
+#include "support/GUIWindowFixture.h"
 #include "support/LogLines.h"
 
 namespace GUIOptionsGoalTest {
@@ -311,6 +312,23 @@ TEST_F(OptionGoals, GoalsNamingEachOtherStopAtTheBound)
     EXPECT_EQ(messages[0], L"Engine::GUIOptionsGoal::GetAlpha ID: " + std::to_wstring(window.GetID()) +
                                L" SETTINGS goals take their values from each other in a circle: resolution "
                                L"stopped after 64 steps, the goal's own value is used");
+}
+
+TEST(OptionsDialogGoals, HiddenTakesWhatItDoesNotSayFromShown)
+{
+    Engine::GUIWindow window;
+    TestSupport::LoadWindowGoals(window, Parse(TestSupport::kOptionsDialogWindow));
+    ASSERT_EQ(window.GetOptionsGoals().size(), 2u);
+    const GUIOptionsGoal& hidden = *window.FindOptionsGoal(L"HIDDEN");
+    EXPECT_EQ(hidden.GetAlpha(0), 0.0f);
+    EXPECT_EQ(hidden.GetInputFlags(0), 6);
+    EXPECT_EQ(hidden.GetFocusFlags(0), Engine::GUIEventPropagation::NORMAL);
+    EXPECT_TRUE(hidden.GetDrawText(0));
+    EXPECT_EQ(hidden.GetText(0), L"...");
+    EXPECT_EQ(hidden.GetTextId(0), L"OPTIONS_TITLE");
+    EXPECT_TRUE(hidden.GetSetTextIdOnInterpolate(0));
+    EXPECT_EQ(hidden.GetSound(Engine::GUIWindowFlag::VISIBLE, 0), L"HUM");
+    EXPECT_EQ(hidden.GetTextAreaRel(0), GUITest::Rect(0.1f, 0.05f, 0.9f, 0.2f));
 }
 
 } // namespace GUIOptionsGoalTest
