@@ -1,5 +1,5 @@
 // A window's animation goals with their waypoints: the goals of a "WINDOW" node's "WINDOW_PARAMS"
-// read into a window of a GUI system, every goal entered into the goal history, every block and
+// (shape, texture, option and animation goals) read into a window of a GUI system, every goal entered into the goal history, every block and
 // flag getter resolved (down the waypoints), goals copied and resolved into plain states, and
 // states blended goal to goal at the positions the input gives. The input is cut at the first
 // "\n==>\n": the node file before it, blank-separated positions after it (at most 8; without
@@ -48,6 +48,7 @@ void Resolve(const GUIAnim& state)
                             Engine::GUIAnimKind::BACKGROUND})
         Fuzz::Check(state.GetTextures(kind, 0) != nullptr, "every layer getter answers");
     Fuzz::Check(state.GetShape(0) != nullptr, "the shape getter answers");
+    Fuzz::Check(state.GetOptions(0) != nullptr, "the options getter answers");
     for (std::size_t flag = 0; flag < GUIAnim::kInterpolateFlagCount; ++flag)
         Fuzz::Check(state.GetInterpolateFlag(static_cast<GUIAnim::InterpolateFlag>(flag), 0) != nullptr,
                     "every flag getter answers");

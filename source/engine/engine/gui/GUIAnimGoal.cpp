@@ -6,6 +6,7 @@
 
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/gui/GUIOptionsGoal.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIWindow.h"
@@ -263,6 +264,8 @@ const GUIOptions* GUIAnimGoal::FindOptions() const
 {
     if (m_owner == nullptr)
         return &m_options;
+    if (const GUIOptionsGoal* goal = m_owner->FindOptionsGoal(m_optionsReference))
+        return goal;
     return &m_owner->GetActualState().Options();
 }
 

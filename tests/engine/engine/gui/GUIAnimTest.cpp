@@ -1,5 +1,6 @@
 #include "engine/engine/gui/GUIAnim.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/text/LanguageManager.h"
+#include "engine/engine/text/TextManager.h"
 #include "support/GUIWindowFixture.h"
 #include "support/LogLines.h"
 
@@ -88,7 +91,8 @@ TEST_F(States, AGoalNodeGivesReferencesFlagsSpeedAndSortedClampedWaypoints)
     EXPECT_EQ(shown.GetShapeReference(), L"SHOWN");
     EXPECT_EQ(shown.GetLayerReference(GUIAnimKind::NORMAL), L"PANEL");
     EXPECT_EQ(shown.GetLayerReference(GUIAnimKind::MARK), L"ACTUAL_MARK");
-    EXPECT_EQ(shown.GetOptionsReference(), L"ACTUAL");
+    EXPECT_EQ(shown.GetOptionsReference(), L"SHOWN");
+    EXPECT_EQ(Goal(L"OPEN").GetOptionsReference(), L"ACTUAL") << "the default";
     for (std::size_t flag = 0; flag < GUIAnim::kInterpolateFlagCount; ++flag)
         EXPECT_TRUE(*shown.GetInterpolateFlag(static_cast<GUIAnim::InterpolateFlag>(flag), 0)) << flag;
 
@@ -334,7 +338,11 @@ TEST_F(States, CopiesCloneWhereAssignmentsShare)
 }
 
 // The dialog closes: from the goal SHOWN to the goal HIDDEN, through HIDDEN's to-this waypoint
-// at 0.75 (the TILTED shape), the blend position an interpolator stepped at 60 Hz for a second.
+// at 0.75 (the TILTED shape, HIDDEN's options), the blend position an interpolator stepped at
+// 60 Hz for a second. The options fade the alpha from 1 to 0 by the first segment's factor u and
+// keep the colour white; the text "Schliessen" the window shows gives way from the left to the
+// options' text id OPTIONS_TITLE ("Optionen", padded to ten characters), which HIDDEN inherits
+// from SHOWN and which wins over HIDDEN's literal "...".
 TEST_F(States, ShownToHiddenAtSixtyHertz)
 {
     const GUIAnimGoal& shown = Goal(L"SHOWN");
@@ -348,6 +356,11 @@ TEST_F(States, ShownToHiddenAtSixtyHertz)
     blend.running = true;
     GUIAnim& actual = window.GetActualState();
     actual = *GUIAnim::MakeResolvedCopy(shown);
+    Engine::TextManager& texts = *Engine::MyEngine::Instance().GetTextManager();
+    texts.Load(Parse(LR"(<TEXTE><TEXT NAME="OPTIONS_TITLE" LANG="GER">"|Optionen|"</TEXT></TEXTE>)"));
+    texts.GetLanguageManager().RequestLanguage(L"GER");
+    Engine::GUIText& text = window.GetText();
+    text.SetText(L"Schliessen", false);
     int switches = 0;
     std::wstring name = actual.GetName();
     // Sixty steps of 1/60 leave the position a rounding short of 1: one more step ends it.
@@ -360,6 +373,14 @@ TEST_F(States, ShownToHiddenAtSixtyHertz)
 
         const QUAD<float> expected = t <= 0.75f ? Mix(open, tilted, t / 0.75f) : Mix(tilted, closed, (t - 0.75f) / 0.25f);
         ExpectNear(actual.Shape().GetRelativ(0), expected);
+        // The options blend SHOWN to HIDDEN up to the waypoint, HIDDEN to HIDDEN after it.
+        const float u = std::min(t / 0.75f, 1.0f);
+        EXPECT_NEAR(actual.Options().GetAlpha(0), 1.0f - u, 1e-5f);
+        EXPECT_EQ(actual.Options().GetColor(0), cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+        if (u < 1.0f) {
+            const auto k = static_cast<std::size_t>(10.0f * u);
+            EXPECT_EQ(text.GetText(), std::wstring(L"Optionen  ").substr(0, k) + std::wstring(L"Schliessen").substr(k));
+        }
         const bool pastHalf = blend.position > 0.5f;
         EXPECT_EQ(actual.GetName(), pastHalf ? L"HIDDEN" : L"SHOWN");
         EXPECT_EQ(actual.GetWaypointsToThis().size(), pastHalf ? 1u : 0u);
@@ -372,6 +393,9 @@ TEST_F(States, ShownToHiddenAtSixtyHertz)
     EXPECT_EQ(blend.position, 1.0f);
     ExpectNear(actual.Shape().GetRelativ(0), Rect(0.5f, 0.5f, 0.5f, 0.5f));
     EXPECT_EQ(actual.GetWaypointsToThis()[0]->state->GetName(), L"HIDDEN_TILTING");
+    EXPECT_EQ(actual.Options().GetAlpha(0), 0.0f);
+    EXPECT_EQ(text.GetText(), L"Optionen");
+    EXPECT_EQ(text.GetTextId(), L"OPTIONS_TITLE");
 }
 
 TEST_F(States, OptionsBlendByTheirFlagsAndTakeTheTextOnlyFromBothSides)
@@ -408,10 +432,12 @@ TEST_F(States, OptionsBlendByTheirFlagsAndTakeTheTextOnlyFromBothSides)
     EXPECT_EQ(result.Options().GetAlpha(0), 0.0f);
     EXPECT_EQ(text.GetText(), L"Closing");
 
-    // A resolved copy and a goal without an option goal of its name hold the actual options.
+    // A goal without an option goal of its reference's name holds the actual options; a
+    // resolved copy holds its option goal's.
     window.GetActualState().Options().SetAlpha(0.5f);
-    EXPECT_EQ(Goal(L"SHOWN").GetOptions(0), &window.GetActualState().Options());
-    EXPECT_EQ(GUIAnim::MakeResolvedCopy(Goal(L"SHOWN"))->Options().GetAlpha(0), 0.5f);
+    EXPECT_EQ(Goal(L"OPEN").GetOptions(0), &window.GetActualState().Options());
+    EXPECT_EQ(Goal(L"SHOWN").GetOptions(0), window.FindOptionsGoal(L"SHOWN"));
+    EXPECT_EQ(GUIAnim::MakeResolvedCopy(Goal(L"HIDDEN"))->Options().GetAlpha(0), 0.0f);
 }
 
 } // namespace StatesTest
