@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -220,6 +221,34 @@ TEST(SteinDrawer, AChangedTileSetMakesItDirty)
     fixture.stones.options->SetActualSteinSet(L"STONES");
     EXPECT_TRUE(fixture.drawer.IsDirty());
     EXPECT_GE(fixture.window->redraws, 1);
+}
+
+TEST(SteinDrawer, ViewChangesOnTheUpdatePathWhileDrawingRebuilds)
+{
+    DrawerFixture fixture;
+    for (int i = 0; i < 6; ++i)
+        fixture.Tile(static_cast<float>(i), 0, i % 2);
+    std::thread update([&fixture] {
+        for (int i = 0; i < 200; ++i) {
+            float now = 0.0f;
+            float slow = 0.5f;
+            fixture.drawer.SetViewOffset(cml::vector2f(static_cast<float>(i), 0.0f), now);
+            fixture.drawer.SetViewScale(cml::vector2f(1.0f + 0.01f * static_cast<float>(i % 7), 1.0f), slow);
+            fixture.drawer.Update(0.01f);
+        }
+    });
+    SteinDrawer::Picked picked;
+    std::size_t picks = 0;
+    for (int i = 0; i < 200; ++i) {
+        fixture.drawer.Rebuild();
+        picks += fixture.drawer.Pick(picked, cml::vector2f(5.0f, 5.0f)) ? 1 : 0;
+        EXPECT_EQ(fixture.drawer.GetQuads().size(), fixture.drawer.GetRecords().size());
+    }
+    update.join();
+    fixture.drawer.Rebuild();
+    EXPECT_FALSE(fixture.drawer.IsDirty());
+    EXPECT_FLOAT_EQ(fixture.drawer.GetView().offset[0], 199.0f);
+    EXPECT_LE(picks, 200u);
 }
 
 } // namespace
