@@ -1,6 +1,8 @@
 #include "engine/engine/foundation/StringUtils.h"
 
 #include <algorithm>
+#include <locale>
+#include <sstream>
 
 #include "platform/kernel/CodePage.h"
 
@@ -189,6 +191,21 @@ std::wstring BlendText(std::wstring_view start, std::wstring_view goal, float t)
         out.append(start.substr(fromGoal));
     out.append(length - out.size(), L' ');
     return out;
+}
+
+std::optional<float> ReadFloat(std::wstring_view text)
+{
+    std::wistringstream stream{std::wstring(text)};
+    stream.imbue(std::locale::classic());
+    float value = 0.0f;
+    if (!(stream >> value))
+        return std::nullopt;
+    return value;
+}
+
+float TextToFloat(std::wstring_view text)
+{
+    return ReadFloat(text).value_or(0.0f);
 }
 
 } // namespace Engine
