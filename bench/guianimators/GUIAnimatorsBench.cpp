@@ -3,12 +3,12 @@
 // Budgets: a frame of all 1000 0.3 ms on one core; no heap allocation on frames without a leg
 // end; a leg end that runs a program 5 us.
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -17,10 +17,9 @@
 #include "engine/engine/gui/GUIAnim.h"
 #include "engine/engine/gui/GUIWindowAnimator.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "support/AllocationCounter.h"
 
 namespace {
-
-std::atomic<long> g_allocations{0};
 
 constexpr int kAnimators = 1000;
 constexpr int kFrames = 1200;
@@ -60,14 +59,14 @@ bool IsColorKind(int kind)
 
 struct Frame {
     double milliseconds;
-    long allocations;
+    std::uint64_t allocations;
 };
 
 Frame Step(const std::vector<std::shared_ptr<Engine::GUIWindowAnimator>>& animators, const Engine::GUIAnim& state,
            float& sink)
 {
     const Engine::QUAD<float> parent(Engine::RECTANGLE<float>(0.0f, 0.0f, 1024.0f, 768.0f));
-    const long allocationsBefore = g_allocations.load(std::memory_order_relaxed);
+    const std::uint64_t allocationsBefore = Bench::Allocations();
     const auto start = Clock::now();
     for (std::size_t i = 0; i < animators.size(); ++i) {
         Engine::GUIWindowAnimator& animator = *animators[i];
@@ -83,32 +82,10 @@ Frame Step(const std::vector<std::shared_ptr<Engine::GUIWindowAnimator>>& animat
         }
     }
     const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return {milliseconds, g_allocations.load(std::memory_order_relaxed) - allocationsBefore};
+    return {milliseconds, Bench::Allocations() - allocationsBefore};
 }
 
 } // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-// GCC sees the malloc behind the replaced operator new and takes free for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-#pragma GCC diagnostic pop
 
 int main()
 {
@@ -127,7 +104,7 @@ int main()
     const Engine::GUIAnim state;
 
     float sink = 0.0f;
-    long quietAllocations = 0;
+    std::uint64_t quietAllocations = 0;
     double total = 0.0;
     double worst = 0.0;
     for (int frame = 0; frame < kFrames; ++frame) {
@@ -150,7 +127,8 @@ int main()
 
     std::printf("1000 animators stepped and applied: %.3f ms per frame, worst %.3f ms (budget %.1f ms)\n", perFrame,
                 worst, kFrameBudgetMs);
-    std::printf("Heap allocations in %d frames without a leg end: %ld (budget 0)\n", kQuietFrames, quietAllocations);
+    std::printf("Heap allocations in %d frames without a leg end: %llu (budget 0)\n", kQuietFrames,
+                static_cast<unsigned long long>(quietAllocations));
     std::printf("Leg end running a program: %.3f us (budget %.1f us)\n", legEnd, kLegEndBudgetUs);
     const bool ok = perFrame <= kFrameBudgetMs && quietAllocations == 0 && legEnd <= kLegEndBudgetUs && sink != 0.0f;
     return ok ? 0 : 1;

@@ -138,6 +138,20 @@ protected:
         LoadTimeKeys(node, leg.timeFactor, leg.changeTimeFactor);
     }
     static void LoadTimeKeys(const XML::Node& node, GUIAnimatorRange& timeFactor, bool& changeTimeFactor);
+    // Calls change(corner, index) for each animated corner of the quad: TL is corner 0, TR 1,
+    // BR 2 and BL 3.
+    template <class Change>
+    void ChangeCorners(QUAD<float>& quad, Change&& change) const
+    {
+        if (m_corners & GUICorner::TL)
+            change(quad.c0, 0);
+        if (m_corners & GUICorner::TR)
+            change(quad.c1, 1);
+        if (m_corners & GUICorner::BR)
+            change(quad.c2, 2);
+        if (m_corners & GUICorner::BL)
+            change(quad.c3, 3);
+    }
     // The pulsate phase a kind starts with: true when the generator's next number is even.
     static bool DrawPulsatePhase();
 

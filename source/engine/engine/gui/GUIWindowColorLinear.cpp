@@ -24,7 +24,7 @@ void LoadColors(const XML::Node& node, const wchar_t* key, std::array<cml::vecto
     const XML::Attribute* attribute = node.FindAttribute(key);
     if (attribute == nullptr)
         return;
-    const std::vector<std::wstring> texts = SplitString(attribute->GetText(), L' ', 2);
+    const std::vector<std::wstring> texts = SplitString(attribute->GetText(), L' ');
     for (std::size_t i = 0; i < texts.size() && i < 2; ++i) {
         const int from = i == 0 ? first : second;
         cml::vector4f color = colors[static_cast<std::size_t>(from)];

@@ -88,14 +88,7 @@ void GUIWindowMoverLinear::AnimateQuad(QUAD<float>& quad, const QUAD<float>& par
     const float width = (parent.GetEdgeLength(2) + parent.GetEdgeLength(0)) * 0.5f;
     const float height = (parent.GetEdgeLength(3) + parent.GetEdgeLength(1)) * 0.5f;
     const QUAD<float>::Point shift((width * offset[2] + offset[0]) * weight, (height * offset[3] + offset[1]) * weight);
-    if (m_corners & GUICorner::TL)
-        quad.c0 += shift;
-    if (m_corners & GUICorner::TR)
-        quad.c1 += shift;
-    if (m_corners & GUICorner::BR)
-        quad.c2 += shift;
-    if (m_corners & GUICorner::BL)
-        quad.c3 += shift;
+    ChangeCorners(quad, [&shift](QUAD<float>::Point& corner, int) { corner += shift; });
 }
 
 } // namespace Engine

@@ -91,19 +91,11 @@ void GUIWindowRotatorLinear::AnimateQuad(QUAD<float>& quad, const QUAD<float>&, 
     const float angle = GetAngle() * weight * kRadiansPerDegree;
     const float cosine = std::cos(angle);
     const float sine = std::sin(angle);
-    const auto turn = [&](QUAD<float>::Point& corner) {
+    ChangeCorners(quad, [&](QUAD<float>::Point& corner, int) {
         const float x = corner[0] - center[0];
         const float y = corner[1] - center[1];
         corner = QUAD<float>::Point(center[0] + x * cosine - y * sine, center[1] + x * sine + y * cosine);
-    };
-    if (m_corners & GUICorner::TL)
-        turn(quad.c0);
-    if (m_corners & GUICorner::TR)
-        turn(quad.c1);
-    if (m_corners & GUICorner::BR)
-        turn(quad.c2);
-    if (m_corners & GUICorner::BL)
-        turn(quad.c3);
+    });
 }
 
 } // namespace Engine

@@ -97,34 +97,24 @@ void GUIWindowScalerLinear::AnimateQuad(QUAD<float>& quad, const QUAD<float>&, f
     const Scale value = GetScale();
     const Point scale(weight * value[0] + (1.0f - weight), weight * value[1] + (1.0f - weight));
     const Point center = quad.GetRelPoint(m_centerRel) + m_centerAbs;
-    const std::int32_t corners = m_corners;
     if (!m_localAxis) {
-        const auto apply = [&](Point& corner) {
+        ChangeCorners(quad, [&](Point& corner, int) {
             corner = Point(center[0] + (corner[0] - center[0]) * scale[0], center[1] + (corner[1] - center[1]) * scale[1]);
-        };
-        if (corners & GUICorner::TL)
-            apply(quad.c0);
-        if (corners & GUICorner::TR)
-            apply(quad.c1);
-        if (corners & GUICorner::BR)
-            apply(quad.c2);
-        if (corners & GUICorner::BL)
-            apply(quad.c3);
+        });
         return;
     }
+    // Each corner is scaled about its points on the horizontal and the vertical edge through
+    // the centre, taken from the unchanged quad.
     const Point relative = quad.GetRelCoords(center);
     const Point top = quad.GetRelPoint(Point(relative[0], 0.0f));
-    const Point left = quad.GetRelPoint(Point(0.0f, relative[1]));
     const Point bottom = quad.GetRelPoint(Point(relative[0], 1.0f));
+    const Point left = quad.GetRelPoint(Point(0.0f, relative[1]));
     const Point right = quad.GetRelPoint(Point(1.0f, relative[1]));
-    if (corners & GUICorner::TL)
-        quad.c0 = ScaleAlongEdges(quad.c0, top, left, scale);
-    if (corners & GUICorner::TR)
-        quad.c1 = ScaleAlongEdges(quad.c1, top, right, scale);
-    if (corners & GUICorner::BR)
-        quad.c2 = ScaleAlongEdges(quad.c2, bottom, right, scale);
-    if (corners & GUICorner::BL)
-        quad.c3 = ScaleAlongEdges(quad.c3, bottom, left, scale);
+    ChangeCorners(quad, [&](Point& corner, int index) {
+        const Point& horizontal = index < 2 ? top : bottom;
+        const Point& vertical = index == 0 || index == 3 ? left : right;
+        corner = ScaleAlongEdges(corner, horizontal, vertical, scale);
+    });
 }
 
 } // namespace Engine
