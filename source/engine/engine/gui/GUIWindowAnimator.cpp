@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
