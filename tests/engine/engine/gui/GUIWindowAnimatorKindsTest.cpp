@@ -35,7 +35,8 @@ TEST_F(AnimatorKinds, MoverWithoutKeysStaysPut)
 
 TEST_F(AnimatorKinds, MoverDrawsItsFirstOffsetOneDegreeOffDown)
 {
-    const auto& mover = As<Engine::GUIWindowMoverLinear>(Make(L"<A DISTANCE=\"10\"/>"));
+    const auto animator = Make(L"<A DISTANCE=\"10\"/>");
+    const auto& mover = As<Engine::GUIWindowMoverLinear>(animator);
     EXPECT_FLOAT_EQ(mover.GetAngle(), 1.0f);
     const cml::vector4f end = mover.GetInterpolation().end;
     EXPECT_NEAR(end[0], -0.1745f, 1e-3f);
