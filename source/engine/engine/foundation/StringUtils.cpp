@@ -242,4 +242,9 @@ float TextToFloat(std::wstring_view text)
     return ReadFloat(text).value_or(0.0f);
 }
 
+std::wstring RevealText(std::wstring_view oldText, std::wstring_view newText, float t)
+{
+    return BlendText(oldText, newText, t);
+}
+
 } // namespace Engine

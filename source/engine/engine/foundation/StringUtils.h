@@ -68,5 +68,10 @@ std::wstring ToWideString(std::string_view text, std::uint32_t codePage = 0);
 // The text animation's blend: both texts padded with blanks to the same length n; the first
 // n * t characters come from goal, the rest from start. t is clamped to 0..1.
 std::wstring BlendText(std::wstring_view start, std::wstring_view goal, float t);
+// The text blend of windows: the new text comes in from the left over the old one as t grows.
+// The shorter text is padded with blanks to the length n of the longer; the first k = n * t
+// characters (truncated, at most n; a negative or NaN t gives 0) come from the new text, the
+// rest from the old one.
+std::wstring RevealText(std::wstring_view oldText, std::wstring_view newText, float t);
 
 } // namespace Engine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -244,4 +245,21 @@ TEST(StringUtils, TextToFloatReadsAsAStreamDoes)
         EXPECT_EQ(Engine::ReadFloat(c.text), c.read);
         EXPECT_EQ(Engine::TextToFloat(c.text), c.read.value_or(0.0f));
     }
+}
+
+TEST(StringUtils, RevealTextBringsTheNewTextInFromTheLeft)
+{
+    struct {
+        float t;
+        std::wstring expected;
+    } cases[] = {
+        {0.5f, L"xycd"}, {0.25f, L"xbcd"}, {0.9f, L"xy d"}, {0.0f, L"abcd"}, {1.0f, L"xy  "},
+        // A count below zero or not a number at all starts nothing of the new text.
+        {-0.5f, L"abcd"}, {std::nanf(""), L"abcd"}, {-std::numeric_limits<float>::infinity(), L"abcd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t=" << c.t);
+        EXPECT_EQ(Engine::RevealText(L"abcd", L"xy", c.t), c.expected);
+    }
+    EXPECT_EQ(Engine::RevealText(L"", L"xy", 0.0f), L"  ");
 }
