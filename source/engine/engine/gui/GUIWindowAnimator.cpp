@@ -10,6 +10,7 @@
 #include "engine/engine/foundation/VM.h"
 #include "engine/engine/foundation/VMProgram.h"
 #include "engine/engine/gui/GUIAnim.h"
+#include "engine/engine/gui/GUIOptions.h"
 #include "engine/engine/gui/GUIWindowColorCatmull.h"
 #include "engine/engine/gui/GUIWindowMoverCatmull.h"
 #include "engine/engine/gui/GUIWindowRotatorCatmull.h"
@@ -282,9 +283,17 @@ int GUIWindowAnimator::Update(const float& elapsed)
 
 GUIAnimatorOptions GUIWindowAnimator::ReadOptions(const GUIAnim& state)
 {
-    // The actual state carries no options block yet: the option's default and no name.
+    // A state does not hand out its options block yet; until it does, the weight takes the
+    // option's default and the default options ratio.
     (void)state;
-    return {};
+    return ReadOptions(nullptr);
+}
+
+GUIAnimatorOptions GUIWindowAnimator::ReadOptions(const GUIOptions* options)
+{
+    if (options == nullptr)
+        return {};
+    return {options->GetMoverBlendVerh(0), &options->GetName()};
 }
 
 float GUIWindowAnimator::GetWeight(const GUIAnimatorOptions& options, float incoming) const

@@ -17,6 +17,7 @@
 namespace Engine {
 
 class GUIAnim;
+class GUIOptions;
 class VM;
 class VMProgram;
 
@@ -95,6 +96,9 @@ public:
     void ApplyToColor(cml::vector4f& color, const GUIAnimatorOptions& options, float weight);
     // Reads the options the weight uses from a window's actual state, once for all animators.
     static GUIAnimatorOptions ReadOptions(const GUIAnim& state);
+    // The same from an options block: its MOVER_BLEND_VERH and its name. Without a block the
+    // option's default and no name, so the default options ratio applies.
+    static GUIAnimatorOptions ReadOptions(const GUIOptions* options);
     // The weight before the kind acts: the blend value times MOVER_BLEND_VERH, limited to
     // 0..1, times the incoming weight and the options block's ratio (not limited).
     float GetWeight(const GUIAnimatorOptions& options, float incoming) const;

@@ -12,6 +12,7 @@
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/VM.h"
+#include "engine/engine/gui/GUIOptions.h"
 #include "engine/engine/gui/GUIWindowColorCatmull.h"
 #include "engine/engine/gui/GUIWindowMoverCatmull.h"
 #include "engine/engine/gui/GUIWindowRotatorCatmull.h"
@@ -116,6 +117,20 @@ TEST_F(Animator, WeightTakesTheOptionRatioAfterTheClamp)
     quad = window;
     animator->ApplyToQuad(quad, parent, GUIAnimatorOptions{1.0f, &off}, 1.0f);
     EXPECT_EQ(quad, window);
+}
+
+TEST_F(Animator, WeightReadsTheOptionsBlock)
+{
+    const auto animator = Make(L"<A><OPTIONS_BLEND_VERH OPTIONS_NAME=\"DIALOG\" BLEND_VERH=\"2\"/></A>");
+    Engine::GUIOptions options;
+    options.SetMoverBlendVerh(0.25f);
+    EXPECT_FLOAT_EQ(animator->GetWeight(GUIWindowAnimator::ReadOptions(&options), 1.0f), 0.25f);
+    ASSERT_TRUE(options.SetName(L"DIALOG"));
+    EXPECT_FLOAT_EQ(animator->GetWeight(GUIWindowAnimator::ReadOptions(&options), 1.0f), 0.5f);
+    // The option is limited with the blend value before the ratio.
+    options.SetMoverBlendVerh(4.0f);
+    EXPECT_FLOAT_EQ(animator->GetWeight(GUIWindowAnimator::ReadOptions(&options), 1.0f), 2.0f);
+    EXPECT_FLOAT_EQ(animator->GetWeight(GUIWindowAnimator::ReadOptions(nullptr), 1.0f), 1.0f);
 }
 
 TEST_F(Animator, WeightZeroSkipsSubAnimatorsInApplyWhileUpdateStepsThem)
