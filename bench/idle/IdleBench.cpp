@@ -6,7 +6,9 @@
 //           (Mesa's *_dri.so and the LLVM it compiles shaders with), the other libraries and
 //           the program, and the rest (heap, thread stacks, the driver's textures and buffers).
 //           The budget (80 MB) applies to what is not the GL driver's code: llvmpipe maps more
-//           than that of LLVM alone.
+//           than that of LLVM alone. These runs use a mirror of the content folder without the
+//           intro clip; one more run with the clip shows what playing it adds to the peak (the
+//           decoders' libraries stay mapped, their memory goes back when the clip ends).
 // Each runs headless (SDL's offscreen driver) and, when Xvfb is installed, on an X server of its
 // own with SDL's x11 driver. The save folder is a temporary one. An argument names another
 // build of the program to measure instead (to compare with an earlier one).
@@ -215,8 +217,14 @@ int main(int argc, char** argv)
     if (mkdtemp(folder) == nullptr)
         return 2;
     std::filesystem::create_directories(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "Logs");
-    if (chdir(VERDALUNE_CONTENT_DIR) != 0)
-        return 2;
+    // The grey screen as the player sees it after the intro, without the intro's own peak.
+    const std::filesystem::path withoutIntro = std::filesystem::path(folder) / "content";
+    std::filesystem::create_directories(withoutIntro / "Logs");
+    for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "intro.wmv" && name != "Logs")
+            std::filesystem::create_symlink(entry.path(), withoutIntro / name);
+    }
     const std::vector<std::string> common = {std::string("XDG_DATA_HOME=") + folder, "ALSOFT_DRIVERS=null"};
 
     struct Screen {
@@ -238,20 +246,28 @@ int main(int argc, char** argv)
             const char* name;
             std::vector<std::string> arguments;
             bool budgeted;
-        } rates[] = {{"120 frames/s", {game}, true}, {"-MAX_FPS 30", {game, "-MAX_FPS", "30"}, false}};
+            bool intro;
+        } rates[] = {{"120 frames/s", {game}, true, false},
+                     {"-MAX_FPS 30", {game, "-MAX_FPS", "30"}, false, false},
+                     {"after the intro", {game}, false, true}};
         for (const Rate& rate : rates) {
+            if (chdir(rate.intro ? VERDALUNE_CONTENT_DIR : withoutIntro.c_str()) != 0)
+                return 2;
             const Measured measured = Measure(rate.arguments, environment);
             const bool cpuOk = measured.cpuShare >= 0.0 && (!rate.budgeted || measured.cpuShare < kMaxCpuShare);
             const double ownMb = measured.peakMb - measured.parts.driverMb;
-            const bool memoryOk = measured.peakMb >= 0.0 && ownMb <= kMaxOwnPeakMb;
+            const bool memoryOk = measured.peakMb >= 0.0 && (rate.intro || ownMb <= kMaxOwnPeakMb);
             ok = ok && cpuOk && memoryOk;
-            std::printf("%-22s %-13s CPU %5.1f %% of a core", screen.name.c_str(), rate.name, measured.cpuShare * 100.0);
+            std::printf("%-22s %-15s CPU %5.1f %% of a core", screen.name.c_str(), rate.name, measured.cpuShare * 100.0);
             if (rate.budgeted)
                 std::printf("  budget %.0f %%  %s", kMaxCpuShare * 100.0, cpuOk ? "ok" : "MISSED");
-            std::printf("\n%-36s peak RSS %6.1f MB; now GL driver %.1f, other libraries %.1f, the rest %.1f\n", "",
+            std::printf("\n%-38s peak RSS %6.1f MB; now GL driver %.1f, other libraries %.1f, the rest %.1f\n", "",
                         measured.peakMb, measured.parts.driverMb, measured.parts.librariesMb, measured.parts.restMb);
-            std::printf("%-36s without the GL driver %6.1f MB  budget %.0f MB  %s\n", "", ownMb, kMaxOwnPeakMb,
-                        memoryOk ? "ok" : "MISSED");
+            std::printf("%-38s without the GL driver %6.1f MB", "", ownMb);
+            if (rate.intro)
+                std::printf(" (now %.1f MB)\n", measured.parts.librariesMb + measured.parts.restMb);
+            else
+                std::printf("  budget %.0f MB  %s\n", kMaxOwnPeakMb, memoryOk ? "ok" : "MISSED");
         }
     }
     if (xserver)

@@ -1,6 +1,8 @@
 // The filter graph: the one object behind every interface of DirectShow.h.
 #include "platform/video/DirectShow.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -24,11 +26,11 @@ using Video::AudioBlock;
 using Video::MediaSource;
 using Video::VideoFrame;
 
-// Pictures decoded ahead of the one on screen (a second of them, within a memory budget; the
-// sound is decoded along with them, so this is also how far the sound runs ahead), and sound
-// decoded ahead of what OpenAL holds.
-constexpr std::size_t kMaxQueuedFrames = 25;
-constexpr std::size_t kMaxQueuedBytes = 64 * 1024 * 1024;
+// Pictures decoded ahead of the one on screen (a third of a second of them at 25 per second,
+// within a memory budget; the sound is decoded along with them, so this is also how far the
+// sound runs ahead), and sound decoded ahead of what OpenAL holds.
+constexpr std::size_t kMaxQueuedFrames = 8;
+constexpr std::size_t kMaxQueuedBytes = 16 * 1024 * 1024;
 constexpr std::int64_t kMaxPendingAudio = 2000000;
 // A device that stops taking sound (a loopback device nobody renders) holds the end of the
 // playback up by at most this much past the end of the sound.
@@ -299,7 +301,17 @@ private:
         std::int32_t height = 0;
     };
 
-    ~FilterGraph() { StopPlayback(); }
+    ~FilterGraph()
+    {
+        StopPlayback();
+        // The decoders and pictures were allocated on the graph's own threads, whose heaps the C
+        // library keeps for reuse; a program plays a video once, at its start, and would carry
+        // that memory for the rest of its run.
+        m_source.reset();
+        m_frames.clear();
+        m_spareFrames.clear();
+        malloc_trim(0);
+    }
 
     void StopPlayback()
     {

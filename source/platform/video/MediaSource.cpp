@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <mutex>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
 
 #include "platform/kernel/NativeFiles.h"
+#include "platform/video/FFmpegLibraries.h"
 
 namespace Platform::Video {
 namespace {
@@ -137,10 +128,10 @@ int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
     return AVERROR(EPERM);
 }
 
-void QuietLibraries()
+// The libraries' functions. Called only once Open has found them loaded.
+const FFmpeg::Functions& Av()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    return *FFmpeg::Load();
 }
 
 bool WithinLimits(std::int64_t width, std::int64_t height)
@@ -151,16 +142,16 @@ bool WithinLimits(std::int64_t width, std::int64_t height)
 
 AVCodecContext* OpenDecoder(const AVStream& stream)
 {
-    const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
+    const AVCodec* codec = Av().avcodec_find_decoder(stream.codecpar->codec_id);
     if (codec == nullptr)
         return nullptr;
-    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVCodecContext* context = Av().avcodec_alloc_context3(codec);
     if (context == nullptr)
         return nullptr;
     context->thread_count = 1;
     context->max_pixels = static_cast<std::int64_t>(MediaSource::kMaxVideoPixels);
-    if (avcodec_parameters_to_context(context, stream.codecpar) < 0 || avcodec_open2(context, codec, nullptr) < 0) {
-        avcodec_free_context(&context);
+    if (Av().avcodec_parameters_to_context(context, stream.codecpar) < 0 || Av().avcodec_open2(context, codec, nullptr) < 0) {
+        Av().avcodec_free_context(&context);
         return nullptr;
     }
     return context;
@@ -168,7 +159,7 @@ AVCodecContext* OpenDecoder(const AVStream& stream)
 
 std::int64_t ToMicroseconds(std::int64_t time, AVRational base)
 {
-    return av_rescale_q(time, base, AVRational{1, 1000000});
+    return Av().av_rescale_q(time, base, AVRational{1, 1000000});
 }
 
 } // namespace
@@ -189,16 +180,16 @@ std::unique_ptr<MediaReader> MemoryReader(std::span<const std::uint8_t> bytes)
 struct MediaSource::Impl {
     ~Impl()
     {
-        sws_freeContext(scaler);
-        swr_free(&resampler);
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avformat_close_input(&format);
+        Av().sws_freeContext(scaler);
+        Av().swr_free(&resampler);
+        Av().avcodec_free_context(&video);
+        Av().avcodec_free_context(&audio);
+        Av().av_frame_free(&frame);
+        Av().av_packet_free(&packet);
+        Av().avformat_close_input(&format);
         if (io != nullptr) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            Av().av_freep(&io->buffer);
+            Av().avio_context_free(&io);
         }
     }
 
@@ -250,19 +241,20 @@ std::unique_ptr<MediaSource> MediaSource::Open(std::unique_ptr<MediaReader> read
     result = OpenResult::NOT_FOUND;
     if (!reader)
         return nullptr;
-    QuietLibraries();
     result = OpenResult::UNSUPPORTED;
+    if (FFmpeg::Load() == nullptr)
+        return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->reader = std::move(reader);
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
+    auto* buffer = static_cast<std::uint8_t*>(Av().av_malloc(kIoBufferSize));
     if (buffer == nullptr)
         return nullptr;
-    impl->io = avio_alloc_context(buffer, kIoBufferSize, 0, impl->reader.get(), &ReadPacket, nullptr, &SeekReader);
+    impl->io = Av().avio_alloc_context(buffer, kIoBufferSize, 0, impl->reader.get(), &ReadPacket, nullptr, &SeekReader);
     if (impl->io == nullptr) {
-        av_free(buffer);
+        Av().av_free(buffer);
         return nullptr;
     }
-    impl->format = avformat_alloc_context();
+    impl->format = Av().avformat_alloc_context();
     if (impl->format == nullptr)
         return nullptr;
     impl->format->pb = impl->io;
@@ -270,12 +262,12 @@ std::unique_ptr<MediaSource> MediaSource::Open(std::unique_ptr<MediaReader> read
     impl->format->io_open = &RefuseNestedOpen;
     impl->format->probesize = kProbeBytes;
     impl->format->max_analyze_duration = kAnalyzeMicroseconds;
-    if (avformat_open_input(&impl->format, "", nullptr, nullptr) < 0)
+    if (Av().avformat_open_input(&impl->format, "", nullptr, nullptr) < 0)
         return nullptr; // the context is freed by the failed open
-    if (avformat_find_stream_info(impl->format, nullptr) < 0)
+    if (Av().avformat_find_stream_info(impl->format, nullptr) < 0)
         return nullptr;
 
-    const int videoStream = av_find_best_stream(impl->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int videoStream = Av().av_find_best_stream(impl->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoStream >= 0) {
         const AVStream& stream = *impl->format->streams[videoStream];
         // A picture size beyond the limits fails the whole file, before any decoding.
@@ -288,10 +280,10 @@ std::unique_ptr<MediaSource> MediaSource::Open(std::unique_ptr<MediaReader> read
             impl->height = static_cast<std::uint32_t>(stream.codecpar->height);
             const AVRational rate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
             if (rate.num > 0 && rate.den > 0)
-                impl->frameStep = std::clamp<std::int64_t>(av_rescale(1000000, rate.den, rate.num), 1, kMaxFrameStep);
+                impl->frameStep = std::clamp<std::int64_t>(Av().av_rescale(1000000, rate.den, rate.num), 1, kMaxFrameStep);
         }
     }
-    const int audioStream = av_find_best_stream(impl->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int audioStream = Av().av_find_best_stream(impl->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (audioStream >= 0) {
         const AVStream& stream = *impl->format->streams[audioStream];
         const int rate = stream.codecpar->sample_rate;
@@ -306,8 +298,8 @@ std::unique_ptr<MediaSource> MediaSource::Open(std::unique_ptr<MediaReader> read
         return nullptr;
     if (impl->format->start_time != AV_NOPTS_VALUE && impl->format->start_time > 0)
         impl->startTime = impl->format->start_time;
-    impl->packet = av_packet_alloc();
-    impl->frame = av_frame_alloc();
+    impl->packet = Av().av_packet_alloc();
+    impl->frame = Av().av_frame_alloc();
     if (impl->packet == nullptr || impl->frame == nullptr)
         return nullptr;
     result = OpenResult::OK;
@@ -354,7 +346,7 @@ MediaSource::Piece MediaSource::Impl::TakeVideo(VideoFrame& out)
 {
     if (!WithinLimits(frame->width, frame->height))
         return Piece::DAMAGED;
-    scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+    scaler = Av().sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                   frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
     if (scaler == nullptr)
         return Piece::DAMAGED;
@@ -363,7 +355,7 @@ MediaSource::Piece MediaSource::Impl::TakeVideo(VideoFrame& out)
     out.pixels.resize(std::size_t(out.width) * out.height * 4);
     std::uint8_t* planes[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {static_cast<int>(out.width * 4), 0, 0, 0};
-    if (sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) != frame->height)
+    if (Av().sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) != frame->height)
         return Piece::DAMAGED;
 
     std::int64_t time = lastVideoTime < 0 ? 0 : lastVideoTime + frameStep;
@@ -378,7 +370,7 @@ MediaSource::Piece MediaSource::Impl::TakeVideo(VideoFrame& out)
         time = std::clamp<std::int64_t>(time, 0, kMaxFrameStep);
     lastVideoTime = time;
     out.timeMicroseconds = time;
-    av_frame_unref(frame);
+    Av().av_frame_unref(frame);
     return Piece::VIDEO;
 }
 
@@ -388,34 +380,34 @@ MediaSource::Piece MediaSource::Impl::TakeAudio(AudioBlock& out)
     // midway gets a new one.
     if (resampler != nullptr && (frame->ch_layout.nb_channels != resampledChannels ||
                                  frame->format != resampledFormat || frame->sample_rate != resampledRate))
-        swr_free(&resampler);
+        Av().swr_free(&resampler);
     if (frame->sample_rate < kMinSampleRate || frame->sample_rate > kMaxSampleRate || frame->nb_samples < 0 ||
         frame->ch_layout.nb_channels < 1 || frame->ch_layout.nb_channels > kMaxChannels)
         return Piece::DAMAGED;
     if (resampler == nullptr) {
         AVChannelLayout input{};
-        if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && av_channel_layout_check(&frame->ch_layout))
-            av_channel_layout_copy(&input, &frame->ch_layout);
+        if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && Av().av_channel_layout_check(&frame->ch_layout))
+            Av().av_channel_layout_copy(&input, &frame->ch_layout);
         else
-            av_channel_layout_default(&input, frame->ch_layout.nb_channels);
+            Av().av_channel_layout_default(&input, frame->ch_layout.nb_channels);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        const int made = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kAudioRate, &input,
+        const int made = Av().swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kAudioRate, &input,
                                              static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&input);
-        if (made < 0 || swr_init(resampler) < 0)
+        Av().av_channel_layout_uninit(&input);
+        if (made < 0 || Av().swr_init(resampler) < 0)
             return Piece::DAMAGED;
         resampledChannels = frame->ch_layout.nb_channels;
         resampledFormat = frame->format;
         resampledRate = frame->sample_rate;
     }
-    const int capacity = swr_get_out_samples(resampler, frame->nb_samples);
+    const int capacity = Av().swr_get_out_samples(resampler, frame->nb_samples);
     if (capacity < 0)
         return Piece::DAMAGED;
     out.samples.resize(static_cast<std::size_t>(capacity) * kAudioChannels);
     std::uint8_t* planes[1] = {reinterpret_cast<std::uint8_t*>(out.samples.data())};
-    const int converted = swr_convert(resampler, planes, capacity, const_cast<const std::uint8_t**>(frame->extended_data),
+    const int converted = Av().swr_convert(resampler, planes, capacity, const_cast<const std::uint8_t**>(frame->extended_data),
                                       frame->nb_samples);
-    av_frame_unref(frame);
+    Av().av_frame_unref(frame);
     if (converted < 0)
         return Piece::DAMAGED;
     out.samples.resize(static_cast<std::size_t>(converted) * kAudioChannels);
@@ -429,7 +421,7 @@ MediaSource::Piece MediaSource::Impl::Next(VideoFrame& videoOut, AudioBlock& aud
     for (;;) {
         if (draining != Draining::NONE) {
             AVCodecContext* decoder = draining == Draining::VIDEO ? video : audio;
-            const int received = avcodec_receive_frame(decoder, frame);
+            const int received = Av().avcodec_receive_frame(decoder, frame);
             if (received == 0)
                 return draining == Draining::VIDEO ? TakeVideo(videoOut) : TakeAudio(audioOut);
             if (received != AVERROR(EAGAIN) && received != AVERROR_EOF)
@@ -439,29 +431,29 @@ MediaSource::Piece MediaSource::Impl::Next(VideoFrame& videoOut, AudioBlock& aud
         if (endOfInput) {
             if (video != nullptr && !videoFlushed) {
                 videoFlushed = true;
-                avcodec_send_packet(video, nullptr);
+                Av().avcodec_send_packet(video, nullptr);
                 draining = Draining::VIDEO;
                 continue;
             }
             if (audio != nullptr && !audioFlushed) {
                 audioFlushed = true;
-                avcodec_send_packet(audio, nullptr);
+                Av().avcodec_send_packet(audio, nullptr);
                 draining = Draining::AUDIO;
                 continue;
             }
             return Piece::END;
         }
-        const int read = av_read_frame(format, packet);
+        const int read = Av().av_read_frame(format, packet);
         if (read < 0) {
             // The end of the file, or a part the demuxer cannot read: what was read still plays.
             endOfInput = true;
             continue;
         }
-        const std::int64_t position = avio_tell(format->pb);
+        const std::int64_t position = Av().avio_seek(format->pb, 0, SEEK_CUR);
         packetsWithoutProgress = position == lastInputPosition ? packetsWithoutProgress + 1 : 0;
         lastInputPosition = position;
         if (packetsWithoutProgress > kMaxPacketsWithoutProgress) {
-            av_packet_unref(packet);
+            Av().av_packet_unref(packet);
             return Piece::DAMAGED;
         }
         AVCodecContext* decoder = nullptr;
@@ -474,11 +466,11 @@ MediaSource::Piece MediaSource::Impl::Next(VideoFrame& videoOut, AudioBlock& aud
             kind = Draining::AUDIO;
         }
         if (decoder == nullptr) {
-            av_packet_unref(packet);
+            Av().av_packet_unref(packet);
             continue;
         }
-        const int sent = avcodec_send_packet(decoder, packet);
-        av_packet_unref(packet);
+        const int sent = Av().avcodec_send_packet(decoder, packet);
+        Av().av_packet_unref(packet);
         if (sent < 0 && sent != AVERROR(EAGAIN))
             return Piece::DAMAGED;
         draining = kind;
