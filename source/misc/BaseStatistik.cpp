@@ -1,28 +1,17 @@
 #include "misc/BaseStatistik.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <limits>
 #include <optional>
 #include <utility>
 
 #include "engine/engine/foundation/Node.h"
+#include "misc/internal/ExactText.h"
 
 namespace Misc {
 namespace {
 
 const std::wstring kOverrideChild = L"OVERRIDE_CHANGETYPE";
-
-// The stream's six significant digits would turn a count of 1234567 into 1.23457e+06; the
-// shortest text that reads back exactly is the same as the stream's for the small integers and
-// short fractions most values are, and every reader of number texts reads it.
-std::wstring ExactText(double value)
-{
-    std::array<char, 32> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    return std::wstring(digits.data(), result.ptr);
-}
 
 } // namespace
 
@@ -189,7 +178,7 @@ void BaseStatistik::Save(Engine::XML::Node& node) const
 {
     for (const auto& [name, entry] : m_values) {
         if (entry.persist)
-            node.AddAttribute(Engine::XML::Attribute(name, ExactText(entry.value)));
+            node.AddAttribute(Engine::XML::Attribute(name, Internal::ExactText(entry.value)));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/ObjectIdLess.h"
 #include "engine/engine/foundation/Property.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/error.h"
@@ -224,9 +225,7 @@ template <class T>
 std::vector<typename ProfilManager<T>::ItemPtr> ProfilManager<T>::GetProfilesSorted() const
 {
     std::vector<ItemPtr> profiles = Store::GetAll();
-    std::stable_sort(profiles.begin(), profiles.end(), [](const ItemPtr& left, const ItemPtr& right) {
-        return static_cast<std::uint32_t>(left->GetID()) < static_cast<std::uint32_t>(right->GetID());
-    });
+    std::stable_sort(profiles.begin(), profiles.end(), Engine::ObjectIdLess());
     return profiles;
 }
 

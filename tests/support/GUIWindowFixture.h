@@ -1,12 +1,14 @@
 #pragma once
 // A window description as a window file holds it, and the reading of its goal lists into a
-// window: what the window loader does with "SHAPE_GOALS", "TEXTURE_GOALS" and "ANIM_GOALS".
+// window: what the window loader does with "SHAPE_GOALS", "TEXTURE_GOALS", "OPTION_GOALS" and
+// "ANIM_GOALS".
 
 #include <memory>
 #include <string_view>
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
+#include "engine/engine/gui/GUIOptionsGoal.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIWindow.h"
@@ -26,6 +28,14 @@ inline constexpr std::wstring_view kOptionsDialogWindow = LR"(<WINDOW NAME="OPTI
       <FFD CONTROL_PTS="4 3" INTERPOL_MODE="LINEAR"/>
       <MOVER TYPE="SPRING"/>
     </FFD_PARAM>
+    <OPTION_GOALS>
+      <OPTION_GOAL NAME="SHOWN" INPUT_FOCUS_FLAGS="NORMAL" DRAW_TEXT="1" TEXT_ID="OPTIONS_TITLE" SOUND_ON_VISIBLE="HUM">
+        <TEXT_AREA_REL L="0.1" T="0.05" R="0.9" B="0.2"/>
+      </OPTION_GOAL>
+      <OPTION_GOAL NAME="HIDDEN" ALPHA="0" TEXT="..." INTERPOLATE_TEXT="1" INPUT_FLAGS="IGNORE_THIS IGNORE_SUBS">
+        <DEFAULT_INHERT USE_FROM="SHOWN"/>
+      </OPTION_GOAL>
+    </OPTION_GOALS>
     <SHAPE_GOALS>
       <SHAPE_GOAL NAME="HIDDEN" VERH_PARAM="4 3">
         <RELATIV L="0.5" T="0.5" R="0.5" B="0.5"/>
@@ -91,6 +101,10 @@ inline void LoadWindowGoals(Engine::GUIWindow& window, const Engine::XML::Node& 
     if (const Engine::XML::Node* list = params->GetChild(L"TEXTURE_GOALS")) {
         for (const Engine::XML::Node* goal : list->GetChildren(L"TEXTURE_GOAL"))
             window.AddTextureGoal(std::make_shared<Engine::GUITexturesGoal>(*goal, &window));
+    }
+    if (const Engine::XML::Node* list = params->GetChild(L"OPTION_GOALS")) {
+        for (const Engine::XML::Node* goal : list->GetChildren(L"OPTION_GOAL"))
+            window.AddOptionsGoal(std::make_shared<Engine::GUIOptionsGoal>(*goal, &window));
     }
     if (const Engine::XML::Node* list = params->GetChild(L"ANIM_GOALS")) {
         for (const Engine::XML::Node* goal : list->GetChildren(L"ANIM_GOAL"))

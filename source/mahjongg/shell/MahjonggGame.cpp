@@ -17,7 +17,9 @@
 #include "engine/engine/sound/ISound.h"
 #include "engine/engine/text/FontManager.h"
 #include "engine/engine/text/TextManager.h"
+#include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
+#include "misc/Category.h"
 #include "misc/MusicManager.h"
 #include "misc/ProfilManager.h"
 #include "platform/kernel/Clock.h"
@@ -66,6 +68,30 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     LoadGameOptions();
     m_profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfiles, L"profile.prf");
     MakeOptionValues();
+    LoadLevelCategories();
+}
+
+void MahjonggGame::LoadLevelCategories()
+{
+    const auto files = Engine::FileSystems::Instance().FindFiles(L"level\\categories*.cat", 0);
+    Engine::XML::Node root;
+    if (files.empty() || !Engine::XML::NodeFile::Load(root, files.front()))
+        return;
+    for (std::int32_t type = LevelType::NORMAL; type < LevelType::END; ++type) {
+        MahjonggLevelCategoriesLoader loader(static_cast<LevelType::Enumeration>(type));
+        std::shared_ptr<Misc::Category> categories = loader.Load(root);
+        if (categories)
+            categories->SetProfilManager(m_profilManager);
+        m_levelCategories[static_cast<std::size_t>(type)] = std::move(categories);
+    }
+}
+
+const std::shared_ptr<Misc::Category>& MahjonggGame::GetLevelCategories(std::int32_t type) const
+{
+    static const std::shared_ptr<Misc::Category> kNone;
+    return type >= 0 && static_cast<std::size_t>(type) < m_levelCategories.size()
+               ? m_levelCategories[static_cast<std::size_t>(type)]
+               : kNone;
 }
 
 void MahjonggGame::LoadFonts(Engine::MyEngine& engine)
@@ -123,6 +149,9 @@ void MahjonggGame::SetAlphaBlendDefault()
 MahjonggGame::~MahjonggGame()
 {
     SaveGameOptions();
+    // Each tree stores its state into the active profile as it goes, before the file is written.
+    for (auto& categories : m_levelCategories)
+        categories.reset();
     // Writes the profile file.
     m_profilManager.reset();
     m_musicManager.reset();

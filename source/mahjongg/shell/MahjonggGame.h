@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "engine/engine/foundation/SigSlot.h"
+#include "mahjongg/tiles/LevelType.h"
 
 namespace Engine {
 class IRenderer;
@@ -12,6 +14,7 @@ class TimerSlot;
 }
 namespace Misc {
 class BaseProfil;
+class Category;
 class MusicManager;
 template <class Profil>
 class ProfilManager;
@@ -63,6 +66,10 @@ public:
     // it ends.
     const std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>>& GetProfilManager() const { return m_profilManager; }
 
+    // The level categories of a type (NORMAL, DRAGON or PHARAO); empty when the category file has
+    // none for it.
+    const std::shared_ptr<Misc::Category>& GetLevelCategories(std::int32_t type) const;
+
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.
     static void LoadFonts(Engine::MyEngine& engine);
@@ -77,6 +84,8 @@ private:
     void LoadGameOptions();
     // The option values that drive the game options.
     void MakeOptionValues();
+    // A tree per level type from the first "level\categories*.cat", each bound to the players.
+    void LoadLevelCategories();
     // The player's options as "propertys.cfg" in the save folder; the options' texture manager
     // goes back to the renderer. A failed save is logged.
     void SaveGameOptions();
@@ -89,6 +98,8 @@ private:
     std::shared_ptr<AutoZoom<Misc::BaseProfil>> m_autoZoom;
     std::shared_ptr<Perspective<Misc::BaseProfil>> m_perspective;
     std::shared_ptr<ShowPlayable<Misc::BaseProfil>> m_showPlayableOption;
+    // Indexed by level type; they keep each player's unlocked categories in "profile.prf".
+    std::array<std::shared_ptr<Misc::Category>, LevelType::END> m_levelCategories;
     // Shown in the statistics overlay; a debug key toggles it.
     bool m_spriteBatching = true;
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;

@@ -306,11 +306,12 @@ private:
         StopPlayback();
         // The decoders and pictures were allocated on the graph's own threads, whose heaps the C
         // library keeps for reuse; a program plays a video once, at its start, and would carry
-        // that memory for the rest of its run.
+        // that memory for the rest of its run. Giving it back takes a while, and a skipped video
+        // ends at once.
         m_source.reset();
         m_frames.clear();
         m_spareFrames.clear();
-        malloc_trim(0);
+        std::thread([] { malloc_trim(0); }).detach();
     }
 
     void StopPlayback()

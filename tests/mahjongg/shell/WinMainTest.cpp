@@ -319,6 +319,59 @@ TEST(Program, KeepsItsPlayersInTheProfileFile)
     EXPECT_NE(log.find("Misc::ProfilManager<class Misc::BaseProfil>::SaveToDisc\n"), std::string::npos) << log;
 }
 
+// The bundled level categories keep each player's unlocked categories in the profile file: the
+// second normal category is locked by default and Anna's stored node unlocks it. The trees read
+// her node at start and store it again at the end, in its own form; a player who unlocked
+// nothing gets no node.
+TEST(Program, KeepsEachPlayersUnlockedCategoriesInTheProfileFile)
+{
+    const std::string canonical = R"(<LEVEL_CATEGORIES_NORMAL NAME="ROOT">)"
+                                  R"(<LEVEL_CATEGORIES_NORMAL UNLOCKED="1" NAME="NORMAL_2"/></LEVEL_CATEGORIES_NORMAL>)";
+    struct {
+        const char* what;
+        const char* active;
+        std::string annasNode;
+    } cases[] = {
+        {"Anna plays: her node stays as it was", "Anna", canonical},
+        {"Anna plays: a default state and an unknown category are not kept", "Anna",
+         R"(<LEVEL_CATEGORIES_NORMAL NAME="ROOT"><LEVEL_CATEGORIES_NORMAL UNLOCKED="1" NAME="NORMAL_1"/>)"
+         R"(<LEVEL_CATEGORIES_NORMAL UNLOCKED="1" NAME="GONE"/>)"
+         R"(<LEVEL_CATEGORIES_NORMAL UNLOCKED="1" NAME="NORMAL_2"/></LEVEL_CATEGORIES_NORMAL>)"},
+        {"Bert plays: nothing is written for him", "Bert", canonical},
+    };
+    const auto read = [](const std::string& bytes) {
+        Engine::XML::Node node;
+        EXPECT_TRUE(Engine::XML::NodeFile::FromBytes(
+            node, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+        return node;
+    };
+    const auto text = [](const Engine::XML::Node* node) {
+        std::wstring out;
+        if (node != nullptr)
+            Engine::XML::NodeFile::Serialize(*node, out);
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempFolder folder;
+        std::filesystem::copy(VERDALUNE_CONTENT_DIR, folder.Path(), std::filesystem::copy_options::recursive);
+        std::filesystem::remove(folder.Path() / "intro.wmv");
+        folder.Write("data/Verdalune Mahjong/profile.prf",
+                     R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME><VARIABLES>)" + c.annasNode +
+                         R"(</VARIABLES></PROFIL><PROFIL><NAME>"|Bert|"</NAME></PROFIL><ACTIVE_PROFIL>"|)" +
+                         c.active + R"(|"</ACTIVE_PROFIL></PROFILMANAGER>)");
+        EXPECT_EQ(RunProgram(folder, "500 CLOSE\n", "timeout -s KILL 60"), 0) << folder.Read("program.out");
+        const Engine::XML::Node saved = read(folder.Read("data/Verdalune Mahjong/profile.prf"));
+        const auto profiles = saved.GetChildren(L"PROFIL");
+        ASSERT_EQ(profiles.size(), 2u);
+        const Engine::XML::Node expected = read(c.active == std::string("Bert") ? c.annasNode : canonical);
+        EXPECT_EQ(text(profiles[0]->GetChild(L"VARIABLES")->GetChild(L"LEVEL_CATEGORIES_NORMAL")), text(&expected));
+        EXPECT_EQ(profiles[1]->GetChild(L"VARIABLES")->GetChild(L"LEVEL_CATEGORIES_NORMAL"), nullptr);
+        EXPECT_EQ(saved.GetChild(L"ACTIVE_PROFIL")->GetProperties().front().GetText(),
+                  std::wstring(c.active, c.active + std::char_traits<char>::length(c.active)));
+    }
+}
+
 TEST(Program, ABrokenOrClosedStderrNeitherKillsNorConfusesIt)
 {
     struct {

@@ -130,9 +130,14 @@ void ParseColor(const std::wstring& text, cml::vector4f& color)
         ParseChannels(text, color);
         return;
     }
+    color = ColorFromHexText(text);
+}
+
+cml::vector4f ColorFromHexText(const std::wstring& text)
+{
     // Values beyond 32 bits saturate, as a 32-bit unsigned conversion would.
     const unsigned long long value = std::wcstoull(text.c_str(), nullptr, 16);
-    color = ColorFromARGB(value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(value));
+    return ColorFromARGB(value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(value));
 }
 
 std::wstring ColorToText(const cml::vector4f& color)

@@ -21,6 +21,10 @@ std::uint32_t ColorToABGR(const cml::vector4f& color);
 // 'X': groups of channel letters each followed by a number, in 255ths or, after 'f', as a
 // float; channels the text does not name keep their value.
 void ParseColor(const std::wstring& text, cml::vector4f& color);
+// The hexadecimal form alone, read as an unsigned number (leading blanks and "0x" allowed,
+// reading stops at the first other character, no digits give 0, more than 32 bits all bits
+// set) in ARGB.
+cml::vector4f ColorFromHexText(const std::wstring& text);
 // Hexadecimal when every component lies in [0, 1], the channel form otherwise.
 std::wstring ColorToText(const cml::vector4f& color);
 

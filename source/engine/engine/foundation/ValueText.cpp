@@ -39,7 +39,15 @@ std::wstring ToText(const cml::vector2f& value) { return ToText(value[0]) + L' '
 std::wstring ToText(const void* pointer) { return WriteWithStream(pointer); }
 
 void FromText(std::wstring_view text, std::wstring& value) { value.assign(text); }
-void FromText(std::wstring_view text, bool& value) { ReadWithStream(text, value); }
+void FromText(std::wstring_view text, bool& value)
+{
+    // Node files write their switches as "0" and "1": those two need no stream.
+    if (text == L"0" || text == L"1") {
+        value = text == L"1";
+        return;
+    }
+    ReadWithStream(text, value);
+}
 void FromText(std::wstring_view text, std::int32_t& value) { ReadWithStream(text, value); }
 void FromText(std::wstring_view text, std::uint32_t& value) { ReadWithStream(text, value); }
 void FromText(std::wstring_view text, float& value) { ReadWithStream(text, value); }

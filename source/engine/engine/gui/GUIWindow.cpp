@@ -2,6 +2,7 @@
 
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
+#include "engine/engine/gui/GUIOptionsGoal.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
@@ -81,10 +82,15 @@ const GUITexturesGoal* GUIWindow::FindTextureGoal(const std::wstring& name) cons
     return Find(m_textureGoals, name);
 }
 const GUIAnimGoal* GUIWindow::FindAnimGoal(const std::wstring& name) const { return Find(m_animGoals, name); }
+const GUIOptionsGoal* GUIWindow::FindOptionsGoal(const std::wstring& name) const
+{
+    return Find(m_optionsGoals, name);
+}
 
 void GUIWindow::AddShapeGoal(std::shared_ptr<GUIShapeGoal> goal) { Add(m_shapeGoals, std::move(goal)); }
 void GUIWindow::AddTextureGoal(std::shared_ptr<GUITexturesGoal> goal) { Add(m_textureGoals, std::move(goal)); }
 void GUIWindow::AddAnimGoal(std::shared_ptr<GUIAnimGoal> goal) { Add(m_animGoals, std::move(goal)); }
+void GUIWindow::AddOptionsGoal(std::shared_ptr<GUIOptionsGoal> goal) { Add(m_optionsGoals, std::move(goal)); }
 
 void GUIWindow::ReportGoalCycle(const wchar_t* method, std::uint32_t depth) const
 {

@@ -15,6 +15,7 @@
 namespace Engine {
 
 class GUIAnimGoal;
+class GUIOptionsGoal;
 class GUIShapeGoal;
 class GUISystem;
 class GUITexturesGoal;
@@ -67,13 +68,16 @@ public:
     const GUIShapeGoal* FindShapeGoal(const std::wstring& name) const;
     const GUITexturesGoal* FindTextureGoal(const std::wstring& name) const;
     const GUIAnimGoal* FindAnimGoal(const std::wstring& name) const;
+    const GUIOptionsGoal* FindOptionsGoal(const std::wstring& name) const;
     // A goal under its own name, replacing one of that name.
     void AddShapeGoal(std::shared_ptr<GUIShapeGoal> goal);
     void AddTextureGoal(std::shared_ptr<GUITexturesGoal> goal);
     void AddAnimGoal(std::shared_ptr<GUIAnimGoal> goal);
+    void AddOptionsGoal(std::shared_ptr<GUIOptionsGoal> goal);
     const GoalMap<GUIShapeGoal>& GetShapeGoals() const { return m_shapeGoals; }
     const GoalMap<GUITexturesGoal>& GetTextureGoals() const { return m_textureGoals; }
     const GoalMap<GUIAnimGoal>& GetAnimGoals() const { return m_animGoals; }
+    const GoalMap<GUIOptionsGoal>& GetOptionsGoals() const { return m_optionsGoals; }
 
     // Goals that take their fields from each other in a circle would resolve without end: the
     // resolution stops at a bound and the first time logs it here (once per window).
@@ -89,6 +93,7 @@ private:
     GoalMap<GUIShapeGoal> m_shapeGoals;
     GoalMap<GUITexturesGoal> m_textureGoals;
     GoalMap<GUIAnimGoal> m_animGoals;
+    GoalMap<GUIOptionsGoal> m_optionsGoals;
     mutable std::atomic<bool> m_goalCycleReported{false};
 };
 

@@ -10,6 +10,11 @@
 #include "GUITestSupport.h"
 
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/gui/GUITextTooltipBase.h"
+#include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/text/LanguageManager.h"
+#include "engine/engine/text/TextManager.h"
 
 namespace GUIOptionsTest {
 
@@ -263,10 +268,6 @@ TEST(GUIOptions, ReferenceSizeFollowsTheDisplayUntilUsed)
     EXPECT_EQ(options.GetTextScaleRefSize(0), Vector(800.0f, 600.0f));
 }
 
-} // namespace GUIOptionsTest
-
-namespace GUIOptionsTest {
-
 // Two ends of a blend, and the result block that the window keeps between steps.
 struct Blend {
     Blend()
@@ -447,6 +448,72 @@ TEST(GUIOptionsInterpolate, EqualEndsRaiseNothing)
     EXPECT_EQ(RaisedPairs(blend.Step(0.6f)), 0u) << "already disabled";
     blend.to.SetModulateAlphaFromParent(false);
     EXPECT_EQ(RaisedPairs(blend.Step(0.6f)), kAlpha);
+}
+
+// A window whose text the blend reveals, with one localised text to switch to.
+class RevealedText : public ::testing::Test {
+protected:
+    RevealedText()
+    {
+        texts.Load(GUITest::Parse(LR"(<TEXTE>
+            <TEXT NAME="OPTIONS_TEST_CLOSE" LANG="GER">"|Schließen|"</TEXT>
+            <TEXT NAME="OPTIONS_TEST_CLOSE" LANG="ENG">"|Close|"</TEXT>
+            </TEXTE>)"));
+        texts.GetLanguageManager().RequestLanguage(L"GER");
+        blend.from.SetName(L"FROM");
+        blend.to.SetName(L"TO");
+        window.GetText().SetText(L"abcd", false);
+    }
+
+    std::wstring Step(float t)
+    {
+        blend.result.Interpolate(blend.from, blend.to, &window.GetText(), t);
+        return window.GetText().GetText();
+    }
+
+    Engine::TextManager& texts = *Engine::MyEngine::Instance().GetTextManager();
+    Engine::GUIWindow window;
+    Blend blend;
+};
+
+TEST_F(RevealedText, LiteralComesInFromTheLeft)
+{
+    blend.to.SetText(L"xy");
+    blend.to.SetSetTextOnInterpolate(true);
+    blend.to.SetInterpolateText(true);
+    // Before the middle the result does not set the text itself, only the reveal does; from the
+    // middle on it sets "xy" and the reveal writes over it from the remembered text.
+    EXPECT_EQ(Step(0.25f), L"xbcd");
+    EXPECT_EQ(Step(0.5f), L"xycd");
+    EXPECT_EQ(Step(0.9f), L"xy d") << "the old text is what the window showed before this step";
+    EXPECT_EQ(Step(1.0f), L"xy");
+    EXPECT_EQ(window.GetText().GetMode(), Engine::GUITextTooltipBase::LITERAL);
+}
+
+TEST_F(RevealedText, TextIdIsRevealedAsTheTextItShows)
+{
+    window.GetText().SetText(L"Öffnen!!!", false);
+    blend.to.SetTextId(L"OPTIONS_TEST_CLOSE");
+    blend.to.SetSetTextIdOnInterpolate(true);
+    blend.to.SetInterpolateText(true);
+    EXPECT_EQ(Step(0.0f), L"Öffnen!!!");
+    EXPECT_EQ(Step(0.5f), L"Schlen!!!");
+    // At the end the text id itself stays.
+    EXPECT_EQ(Step(1.0f), L"Schließen");
+    EXPECT_EQ(window.GetText().GetMode(), Engine::GUITextTooltipBase::TEXT_ID);
+    EXPECT_EQ(window.GetText().GetTextId(), L"OPTIONS_TEST_CLOSE");
+}
+
+TEST_F(RevealedText, WithoutRevealTheTextJumpsWithTheNearRule)
+{
+    blend.to.SetText(L"xy");
+    blend.to.SetSetTextOnInterpolate(true);
+    EXPECT_EQ(Step(0.25f), L"abcd");
+    EXPECT_EQ(Step(0.5f), L"xy");
+    // Without a text object the window's text is left alone.
+    window.GetText().SetText(L"abcd", false);
+    blend.result.Interpolate(blend.from, blend.to, nullptr, 0.75f);
+    EXPECT_EQ(window.GetText().GetText(), L"abcd");
 }
 
 } // namespace GUIOptionsTest

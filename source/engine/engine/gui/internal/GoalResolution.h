@@ -1,6 +1,6 @@
 #pragma once
 // Goal inheritance: where a goal field's value comes from (GUIGoalInherit), resolved through the
-// owner window for one kind of block. Shared by the shape and texture goals.
+// owner window for one kind of block. Shared by the shape, texture and option goals.
 
 #include <cstdint>
 #include <string>
@@ -53,26 +53,37 @@ Target<K> Find(const GUIWindow* window, const GUIGoalInherit& record, std::uint3
     }
 }
 
-// The value of one goal field: `own` for ORG (and any value outside the enumeration), else the
-// getter of the block the record leads to.
-template <class K, class Value>
-const Value& Resolve(const GUIWindow* window, const GUIGoalInherit& record, std::uint32_t step, const Value& own,
-                     const Value& (K::Block::*getter)(std::uint32_t) const, const wchar_t* method)
+// The value of one goal field: own() for ORG (and any value outside the enumeration), else
+// read(block, step) on the block the record leads to.
+template <class K, class Own, class Read>
+decltype(auto) ResolveWith(const GUIWindow* window, const GUIGoalInherit& record, std::uint32_t step, Own&& own,
+                           Read&& read, const wchar_t* method)
 {
     if (record.source == GUIGoalSource::ORG)
-        return own;
+        return own();
     const Target<K> target = Find<K>(window, record, step);
     if (target.block == nullptr)
-        return own;
+        return own();
     if (t_depth >= kMaxDepth) {
         window->ReportGoalCycle(method, t_depth);
-        return own;
+        return own();
     }
     ++t_depth;
     struct Leave {
         ~Leave() { --t_depth; }
     } leave;
-    return (target.block->*getter)(target.step);
+    return read(*target.block, target.step);
+}
+
+// ResolveWith for a field with a getter of the block.
+template <class K, class Value>
+const Value& Resolve(const GUIWindow* window, const GUIGoalInherit& record, std::uint32_t step, const Value& own,
+                     const Value& (K::Block::*getter)(std::uint32_t) const, const wchar_t* method)
+{
+    return ResolveWith<K>(
+        window, record, step, [&own]() -> const Value& { return own; },
+        [getter](const typename K::Block& block, std::uint32_t next) -> const Value& { return (block.*getter)(next); },
+        method);
 }
 
 } // namespace Engine::GoalResolution

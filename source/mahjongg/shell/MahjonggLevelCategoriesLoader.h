@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "mahjongg/tiles/LevelType.h"
+#include "misc/CategoryLoader.h"
+
+namespace Mahjongg {
+
+// Builds the category tree of one level type from the top node of a category file
+// ("level\categories*.cat"): the first child "CATEGORIES_" + the type's name, whose categories
+// are "CATEGORY_" + the name by default; for NORMAL, when there is none, the first "CATEGORIES"
+// with "CATEGORY". The root is a save root unless its node says otherwise. For now every
+// category carries a plain Misc::BaseCategoryItem. A short-lived value: one per level type.
+class MahjonggLevelCategoriesLoader : public Misc::CategoryLoader {
+public:
+    explicit MahjonggLevelCategoriesLoader(LevelType::Enumeration type);
+
+    // Empty when the node holds no tree for the type.
+    std::shared_ptr<Misc::Category> Load(const Engine::XML::Node& node) override;
+    std::shared_ptr<Misc::BaseCategoryItem> CreateItem(const Engine::XML::Node& node, Misc::Category& category) override;
+
+    LevelType::Enumeration GetType() const { return m_type; }
+
+private:
+    LevelType::Enumeration m_type;
+};
+
+} // namespace Mahjongg
