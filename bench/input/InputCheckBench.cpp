@@ -2,12 +2,10 @@
 // sets each (keys; mouse buttons and an axis), checked for a key event that no element takes.
 // Budget: 20 us per event, and no heap allocation in Engine::InputKombo::Check.
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "engine/engine/foundation/Node.h"
@@ -18,10 +16,9 @@
 #include "engine/engine/input/NULLKeyState.h"
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "support/AllocationCounter.h"
 
 namespace {
-
-std::atomic<std::uint64_t> g_allocations{0};
 
 constexpr int kControls = 50;
 constexpr int kWarmUpEvents = 1000;
@@ -74,28 +71,6 @@ Engine::XML::Node Controls()
 
 } // namespace
 
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-// GCC sees the malloc behind the replaced operator new and takes free for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-#pragma GCC diagnostic pop
-
 int main()
 {
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
@@ -109,14 +84,14 @@ int main()
     Engine::ProcessedList processed(L"KEYHOLD");
     for (int i = 0; i < kWarmUpEvents; ++i)
         keys->Hold(processed);
-    const std::uint64_t eventAllocationsBefore = g_allocations.load();
+    const std::uint64_t eventAllocationsBefore = Bench::Allocations();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kEvents; ++i)
         keys->Hold(processed);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const double perEvent = std::chrono::duration<double, std::micro>(elapsed).count() / kEvents;
     const double allocationsPerEvent =
-        static_cast<double>(g_allocations.load() - eventAllocationsBefore) / kEvents;
+        static_cast<double>(Bench::Allocations() - eventAllocationsBefore) / kEvents;
 
     // The sets alone, on the states the check reads.
     const Engine::InputKombo::States states = Engine::InputKombo::FetchStates(engine);
@@ -129,9 +104,9 @@ int main()
             wchar_t typed = 0;
             std::int32_t keyCode = 255;
             bool axisFired = false;
-            const std::uint64_t before = g_allocations.load();
+            const std::uint64_t before = Bench::Allocations();
             kombo.Check(states, value, strength, position, typed, keyCode, axisFired);
-            checkAllocations += g_allocations.load() - before;
+            checkAllocations += Bench::Allocations() - before;
             ++sets;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -315,6 +316,63 @@ void Stein::ComputeDealPriority()
 {
     const std::size_t reach = std::min(CountReachable(FINAL_RIGHT), CountReachable(FINAL_LEFT));
     m_dealPriority = static_cast<float>(reach) + Engine::MyMath::GetTileRandomizer().RandomRange(0.0f, 0.5f);
+}
+
+void Stein::ComputeDealPriorities(std::span<Stein* const> tiles)
+{
+    // Index of every tile, then the two neighbour graphs (right or top, left or top) as
+    // index lists; a neighbour outside the list gets an index of its own.
+    std::unordered_map<const Stein*, std::uint32_t> index;
+    index.reserve(tiles.size() * 2);
+    std::vector<const Stein*> nodes;
+    nodes.reserve(tiles.size());
+    const auto indexOf = [&](const Stein* tile) {
+        const auto [entry, added] = index.try_emplace(tile, static_cast<std::uint32_t>(nodes.size()));
+        if (added)
+            nodes.push_back(tile);
+        return entry->second;
+    };
+    for (const Stein* tile : tiles)
+        indexOf(tile);
+    std::array<std::vector<std::vector<std::uint32_t>>, 2> edges;
+    for (std::size_t node = 0; node < nodes.size(); ++node) {
+        for (std::size_t side = 0; side < 2; ++side) {
+            std::vector<std::uint32_t> next;
+            for (const Neighbours list : {side == 0 ? FINAL_RIGHT : FINAL_LEFT, FINAL_TOP}) {
+                for (const Stein* neighbour : nodes[node]->m_neighbours[list])
+                    next.push_back(indexOf(neighbour));
+            }
+            edges[side].push_back(std::move(next));
+        }
+    }
+
+    std::vector<std::uint32_t> stamp(nodes.size(), 0);
+    std::uint32_t mark = 0;
+    std::vector<std::uint32_t> open;
+    const auto reach = [&](std::uint32_t start, const std::vector<std::vector<std::uint32_t>>& graph) {
+        ++mark;
+        std::size_t count = 1;
+        stamp[start] = mark;
+        open.assign(1, start);
+        while (!open.empty()) {
+            const std::uint32_t node = open.back();
+            open.pop_back();
+            for (const std::uint32_t next : graph[node]) {
+                if (stamp[next] != mark) {
+                    stamp[next] = mark;
+                    ++count;
+                    open.push_back(next);
+                }
+            }
+        }
+        return count;
+    };
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const std::uint32_t node = index.find(tiles[i])->second;
+        const std::size_t count = std::min(reach(node, edges[0]), reach(node, edges[1]));
+        tiles[i]->m_dealPriority =
+            static_cast<float>(count) + Engine::MyMath::GetTileRandomizer().RandomRange(0.0f, 0.5f);
+    }
 }
 
 bool Stein::IsFree(bool byFinalPose) const

@@ -106,6 +106,9 @@ public:
     // left neighbours and tiles on top (final pose, the tile itself included), plus a random
     // number in [0, 0.5).
     void ComputeDealPriority();
+    // ComputeDealPriority of every tile in list order (the same random draws), with the
+    // reachable tiles counted over indices instead of a set per tile.
+    static void ComputeDealPriorities(std::span<Stein* const> tiles);
     float GetDealPriority() const { return m_dealPriority; }
     // Ascending deal priority.
     static bool CompareDealPriority(const Stein* a, const Stein* b) { return a->m_dealPriority < b->m_dealPriority; }

@@ -1,6 +1,10 @@
 #include "engine/engine/foundation/StringUtils.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <locale>
+#include <sstream>
 
 #include "platform/kernel/CodePage.h"
 
@@ -189,6 +193,53 @@ std::wstring BlendText(std::wstring_view start, std::wstring_view goal, float t)
         out.append(start.substr(fromGoal));
     out.append(length - out.size(), L' ');
     return out;
+}
+
+namespace {
+
+// The plain decimal forms that value scripts write ("0.25", "-1.5e+06"): read without a stream
+// when from_chars takes the whole text to a normal number or 0, where both read the same value.
+std::optional<float> ReadPlainFloat(std::wstring_view text)
+{
+    constexpr std::size_t kLongest = 32;
+    if (text.empty() || text.size() > kLongest)
+        return std::nullopt;
+    char narrow[kLongest];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t character = text[i];
+        const bool plain = (character >= L'0' && character <= L'9') || character == L'.' || character == L'e' ||
+                           character == L'E' || character == L'-' || character == L'+';
+        if (!plain)
+            return std::nullopt;
+        narrow[i] = static_cast<char>(character);
+    }
+    if (narrow[0] == '+')
+        return std::nullopt;
+    float value = 0.0f;
+    const char* end = narrow + text.size();
+    const auto result = std::from_chars(narrow, end, value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != end || !(value == 0.0f || std::isnormal(value)))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<float> ReadFloat(std::wstring_view text)
+{
+    if (const std::optional<float> plain = ReadPlainFloat(text))
+        return plain;
+    std::wistringstream stream{std::wstring(text)};
+    stream.imbue(std::locale::classic());
+    float value = 0.0f;
+    if (!(stream >> value))
+        return std::nullopt;
+    return value;
+}
+
+float TextToFloat(std::wstring_view text)
+{
+    return ReadFloat(text).value_or(0.0f);
 }
 
 std::wstring RevealText(std::wstring_view oldText, std::wstring_view newText, float t)

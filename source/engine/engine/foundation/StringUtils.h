@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,14 @@ std::wstring ReplaceChar(std::wstring_view text, wchar_t character, wchar_t repl
 // search text changes nothing; a replacement that contains the search text is applied in one
 // left-to-right pass, as repeating it would never end.
 std::wstring ReplaceAll(std::wstring_view text, std::wstring_view search, std::wstring_view replacement);
+
+// The text read as a float the way a wide stream in the "C" locale reads one: leading white
+// space skipped, the longest number form taken, the rest ignored. A text that does not begin
+// with a number (the empty text, "nan", "inf") or a number beyond the float range reads as 0.
+float TextToFloat(std::wstring_view text);
+// As TextToFloat, but nothing when the text gives no usable number (the cases that read as 0
+// above).
+std::optional<float> ReadFloat(std::wstring_view text);
 
 // Case conversion of the ASCII letters only; umlauts and every other character stay.
 std::wstring ToUpper(std::wstring_view text);

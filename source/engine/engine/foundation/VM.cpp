@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine/foundation/IEnvironmentLookup.h"
+#include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/VMProgram.h"
 #include "engine/engine/foundation/VMRandomizer.h"
 
@@ -307,6 +308,19 @@ bool VM::Execute(const VMProgram& program, VMValue& result)
         pos = next;
     }
     return false;
+}
+
+float VM::GetVariableAsFloat(const std::wstring& name) const
+{
+    return FindVariableAsFloat(name).value_or(0.0f);
+}
+
+std::optional<float> VM::FindVariableAsFloat(const std::wstring& name) const
+{
+    const auto found = m_variables.find(name);
+    if (found == m_variables.end())
+        return std::nullopt;
+    return ReadFloat(found->second.GetText());
 }
 
 } // namespace Engine

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,6 +44,13 @@ public:
     std::map<std::wstring, VMValue>& GetVariables() { return m_variables; }
     const std::map<std::wstring, VMValue>& GetVariables() const { return m_variables; }
     std::int32_t GetCapacity() const { return m_capacity; }
+
+    // A variable's text read by TextToFloat (StringUtils.h): a variable the run never set, or
+    // one that holds no number, reads as 0.
+    float GetVariableAsFloat(const std::wstring& name) const;
+    // Nothing for a variable that is not there or holds no number (ReadFloat), so that a host
+    // can tell a program's missing output from a 0.
+    std::optional<float> FindVariableAsFloat(const std::wstring& name) const;
 
 private:
     void Reset(const VMProgram& program);

@@ -187,6 +187,11 @@ void VMValue::SetDouble(double number)
     MakeValue();
 }
 
+void VMValue::SetFloat(float number)
+{
+    SetDouble(static_cast<double>(number));
+}
+
 void VMValue::SetInt(std::int32_t number)
 {
     char buffer[16];

@@ -35,6 +35,8 @@ public:
     // Each makes the entry a value (kind VALUE_TYPE, opcode 0).
     void SetText(std::wstring text);
     void SetDouble(double number);
+    // The float as a wide stream writes it by default: six significant digits.
+    void SetFloat(float number);
     void SetInt(std::int32_t number);
     void SetUnsigned(std::uint32_t number);
     void SetBool(bool flag);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -227,6 +228,22 @@ TEST(StringUtils, BlendTextReplacesTheStartTextFromTheLeft)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << testing::PrintToString(c.start) << " t=" << c.t);
         EXPECT_EQ(Engine::BlendText(c.start, c.goal, c.t), c.expected);
+    }
+}
+
+TEST(StringUtils, TextToFloatReadsAsAStreamDoes)
+{
+    struct {
+        const wchar_t* text;
+        std::optional<float> read;
+    } cases[] = {
+        {L"0.25", 0.25f}, {L"  -3e2px", -300.0f}, {L"+.5", 0.5f}, {L"7.", 7.0f},       {L"", std::nullopt},
+        {L"abc", std::nullopt}, {L"nan", std::nullopt}, {L"inf", std::nullopt}, {L"1e39", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Engine::ToNarrowString(c.text));
+        EXPECT_EQ(Engine::ReadFloat(c.text), c.read);
+        EXPECT_EQ(Engine::TextToFloat(c.text), c.read.value_or(0.0f));
     }
 }
 

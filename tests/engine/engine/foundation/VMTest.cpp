@@ -1,6 +1,7 @@
 #include "engine/engine/foundation/VM.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,21 @@ TEST(VM, VariablesStartFromTheProgramAndStayInTheMachineAfterTheRun)
     ASSERT_TRUE(machine.Run(program));
     EXPECT_EQ(machine.GetVariables().at(L"NEW").GetText(), L"-0.5");
     EXPECT_FALSE(machine.GetVariables().contains(L"STALE")) << "every run starts from the program's variables";
+}
+
+TEST(VM, VariablesReadAsFloats)
+{
+    VMProgram program;
+    program.Compile(L"2.5 PUSH_VAR HALF abc PUSH_VAR WORD 1 RETURN");
+    VM machine(8);
+    ASSERT_TRUE(machine.Run(program));
+    EXPECT_EQ(machine.GetVariableAsFloat(L"HALF"), 2.5f);
+    EXPECT_EQ(machine.FindVariableAsFloat(L"HALF"), 2.5f);
+    // Unset and not a number: 0, and nothing for a host that must tell them apart.
+    EXPECT_EQ(machine.GetVariableAsFloat(L"WORD"), 0.0f);
+    EXPECT_EQ(machine.FindVariableAsFloat(L"WORD"), std::nullopt);
+    EXPECT_EQ(machine.GetVariableAsFloat(L"NEW"), 0.0f);
+    EXPECT_EQ(machine.FindVariableAsFloat(L"NEW"), std::nullopt);
 }
 
 TEST(VM, EnvironmentVariablesAndTextMacros)

@@ -100,3 +100,22 @@ TEST(VMValue, ReadsNumbersIntegersAndTruthFromTheStartOfTheText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VMValue, FloatsAreWrittenLikeDoubles)
+{
+    struct {
+        float number;
+        const wchar_t* expected;
+    } cases[] = {{0.25f, L"0.25"}, {1234567.0f, L"1.23457e+06"}, {0.1f, L"0.1"}, {-3.0f, L"-3"}};
+    for (const auto& c : cases) {
+        VMValue value = VMValue::Instruction(Engine::VMInstruction::ADD);
+        value.SetFloat(c.number);
+        EXPECT_EQ(value.GetText(), c.expected);
+        EXPECT_EQ(value.GetKind(), Engine::VMTokenType::VALUE_TYPE);
+        EXPECT_FALSE(value.IsInstruction());
+    }
+}
+
+} // namespace

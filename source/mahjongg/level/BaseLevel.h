@@ -1,0 +1,189 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/engine/foundation/Cml.h"
+#include "engine/engine/foundation/SigSlot.h"
+#include "mahjongg/level/TextBoxReason.h"
+#include "mahjongg/tiles/LevelState.h"
+#include "mahjongg/tiles/SteinTyp.h"
+
+namespace Engine {
+class GUIWindow;
+class IRenderer;
+namespace XML {
+class Node;
+}
+} // namespace Engine
+
+namespace Misc {
+class BaseStatistik;
+}
+
+namespace Mahjongg {
+
+class BoardPosition;
+class CameraGUISlot;
+class MahjonggPropertys;
+class Stein;
+struct LevelDescription;
+
+// The base of the three level kinds: the signals the game shell listens to, the points, the
+// combo, the selection and the hint blink, the removal of a pair, the two shuffles, the board
+// reader and the neighbour rules. The kinds provide the rest of the virtual interface.
+//
+// Used from the game's update path only; it takes no locks of its own.
+class BaseLevel {
+public:
+    using Tiles = std::vector<std::shared_ptr<Stein>>;
+    using TileList = std::vector<Stein*>;
+    using Places = std::vector<std::shared_ptr<BoardPosition>>;
+    using Move = std::pair<Stein*, Stein*>;
+
+    // Final points (never below 0), won, tiles left.
+    SigSlot::signal3<const double&, const bool&, const std::uint32_t&> LevelEnded;
+    // Whether the move list is empty, after every undo, redo and shuffle; true after a move
+    // that leaves no move when no shuffle follows.
+    SigSlot::signal1<bool> NoMovesLeft;
+    SigSlot::signal2<bool, TextBoxReason::Enumeration> ShowTextBox;
+    SigSlot::signal1<int> MovesLeftChanged;
+    SigSlot::signal0 MoveDone;
+    // The tile selected earlier first.
+    SigSlot::signal2<Stein*, Stein*> PairRemoved;
+    SigSlot::signal0 InvalidClick;
+    // New multiplier, combo length.
+    SigSlot::signal2<float, std::uint32_t> ComboMultiplierChanged;
+    SigSlot::signal1<std::uint32_t> ComboLengthChanged;
+    // Multiplier and length of the combo that ended.
+    SigSlot::signal2<float, std::uint32_t> ComboBroken;
+
+    // Entries one board file makes at most; the rest are skipped (logged).
+    static constexpr std::size_t kMaxBoardEntries = 4096;
+    // The hint blinks this long per period: on, then off.
+    static constexpr float kBlinkOnTime = 0.66f;
+    static constexpr float kBlinkOffTime = 0.1f;
+
+    // The renderer is the engine's unless one is given; it lends the board reader a texture
+    // manager for the board pictures. Sets the description's combo length to 0.
+    BaseLevel(LevelDescription& description, std::shared_ptr<Engine::GUIWindow> boardWindow,
+              std::shared_ptr<Engine::GUIWindow> levelWindow, std::shared_ptr<MahjonggPropertys> options,
+              Engine::IRenderer* renderer = nullptr);
+    virtual ~BaseLevel();
+    BaseLevel(const BaseLevel&) = delete;
+    BaseLevel& operator=(const BaseLevel&) = delete;
+
+    // The virtual interface, in slot order.
+    virtual void SkipAnimations(bool& extraStep) = 0;
+    // Hint timer, blink value, a redraw when time passed, then UpdateTime.
+    virtual void Update(double& elapsed);
+    virtual void UpdateDebugText() = 0;
+    virtual bool OnClick(const cml::vector2f& position) = 0;
+    virtual void OnHover(const cml::vector2f& position) = 0;
+    // True in WON and LOST.
+    virtual bool IsFinished();
+    virtual void Mix(float& timeScale, bool& flag) = 0;
+    virtual bool Tipp() = 0;
+    virtual bool Undo() = 0;
+    virtual bool Redo() = 0;
+    virtual void GiveUp() = 0;
+    virtual void Finish(bool& won) = 0;
+    // Entries of the move list.
+    virtual int GetMoveCount();
+    virtual std::shared_ptr<CameraGUISlot> GetCamera() = 0;
+    virtual std::shared_ptr<CameraGUISlot> GetCamera() const = 0;
+    virtual std::vector<std::shared_ptr<CameraGUISlot>> GetCameras() = 0;
+    virtual void UpdateTime(double& elapsed) = 0;
+    // Statistics, removed flags, the flight (points grow by the multiplier), PairRemoved.
+    // Nothing when either tile is missing.
+    virtual void RemovePair(Stein* a, Stein* b);
+    // Deals the tiles onto the places they take now in a new order, each followed by a partner
+    // unless randomOnly; returns when the last one arrives, at least start.
+    virtual float ShufflePositions(TileList& tiles, float& start, float& timeScale, bool& randomOnly);
+    // Rebuilds each tile's path: up in the order of the layers, over, down; returns the
+    // longest path's time, at least wait.
+    virtual float AlternateMixPaths(TileList& tiles, float& wait, float& timeScale);
+
+    // Clears the selected flag of the current one; the tile (may be null) becomes selected.
+    void SelectStein(Stein* tile);
+    void ContinueCombo(std::uint32_t& count);
+    void BreakCombo();
+
+    // Reads the board's entries into tiles (appended) and returns a place record per entry.
+    // hasGoal is set (never cleared) when an entry is a GOAL; with makeEven an odd tile count
+    // loses its last tile and place.
+    Places LoadBoard(const Engine::XML::Node& root, Tiles& tiles, bool& hasGoal, bool makeEven);
+    // "SIZE_FREE" of the board's root (default 1.25); a child "SIZE_FREE" overrides it with
+    // its first attribute. Not a finite number: the default.
+    static float ReadFreeDistance(const Engine::XML::Node& root);
+    // "DIFF_STONE_COUNT" of the board's root, default no limit.
+    static std::uint32_t ReadDiffStoneCount(const Engine::XML::Node& root);
+
+    // Fills the six neighbour lists of every tile (cleared before) and computes the deal
+    // priorities anew. Removed tiles take no part.
+    static void ComputeNeighbours(const TileList& tiles, float freeDistance);
+    // The same geometry over place records: below, above, left and right.
+    static void ComputePositionNeighbours(const std::vector<BoardPosition*>& places, float size);
+    // Distinct unordered pairs of free, remaining, matching tiles, one from each list.
+    static std::uint32_t CountMovesBetween(const TileList& first, const TileList& second);
+
+    double GetPoints() const { return m_points; }
+    void SetPoints(double points) { m_points = points; }
+    double GetTimePenalty() const { return m_timePenalty; }
+    float GetComboMultiplier() const { return m_comboMultiplier; }
+    float GetBlinkValue() const { return m_blinkValue.load(std::memory_order_relaxed); }
+    // Read by the tile drawer on the render path.
+    const std::atomic<float>& GetBlinkValueRef() const { return m_blinkValue; }
+    float GetHintTimer() const { return m_hintTimer; }
+    void SetHintTimer(float seconds) { m_hintTimer = seconds; }
+    float GetBlinkPeriod() const { return m_blinkPeriod; }
+    LevelState::Enumeration GetState() const { return m_state; }
+    void SetState(LevelState::Enumeration state) { m_state = state; }
+    float GetFreeDistance() const { return m_freeDistance; }
+    void SetFreeDistance(float distance) { m_freeDistance = distance; }
+    float GetStartWait() const { return m_startWait; }
+    float GetMixTimeLeft() const { return m_mixTimeLeft; }
+    Stein* GetSelected() const { return m_selected; }
+    Stein* GetHovered() const { return m_hovered; }
+    const std::atomic<bool>& GetTileRenderFlag() const { return m_tileRenderFlag; }
+    LevelDescription& GetDescription() const { return m_description; }
+    const std::shared_ptr<MahjonggPropertys>& GetOptions() const { return m_options; }
+    const std::shared_ptr<Engine::GUIWindow>& GetBoardWindow() const { return m_boardWindow; }
+    const std::shared_ptr<Engine::GUIWindow>& GetLevelWindow() const { return m_levelWindow; }
+    const std::vector<Move>& GetMoves() const { return m_moves; }
+
+protected:
+    // A change of the description's statistics, when it has them.
+    void ChangeStatistic(const std::wstring& name, double value, std::int32_t changeType) const;
+
+    double m_points;
+    double m_timePenalty = 0.0;
+    Engine::IRenderer* m_renderer;
+    std::shared_ptr<MahjonggPropertys> m_options;
+    LevelDescription& m_description;
+    Stein* m_hovered = nullptr;
+    Stein* m_selected = nullptr;
+    Stein* m_hint[2] = {nullptr, nullptr};
+    float m_hintTimer = 0.0f;
+    float m_blinkPeriod;
+    float m_blinkOnTime = kBlinkOnTime;
+    float m_blinkOffTime = kBlinkOffTime;
+    std::atomic<float> m_blinkValue{0.0f};
+    std::shared_ptr<Engine::GUIWindow> m_boardWindow;
+    std::shared_ptr<Engine::GUIWindow> m_levelWindow;
+    LevelState::Enumeration m_state = LevelState::PLAYING;
+    float m_freeDistance = 1.25f;
+    std::atomic<bool> m_tileRenderFlag{false};
+    float m_startWait;
+    float m_mixTimeLeft = -1.0f;
+    float m_comboMultiplier = 1.0f;
+    // The kinds' move search fills it; each unordered pair once.
+    std::vector<Move> m_moves;
+};
+
+} // namespace Mahjongg

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "engine/engine/foundation/Cml.h"
+#include "engine/engine/foundation/LinearInterpolation.h"
+#include "engine/engine/foundation/QUAD.h"
+#include "engine/engine/foundation/RECTANGLE.h"
+#include "engine/engine/foundation/RWLock.h"
+#include "engine/engine/foundation/SigSlot.h"
+#include "mahjongg/tiles/SteinFace.h"
+#include "mahjongg/tiles/TileView.h"
+
+namespace Mahjongg {
+
+class BoardPosition;
+class MahjonggPropertys;
+class Stein;
+class SteinSet;
+
+// What the tile drawer needs of the board window. The GUI window provides it; tests give a
+// window of their own.
+class SteinDrawerWindow {
+public:
+    virtual ~SteinDrawerWindow() = default;
+    // Refreshes the window's cached quad, colour, alpha and enabled state; returns its
+    // effective colour over every part of the colour mask.
+    virtual cml::vector4f RefreshColor() = 0;
+    // Maps quads given in the window's relative coordinates onto its screen quad, through its
+    // deformation when one is active.
+    virtual void TransformQuads(std::vector<Engine::QUAD<float>>& quads) = 0;
+    // Asks the window's GUI system to draw again.
+    virtual void RequestRedraw() = 0;
+};
+
+// Turns the tiles and places of a level into faces in painter's order in the board window,
+// keeps them until something changes, and answers which tile lies under a point.
+//
+// Threads: the level changes the tiles, the view values and the dirty flag on the update path;
+// drawing and picking run on the render and input paths. The lists and the view values are
+// read and written under the drawer's lock; the dirty and enabled flags are atomic.
+class SteinDrawer : public SigSlot::has_slots {
+public:
+    using Tiles = std::vector<std::shared_ptr<Stein>>;
+    using Places = std::vector<std::shared_ptr<BoardPosition>>;
+    using View = Engine::LinearInterpolation<cml::vector2f, float>;
+
+    // A face as drawn: its quad (an index into the quad list) and its record.
+    struct Entry {
+        std::size_t quad = 0;
+        std::size_t record = 0;
+    };
+    // What a pick found: the record (tile, place, free flags) and its quad.
+    struct Picked {
+        SteinFace record;
+        Engine::QUAD<float> quad;
+    };
+
+    // The level's lists and its blink value, which outlive the drawer.
+    SteinDrawer(const Tiles& tiles, const Places& places, const std::atomic<float>& blinkValue,
+                std::shared_ptr<MahjonggPropertys> options);
+    ~SteinDrawer() override;
+    SteinDrawer(const SteinDrawer&) = delete;
+    SteinDrawer& operator=(const SteinDrawer&) = delete;
+
+    void SetWindow(std::shared_ptr<SteinDrawerWindow> window);
+    // Advances the four view values; a change makes the drawer dirty.
+    void Update(float elapsed);
+    // A duration of 0, or a negative one while that value is not moving, applies the value at
+    // once; otherwise the value moves there over the duration (a negative one keeps the
+    // running pace).
+    void SetViewScale(const cml::vector2f& value, float& duration);
+    void SetViewOffset(const cml::vector2f& value, float& duration);
+    void SetViewPivot(const cml::vector2f& value, float& duration);
+    void SetDepthOffset(const cml::vector2f& value, float& duration);
+    TileView GetView() const;
+
+    // Collects and sorts the faces again and builds their quads, when this drawer or a child
+    // is dirty.
+    void Rebuild();
+    // The topmost plain face of a remaining tile of this drawer whose quad holds the point
+    // (board-window coordinates).
+    bool Pick(Picked& out, const cml::vector2f& point);
+    // The same over the faces of board places.
+    bool PickPlace(Picked& out, const cml::vector2f& point);
+
+    // The union of the tiles' and places' final areas in tile-set pixels (see the .cpp).
+    Engine::RECTANGLE<float> ComputeBounds(bool& onlyRemaining);
+    Engine::RECTANGLE<float> GetInitialBounds();
+    const Engine::RECTANGLE<float>& GetMargins() const { return m_margins; }
+    void SetMargins(const Engine::RECTANGLE<float>& margins) { m_margins = margins; }
+
+    void AddChild(SteinDrawer* child);
+
+    // Drawing shows a face in this colour, or not at all (false): overlays only while their
+    // condition holds, the hint with the blink value as its alpha.
+    static bool FaceColor(const SteinFace& face, bool showNotMoveable, float blinkValue, cml::vector4f& color);
+
+    int onSteinSetChanged(SteinSet& set);
+
+    void SetDirty() { m_dirty.store(true, std::memory_order_release); }
+    bool IsDirty() const { return m_dirty.load(std::memory_order_acquire); }
+    bool IsEnabled() const { return m_enabled.load(std::memory_order_relaxed); }
+    void SetEnabled(bool enabled) { m_enabled.store(enabled, std::memory_order_relaxed); }
+
+    // Copies for tests and the camera, taken under the lock.
+    std::vector<SteinFace> GetRecords() const;
+    std::vector<Entry> GetDrawList() const;
+    std::vector<Engine::QUAD<float>> GetQuads() const;
+
+private:
+    // Under the caller's lock.
+    bool AnyDirty() const;
+    void AddFaces(std::vector<SteinFace>& records, const TileView& view, const cml::vector4f& color) const;
+    void SetView(View& value, const cml::vector2f& target, float duration);
+    bool PickWhere(Picked& out, const cml::vector2f& point, bool places);
+
+    mutable Engine::RWLock m_lock;
+    const Tiles& m_tiles;
+    const Places& m_places;
+    const std::atomic<float>& m_blinkValue;
+    std::atomic<bool> m_dirty{true};
+    std::vector<SteinFace> m_records;
+    std::vector<Entry> m_drawList;
+    std::vector<Engine::QUAD<float>> m_quads;
+    std::shared_ptr<SteinDrawerWindow> m_window;
+    std::shared_ptr<MahjonggPropertys> m_options;
+    View m_viewScale;
+    View m_viewOffset;
+    View m_viewPivot;
+    View m_depthOffset;
+    bool m_hasBounds = false;
+    Engine::RECTANGLE<float> m_bounds;
+    Engine::RECTANGLE<float> m_initialBounds;
+    Engine::RECTANGLE<float> m_margins{0.05f, 0.05f, 0.95f, 0.95f};
+    std::set<SteinDrawer*> m_children;
+    std::atomic<bool> m_enabled{true};
+};
+
+} // namespace Mahjongg
