@@ -24,10 +24,7 @@ struct OptionsKind {
     template <class State>
     static const GUIOptions* FromState(const State& state)
     {
-        if constexpr (requires { state.GetOptions(std::uint8_t{0}); })
-            return state.GetOptions(0);
-        else
-            return nullptr;
+        return state.GetOptions(0);
     }
     static const GUIOptions* Named(const GUIWindow& window, const std::wstring& name)
     {

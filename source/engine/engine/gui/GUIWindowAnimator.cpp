@@ -283,10 +283,7 @@ int GUIWindowAnimator::Update(const float& elapsed)
 
 GUIAnimatorOptions GUIWindowAnimator::ReadOptions(const GUIAnim& state)
 {
-    // A state does not hand out its options block yet; until it does, the weight takes the
-    // option's default and the default options ratio.
-    (void)state;
-    return ReadOptions(nullptr);
+    return ReadOptions(state.GetOptions(0));
 }
 
 GUIAnimatorOptions GUIWindowAnimator::ReadOptions(const GUIOptions* options)

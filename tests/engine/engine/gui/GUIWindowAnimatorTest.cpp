@@ -11,6 +11,7 @@
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/gui/GUIAnim.h"
 #include "engine/engine/foundation/VM.h"
 #include "engine/engine/gui/GUIOptions.h"
 #include "engine/engine/gui/GUIWindowColorCatmull.h"
@@ -131,6 +132,13 @@ TEST_F(Animator, WeightReadsTheOptionsBlock)
     options.SetMoverBlendVerh(4.0f);
     EXPECT_FLOAT_EQ(animator->GetWeight(GUIWindowAnimator::ReadOptions(&options), 1.0f), 2.0f);
     EXPECT_FLOAT_EQ(animator->GetWeight(GUIWindowAnimator::ReadOptions(nullptr), 1.0f), 1.0f);
+
+    // A window's state hands out its own block.
+    Engine::GUIAnim state;
+    state.Options().SetMoverBlendVerh(0.25f);
+    EXPECT_FLOAT_EQ(animator->GetWeight(GUIWindowAnimator::ReadOptions(state), 1.0f), 0.25f);
+    ASSERT_TRUE(state.Options().SetName(L"DIALOG"));
+    EXPECT_FLOAT_EQ(animator->GetWeight(GUIWindowAnimator::ReadOptions(state), 1.0f), 0.5f);
 }
 
 TEST_F(Animator, WeightZeroSkipsSubAnimatorsInApplyWhileUpdateStepsThem)
