@@ -1,11 +1,16 @@
 #include "engine/engine/gui/GUIWindow.h"
 
+#include <algorithm>
+
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/TriState.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
 #include "engine/engine/gui/GUIOptionsGoal.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
+#include "engine/engine/gui/GUIToolTippParam.h"
+#include "engine/engine/gui/GUIWindowAnimator.h"
 
 namespace Engine {
 
@@ -31,13 +36,289 @@ void Add(GUIWindow::GoalMap<Goal>& goals, std::shared_ptr<Goal> goal)
 
 } // namespace
 
-GUIWindow::GUIWindow(GUISystem* system)
-    : m_guiSystem(system)
-    , m_text(this)
+// Holds a window's child lock for a scope.
+class GUIWindow::ChildLock {
+public:
+    ChildLock(RWLock& lock, bool exclusive)
+        : m_lock(lock)
+        , m_held(exclusive ? lock.LockExclusive() : lock.LockShared())
+    {
+    }
+    ChildLock(const ChildLock&) = delete;
+    ChildLock& operator=(const ChildLock&) = delete;
+    ~ChildLock() { Release(); }
+
+    void Release()
+    {
+        m_lock.Unlock(m_held);
+        m_held = RWLock::Hold::None;
+    }
+
+private:
+    RWLock& m_lock;
+    RWLock::Hold m_held;
+};
+
+namespace {
+
+// A search test's value: 1 takes it as it is, other non-zero values negate it, 0 (untested)
+// counts as the condition's "AND".
+bool TestValue(std::int32_t test, bool value, bool untested)
 {
+    if (test == 0)
+        return untested;
+    return test == TriState::T_TRUE ? value : !value;
 }
 
-GUIWindow::~GUIWindow() = default;
+float InputKey(const GUIWindow& window)
+{
+    const GUIOptions& options = window.GetActualState().Options();
+    const float input = options.GetEbeneInput(0);
+    return input >= 0.0f ? input : options.GetEbene(0);
+}
+
+} // namespace
+
+GUIWindow::GUIWindow(GUISystem* system)
+    : NamedObject(L"UNNAMED_WINDOW")
+    , m_text(this)
+    , m_guiSystem(system)
+{
+    m_defaultToolTip = std::make_shared<GUIToolTippParam>(this);
+}
+
+GUIWindow::~GUIWindow()
+{
+    // Sub-windows that others still hold must not point at a parent that is gone.
+    for (const Ptr& child : m_drawList)
+        child->m_parent = nullptr;
+}
+
+LogOutput& GUIWindow::LogFile() { return s_log.LogFile(); }
+
+const std::wstring& GUIWindow::LogCategory()
+{
+    static const std::wstring s_category(s_log.Category());
+    return s_category;
+}
+
+std::wstring GUIWindow::LogHead(const wchar_t* method) const
+{
+    return std::wstring(method) + L" ID: " + std::to_wstring(GetID()) + L" " + GetName();
+}
+
+void GUIWindow::SetGUISystem(GUISystem* system)
+{
+    m_guiSystem = system;
+    const ChildLock lock(m_childLock, false);
+    for (const Ptr& child : m_drawList)
+        child->SetGUISystem(system);
+}
+
+void GUIWindow::DetachGUISystem(GUISystem* system)
+{
+    m_guiSystem = system;
+    if (system == nullptr)
+        return;
+    m_guiSystem = nullptr;
+    const ChildLock lock(m_childLock, false);
+    for (const Ptr& child : m_drawList)
+        child->DetachGUISystem(system);
+}
+
+void GUIWindow::SetSharedThis(const Ptr& self)
+{
+    if (self.get() == this)
+        m_self = self;
+}
+
+bool GUIWindow::IsSelfOrAncestor(const GUIWindow* window) const
+{
+    for (const GUIWindow* at = this; at != nullptr; at = at->m_parent) {
+        if (at == window)
+            return true;
+    }
+    return false;
+}
+
+bool GUIWindow::AddSubWindow(const Ptr& child)
+{
+    if (!child || child->m_parent == this || IsSelfOrAncestor(child.get()))
+        return false;
+    if (child->m_parent != nullptr && !child->m_parent->RemoveSubWindow(child))
+        return false;
+    {
+        const ChildLock lock(m_childLock, true);
+        m_drawList.push_back(child);
+        m_inputList.push_back(child);
+        m_nameMap[child->GetName()] = child;
+        child->m_self = child;
+        child->m_parent = this;
+        child->SetGUISystem(m_guiSystem);
+        m_actual.Options().SetDirty(GUIOptions::Change::LAYER, true);
+    }
+    MarkGUIChanged();
+    sigRedraw.emit(this);
+    return true;
+}
+
+bool GUIWindow::RemoveSubWindow(const Ptr& child)
+{
+    if (!child || child->m_parent != this)
+        return false;
+    {
+        const ChildLock lock(m_childLock, true);
+        for (WindowList* list : {&m_drawList, &m_inputList}) {
+            const auto found = std::find(list->begin(), list->end(), child);
+            if (found != list->end())
+                list->erase(found);
+        }
+        const auto named = m_nameMap.find(child->GetName());
+        if (named != m_nameMap.end() && named->second == child)
+            m_nameMap.erase(named);
+        child->m_parent = nullptr;
+    }
+    // After the lock: a slot of the redraw signal may walk the sub-windows.
+    MarkGUIChanged();
+    sigRedraw.emit(this);
+    return true;
+}
+
+void GUIWindow::RemoveAllSubWindows(bool /*keepOwnParts*/)
+{
+    for (const Ptr& child : GetSubWindows())
+        RemoveSubWindow(child);
+}
+
+void GUIWindow::SortSubWindows()
+{
+    GUIOptions& options = m_actual.Options();
+    if (!options.IsDirty(GUIOptions::Change::LAYER))
+        return;
+    {
+        const ChildLock lock(m_childLock, true);
+        std::stable_sort(m_drawList.begin(), m_drawList.end(), [](const Ptr& a, const Ptr& b) {
+            return a->m_actual.Options().GetEbene(0) < b->m_actual.Options().GetEbene(0);
+        });
+        m_inputList = m_drawList;
+        std::stable_sort(m_inputList.begin(), m_inputList.end(),
+                         [](const Ptr& a, const Ptr& b) { return InputKey(*a) < InputKey(*b); });
+    }
+    options.SetDirty(GUIOptions::Change::LAYER, false);
+}
+
+GUIWindow::Ptr GUIWindow::FindSubWindow(const std::wstring& name) const
+{
+    const ChildLock lock(m_childLock, false);
+    if (const auto found = m_nameMap.find(name); found != m_nameMap.end())
+        return found->second;
+    for (const Ptr& child : m_drawList) {
+        if (Ptr deeper = child->FindSubWindow(name))
+            return deeper;
+    }
+    return nullptr;
+}
+
+std::size_t GUIWindow::FindSubWindows(WindowList& result, const GUIWindowSearchParam& condition) const
+{
+    std::size_t count = 0;
+    const ChildLock lock(m_childLock, false);
+    for (const Ptr& child : m_drawList) {
+        if (child->MatchesSearchParam(condition)) {
+            result.push_back(child);
+            ++count;
+        }
+        if (condition.recursive)
+            count += child->FindSubWindows(result, condition);
+    }
+    return count;
+}
+
+bool GUIWindow::MatchesSearchParam(const GUIWindowSearchParam& condition) const
+{
+    const bool all = condition.all;
+    const auto lazy = [all](std::int32_t test, auto value) { return test == 0 ? all : TestValue(test, value(), all); };
+    const auto named = [all](std::int32_t mode, bool holds) { return mode == 0 ? all : (mode == 1 ? holds : !holds); };
+    const std::wstring name = GetName();
+    const std::array<bool, 8> values{
+        lazy(condition.visible, [this] { return IsVisibleInTree(true); }),
+        lazy(condition.enabled, [this] { return IsEnabled(); }),
+        lazy(condition.takesInput,
+             [this] {
+                 const bool own = (m_actual.Options().GetInputFlags(0) & GUIEventPropagation::IGNORE_THIS) == 0;
+                 return own && (m_parent == nullptr || m_parent->TakesInput(false));
+             }),
+        lazy(condition.blending, [this] { return m_blending; }),
+        lazy(condition.focus, [this] { return m_state.focus; }),
+        lazy(condition.hasSubWindows, [this] { return !GetSubWindows().empty(); }),
+        named(condition.namePartMode, name.find(condition.namePart) != std::wstring::npos),
+        named(condition.nameMode, name == condition.name),
+    };
+    const bool result = all ? std::all_of(values.begin(), values.end(), [](bool v) { return v; })
+                            : std::any_of(values.begin(), values.end(), [](bool v) { return v; });
+    return condition.invert ? !result : result;
+}
+
+GUIWindow::WindowList GUIWindow::GetSubWindows() const
+{
+    const ChildLock lock(m_childLock, false);
+    return m_drawList;
+}
+
+GUIWindow::WindowList GUIWindow::GetInputOrder() const
+{
+    const ChildLock lock(m_childLock, false);
+    return m_inputList;
+}
+
+bool GUIWindow::IsEnabled() const
+{
+    return m_actual.Options().GetEnabled(0) && (m_parent == nullptr || m_parent->IsEnabled());
+}
+
+bool GUIWindow::IsVisible() const { return m_actual.Options().GetVisible(0); }
+
+bool GUIWindow::IsVisibleForUser() const
+{
+    switch (m_actual.Options().GetOverrideVisibleForUser(0)) {
+    case TriState::T_TRUE:
+        return true;
+    case TriState::T_NONE:
+        return IsVisible() && m_state.cachedColor[3] * m_state.cachedAlpha > 0.0f;
+    default:
+        return false;
+    }
+}
+
+bool GUIWindow::IsVisibleInTree(bool firstIsSelf) const
+{
+    bool first = true;
+    for (const GUIWindow* at = this; at != nullptr; at = at->m_parent) {
+        if (!at->IsVisibleForUser())
+            return false;
+        if ((!first || !firstIsSelf) && !at->m_actual.Options().GetDrawSubwindows(0))
+            return false;
+        first = false;
+    }
+    return true;
+}
+
+bool GUIWindow::TakesInput(bool firstIsSelf) const
+{
+    bool first = true;
+    for (const GUIWindow* at = this; at != nullptr; at = at->m_parent) {
+        const GUIOptions& options = at->m_actual.Options();
+        const std::int32_t flags = options.GetInputFlags(0);
+        if (first && firstIsSelf) {
+            if ((flags & GUIEventPropagation::IGNORE_THIS) != 0)
+                return false;
+        } else if ((flags & GUIEventPropagation::IGNORE_SUBS) != 0 || !options.GetDrawSubwindows(0)) {
+            return false;
+        }
+        first = false;
+    }
+    return true;
+}
 
 void GUIWindow::MarkGUIChanged() const
 {
@@ -97,7 +378,7 @@ void GUIWindow::ReportGoalCycle(const wchar_t* method, std::uint32_t depth) cons
     if (m_goalCycleReported.exchange(true) || !s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
         return;
     Log(s_log, LogSeverity::WARN, LogLevel::L0).Get()
-        << method << L" ID: " << GetID() << L" " << GetName()
+        << LogHead(method)
         << L" goals take their values from each other in a circle: resolution stopped after " << depth
         << L" steps, the goal's own value is used";
 }

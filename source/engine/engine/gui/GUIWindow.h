@@ -1,32 +1,78 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/engine/foundation/Cml.h"
 #include "engine/engine/foundation/NamedObject.h"
+#include "engine/engine/foundation/RWLock.h"
+#include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/gui/GUIAnim.h"
 #include "engine/engine/gui/GUIFFD.h"
+#include "engine/engine/gui/GUIOptions.h"
 #include "engine/engine/gui/GUIText.h"
+#include "engine/engine/gui/GUIWindowSearch.h"
+#include "engine/engine/gui/GUIWindowState.h"
+#include "engine/engine/gui/GUIWindowType.h"
+#include "engine/engine/input/CursorAction.h"
 
 namespace Engine {
 
+class Cursor;
 class GUIAnimGoal;
+class GUICursorEventProcessed;
 class GUIOptionsGoal;
 class GUIShapeGoal;
 class GUISystem;
 class GUITexturesGoal;
+class GUIToolTippParam;
+class GUIWindowAnimator;
+class LogOutput;
 
-// A GUI window: everything on screen is one. What stands here is what the window's parameter
-// blocks and goals read of it: the actual look, the goal history, the goals by name, its text,
-// its deformation and the GUI system it belongs to.
+// A GUI window: everything on screen is one. A window has an actual look, a text, named goals
+// to blend between, tool-tip parameters, a deformation, animators and an ordered tree of
+// sub-windows that it owns. The widgets derive from it.
+//
+// Locks: the child lock guards the draw list, the input list and the name map; walks over the
+// sub-windows take it shared, changes exclusive. A window never keeps its parent or its GUI
+// system alive.
 class GUIWindow : public NamedObject {
 public:
     template <class Goal>
     using GoalMap = std::map<std::wstring, std::shared_ptr<Goal>, std::less<>>;
+    using Ptr = std::shared_ptr<GUIWindow>;
+    using WindowList = std::vector<Ptr>;
+    using WindowMap = std::map<std::wstring, Ptr, std::less<>>;
+    using ToolTipMap = std::map<std::wstring, std::shared_ptr<GUIToolTippParam>, std::less<>>;
+    using CursorSignal = SigSlot::signal4<GUIWindow*, Cursor&, const CursorAction::Enumeration&,
+                                          GUICursorEventProcessed&>;
+
+    // The window's signals; the first argument of each is the window.
+    SigSlot::signal2<GUIWindow*, const CursorAction::Enumeration&> sigClick;
+    SigSlot::signal2<GUIWindow*, const CursorAction::Enumeration&> sigDoubleClick;
+    SigSlot::signal1<GUIWindow*> sigQuadChanged;
+    SigSlot::signal3<GUIWindow*, const GUIDrawStep::Enumeration&, bool&> sigDrawStep;
+    SigSlot::signal2<GUIWindow*, const cml::vector2f&> sigMoved;
+    SigSlot::signal1<GUIWindow*> sigResized;
+    SigSlot::signal1<GUIWindow*> sigFocusGained;
+    SigSlot::signal1<GUIWindow*> sigFocusLost;
+    SigSlot::signal1<GUIWindow*> sigBecameInputWindow;
+    SigSlot::signal1<GUIWindow*> sigStoppedInputWindow;
+    // With the current goal name.
+    SigSlot::signal2<GUIWindow*, const std::wstring&> sigGoalReached;
+    CursorSignal sigCursorStartDBL;
+    CursorSignal sigCursorStart;
+    CursorSignal sigCursorStop;
+    CursorSignal sigCursorHold;
+    SigSlot::signal4<GUIWindow*, Cursor&, const cml::vector2f&, GUICursorEventProcessed&> sigCursorMove;
+    // The look changed and the window must be drawn again.
+    SigSlot::signal1<GUIWindow*> sigRedraw;
 
     // The goal-history entry that stands for the actual look, and the answer outside the history.
     static constexpr const wchar_t* kActualGoal = L"ACTUAL";
@@ -36,6 +82,71 @@ public:
     GUIWindow(const GUIWindow&) = delete;
     GUIWindow& operator=(const GUIWindow&) = delete;
     ~GUIWindow() override;
+
+    // Every GUI window and widget writes to "Logs\GUIWindow.log" under the category "GUI".
+    static LogOutput& LogFile();
+    static const std::wstring& LogCategory();
+
+    // The system and its pointer in the whole subtree.
+    virtual void SetGUISystem(GUISystem* system);
+    // The window takes the argument as its system; when it is a system, the window and its whole
+    // subtree leave it (their pointers become null).
+    virtual void DetachGUISystem(GUISystem* system);
+
+    // Adds the window at the end of both lists, moving it from its old parent. Refused for an
+    // empty window, one already here, this window itself and any of its ancestors (a cycle).
+    virtual bool AddSubWindow(const Ptr& child);
+    // Removes a sub-window of this window; it keeps its GUI system and cached look.
+    virtual bool RemoveSubWindow(const Ptr& child);
+    // RemoveSubWindow for each sub-window. A widget keeps its own parts when asked to; the plain
+    // window has none and ignores the flag.
+    virtual void RemoveAllSubWindows(bool keepOwnParts = false);
+
+    // Re-sorts the lists after a sub-window came or changed its layer: the draw list by EBENE,
+    // the input list by EBENE_INPUT where it is 0 or more, else EBENE; stable.
+    void SortSubWindows();
+    // A direct sub-window of that name, else the first found depth first in draw order.
+    Ptr FindSubWindow(const std::wstring& name) const;
+    // Appends the matching sub-windows in pre-order (the whole subtree when the condition is
+    // recursive); returns how many were appended. The window itself is not tested.
+    std::size_t FindSubWindows(WindowList& result, const GUIWindowSearchParam& condition) const;
+    bool MatchesSearchParam(const GUIWindowSearchParam& condition) const;
+
+    // The lists as they stand (copies, taken under the child lock).
+    WindowList GetSubWindows() const;
+    WindowList GetInputOrder() const;
+    GUIWindow* GetParent() const { return m_parent; }
+    // A shared pointer to this window once one holds it; empty before.
+    Ptr GetSharedThis() const { return m_self.lock(); }
+    // Whoever wraps a new window in a shared pointer tells it here.
+    void SetSharedThis(const Ptr& self);
+
+    std::int32_t GetType() const { return m_type; }
+    GUIWindowState& GetState() { return m_state; }
+    const GUIWindowState& GetState() const { return m_state; }
+    const std::shared_ptr<GUIToolTippParam>& GetDefaultToolTipParam() const { return m_defaultToolTip; }
+    const ToolTipMap& GetToolTipParams() const { return m_toolTips; }
+    bool IsBlending() const { return m_blending; }
+    bool HasNoActualGoal() const { return m_noActualGoal; }
+    const std::wstring& GetCurrentGoalName() const { return m_currentGoal; }
+    float GetBlendProgress() const { return m_blendProgress; }
+    std::int32_t GetStencilLevel() const { return m_stencilLevel; }
+    bool IsShown() const { return m_shown; }
+    bool IsFrozen() const { return m_frozen; }
+    const std::vector<std::shared_ptr<GUIWindowAnimator>>& GetAnimators() const { return m_animators; }
+
+    // The actual ENABLED option through all ancestors.
+    bool IsEnabled() const;
+    // The actual VISIBLE option.
+    bool IsVisible() const;
+    // OVERRIDE_VISIBLE_FOR_USER decides when set; else visible with a positive cached alpha.
+    bool IsVisibleForUser() const;
+    // IsVisibleForUser through every ancestor, each of which (and this window too unless
+    // firstIsSelf) must draw its sub-windows.
+    bool IsVisibleInTree(bool firstIsSelf) const;
+    // This window (when firstIsSelf) must not ignore input; every ancestor (and this window too
+    // unless firstIsSelf) must neither ignore its sub-windows' input nor hide them.
+    bool TakesInput(bool firstIsSelf) const;
 
     GUISystem* GetGUISystem() const { return m_guiSystem; }
     // Sets the GUI system's GUI-changed flag; nothing without a GUI system.
@@ -83,17 +194,52 @@ public:
     // resolution stops at a bound and the first time logs it here (once per window).
     void ReportGoalCycle(const wchar_t* method, std::uint32_t depth) const;
 
+protected:
+    // Widgets name their kind.
+    void SetType(GUIWindowType::Enumeration type) { m_type = type; }
+    // A log line's head: the method, " ID: ", the object id, " ", the name.
+    std::wstring LogHead(const wchar_t* method) const;
+
 private:
-    GUISystem* m_guiSystem;
-    GUIAnim m_actual;
+    class ChildLock;
+
+    bool IsSelfOrAncestor(const GUIWindow* window) const;
+
+    bool m_restoreExtraColor = false;
+    cml::vector4f m_savedExtraColor{0.0f, 0.0f, 0.0f, 0.0f};
+    bool m_ownStencilBuffer = false;
+    std::int32_t m_type = GUIWindowType::WINDOW;
     GUIText m_text;
-    GUIFFD m_ffd;
-    std::vector<std::wstring> m_goalHistory;
+    WindowList m_drawList;
+    WindowList m_inputList;
+    WindowMap m_nameMap;
+    GUIWindowState m_state;
+    GUIAnim m_actual;
+    GUIAnim m_blendStart;
+    std::wstring m_currentGoal;
+    float m_blendProgress = 0.0f;
+    bool m_blending = false;
+    bool m_noActualGoal = true;
     std::int32_t m_goalHistoryIndex = -1;
+    std::vector<std::wstring> m_goalHistory;
+    ToolTipMap m_toolTips;
+    std::shared_ptr<GUIToolTippParam> m_defaultToolTip;
+    GUIFFD m_ffd;
     GoalMap<GUIShapeGoal> m_shapeGoals;
     GoalMap<GUITexturesGoal> m_textureGoals;
-    GoalMap<GUIAnimGoal> m_animGoals;
     GoalMap<GUIOptionsGoal> m_optionsGoals;
+    GoalMap<GUIAnimGoal> m_animGoals;
+    std::int32_t m_stencilLevel = -1;
+    GUIWindow* m_parent = nullptr;
+    std::vector<std::shared_ptr<GUIWindowAnimator>> m_animators;
+    GUISystem* m_guiSystem;
+    mutable RWLock m_lookLock;
+    mutable RWLock m_childLock;
+    std::weak_ptr<GUIWindow> m_self;
+    bool m_shown = true;
+    bool m_frozen = false;
+    std::wstring m_visibleCueName;
+    std::optional<double> m_lastMarkFactor;
     mutable std::atomic<bool> m_goalCycleReported{false};
 };
 
