@@ -271,6 +271,93 @@ GUIWindow::WindowList GUIWindow::GetInputOrder() const
     return m_inputList;
 }
 
+bool GUIWindow::BlendToAnimGoal(AnimGoalRequest& request)
+{
+    const bool propagate = m_actual.Options().GetPropagateBlendgoalsToSubs(0);
+    const GUIAnim* target = nullptr;
+    std::wstring name = request.goal;
+    AnimGoalRequest install;
+    float stopAt = request.stopAtPercent;
+    if (request.target) {
+        target = request.target.get();
+        install = request;
+    } else {
+        const std::int32_t oldIndex = m_goalHistoryIndex;
+        if (request.delta != 0) {
+            if (m_goalHistory.empty())
+                return false;
+            const auto size = static_cast<std::int64_t>(m_goalHistory.size());
+            std::int64_t index = std::max<std::int64_t>(std::min(std::int64_t{m_goalHistoryIndex} + request.delta, size - 1), 0);
+            const std::int64_t step = request.delta > 0 ? 1 : -1;
+            while (index >= 0 && index < size) {
+                name = m_goalHistory[static_cast<std::size_t>(index)];
+                if (std::find(request.goals.begin(), request.goals.end(), name) == request.goals.end())
+                    break;
+                index += step;
+            }
+            m_goalHistoryIndex = static_cast<std::int32_t>(index);
+        }
+        const GUIAnimGoal* goal = FindAnimGoal(name);
+        if (goal == nullptr) {
+            m_goalHistoryIndex = oldIndex;
+            return false;
+        }
+        target = goal;
+        stopAt = std::clamp(request.stopAtPercent, 0.0f, 1.0f);
+        install = AnimGoalRequest(name, request.speed * goal->GetSpeed(), 0.0f, DelayDelType::DEL_ALL, false);
+        install.blendPow = request.blendPow;
+        install.stopAtPercent = stopAt;
+    }
+
+    const float delay = request.delay;
+    std::erase_if(m_delayed, [&request, delay](const AnimGoalRequest& waiting) {
+        switch (request.delayDelType) {
+        case DelayDelType::DEL_ALL:
+            return true;
+        case DelayDelType::DEL_BEFORE:
+            return waiting.delay <= delay;
+        case DelayDelType::DEL_AFTER:
+            return waiting.delay > delay;
+        default:
+            return false;
+        }
+    });
+    request.delayDelType = DelayDelType::NONE;
+
+    if (request.delay > 0.0f) {
+        m_delayed.push_back(request);
+    } else {
+        if (!request.target && name != m_activeRequest.goal && s_log.IsEnabled(LogSeverity::DBG, LogLevel::L4))
+            Log(s_log, LogSeverity::DBG, LogLevel::L4).Get() << LogHead(L"Engine::GUIWindow::BlendToAnimGoal")
+                                                               << L" ANIMGOAL: " << name;
+        if (install.speed <= 0.0f) {
+            GUIAnim::Interpolate(m_actual, m_actual, stopAt, *target, &m_text);
+            PushGoalHistory(m_activeRequest.goal);
+            m_currentGoal = name;
+            m_activeRequest = install;
+            m_activeRequest.target.reset();
+            m_blendProgress = 0.0f;
+            m_blending = false;
+            m_noActualGoal = false;
+            MarkGUIChanged();
+            sigGoalReached.emit(this, m_currentGoal);
+        } else {
+            m_blendStart = m_actual;
+            PushGoalHistory(m_activeRequest.goal);
+            m_activeRequest = install;
+            m_blendProgress = 0.0f;
+            m_blending = true;
+            m_noActualGoal = false;
+        }
+    }
+
+    if (propagate) {
+        for (const Ptr& child : GetSubWindows())
+            child->BlendToAnimGoal(request);
+    }
+    return true;
+}
+
 bool GUIWindow::IsEnabled() const
 {
     return m_actual.Options().GetEnabled(0) && (m_parent == nullptr || m_parent->IsEnabled());

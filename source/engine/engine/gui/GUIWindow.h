@@ -13,6 +13,7 @@
 #include "engine/engine/foundation/NamedObject.h"
 #include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUIAnim.h"
 #include "engine/engine/gui/GUIFFD.h"
 #include "engine/engine/gui/GUIOptions.h"
@@ -135,6 +136,15 @@ public:
     bool IsFrozen() const { return m_frozen; }
     const std::vector<std::shared_ptr<GUIWindowAnimator>>& GetAnimators() const { return m_animators; }
 
+    // Sets a goal at once (the request's effective speed is 0 or less), starts a blend or queues
+    // the request while it has a DELAY; first removes the waiting requests its DELAY_DEL_TYPE
+    // names and then sets that to NONE. With PROPAGATE_BLENDGOALS_TO_SUBS the same request goes
+    // to every sub-window. False, changing nothing, when the goal (or the history entry DELTA
+    // reaches) is none of the window's animation goals.
+    bool BlendToAnimGoal(AnimGoalRequest& request);
+    const AnimGoalRequest& GetActiveRequest() const { return m_activeRequest; }
+    const std::vector<AnimGoalRequest>& GetDelayedRequests() const { return m_delayed; }
+
     // The actual ENABLED option through all ancestors.
     bool IsEnabled() const;
     // The actual VISIBLE option.
@@ -217,6 +227,7 @@ private:
     GUIAnim m_actual;
     GUIAnim m_blendStart;
     std::wstring m_currentGoal;
+    AnimGoalRequest m_activeRequest;
     float m_blendProgress = 0.0f;
     bool m_blending = false;
     bool m_noActualGoal = true;
@@ -236,6 +247,7 @@ private:
     mutable RWLock m_lookLock;
     mutable RWLock m_childLock;
     std::weak_ptr<GUIWindow> m_self;
+    std::vector<AnimGoalRequest> m_delayed;
     bool m_shown = true;
     bool m_frozen = false;
     std::wstring m_visibleCueName;

@@ -1,0 +1,290 @@
+// Goal requests: their node form, setting a goal at once, starting blends, queuing, the goal
+// history and propagation.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/gui/AnimGoalRequest.h"
+#include "engine/engine/gui/GUITestSupport.h"
+#include "engine/engine/gui/GUIWindow.h"
+#include "support/GUIWindowFixture.h"
+#include "support/LogLines.h"
+#include "support/ReportingLevels.h"
+
+namespace {
+
+using Engine::AnimGoalRequest;
+using Engine::DelayDelType;
+using Engine::GUIWindow;
+
+// Goals A, B, C, X, Y, Z whose shapes lie at x = 0, 10, 20, ... (one unit wide); B is slow.
+constexpr std::wstring_view kGoals = LR"(<WINDOW NAME="W">
+  <WINDOW_PARAMS>
+    <SHAPE_GOALS>
+      <SHAPE_GOAL NAME="A"><RELATIV L="0" T="0" R="1" B="1"/></SHAPE_GOAL>
+      <SHAPE_GOAL NAME="B"><RELATIV L="10" T="0" R="11" B="1"/></SHAPE_GOAL>
+      <SHAPE_GOAL NAME="C"><RELATIV L="20" T="0" R="21" B="1"/></SHAPE_GOAL>
+    </SHAPE_GOALS>
+    <ANIM_GOALS>
+      <ANIM_GOAL NAME="A" SHAPE="A"/>
+      <ANIM_GOAL NAME="B" SHAPE="B" SPEED="0.5" FASTFFD_ON_SETGOAL="1"/>
+      <ANIM_GOAL NAME="C" SHAPE="C"/>
+      <ANIM_GOAL NAME="X" SHAPE="A"/>
+      <ANIM_GOAL NAME="Y" SHAPE="B"/>
+      <ANIM_GOAL NAME="Z" SHAPE="C"/>
+    </ANIM_GOALS>
+  </WINDOW_PARAMS>
+</WINDOW>)";
+
+struct ReachedGoals : SigSlot::has_slots {
+    std::vector<std::wstring> reached;
+    int onReached(GUIWindow*, const std::wstring& goal)
+    {
+        reached.push_back(goal);
+        return 0;
+    }
+};
+
+std::shared_ptr<GUIWindow> MakeGoalWindow(const std::wstring& name = L"W")
+{
+    auto window = std::make_shared<GUIWindow>();
+    window->SetSharedThis(window);
+    window->SetName(name);
+    TestSupport::LoadWindowGoals(*window, GUITest::Parse(kGoals));
+    return window;
+}
+
+void SetGoalAtOnce(GUIWindow& window, const wchar_t* goal)
+{
+    AnimGoalRequest request(goal, 0.0f, 0.0f, DelayDelType::DEL_ALL, false);
+    ASSERT_TRUE(window.BlendToAnimGoal(request));
+}
+
+TEST(AnimGoalRequestTest, LoadReadsTheNodeAndItsTextValues)
+{
+    const AnimGoalRequest request(GUITest::Parse(
+        LR"(<ANIM_GOAL GOAL="G" ANIM_GOAL="H" SPEED="2" SPEED_MULTIPLIER="3" BLEND_POW="2.5" DELAY="0.5" FAST_ON_SET="1" DELTA="-1" STOP_AT_PERCENT="0.75" DELAY_DEL_TYPE="DEL_AFTER">"|P|" "|Q|"</ANIM_GOAL>)"));
+    EXPECT_EQ(request.goal, L"H");
+    EXPECT_FLOAT_EQ(request.speed, 2.0f);
+    EXPECT_FLOAT_EQ(request.blendPow, 2.5f);
+    EXPECT_FLOAT_EQ(request.delay, 0.5f);
+    EXPECT_TRUE(request.fastOnSet);
+    EXPECT_EQ(request.delta, -1);
+    EXPECT_FLOAT_EQ(request.stopAtPercent, 0.75f);
+    EXPECT_EQ(request.delayDelType, DelayDelType::DEL_AFTER);
+    EXPECT_EQ(request.goals, (std::vector<std::wstring>{L"P", L"Q"}));
+
+    struct Case {
+        const wchar_t* text;
+        std::int32_t expected;
+    };
+    for (const Case& c : {Case{L"DEL_BEFORE", 1}, Case{L"3", 3}, Case{L"7", 0}, Case{L"SOMETHING", 0}}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        const AnimGoalRequest typed(GUITest::Parse(std::wstring(L"<ANIM_GOAL DELAY_DEL_TYPE=\"") + c.text + L"\"/>"));
+        EXPECT_EQ(typed.delayDelType, c.expected);
+    }
+    const AnimGoalRequest plain(GUITest::Parse(L"<ANIM_GOAL/>"));
+    EXPECT_FLOAT_EQ(plain.speed, 1.0f);
+    EXPECT_FLOAT_EQ(plain.stopAtPercent, 1.0f);
+    EXPECT_EQ(plain.delayDelType, DelayDelType::DEL_ALL);
+}
+
+TEST(GUIWindowBlendTest, SpeedZeroSetsTheGoalAtOnce)
+{
+    const auto window = MakeGoalWindow();
+    ReachedGoals counter;
+    window->sigGoalReached.connect(&counter, &ReachedGoals::onReached);
+    SetGoalAtOnce(*window, L"C");
+    EXPECT_EQ(counter.reached, std::vector<std::wstring>{L"C"});
+    EXPECT_EQ(window->GetCurrentGoalName(), L"C");
+    EXPECT_FALSE(window->IsBlending());
+    EXPECT_FALSE(window->HasNoActualGoal());
+    EXPECT_FLOAT_EQ(window->GetActualState().Shape().GetRelativ(0).c0[0], 20.0f);
+}
+
+TEST(GUIWindowBlendTest, ANewGoalIsLoggedOnce)
+{
+    const TestSupport::AllLogLevels levels;
+    Engine::LogCapture capture;
+    const auto window = MakeGoalWindow();
+    SetGoalAtOnce(*window, L"C");
+    SetGoalAtOnce(*window, L"C");
+    std::vector<std::wstring> lines;
+    for (const std::wstring& message : TestSupport::LogMessages(capture)) {
+        if (message.starts_with(L"Engine::GUIWindow::"))
+            lines.push_back(message);
+    }
+    EXPECT_EQ(lines, std::vector<std::wstring>{L"Engine::GUIWindow::BlendToAnimGoal ID: " +
+                                               std::to_wstring(window->GetID()) + L" W ANIMGOAL: C"});
+}
+
+TEST(GUIWindowBlendTest, RequestsByName)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* goal;
+        float speed;
+        float stopAt;
+        bool blending;
+        float activeSpeed;
+        float activeStop;
+    };
+    const Case cases[] = {
+        {"SPEED times the goal's speed", L"B", 2.0f, 1.0f, true, 1.0f, 1.0f},
+        {"STOP_AT_PERCENT above 1", L"C", 1.0f, 1.5f, true, 1.0f, 1.0f},
+        {"STOP_AT_PERCENT below 0", L"C", 1.0f, -0.5f, true, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto window = MakeGoalWindow();
+        AnimGoalRequest request(c.goal, c.speed, 0.0f, DelayDelType::DEL_ALL, false);
+        request.stopAtPercent = c.stopAt;
+        ASSERT_TRUE(window->BlendToAnimGoal(request));
+        EXPECT_EQ(window->IsBlending(), c.blending);
+        EXPECT_FLOAT_EQ(window->GetActiveRequest().speed, c.activeSpeed);
+        EXPECT_FLOAT_EQ(window->GetActiveRequest().stopAtPercent, c.activeStop);
+        EXPECT_EQ(window->GetActiveRequest().goal, c.goal);
+        EXPECT_EQ(window->GetCurrentGoalName(), L"") << "set when the blend ends";
+        EXPECT_EQ(request.delayDelType, DelayDelType::NONE);
+    }
+}
+
+TEST(GUIWindowBlendTest, AnUnknownGoalChangesNothingAndIsNotPropagated)
+{
+    const auto parent = MakeGoalWindow(L"PARENT");
+    const auto child = MakeGoalWindow(L"CHILD");
+    ASSERT_TRUE(parent->AddSubWindow(child));
+    parent->GetActualState().Options().SetPropagateBlendgoalsToSubs(true);
+    AnimGoalRequest waiting(L"A", 1.0f, 1.0f, DelayDelType::DEL_ALL, false);
+    ASSERT_TRUE(child->BlendToAnimGoal(waiting));
+
+    AnimGoalRequest request(L"NONE", 0.0f, 0.0f, DelayDelType::DEL_ALL, false);
+    EXPECT_FALSE(parent->BlendToAnimGoal(request));
+    EXPECT_EQ(child->GetDelayedRequests().size(), 1u);
+    EXPECT_TRUE(parent->HasNoActualGoal());
+    EXPECT_EQ(parent->GetGoalHistoryIndex(), -1);
+}
+
+TEST(GUIWindowBlendTest, PropagationReachesSubWindowsWithoutPruning)
+{
+    const auto parent = MakeGoalWindow(L"PARENT");
+    const auto child = MakeGoalWindow(L"CHILD");
+    ASSERT_TRUE(parent->AddSubWindow(child));
+    parent->GetActualState().Options().SetPropagateBlendgoalsToSubs(true);
+    AnimGoalRequest waiting(L"A", 1.0f, 1.0f, DelayDelType::DEL_ALL, false);
+    ASSERT_TRUE(child->BlendToAnimGoal(waiting));
+
+    SetGoalAtOnce(*parent, L"C");
+    EXPECT_EQ(child->GetCurrentGoalName(), L"C");
+    EXPECT_EQ(child->GetDelayedRequests().size(), 1u);
+}
+
+TEST(GUIWindowBlendTest, DelayedRequestsArePrunedByDelayDelType)
+{
+    struct Case {
+        DelayDelType::Enumeration type;
+        std::vector<float> left;
+    };
+    const Case cases[] = {
+        {DelayDelType::DEL_BEFORE, {1.0f, 0.5f}},
+        {DelayDelType::DEL_AFTER, {0.2f, 0.5f, 0.5f}},
+        {DelayDelType::NONE, {0.2f, 0.5f, 1.0f, 0.5f}},
+        {DelayDelType::DEL_ALL, {0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(DelayDelType::ToString(c.type));
+        const auto window = MakeGoalWindow();
+        for (float delay : {0.2f, 0.5f, 1.0f}) {
+            AnimGoalRequest waiting(L"A", 1.0f, delay, DelayDelType::NONE, false);
+            ASSERT_TRUE(window->BlendToAnimGoal(waiting));
+        }
+        AnimGoalRequest request(L"B", 1.0f, 0.5f, c.type, false);
+        ASSERT_TRUE(window->BlendToAnimGoal(request));
+        std::vector<float> left;
+        for (const AnimGoalRequest& waiting : window->GetDelayedRequests()) {
+            left.push_back(waiting.delay);
+            EXPECT_EQ(waiting.delayDelType, DelayDelType::NONE);
+        }
+        EXPECT_EQ(left, c.left);
+        EXPECT_FALSE(window->IsBlending());
+    }
+}
+
+TEST(GUIWindowBlendTest, HistoryOfGoalsSetAtOnce)
+{
+    const auto window = MakeGoalWindow();
+    for (const wchar_t* goal : {L"A", L"B", L"C"})
+        SetGoalAtOnce(*window, goal);
+    EXPECT_EQ(window->GetGoalHistory(), (std::vector<std::wstring>{L"", L"A", L"B"}));
+    EXPECT_EQ(window->GetGoalHistoryIndex(), 2);
+    SetGoalAtOnce(*window, L"C");
+    EXPECT_EQ(window->GetGoalHistory(), (std::vector<std::wstring>{L"", L"A", L"B", L"C"}));
+    EXPECT_EQ(window->GetGoalHistoryIndex(), 3);
+    SetGoalAtOnce(*window, L"C");
+    EXPECT_EQ(window->GetGoalHistory().size(), 4u);
+    EXPECT_EQ(window->GetGoalHistoryIndex(), 3);
+}
+
+// History "", X, Y, Z at index 3 (A is set).
+std::shared_ptr<GUIWindow> GoalWindowWithHistoryXYZ()
+{
+    const auto window = MakeGoalWindow();
+    for (const wchar_t* goal : {L"X", L"Y", L"Z", L"A"})
+        SetGoalAtOnce(*window, goal);
+    return window;
+}
+
+TEST(GUIWindowBlendTest, DeltaStepsThroughTheHistory)
+{
+    struct Case {
+        const char* what;
+        std::int32_t delta;
+        std::vector<std::wstring> passOver;
+        std::wstring goal;
+        std::int32_t index;
+    };
+    const Case cases[] = {
+        {"one back", -1, {}, L"Y", 3},
+        {"one back over Y", -1, {L"Y"}, L"X", 2},
+        {"far ahead is limited to the last entry", 5, {}, L"Z", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto window = GoalWindowWithHistoryXYZ();
+        ASSERT_EQ(window->GetGoalHistory(), (std::vector<std::wstring>{L"", L"X", L"Y", L"Z"}));
+        AnimGoalRequest request(c.delta, 1.0f, c.passOver, false);
+        ASSERT_TRUE(window->BlendToAnimGoal(request));
+        EXPECT_EQ(window->GetActiveRequest().goal, c.goal);
+        EXPECT_TRUE(window->IsBlending());
+        // The blend's start pushed the goal left (A) after the entry stepped to: the history is
+        // cut behind that entry.
+        EXPECT_EQ(window->GetGoalHistoryIndex(), c.index);
+    }
+}
+
+TEST(GUIWindowBlendTest, DeltaOnAnEmptyHistoryFails)
+{
+    const auto window = MakeGoalWindow();
+    AnimGoalRequest request(-1, 1.0f, {}, false);
+    EXPECT_FALSE(window->BlendToAnimGoal(request));
+    EXPECT_EQ(window->GetGoalHistoryIndex(), -1);
+    EXPECT_FALSE(window->IsBlending());
+}
+
+TEST(GUIWindowBlendTest, DeltaWithADelayMovesTheIndexWhenMade)
+{
+    const auto window = GoalWindowWithHistoryXYZ();
+    AnimGoalRequest request(-1, 1.0f, {}, false);
+    request.delay = 0.5f;
+    ASSERT_TRUE(window->BlendToAnimGoal(request));
+    EXPECT_EQ(window->GetGoalHistoryIndex(), 2);
+    ASSERT_EQ(window->GetDelayedRequests().size(), 1u);
+    EXPECT_EQ(window->GetDelayedRequests()[0].delta, -1);
+    EXPECT_FALSE(window->IsBlending());
+}
+
+} // namespace
