@@ -1,6 +1,7 @@
 #include "engine/engine/gui/GUIWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/TriState.h"
@@ -356,6 +357,72 @@ bool GUIWindow::BlendToAnimGoal(AnimGoalRequest& request)
             child->BlendToAnimGoal(request);
     }
     return true;
+}
+
+bool GUIWindow::SetAnimBetweenGoals(const std::wstring& a, const std::wstring& b, const float& t,
+                                    const float& exponent)
+{
+    const GUIAnimGoal* from = FindAnimGoal(a);
+    const GUIAnimGoal* to = FindAnimGoal(b);
+    if (from == nullptr || to == nullptr)
+        return false;
+    const float u = exponent == 1.0f ? t : std::pow(t, exponent);
+    GUIAnim::Interpolate(m_actual, *from, u, *to, &m_text);
+    PushGoalHistory(m_activeRequest.goal);
+    PushGoalHistory(a);
+    m_blendStart = *GUIAnim::MakeResolvedCopy(*from);
+    m_activeRequest = AnimGoalRequest(b, 0.0f, 0.0f, DelayDelType::DEL_ALL, false);
+    m_blendProgress = 0.0f;
+    m_blending = false;
+    m_noActualGoal = false;
+    MarkGUIChanged();
+    return true;
+}
+
+std::shared_ptr<GUIAnim> GUIWindow::CreateAnimBetweenGoals(const std::wstring& a, const std::wstring& b, float t) const
+{
+    const GUIAnimGoal* from = FindAnimGoal(a);
+    if (from == nullptr)
+        return nullptr;
+    auto result = std::make_shared<GUIAnim>();
+    const GUIAnimGoal* to = FindAnimGoal(b);
+    if (to == nullptr || t == 0.0f || b == a)
+        GUIAnim::Interpolate(*result, *from, 0.0f, *from, nullptr);
+    else
+        GUIAnim::Interpolate(*result, *from, t, *to, nullptr);
+    return result;
+}
+
+const GUITextures& GUIWindow::GetTextures(std::int32_t layer, bool ofBlendTarget) const
+{
+    const auto kind = layer >= GUIAnimKind::MARK && layer <= GUIAnimKind::BACKGROUND
+                          ? static_cast<GUIAnimKind::Enumeration>(layer)
+                          : GUIAnimKind::NORMAL;
+    const GUIAnim* source = &m_actual;
+    if (ofBlendTarget && m_blending) {
+        if (m_activeRequest.target)
+            source = m_activeRequest.target.get();
+        else if (const GUIAnimGoal* goal = FindAnimGoal(m_activeRequest.goal))
+            source = goal;
+    }
+    if (const GUITextures* textures = source->GetTextures(kind, 0))
+        return *textures;
+    return *m_actual.GetTextures(kind, 0);
+}
+
+const GUIToolTippParam* GUIWindow::FindToolTipParam(std::uint32_t id) const
+{
+    for (const auto& [name, param] : m_toolTips) {
+        if (param && param->GetToolTipId() == id)
+            return param.get();
+    }
+    return m_defaultToolTip.get();
+}
+
+void GUIWindow::AddToolTipParam(const std::wstring& name, std::shared_ptr<GUIToolTippParam> param)
+{
+    if (param)
+        m_toolTips[name] = std::move(param);
 }
 
 bool GUIWindow::IsEnabled() const

@@ -143,6 +143,20 @@ public:
     // reaches) is none of the window's animation goals.
     bool BlendToAnimGoal(AnimGoalRequest& request);
     const AnimGoalRequest& GetActiveRequest() const { return m_activeRequest; }
+    // Shows the look at t (raised to the exponent unless it is 1) between goals A and B without
+    // blending: no goal-reached signal, the current goal name stays. False when A or B is none of
+    // the window's animation goals.
+    bool SetAnimBetweenGoals(const std::wstring& a, const std::wstring& b, const float& t, const float& exponent);
+    // A new state at t between goals A and B (A's own look when B is missing, t is 0 or B is A);
+    // empty when A is missing. The window does not change.
+    std::shared_ptr<GUIAnim> CreateAnimBetweenGoals(const std::wstring& a, const std::wstring& b, float t) const;
+    // A texture layer (GUIAnimKind; other values NORMAL): of the running blend's target when
+    // asked for it, else, and when that goal is gone, of the actual state.
+    const GUITextures& GetTextures(std::int32_t layer, bool ofBlendTarget) const;
+    // The first tool-tip parameter in name order with that TOOLTIP_ID, else the default one.
+    const GUIToolTippParam* FindToolTipParam(std::uint32_t id) const;
+    // Under its name, replacing one of that name.
+    void AddToolTipParam(const std::wstring& name, std::shared_ptr<GUIToolTippParam> param);
     const std::vector<AnimGoalRequest>& GetDelayedRequests() const { return m_delayed; }
 
     // The actual ENABLED option through all ancestors.

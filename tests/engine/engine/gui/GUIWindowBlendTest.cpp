@@ -10,6 +10,7 @@
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUITestSupport.h"
+#include "engine/engine/gui/GUIToolTippParam.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "support/GUIWindowFixture.h"
 #include "support/LogLines.h"
@@ -21,7 +22,8 @@ using Engine::AnimGoalRequest;
 using Engine::DelayDelType;
 using Engine::GUIWindow;
 
-// Goals A, B, C, X, Y, Z whose shapes lie at x = 0, 10, 20, ... (one unit wide); B is slow.
+// Goals A, B, C, X, Y, Z whose shapes lie at x = 0, 10, 20, ... (one unit wide); B is slow, C
+// has a mark layer of its own.
 constexpr std::wstring_view kGoals = LR"(<WINDOW NAME="W">
   <WINDOW_PARAMS>
     <SHAPE_GOALS>
@@ -29,10 +31,13 @@ constexpr std::wstring_view kGoals = LR"(<WINDOW NAME="W">
       <SHAPE_GOAL NAME="B"><RELATIV L="10" T="0" R="11" B="1"/></SHAPE_GOAL>
       <SHAPE_GOAL NAME="C"><RELATIV L="20" T="0" R="21" B="1"/></SHAPE_GOAL>
     </SHAPE_GOALS>
+    <TEXTURE_GOALS>
+      <TEXTURE_GOAL NAME="GLOW"><DRAW_QUAD L="0.1" T="0.1" R="0.9" B="0.9"/></TEXTURE_GOAL>
+    </TEXTURE_GOALS>
     <ANIM_GOALS>
       <ANIM_GOAL NAME="A" SHAPE="A"/>
       <ANIM_GOAL NAME="B" SHAPE="B" SPEED="0.5" FASTFFD_ON_SETGOAL="1"/>
-      <ANIM_GOAL NAME="C" SHAPE="C"/>
+      <ANIM_GOAL NAME="C" SHAPE="C" ANI_MARK="GLOW"/>
       <ANIM_GOAL NAME="X" SHAPE="A"/>
       <ANIM_GOAL NAME="Y" SHAPE="B"/>
       <ANIM_GOAL NAME="Z" SHAPE="C"/>
@@ -285,6 +290,83 @@ TEST(GUIWindowBlendTest, DeltaWithADelayMovesTheIndexWhenMade)
     ASSERT_EQ(window->GetDelayedRequests().size(), 1u);
     EXPECT_EQ(window->GetDelayedRequests()[0].delta, -1);
     EXPECT_FALSE(window->IsBlending());
+}
+
+TEST(GUIWindowBlendTest, SetAnimBetweenGoalsShowsAFixedLook)
+{
+    const auto window = MakeGoalWindow();
+    ReachedGoals counter;
+    window->sigGoalReached.connect(&counter, &ReachedGoals::onReached);
+    EXPECT_FALSE(window->SetAnimBetweenGoals(L"A", L"NONE", 0.5f, 1.0f));
+    EXPECT_FALSE(window->SetAnimBetweenGoals(L"NONE", L"B", 0.5f, 1.0f));
+    EXPECT_TRUE(window->HasNoActualGoal());
+
+    ASSERT_TRUE(window->SetAnimBetweenGoals(L"A", L"B", 0.25f, 2.0f));
+    EXPECT_FLOAT_EQ(window->GetActualState().Shape().GetRelativ(0).c0[0], 0.625f);
+    EXPECT_TRUE(counter.reached.empty());
+    EXPECT_EQ(window->GetCurrentGoalName(), L"");
+    EXPECT_FALSE(window->IsBlending());
+    EXPECT_FALSE(window->HasNoActualGoal());
+    EXPECT_EQ(window->GetActiveRequest().goal, L"B");
+    EXPECT_FLOAT_EQ(window->GetActiveRequest().speed, 0.0f);
+    EXPECT_EQ(window->GetGoalHistory(), (std::vector<std::wstring>{L"", L"A"}));
+    EXPECT_EQ(window->GetGoalHistoryIndex(), 1);
+}
+
+TEST(GUIWindowBlendTest, CreateAnimBetweenGoalsLeavesTheWindowAlone)
+{
+    const auto window = MakeGoalWindow();
+    struct Case {
+        const wchar_t* a;
+        const wchar_t* b;
+        float t;
+        float left;
+    };
+    for (const Case& c : {Case{L"A", L"B", 0.5f, 5.0f}, Case{L"A", L"NONE", 0.5f, 0.0f}, Case{L"B", L"A", 0.0f, 10.0f}}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.a) + L"-" + c.b));
+        const auto state = window->CreateAnimBetweenGoals(c.a, c.b, c.t);
+        ASSERT_NE(state, nullptr);
+        EXPECT_FLOAT_EQ(state->Shape().GetRelativ(0).c0[0], c.left);
+    }
+    EXPECT_EQ(window->CreateAnimBetweenGoals(L"NONE", L"A", 0.5f), nullptr);
+    EXPECT_TRUE(window->HasNoActualGoal());
+    EXPECT_TRUE(window->GetGoalHistory().empty());
+}
+
+TEST(GUIWindowBlendTest, ATargetStateRequestBlendsToThatState)
+{
+    const auto window = MakeGoalWindow();
+    AnimGoalRequest request(L"BETWEEN", 0.0f, 0.0f, DelayDelType::DEL_ALL, false);
+    request.target = window->CreateAnimBetweenGoals(L"A", L"C", 0.5f);
+    ASSERT_TRUE(window->BlendToAnimGoal(request));
+    EXPECT_FLOAT_EQ(window->GetActualState().Shape().GetRelativ(0).c0[0], 10.0f);
+    EXPECT_EQ(window->GetCurrentGoalName(), L"BETWEEN");
+    EXPECT_EQ(window->GetActiveRequest().target, nullptr);
+}
+
+TEST(GUIWindowBlendTest, TexturesOfTheBlendTarget)
+{
+    const auto window = MakeGoalWindow();
+    const Engine::GUITextures& actual = window->GetTextures(Engine::GUIAnimKind::NORMAL, false);
+    EXPECT_EQ(&window->GetTextures(Engine::GUIAnimKind::NORMAL, true), &actual) << "no blend runs";
+    EXPECT_EQ(&window->GetTextures(7, false), &actual);
+    AnimGoalRequest request(L"C", 1.0f, 0.0f, DelayDelType::DEL_ALL, false);
+    ASSERT_TRUE(window->BlendToAnimGoal(request));
+    EXPECT_EQ(&window->GetTextures(Engine::GUIAnimKind::MARK, true),
+              window->FindAnimGoal(L"C")->GetTextures(Engine::GUIAnimKind::MARK, 0));
+    EXPECT_NE(&window->GetTextures(Engine::GUIAnimKind::MARK, true),
+              &window->GetTextures(Engine::GUIAnimKind::MARK, false));
+}
+
+TEST(GUIWindowBlendTest, FindToolTipParam)
+{
+    const auto window = MakeGoalWindow();
+    EXPECT_EQ(window->FindToolTipParam(3), window->GetDefaultToolTipParam().get());
+    auto param = std::make_shared<Engine::GUIToolTippParam>(GUITest::Parse(LR"(<TOOLTIP_PARAM TOOLTIP_ID="3"/>)"),
+                                                            window.get());
+    window->AddToolTipParam(L"HINT", param);
+    EXPECT_EQ(window->FindToolTipParam(3), param.get());
+    EXPECT_EQ(window->FindToolTipParam(4), window->GetDefaultToolTipParam().get());
 }
 
 } // namespace
