@@ -304,7 +304,8 @@ bool GUIWindow::BlendToAnimGoal(AnimGoalRequest& request)
             return false;
         }
         target = goal;
-        stopAt = std::clamp(request.stopAtPercent, 0.0f, 1.0f);
+        // A STOP_AT_PERCENT that is no number keeps the whole way.
+        stopAt = std::isnan(request.stopAtPercent) ? 1.0f : std::clamp(request.stopAtPercent, 0.0f, 1.0f);
         install = AnimGoalRequest(name, request.speed * goal->GetSpeed(), 0.0f, DelayDelType::DEL_ALL, false);
         install.blendPow = request.blendPow;
         install.stopAtPercent = stopAt;
@@ -357,6 +358,21 @@ bool GUIWindow::BlendToAnimGoal(AnimGoalRequest& request)
             child->BlendToAnimGoal(request);
     }
     return true;
+}
+
+void GUIWindow::AdvanceDelayedRequests(float dt)
+{
+    // A request handed on may queue others: the length is read anew each time.
+    for (std::size_t i = 0; i < m_delayed.size();) {
+        m_delayed[i].delay -= dt;
+        if (m_delayed[i].delay > 0.0f) {
+            ++i;
+            continue;
+        }
+        AnimGoalRequest due = m_delayed[i];
+        m_delayed.erase(m_delayed.begin() + static_cast<std::ptrdiff_t>(i));
+        BlendToAnimGoal(due);
+    }
 }
 
 bool GUIWindow::SetAnimBetweenGoals(const std::wstring& a, const std::wstring& b, const float& t,

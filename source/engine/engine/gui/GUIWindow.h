@@ -158,6 +158,9 @@ public:
     // Under its name, replacing one of that name.
     void AddToolTipParam(const std::wstring& name, std::shared_ptr<GUIToolTippParam> param);
     const std::vector<AnimGoalRequest>& GetDelayedRequests() const { return m_delayed; }
+    // Counts the waiting requests down by dt in queue order; each whose DELAY runs out leaves
+    // the queue and goes to BlendToAnimGoal. The update's first step.
+    void AdvanceDelayedRequests(float dt);
 
     // The actual ENABLED option through all ancestors.
     bool IsEnabled() const;

@@ -1,6 +1,7 @@
 // Goal requests: their node form, setting a goal at once, starting blends, queuing, the goal
 // history and propagation.
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,7 @@ TEST(GUIWindowBlendTest, RequestsByName)
         {"SPEED times the goal's speed", L"B", 2.0f, 1.0f, true, 1.0f, 1.0f},
         {"STOP_AT_PERCENT above 1", L"C", 1.0f, 1.5f, true, 1.0f, 1.0f},
         {"STOP_AT_PERCENT below 0", L"C", 1.0f, -0.5f, true, 1.0f, 0.0f},
+        {"STOP_AT_PERCENT no number", L"C", 1.0f, std::numeric_limits<float>::quiet_NaN(), true, 1.0f, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,6 +219,24 @@ TEST(GUIWindowBlendTest, DelayedRequestsArePrunedByDelayDelType)
         EXPECT_EQ(left, c.left);
         EXPECT_FALSE(window->IsBlending());
     }
+}
+
+TEST(GUIWindowBlendTest, WaitingRequestsFireWhenTheirDelayRunsOut)
+{
+    const auto window = MakeGoalWindow();
+    AnimGoalRequest first(L"A", 1.0f, 0.1f, DelayDelType::NONE, false);
+    AnimGoalRequest second(L"C", 0.0f, 0.2f, DelayDelType::NONE, false);
+    ASSERT_TRUE(window->BlendToAnimGoal(first));
+    ASSERT_TRUE(window->BlendToAnimGoal(second));
+    window->AdvanceDelayedRequests(0.15f);
+    EXPECT_TRUE(window->IsBlending());
+    EXPECT_EQ(window->GetActiveRequest().goal, L"A");
+    ASSERT_EQ(window->GetDelayedRequests().size(), 1u);
+    EXPECT_NEAR(window->GetDelayedRequests()[0].delay, 0.05f, 1e-6f);
+    window->AdvanceDelayedRequests(0.05f);
+    EXPECT_TRUE(window->GetDelayedRequests().empty());
+    EXPECT_EQ(window->GetCurrentGoalName(), L"C");
+    EXPECT_FALSE(window->IsBlending()) << "set at once over the running blend";
 }
 
 TEST(GUIWindowBlendTest, HistoryOfGoalsSetAtOnce)
