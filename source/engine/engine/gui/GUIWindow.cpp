@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/TimeMeasure.h"
 #include "engine/engine/foundation/TriState.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
 #include "engine/engine/gui/GUIOptionsGoal.h"
@@ -439,6 +440,21 @@ void GUIWindow::AddToolTipParam(const std::wstring& name, std::shared_ptr<GUIToo
 {
     if (param)
         m_toolTips[name] = std::move(param);
+}
+
+void GUIWindow::GetStepTime(const TimeMeasure& timer, double& dt, double& realDt) const
+{
+    const TimeMeasure* measure = &timer;
+    std::shared_ptr<TimeMeasure> child;
+    if (const std::wstring& name = m_actual.Options().GetTime(0); !name.empty()) {
+        child = timer.GetChild(name);
+        if (child)
+            measure = child.get();
+    }
+    dt = measure->GetDelta();
+    const double factor = measure->GetTimeFactor();
+    // A time factor of 0 stops the window's time, not the real time (a click still counts).
+    realDt = factor == 0.0 ? measure->GetDelta(true) : dt / factor;
 }
 
 bool GUIWindow::IsEnabled() const

@@ -35,6 +35,7 @@ class GUITexturesGoal;
 class GUIToolTippParam;
 class GUIWindowAnimator;
 class LogOutput;
+class TimeMeasure;
 
 // A GUI window: everything on screen is one. A window has an actual look, a text, named goals
 // to blend between, tool-tip parameters, a deformation, animators and an ordered tree of
@@ -161,6 +162,11 @@ public:
     // Counts the waiting requests down by dt in queue order; each whose DELAY runs out leaves
     // the queue and goes to BlendToAnimGoal. The update's first step.
     void AdvanceDelayedRequests(float dt);
+
+    // The window's step from the timer: that of the timer's child named by the option TIME when
+    // there is one, else the timer's own (capped at its maximum step); the real step undoes the
+    // time factor, and with a factor of 0 is the step as the measure took it in.
+    void GetStepTime(const TimeMeasure& timer, double& dt, double& realDt) const;
 
     // The actual ENABLED option through all ancestors.
     bool IsEnabled() const;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/foundation/TimeMeasure.h"
+#include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUITestSupport.h"
 #include "engine/engine/gui/GUIToolTippParam.h"
@@ -387,6 +389,49 @@ TEST(GUIWindowBlendTest, FindToolTipParam)
     window->AddToolTipParam(L"HINT", param);
     EXPECT_EQ(window->FindToolTipParam(3), param.get());
     EXPECT_EQ(window->FindToolTipParam(4), window->GetDefaultToolTipParam().get());
+}
+
+// A time tree the test steps by hand.
+struct SteppedTimer : Engine::TimeMeasure {
+    SteppedTimer()
+        : Engine::TimeMeasure(L"TIMER")
+    {
+    }
+    void Step(double seconds) { UpdateChildren(Advance(seconds), seconds, 0xFFFFFFFFu); }
+};
+
+TEST(GUIWindowBlendTest, StepTime)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* timeOption;
+        double timerFactor;
+        double slowFactor;
+        double dt;
+        double realDt;
+    };
+    const Case cases[] = {
+        {"the timer's step", L"", 2.0, 0.5, 0.2, 0.1},
+        {"the named child's step", L"SLOW", 1.0, 0.5, 0.05, 0.1},
+        {"an unknown name takes the timer", L"NONE", 1.0, 0.5, 0.1, 0.1},
+        {"factor 0 keeps the real step", L"", 0.0, 1.0, 0.0, 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SteppedTimer timer;
+        timer.SetTimeFactor(c.timerFactor);
+        const auto slow = timer.AddTimerSlot(L"SLOW");
+        ASSERT_NE(slow, nullptr);
+        slow->SetTimeFactor(c.slowFactor);
+        timer.Step(0.1);
+        GUIWindow window;
+        window.GetActualState().Options().SetTime(c.timeOption);
+        double dt = -1.0;
+        double realDt = -1.0;
+        window.GetStepTime(timer, dt, realDt);
+        EXPECT_NEAR(dt, c.dt, 1e-9);
+        EXPECT_NEAR(realDt, c.realDt, 1e-9);
+    }
 }
 
 } // namespace
