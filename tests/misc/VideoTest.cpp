@@ -73,21 +73,22 @@ protected:
     // The display's start with the video on the file; `message` (when not 0) reaches the window
     // `after` the video began, followed at once by its key-up when `released`. Returns Init's
     // result; `reaction` is the time from the message to the end of the video (the start goes
-    // on with the device after it).
+    // on with the device after it). m_videoTime is how long the video's part of the start took.
     bool Start(const std::wstring& file, std::uint32_t message, std::uint32_t wParam, std::chrono::milliseconds after,
                std::chrono::milliseconds& reaction, bool released = false)
     {
         Misc::Video video(file);
-        // Connected after the video, so it runs when the video has ended.
-        struct EndOfVideo : SigSlot::has_slots {
+        struct Stamp : SigSlot::has_slots {
             int onDisplayInit(bool&)
             {
                 at = Clock::now();
                 return 0;
             }
             Clock::time_point at;
-        } endOfVideo;
-        m_display.InitCancelSignal.connect(&endOfVideo, &EndOfVideo::onDisplayInit, SigSlot::kDefaultPriority);
+        } startOfVideo, endOfVideo;
+        // Around the video's own slot: before it by priority, after it by the order of connection.
+        m_display.InitCancelSignal.connect(&startOfVideo, &Stamp::onDisplayInit, SigSlot::kDefaultPriority - 1);
+        m_display.InitCancelSignal.connect(&endOfVideo, &Stamp::onDisplayInit, SigSlot::kDefaultPriority);
         Clock::time_point sent{};
         std::thread sender;
         if (message != 0) {
@@ -106,12 +107,14 @@ protected:
         if (sender.joinable())
             sender.join();
         reaction = std::chrono::duration_cast<std::chrono::milliseconds>(endOfVideo.at - sent);
+        m_videoTime = endOfVideo.at - startOfVideo.at;
         return started;
     }
 
     Engine::Display& m_display;
     std::shared_ptr<WinDesktop::WinDesktopWindow> m_window;
     std::shared_ptr<D3D9::D3D9Renderer> m_renderer;
+    Clock::duration m_videoTime{};
 };
 
 const std::wstring kClip = Platform::PosixToWindowsPath(VERDALUNE_INTRO_CLIP);
@@ -120,9 +123,8 @@ TEST_F(IntroAtTheDisplaysStart, TheWholeClipPlaysAndTheDeviceThenStartsOnTheWind
 {
     Engine::LogCapture capture;
     std::chrono::milliseconds unused{};
-    const Clock::time_point start = Clock::now();
     ASSERT_TRUE(Start(kClip, 0, 0, {}, unused));
-    EXPECT_GT(Clock::now() - start, std::chrono::milliseconds(2900));
+    EXPECT_GT(m_videoTime, std::chrono::milliseconds(2900));
     EXPECT_TRUE(m_renderer->IsInitialised());
     EXPECT_TRUE(Platform::IsCursorShowing());
     const std::vector<std::wstring> lines = LinesWith(capture, L"Misc::Video::Play");
@@ -178,10 +180,10 @@ TEST_F(IntroAtTheDisplaysStart, WithoutTheFileTheStartGoesOnAtOnceWithThePointer
 {
     Engine::LogCapture capture;
     std::chrono::milliseconds unused{};
-    const Clock::time_point start = Clock::now();
     ASSERT_TRUE(Start(L"no-such-intro.wmv", 0, 0, {}, unused));
-    // The display's own start (window, device) is all the time it takes.
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000 * kTimeScale));
+    // The display's own start (window, device) is all the time it takes: the video's part is
+    // over at once, where the clip would play for three seconds.
+    EXPECT_LT(m_videoTime, std::chrono::milliseconds(500 * kTimeScale));
     EXPECT_TRUE(Platform::IsCursorShowing());
     EXPECT_TRUE(m_renderer->IsInitialised());
     EXPECT_EQ(LinesWith(capture, L"Misc::Video::Play"),
