@@ -72,6 +72,13 @@ bool TestValue(std::int32_t test, bool value, bool untested)
     return test == TriState::T_TRUE ? value : !value;
 }
 
+// MARK, SHAPE and BACKGROUND by value, anything else NORMAL.
+GUIAnimKind::Enumeration LayerKind(std::int32_t layer)
+{
+    return layer >= GUIAnimKind::MARK && layer <= GUIAnimKind::BACKGROUND ? static_cast<GUIAnimKind::Enumeration>(layer)
+                                                                         : GUIAnimKind::NORMAL;
+}
+
 float InputKey(const GUIWindow& window)
 {
     const GUIOptions& options = window.GetActualState().Options();
@@ -412,9 +419,7 @@ std::shared_ptr<GUIAnim> GUIWindow::CreateAnimBetweenGoals(const std::wstring& a
 
 const GUITextures& GUIWindow::GetTextures(std::int32_t layer, bool ofBlendTarget) const
 {
-    const auto kind = layer >= GUIAnimKind::MARK && layer <= GUIAnimKind::BACKGROUND
-                          ? static_cast<GUIAnimKind::Enumeration>(layer)
-                          : GUIAnimKind::NORMAL;
+    const auto kind = LayerKind(layer);
     const GUIAnim* source = &m_actual;
     if (ofBlendTarget && m_blending) {
         if (m_activeRequest.target)
@@ -529,6 +534,52 @@ void GUIWindow::PushGoalHistory(const std::wstring& name)
         --m_goalHistoryIndex;
     else
         m_goalHistory.push_back(name);
+}
+
+const GUIShape& GUIWindow::GetShapeGoal(const std::wstring& name) const
+{
+    if (const GUIShapeGoal* goal = FindShapeGoal(name))
+        return *goal;
+    return m_actual.Shape();
+}
+
+const GUITextures& GUIWindow::GetTexturesGoal(const std::wstring& name) const
+{
+    if (const GUITexturesGoal* goal = FindTextureGoal(name))
+        return *goal;
+    return m_actual.Layer(GUIAnimKind::NORMAL);
+}
+
+const GUIAnim& GUIWindow::GetAnimFromHistory(std::int32_t offset) const
+{
+    const std::wstring& name = GetHistoryGoalName(offset);
+    if (name != kActualGoal) {
+        if (const GUIAnimGoal* goal = FindAnimGoal(name))
+            return *goal;
+    }
+    return m_actual;
+}
+
+const GUIShape& GUIWindow::GetShapeFromHistory(std::int32_t offset) const
+{
+    const GUIShape* shape = GetAnimFromHistory(offset).GetShape(0);
+    return shape != nullptr ? *shape : m_actual.Shape();
+}
+
+const GUITextures& GUIWindow::GetTexturesFromHistory(std::int32_t offset, std::int32_t layer) const
+{
+    const GUIAnim& state = GetAnimFromHistory(offset);
+    if (&state == &m_actual)
+        return GetTextures(layer, false);
+    const auto kind = LayerKind(layer);
+    const GUITextures* textures = state.GetTextures(kind, 0);
+    return textures != nullptr ? *textures : GetTextures(layer, false);
+}
+
+const GUIOptions& GUIWindow::GetOptionsFromHistory(std::int32_t offset) const
+{
+    const GUIOptions* options = GetAnimFromHistory(offset).GetOptions(0);
+    return options != nullptr ? *options : m_actual.Options();
 }
 
 const GUIAnim* GUIWindow::GetHistoryState(std::int64_t index) const

@@ -204,6 +204,17 @@ public:
     // empty names to) that many entries; a name equal to the last entry moves the index back by
     // one instead of being appended again.
     void PushGoalHistory(const std::wstring& name);
+    // Pushes the goal name of the request.
+    void PushGoalHistory(const AnimGoalRequest& request) { PushGoalHistory(request.goal); }
+    // The goals of that name, else the actual state's shape or NORMAL layer.
+    const GUIShape& GetShapeGoal(const std::wstring& name) const;
+    const GUITextures& GetTexturesGoal(const std::wstring& name) const;
+    // The history entry at the offset: its animation goal's blocks, or the actual state's for
+    // "ACTUAL", an entry outside the history and a name of no animation goal.
+    const GUIShape& GetShapeFromHistory(std::int32_t offset) const;
+    const GUITextures& GetTexturesFromHistory(std::int32_t offset, std::int32_t layer) const;
+    const GUIOptions& GetOptionsFromHistory(std::int32_t offset) const;
+    const GUIAnim& GetAnimFromHistory(std::int32_t offset) const;
     // The look that history entry stands for: its animation goal, or the actual state for
     // "ACTUAL" and names of no animation goal. Null outside the history.
     const GUIAnim* GetHistoryState(std::int64_t index) const;

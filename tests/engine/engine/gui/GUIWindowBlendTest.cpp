@@ -256,6 +256,28 @@ TEST(GUIWindowBlendTest, HistoryOfGoalsSetAtOnce)
     EXPECT_EQ(window->GetGoalHistoryIndex(), 3);
 }
 
+TEST(GUIWindowBlendTest, GoalsAndHistoryFallBackToTheActualState)
+{
+    const auto window = MakeGoalWindow();
+    for (const wchar_t* goal : {L"A", L"B", L"C"})
+        SetGoalAtOnce(*window, goal);
+    const Engine::GUIAnim& actual = window->GetActualState();
+    EXPECT_FLOAT_EQ(window->GetShapeGoal(L"B").GetRelativ(0).c0[0], 10.0f);
+    EXPECT_EQ(&window->GetShapeGoal(L"NONE"), &actual.Shape());
+    EXPECT_EQ(&window->GetTexturesGoal(L"GLOW"), window->FindTextureGoal(L"GLOW"));
+    EXPECT_EQ(&window->GetTexturesGoal(L"NONE"), &actual.Layer(Engine::GUIAnimKind::NORMAL));
+
+    // History "", A, B at index 2.
+    EXPECT_FLOAT_EQ(window->GetShapeFromHistory(0).GetRelativ(0).c0[0], 10.0f);
+    EXPECT_FLOAT_EQ(window->GetShapeFromHistory(-1).GetRelativ(0).c0[0], 0.0f);
+    EXPECT_EQ(&window->GetShapeFromHistory(1), &actual.Shape()) << "outside: ACTUAL";
+    EXPECT_EQ(&window->GetAnimFromHistory(-1), window->FindAnimGoal(L"A"));
+    EXPECT_EQ(&window->GetAnimFromHistory(-2), &actual) << "an empty name is no goal";
+    EXPECT_EQ(&window->GetOptionsFromHistory(5), &actual.Options());
+    EXPECT_EQ(&window->GetTexturesFromHistory(-5, Engine::GUIAnimKind::MARK),
+              &window->GetTextures(Engine::GUIAnimKind::MARK, false));
+}
+
 // History "", X, Y, Z at index 3 (A is set).
 std::shared_ptr<GUIWindow> GoalWindowWithHistoryXYZ()
 {
