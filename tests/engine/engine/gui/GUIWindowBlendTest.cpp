@@ -162,14 +162,23 @@ TEST(GUIWindowBlendTest, RequestsByName)
     }
 }
 
-TEST(GUIWindowBlendTest, AnUnknownGoalChangesNothingAndIsNotPropagated)
+// A parent that hands its requests on to a child with one request waiting.
+class Propagation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent->AddSubWindow(child));
+        parent->GetActualState().Options().SetPropagateBlendgoalsToSubs(true);
+        AnimGoalRequest waiting(L"A", 1.0f, 1.0f, DelayDelType::DEL_ALL, false);
+        ASSERT_TRUE(child->BlendToAnimGoal(waiting));
+    }
+
+    const std::shared_ptr<GUIWindow> parent = MakeGoalWindow(L"PARENT");
+    const std::shared_ptr<GUIWindow> child = MakeGoalWindow(L"CHILD");
+};
+
+TEST_F(Propagation, AnUnknownGoalChangesNothingAndIsNotPropagated)
 {
-    const auto parent = MakeGoalWindow(L"PARENT");
-    const auto child = MakeGoalWindow(L"CHILD");
-    ASSERT_TRUE(parent->AddSubWindow(child));
-    parent->GetActualState().Options().SetPropagateBlendgoalsToSubs(true);
-    AnimGoalRequest waiting(L"A", 1.0f, 1.0f, DelayDelType::DEL_ALL, false);
-    ASSERT_TRUE(child->BlendToAnimGoal(waiting));
 
     AnimGoalRequest request(L"NONE", 0.0f, 0.0f, DelayDelType::DEL_ALL, false);
     EXPECT_FALSE(parent->BlendToAnimGoal(request));
@@ -178,14 +187,8 @@ TEST(GUIWindowBlendTest, AnUnknownGoalChangesNothingAndIsNotPropagated)
     EXPECT_EQ(parent->GetGoalHistoryIndex(), -1);
 }
 
-TEST(GUIWindowBlendTest, PropagationReachesSubWindowsWithoutPruning)
+TEST_F(Propagation, ReachesSubWindowsWithoutPruning)
 {
-    const auto parent = MakeGoalWindow(L"PARENT");
-    const auto child = MakeGoalWindow(L"CHILD");
-    ASSERT_TRUE(parent->AddSubWindow(child));
-    parent->GetActualState().Options().SetPropagateBlendgoalsToSubs(true);
-    AnimGoalRequest waiting(L"A", 1.0f, 1.0f, DelayDelType::DEL_ALL, false);
-    ASSERT_TRUE(child->BlendToAnimGoal(waiting));
 
     SetGoalAtOnce(*parent, L"C");
     EXPECT_EQ(child->GetCurrentGoalName(), L"C");
