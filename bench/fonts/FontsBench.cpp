@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +27,6 @@
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/ISprite.h"
-#include "engine/engine/resources/FileBuffer.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/text/FontManager.h"
 #include "engine/engine/text/FontStyleSlot.h"
@@ -38,6 +36,7 @@
 #include "engine/plugins/fontplugin/FreetypeFontFactory.h"
 #include "mahjongg/shell/WinMain.h"
 #include "support/RecordingSprite.h"
+#include "support/SystemFonts.h"
 
 namespace {
 
@@ -141,10 +140,7 @@ int InProcess()
     auto factory = std::make_shared<Font::FreetypeFontFactory>();
     Engine::FontManager& manager = *engine.GetFontManager();
     manager.AddFontFactory(factory);
-    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    manager.AddFontResource(std::make_shared<Engine::IFontResourceHandle>(
-        L"DejaVu Sans", std::make_shared<Engine::FileBuffer>(bytes.data(), static_cast<std::uint32_t>(bytes.size()))));
+    TestSupport::AddDejaVuFace(manager, L"DejaVu Sans", "DejaVuSans.ttf");
 
     bool ok = true;
     double first = 1e9;

@@ -6,11 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
@@ -18,14 +15,13 @@
 #include "engine/engine/gui/GUITextures.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/rendering/Display.h"
-#include "engine/engine/resources/FileBuffer.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/text/FontManager.h"
-#include "engine/engine/text/IFontResourceHandle.h"
 #include "engine/plugins/fontplugin/FTFont.h"
 #include "engine/plugins/fontplugin/FreetypeFontFactory.h"
 #include "support/RecordingSprite.h"
+#include "support/SystemFonts.h"
 
 namespace {
 
@@ -79,10 +75,7 @@ double TextSlotMicroseconds(std::size_t& sprites)
     auto factory = std::make_shared<Font::FreetypeFontFactory>();
     Engine::FontManager& manager = *engine.GetFontManager();
     manager.AddFontFactory(factory);
-    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    manager.AddFontResource(std::make_shared<Engine::IFontResourceHandle>(
-        L"DejaVu Sans", std::make_shared<Engine::FileBuffer>(bytes.data(), static_cast<std::uint32_t>(bytes.size()))));
+    TestSupport::AddDejaVuFace(manager, L"DejaVu Sans", "DejaVuSans.ttf");
     std::shared_ptr<Font::FTFont> font(static_cast<Font::FTFont*>(factory->CreateFont(L"BENCH")));
     font->SetFontName(L"DejaVu Sans");
     font->SetHeight(15);

@@ -2,32 +2,23 @@
 // The FreeType factory in the engine's font manager with DejaVu Sans as the font resource "DejaVu
 // Sans", drawing into CPU textures of a renderer installed in the engine's display.
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/engine/rendering/Display.h"
-#include "engine/engine/resources/FileBuffer.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/text/FontManager.h"
 #include "engine/engine/text/IFontGlyphEntry.h"
 #include "engine/plugins/fontplugin/FTFont.h"
 #include "engine/plugins/fontplugin/FreetypeFontFactory.h"
 #include "support/RecordingSprite.h"
+#include "support/SystemFonts.h"
 
 namespace FontPluginTest {
 
 inline constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-inline std::vector<std::uint8_t> ReadBytes(const char* path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 class FontPluginFixture : public ::testing::Test {
 protected:
@@ -39,9 +30,7 @@ protected:
         manager = engine.GetFontManager();
         factory = std::make_shared<Font::FreetypeFontFactory>();
         manager->AddFontFactory(factory);
-        static const std::vector<std::uint8_t> bytes = ReadBytes(kDejaVuSans);
-        manager->AddFontResource(
-            std::make_shared<Engine::IFontResourceHandle>(L"DejaVu Sans", std::make_shared<Engine::FileBuffer>(bytes.data(), static_cast<std::uint32_t>(bytes.size()))));
+        TestSupport::AddDejaVuFace(*manager, L"DejaVu Sans", "DejaVuSans.ttf");
     }
     ~FontPluginFixture() override
     {

@@ -20,11 +20,9 @@
 #include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/EffectFiles.h"
-#include "engine/engine/resources/FileBuffer.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/text/FontManager.h"
-#include "engine/engine/text/IFontResourceHandle.h"
 #include "engine/engine/text/LanguageManager.h"
 #include "engine/engine/text/TextManager.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
@@ -100,14 +98,8 @@ protected:
         m_fonts = engine.GetFontManager();
         m_factory = std::make_shared<Font::FreetypeFontFactory>();
         m_fonts->AddFontFactory(m_factory);
-        m_faces.reserve(2);
-        for (const auto& [name, file] :
-             {std::pair{L"DejaVu Sans", "DejaVuSans.ttf"}, {L"DejaVu Sans Bold", "DejaVuSans-Bold.ttf"}}) {
-            const std::vector<std::uint8_t>& face =
-                m_faces.emplace_back(ReadFile(std::filesystem::path("/usr/share/fonts/truetype/dejavu") / file));
-            m_fonts->AddFontResource(std::make_shared<Engine::IFontResourceHandle>(
-                name, std::make_shared<Engine::FileBuffer>(face.data(), static_cast<std::uint32_t>(face.size()))));
-        }
+        TestSupport::AddDejaVuFace(*m_fonts, L"DejaVu Sans", "DejaVuSans.ttf");
+        TestSupport::AddDejaVuFace(*m_fonts, L"DejaVu Sans Bold", "DejaVuSans-Bold.ttf");
         Engine::XML::Node fontFile = ReadContent("font.fnt");
         fontFile.RemoveChildren(L"RESOURCES");
         m_fonts->Load(fontFile);
@@ -191,7 +183,6 @@ protected:
     D3D9::D3DSprite* m_sprite = nullptr;
     Engine::FontManager* m_fonts = nullptr;
     std::shared_ptr<Font::FreetypeFontFactory> m_factory;
-    std::vector<std::vector<std::uint8_t>> m_faces;
 };
 
 TEST_F(WindowTextOnScreen, ShadowAndGlyphsFollowTheLanguage)
