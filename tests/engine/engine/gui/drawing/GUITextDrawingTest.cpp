@@ -30,6 +30,7 @@
 #include "engine/plugins/d3d9/OffscreenDevice.h"
 #include "engine/plugins/fontplugin/FreetypeFontFactory.h"
 #include "platform/gfx/GfxTestSupport.h"
+#include "support/SystemFonts.h"
 
 namespace {
 
