@@ -63,6 +63,17 @@ SteinDrawer::SteinDrawer(const Tiles& tiles, const Places& places, const std::at
 
 SteinDrawer::~SteinDrawer() = default;
 
+SteinDrawer::WriteHold::WriteHold(SteinDrawer& drawer)
+    : m_drawer(drawer)
+    , m_held(drawer.m_lock.LockExclusive())
+{
+}
+
+SteinDrawer::WriteHold::~WriteHold()
+{
+    m_drawer.m_lock.Unlock(m_held);
+}
+
 void SteinDrawer::SetWindow(std::shared_ptr<SteinDrawerWindow> window)
 {
     {

@@ -60,6 +60,21 @@ public:
         Engine::QUAD<float> quad;
     };
 
+    // Holds the drawer's lock exclusively while it lives: the level rebuilds the tiles'
+    // neighbour lists and its removed list, which drawing and picking read. Take no other
+    // operation of the drawer that locks while holding it.
+    class WriteHold {
+    public:
+        explicit WriteHold(SteinDrawer& drawer);
+        ~WriteHold();
+        WriteHold(const WriteHold&) = delete;
+        WriteHold& operator=(const WriteHold&) = delete;
+
+    private:
+        SteinDrawer& m_drawer;
+        Engine::RWLock::Hold m_held;
+    };
+
     // The level's lists and its blink value, which outlive the drawer.
     SteinDrawer(const Tiles& tiles, const Places& places, const std::atomic<float>& blinkValue,
                 std::shared_ptr<MahjonggPropertys> options);

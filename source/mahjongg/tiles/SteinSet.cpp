@@ -79,9 +79,55 @@ SteinSet::SteinSet(const Engine::XML::Node& node, const std::weak_ptr<Engine::Te
     }
 
     ReadDepthLists(node, manager.get());
+    BuildMatchTable();
 }
 
 SteinSet::~SteinSet() = default;
+
+void SteinSet::BuildMatchTable()
+{
+    m_indexByName.reserve(m_kinds.size());
+    for (std::size_t i = 0; i < m_kinds.size(); ++i)
+        m_indexByName.emplace(m_kinds[i]->GetName(), static_cast<std::uint32_t>(i));
+    m_partnerStart.assign(1, 0);
+    m_partnerStart.reserve(m_kinds.size() + 1);
+    for (const std::shared_ptr<MahjonggTyp>& kind : m_kinds) {
+        const std::size_t first = m_partners.size();
+        for (const std::wstring& name : kind->GetAcceptedNames()) {
+            const auto partner = m_indexByName.find(name);
+            if (partner != m_indexByName.end() && m_kinds[partner->second]->Accepts(kind->GetName()))
+                m_partners.push_back(partner->second);
+        }
+        std::sort(m_partners.begin() + static_cast<std::ptrdiff_t>(first), m_partners.end());
+        m_partnerStart.push_back(static_cast<std::uint32_t>(m_partners.size()));
+    }
+}
+
+std::uint32_t SteinSet::GetTypIndex(const std::wstring& name) const
+{
+    const auto found = m_indexByName.find(name);
+    return found != m_indexByName.end() ? found->second : kNoKind;
+}
+
+std::span<const std::uint32_t> SteinSet::GetPartnersByIndex(std::uint32_t kind) const
+{
+    if (kind >= m_kinds.size())
+        return {};
+    return std::span<const std::uint32_t>(m_partners).subspan(m_partnerStart[kind],
+                                                              m_partnerStart[kind + 1] - m_partnerStart[kind]);
+}
+
+bool SteinSet::MatchesByIndex(std::uint32_t first, std::uint32_t second) const
+{
+    if (first >= m_kinds.size() || second >= m_kinds.size())
+        return false;
+    const auto begin = m_partners.begin() + m_partnerStart[first];
+    const auto end = m_partners.begin() + m_partnerStart[first + 1];
+    // Most kinds have one to four partners: a plain walk beats a search there.
+    if (end - begin <= 8)
+        return std::find(begin, end, second) != end;
+    return std::binary_search(begin, end, second);
+}
 
 void SteinSet::ReadGeometry(const Engine::XML::Node& node)
 {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -65,6 +66,7 @@ public:
     static constexpr float kDefaultHeight = 74.0f;
     // Texture list files a set loads at most; the rest are logged and skipped.
     static constexpr std::size_t kMaxTextureFiles = 64;
+    static constexpr std::uint32_t kNoKind = 0xFFFFFFFFu;
 
     // Textures are loaded into and looked up in the manager while it is alive.
     SteinSet(const Engine::XML::Node& node, const std::weak_ptr<Engine::TextureManager>& textures);
@@ -86,6 +88,13 @@ public:
     std::shared_ptr<MahjonggTyp> GetRandomSameTyp(const std::shared_ptr<MahjonggTyp>& kind) const;
     // Two tiles of these kinds match: both are kinds of the set and each accepts the other.
     bool Matches(const std::wstring& first, const std::wstring& second) const;
+    // The kind's number in reading order; kNoKind when the set has no kind of that name.
+    std::uint32_t GetTypIndex(const std::wstring& name) const;
+    // Matches over kind numbers, from the table built when the set was read; a number past the
+    // last kind (kNoKind among them) matches nothing.
+    bool MatchesByIndex(std::uint32_t first, std::uint32_t second) const;
+    // The kinds (by number, ascending) that match the kind; empty past the last kind.
+    std::span<const std::uint32_t> GetPartnersByIndex(std::uint32_t kind) const;
 
     // The slice at a position of the body: the first whose end is at or above it. A role
     // without one there takes NORMAL's; NORMAL then wraps to its first slice. Roles outside
@@ -110,6 +119,7 @@ private:
 
     void ReadGeometry(const Engine::XML::Node& node);
     void ReadDepthLists(const Engine::XML::Node& node, const Engine::TextureManager* textures);
+    void BuildMatchTable();
     DepthList ReadDepthList(const Engine::XML::Node& list, const Engine::TextureManager* textures) const;
     const DepthList& List(std::int32_t role, bool reverse) const;
 
@@ -118,7 +128,13 @@ private:
     cml::vector2f m_size{kDefaultWidth, kDefaultHeight};
     cml::vector2f m_shift{kDefaultShiftX, kDefaultShiftY};
     std::unordered_map<std::wstring, std::shared_ptr<MahjonggTyp>> m_kindsByName;
+    std::unordered_map<std::wstring, std::uint32_t> m_indexByName;
     Kinds m_kinds;
+    // The partners of kind i (kinds it accepts that accept it back, ascending) are
+    // m_partners[m_partnerStart[i]] up to m_partners[m_partnerStart[i + 1]]. Sized by the
+    // accepted names the file lists, not by the square of the kinds.
+    std::vector<std::uint32_t> m_partnerStart;
+    std::vector<std::uint32_t> m_partners;
 };
 
 } // namespace Mahjongg
