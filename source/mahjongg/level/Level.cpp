@@ -292,8 +292,8 @@ bool Level::ShuffleUntilMove(TileList& tiles, float& timeScale, int attempts, in
 // ONLY_NORMAL shuffles the tiles that are no goals (an even number of them), GOAL_NORMAL_SEPARATE
 // the others and then the goals among themselves, ALL every remaining tile; each mode tries
 // seven times before it hands over to the next. ALL gives up pairing from its sixth repetition
-// and gives up after 100 attempts: with no matching pair left at all the game is lost, else
-// the player is told that no move is left.
+// and gives up after 100 attempts, telling the player that no move is left; with no matching
+// pair left at all no shuffle can help, and the game is lost at once.
 void Level::Shuffle(float& timeScale, bool&)
 {
     UpdateState();
@@ -331,14 +331,12 @@ void Level::Shuffle(float& timeScale, bool&)
     }
     if (!done) {
         TileList all = Remaining();
-        if (!ShuffleUntilMove(all, timeScale, kMaxShuffleAttempts, kRandomOnlyFrom, duration)) {
-            // No arrangement helps a board without a matching pair.
-            if (!HasMatchingPair(m_tiles, *m_options->GetActualSteinSet())) {
-                m_state = LevelState::LOST;
-                EndGame(false);
-            } else {
-                NoMovesLeft.emit(true);
-            }
+        if (!HasMatchingPair(m_tiles, *m_options->GetActualSteinSet())) {
+            // No arrangement helps a board without a matching pair: no attempt is made.
+            m_state = LevelState::LOST;
+            EndGame(false);
+        } else if (!ShuffleUntilMove(all, timeScale, kMaxShuffleAttempts, kRandomOnlyFrom, duration)) {
+            NoMovesLeft.emit(true);
         }
     }
 

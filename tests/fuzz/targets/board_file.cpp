@@ -3,17 +3,29 @@
 // tiles and places. The input is cut at each "\n==>\n" into the board and files "1.xml",
 // "2.xml", ..., each also served as "1.png", "2.png", ... The level's tile set has the kinds
 // "K", "ONE" and "TWO".
+//
+// A board of at most kMaxClassicTiles tiles is then played as a classic level on the bundled
+// tile set (its 42 kinds, no textures): root keys, the deal, the move search and one shuffle.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "fuzz/FuzzTarget.h"
+#include "engine/engine/foundation/error.h"
 #include "fuzz/MemoryFiles.h"
 #include "mahjongg/level/BaseLevel.h"
+#include "mahjongg/level/Level.h"
+#include "mahjongg/tiles/SteinSet.h"
+#include "misc/BaseStatistik.h"
 #include "mahjongg/tiles/BoardPosition.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
@@ -23,6 +35,9 @@
 namespace {
 
 constexpr std::size_t kMaxFiles = 8;
+// The neighbour rules cost the square of the tiles at every refresh and a shuffle may refresh
+// a hundred times: larger boards are read, not played.
+constexpr std::size_t kMaxClassicTiles = 400;
 
 constexpr std::string_view kSet = R"(<SET NAME="FUZZ" SIZE="10 20" SHIFT_IN_EBENE="8 16">
   <TYP NAME="K"/><TYP NAME="ONE"/><TYP NAME="TWO"/></SET>)";
@@ -47,8 +62,74 @@ public:
     void UpdateTime(double&) override {}
 };
 
-void Read(const Engine::XML::Node& root, const std::shared_ptr<Mahjongg::MahjonggPropertys>& options,
-          Engine::IRenderer& renderer, bool normalOnly, bool makeEven)
+// The bundled tile set's file, read once.
+const std::vector<std::uint8_t>& BundledSet()
+{
+    static const std::vector<std::uint8_t> s_bytes = [] {
+        std::ifstream file(VERDALUNE_CONTENT_DIR "/Tiles/Classic/classic.set", std::ios::binary);
+        return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }();
+    return s_bytes;
+}
+
+std::multiset<std::tuple<float, float, float>> Places(const Mahjongg::Level& level)
+{
+    std::multiset<std::tuple<float, float, float>> places;
+    for (const auto& tile : level.GetTiles()) {
+        if (tile->IsRemoved())
+            continue;
+        const Mahjongg::PosRotEbene& pose = tile->GetFinalPose();
+        places.emplace(pose.x, pose.y, pose.ebene);
+    }
+    return places;
+}
+
+void CheckMoves(const Mahjongg::Level& level)
+{
+    for (const auto& move : level.GetMoves()) {
+        Fuzz::Check(move.first != move.second, "a move takes two tiles");
+        Fuzz::Check(!move.first->IsRemoved() && !move.second->IsRemoved(), "a move takes remaining tiles");
+        Fuzz::Check(move.first->IsFree(true) && move.second->IsFree(true), "a move takes free tiles");
+        Fuzz::Check(Mahjongg::Stein::Matches(*move.first, *move.second), "a move takes matching tiles");
+    }
+}
+
+// The board as a classic level: every tile dealt a kind of the set, the moves free and
+// matching, and a shuffle that keeps the places.
+void Play(const std::shared_ptr<Mahjongg::MahjonggPropertys>& options, Engine::IRenderer& renderer, bool autoMix)
+{
+    Mahjongg::LevelDescription description;
+    description.levelFile = L"board.brd";
+    description.autoMix = autoMix;
+    description.statistics = std::make_shared<Misc::BaseStatistik>();
+    std::unique_ptr<Mahjongg::Level> level;
+    try {
+        level = std::make_unique<Mahjongg::Level>(description, nullptr, nullptr, options, nullptr, &renderer);
+    } catch (const Engine::error& failure) {
+        Fuzz::Check(failure.message == Mahjongg::Level::kDealError, "only the deal fails a level");
+        return;
+    }
+    const std::shared_ptr<Mahjongg::SteinSet> set = options->GetActualSteinSet();
+    for (const auto& tile : level->GetTiles())
+        Fuzz::Check(set->GetTyp(tile->GetTypName()) != nullptr, "every tile has a kind of the set");
+    CheckMoves(*level);
+    Fuzz::Check(level->GetSnapshotCount() == 1, "the dealt board is snapshot 0");
+
+    const auto before = Places(*level);
+    float scale = 1.0f;
+    bool flag = false;
+    level->Shuffle(scale, flag);
+    Fuzz::Check(Places(*level) == before, "a shuffle keeps the places");
+    CheckMoves(*level);
+    Fuzz::Check(level->IsFinished() || level->GetMoveCount() > 0 ||
+                    level->GetState() == Mahjongg::LevelState::MIX_NEEDED,
+                "a running level without moves needs a shuffle");
+    double step = 0.5;
+    level->Update(step);
+}
+
+std::size_t Read(const Engine::XML::Node& root, const std::shared_ptr<Mahjongg::MahjonggPropertys>& options,
+                 Engine::IRenderer& renderer, bool normalOnly, bool makeEven)
 {
     Mahjongg::LevelDescription description;
     description.normalStonesOnly = normalOnly;
@@ -82,6 +163,7 @@ void Read(const Engine::XML::Node& root, const std::shared_ptr<Mahjongg::Mahjong
     Mahjongg::BaseLevel::ComputePositionNeighbours(records, 1.25f);
     Mahjongg::BaseLevel::CountMovesBetween(list, list);
     Mahjongg::BaseLevel::ReadDiffStoneCount(root);
+    return tiles.size();
 }
 
 void Run(Fuzz::Bytes input)
@@ -104,10 +186,24 @@ void Run(Fuzz::Bytes input)
     Engine::XML::NodeFile::Deserialize(list, L"<L><STEINSET_FILE FILE_NAME=\"fuzz.set\"/></L>");
     options->LoadSteinSets(list);
 
-    Read(root, options, renderer, false, false);
+    const std::size_t tiles = Read(root, options, renderer, false, false);
     options->GetSettings().ignoreBonus = true;
     Read(root, options, renderer, true, true);
     options->ReleaseTextureManager();
+
+    if (tiles > kMaxClassicTiles || BundledSet().empty())
+        return;
+    files->Put(L"board.brd", std::vector<std::uint8_t>(pieces.front().begin(), pieces.front().end()));
+    files->Put(L"classic.set", BundledSet());
+    auto classic = std::make_shared<Mahjongg::MahjonggPropertys>(renderer);
+    Engine::XML::Node classicList;
+    Engine::XML::NodeFile::Deserialize(classicList, L"<L><STEINSET_FILE FILE_NAME=\"classic.set\"/></L>");
+    classic->LoadSteinSets(classicList);
+    Play(classic, renderer, false);
+    classic->GetSettings().mixMode = Mahjongg::MixMode::GOAL_NORMAL_SEPARATE;
+    classic->GetSettings().alternateMix = true;
+    Play(classic, renderer, true);
+    classic->ReleaseTextureManager();
 }
 
 const Fuzz::Registration kTarget{"board_file", Run};
