@@ -150,6 +150,25 @@ TEST(ClassicLevel, ClicksSelectDeselectAndRefuse)
     EXPECT_EQ(signals.movesDone, 0);
 }
 
+TEST(ClassicLevel, ClickJudgesATileWhereItComesToRest)
+{
+    ClassicFixture fixture;
+    Mahjongg::Level& level = fixture.Make(Tile(0, 0, 0, L"K") + Tile(1, 0, 0, L"K") + Tile(2, 0, 0, L"K") +
+                                          Tile(5, 0, 0, L"K"));
+    // The left neighbour of tile 1 is on its way elsewhere: tile 1 is still blocked where the
+    // tiles are now, and free where they will be.
+    Mahjongg::PosRotEbene away = fixture.At(0).GetFinalPose();
+    away.x = 9.0f;
+    fixture.At(0).AnimateMoveTo(away, 1.0f, 0.0f, 0.0f, false);
+    level.Refresh();
+    ASSERT_FALSE(fixture.At(1).IsFree(false));
+    ASSERT_TRUE(fixture.At(1).IsFree(true));
+    Signals signals(level);
+    EXPECT_TRUE(fixture.Click(1));
+    EXPECT_EQ(level.GetSelected(), &fixture.At(1));
+    EXPECT_EQ(signals.invalid, 0);
+}
+
 TEST(ClassicLevel, HoverMarksOnlyFreeTiles)
 {
     ClassicFixture fixture;

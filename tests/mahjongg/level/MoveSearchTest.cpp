@@ -231,7 +231,10 @@ TEST(Hint, ShowsAPairAndCostsPoints)
     const auto& move = level.GetMoves()[static_cast<std::size_t>(first)];
     EXPECT_TRUE(move.first->IsHinted());
     EXPECT_TRUE(move.second->IsHinted());
+    // Six swings of 0.76 s: the rest pose, one swing out, five back and forth, the rest pose.
     EXPECT_TRUE(move.first->GetChain().running);
+    EXPECT_EQ(move.second->GetChain().GetKeys().size(), 13u);
+    EXPECT_FLOAT_EQ(move.second->GetChain().GetTotal(), 5.5f * 0.76f);
 
     // A second hint while the first blinks: refused, free of charge.
     double step = 2.0;
