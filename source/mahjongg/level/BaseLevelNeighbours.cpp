@@ -1,4 +1,5 @@
 // The neighbour rules of BaseLevel: which tile blocks which, by the current and the final pose.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <unordered_set>
@@ -21,9 +22,21 @@ struct Spot {
     std::int32_t layer;
 };
 
+// The layer truncated. A board may name a layer at the edge of the 32-bit range, which its
+// float pose rounds beyond it: such a layer counts as the nearest one within, no number as 0.
+std::int32_t LayerOf(float ebene)
+{
+    constexpr float kLowest = -2147483648.0f;
+    // The largest float below 2^31.
+    constexpr float kHighest = 2147483520.0f;
+    if (std::isnan(ebene))
+        return 0;
+    return static_cast<std::int32_t>(std::clamp(ebene, kLowest, kHighest));
+}
+
 Spot ToSpot(const PosRotEbene& pose)
 {
-    return {pose.x, pose.y, static_cast<std::int32_t>(pose.ebene)};
+    return {pose.x, pose.y, LayerOf(pose.ebene)};
 }
 
 // For every s, every other p: overlapping on the same or a higher layer goes on top of s;
@@ -83,8 +96,8 @@ void BaseLevel::ComputePositionNeighbours(const std::vector<BoardPosition*>& pla
             const PosRotEbene& b = p->GetPose();
             const float dx = std::fabs(a.x - b.x);
             const float dy = std::fabs(a.y - b.y);
-            const auto layerS = static_cast<std::int32_t>(a.ebene);
-            const auto layerP = static_cast<std::int32_t>(b.ebene);
+            const std::int32_t layerS = LayerOf(a.ebene);
+            const std::int32_t layerP = LayerOf(b.ebene);
             if (dx < kOverlap && dy < kOverlap)
                 (layerP < layerS ? s->GetBelow() : s->GetAbove()).push_back(p);
             else if (dx <= size && dy < kOverlap && layerP == layerS)

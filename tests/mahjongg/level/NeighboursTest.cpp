@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -124,3 +125,22 @@ TEST(Neighbours, PlacesRelateByTheSameGeometry)
 }
 
 } // namespace
+
+namespace NeighbourEdgeTests {
+
+// A layer at the edge of the 32-bit range rounds beyond it as a float pose; it counts as the
+// highest (or lowest) layer.
+TEST(Neighbours, LayersAtTheEdgeOfTheRange)
+{
+    LevelTest::LevelFixture fixture;
+    const auto low = fixture.Tile(0, 0, std::numeric_limits<std::int32_t>::min());
+    const auto high = fixture.Tile(0.5f, 0, std::numeric_limits<std::int32_t>::max());
+    const auto beside = fixture.Tile(1.5f, 0, std::numeric_limits<std::int32_t>::max());
+    Mahjongg::BaseLevel::ComputeNeighbours(fixture.List(), 1.25f);
+    EXPECT_FALSE(low->IsFree(true));
+    EXPECT_TRUE(high->IsFree(true));
+    ASSERT_EQ(high->GetNeighbours(Mahjongg::Stein::FINAL_RIGHT).size(), 1u);
+    EXPECT_EQ(high->GetNeighbours(Mahjongg::Stein::FINAL_RIGHT).front(), beside.get());
+}
+
+} // namespace NeighbourEdgeTests
