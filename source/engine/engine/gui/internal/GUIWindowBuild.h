@@ -1,0 +1,75 @@
+#pragma once
+// What one thread is building from a file: the level of the window being loaded or copied, and
+// the budget of one load. A window file can name templates whose copies name templates again,
+// each copy holding the one before twice; the budget stops that from growing without end.
+
+#include <cstdint>
+
+namespace Engine::GUIWindowBuild {
+
+// Windows and goal, parameter and animator copies that one load may make. A game screen needs
+// a few thousand.
+inline constexpr std::uint64_t kMaxCost = 1u << 16;
+
+struct State {
+    // The level of the window being built: 1 for the window a load starts with, 0 when nothing
+    // is being built.
+    std::uint32_t level = 0;
+    // Loads open on this thread; the outermost one starts the budget.
+    std::uint32_t loads = 0;
+    std::uint64_t cost = 0;
+    bool exhaustedReported = false;
+};
+
+inline thread_local State t_state;
+
+// One load (a window's or a GUI file's); nested loads share the outermost one's budget.
+class LoadScope {
+public:
+    LoadScope()
+    {
+        if (t_state.loads++ == 0) {
+            t_state.cost = 0;
+            t_state.exhaustedReported = false;
+        }
+    }
+    ~LoadScope() { --t_state.loads; }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+};
+
+// The level of the window being built, while it lives.
+class LevelScope {
+public:
+    explicit LevelScope(std::uint32_t level)
+        : m_saved(t_state.level)
+    {
+        t_state.level = level;
+    }
+    ~LevelScope() { t_state.level = m_saved; }
+    LevelScope(const LevelScope&) = delete;
+    LevelScope& operator=(const LevelScope&) = delete;
+
+private:
+    std::uint32_t m_saved;
+};
+
+// Copies made outside a load (a clone of a tree in memory) cost nothing.
+inline void Charge(std::uint64_t cost)
+{
+    if (t_state.loads > 0)
+        t_state.cost += cost;
+}
+
+inline bool Exhausted() { return t_state.loads > 0 && t_state.cost >= kMaxCost; }
+
+// True the first time in a load that the budget ran out: the caller logs it.
+inline bool ReportExhausted()
+{
+    if (t_state.exhaustedReported)
+        return false;
+    t_state.exhaustedReported = true;
+    return true;
+}
+
+} // namespace Engine::GUIWindowBuild
