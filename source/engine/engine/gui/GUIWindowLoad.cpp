@@ -123,23 +123,28 @@ void GUIWindow::Load(const XML::Node& node, bool skipPrefab, GUIWindow* prefabSc
     NamedObject::Load(node);
 
     if (const XML::Node* params = node.GetChild(L"WINDOW_PARAMS")) {
+        // Each list's line counts its collection after the list was read, earlier entries too.
         const auto logCount = [&debug](const XML::Node* list, const wchar_t* text, std::size_t count) {
             if (list != nullptr)
                 debug(text + std::to_wstring(count));
         };
-        logCount(LoadList(*params, kTextureGoals, m_textureGoals, *this), kTextureGoals.logText, m_textureGoals.size());
-        logCount(LoadList(*params, kShapeGoals, m_shapeGoals, *this), kShapeGoals.logText, m_shapeGoals.size());
-        logCount(LoadList(*params, kOptionGoals, m_optionsGoals, *this), kOptionGoals.logText, m_optionsGoals.size());
-        logCount(LoadList(*params, kAnimGoals, m_animGoals, *this), kAnimGoals.logText, m_animGoals.size());
-        const XML::Node* toolTips = LoadList(*params, kToolTips, m_toolTips, *this);
-        if (toolTips != nullptr) {
-            if (const XML::Node* fallback = toolTips->GetChild(L"DEFAULT_TOOLTIP_PARAM")) {
+        const XML::Node* list = LoadList(*params, kTextureGoals, m_textureGoals, *this);
+        logCount(list, kTextureGoals.logText, m_textureGoals.size());
+        list = LoadList(*params, kShapeGoals, m_shapeGoals, *this);
+        logCount(list, kShapeGoals.logText, m_shapeGoals.size());
+        list = LoadList(*params, kOptionGoals, m_optionsGoals, *this);
+        logCount(list, kOptionGoals.logText, m_optionsGoals.size());
+        list = LoadList(*params, kAnimGoals, m_animGoals, *this);
+        logCount(list, kAnimGoals.logText, m_animGoals.size());
+        list = LoadList(*params, kToolTips, m_toolTips, *this);
+        if (list != nullptr) {
+            if (const XML::Node* fallback = list->GetChild(L"DEFAULT_TOOLTIP_PARAM")) {
                 if (!m_defaultToolTip)
                     m_defaultToolTip = std::make_shared<GUIToolTippParam>(this);
                 m_defaultToolTip->Load(*fallback);
             }
         }
-        logCount(toolTips, kToolTips.logText, m_toolTips.size());
+        logCount(list, kToolTips.logText, m_toolTips.size());
         params->GetAttribute(m_ownStencilBuffer, L"CREATE_OWN_STENCILBUFFER");
 
         if (std::wstring actual; params->GetAttribute(actual, L"ACTUAL_GOAL")) {

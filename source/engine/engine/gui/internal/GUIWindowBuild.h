@@ -7,9 +7,10 @@
 
 namespace Engine::GUIWindowBuild {
 
-// Windows and goal, parameter and animator copies that one load may make. A game screen needs
-// a few thousand.
-inline constexpr std::uint64_t kMaxCost = 1u << 16;
+// Windows and goal, parameter and animator copies that one load may make. A window with its
+// text and states is some 15 KB: the bound keeps a load within about 150 MB, while a game
+// screen costs a few hundred to a few thousand.
+inline constexpr std::uint64_t kMaxCost = 1u << 13;
 
 struct State {
     // The level of the window being built: 1 for the window a load starts with, 0 when nothing
