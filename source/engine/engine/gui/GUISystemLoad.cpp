@@ -35,14 +35,15 @@ void Info(const std::wstring& message)
         Log(s_log, LogSeverity::INFO, LogLevel::L3).Get() << L"Engine::GUISystem::Load" << message;
 }
 
-// Stops making windows once one load has made as many as it may; says so once.
-bool MayMakeWindow()
+// False once the load has made as much as it may: templates are then ignored and windows
+// skipped. The first refusal of a load is logged.
+bool MayBuild()
 {
     if (!GUIWindowBuild::Exhausted())
         return true;
     if (GUIWindowBuild::ReportExhausted() && s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
         Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
-            << L"Engine::GUISystem::Load" << L": too many windows for one load, further windows skipped";
+            << L"Engine::GUISystem::Load" << L": too many windows and copies for one load, further ones skipped";
     return false;
 }
 
@@ -88,6 +89,10 @@ void LoadTemplateList(const XML::Node& block, const wchar_t* listKey, const wcha
         std::shared_ptr<T> pattern;
         if (std::wstring prefab; entry->GetAttribute(prefab, L"PREFAB"))
             pattern = tables.Find(prefab);
+        if (pattern && !MayBuild())
+            pattern.reset();
+        if (pattern)
+            GUIWindowBuild::Charge(GUIWindowBuild::CopyCost(*pattern));
         target[name] = pattern ? copy(*pattern, *entry) : make(*entry);
     }
 }
@@ -155,7 +160,7 @@ void GUISystem::Load(const XML::Node& node)
     Info(L": Loading Windows!");
     const std::vector<const XML::Node*> roots = node.GetChildren(L"WINDOW");
     for (const XML::Node* root : roots) {
-        if (!MayMakeWindow())
+        if (!MayBuild())
             break;
         WindowPtr window = CreateWindowFromNode(*root, this, nullptr);
         const RWLock::Hold held = m_windowsLock.LockExclusive();
@@ -223,7 +228,7 @@ void GUISystem::LoadTemplateBlock(const XML::Node& block, bool temporary)
     const std::vector<const XML::Node*> windows = block.GetChildren(L"WINDOW");
     TemplateMap<GUIWindow>& windowTable = into(m_windowTemplates);
     for (const XML::Node* child : windows) {
-        if (!MayMakeWindow())
+        if (!MayBuild())
             break;
         WindowPtr window = CreateWindowFromNode(*child, this, nullptr);
         windowTable[window->GetName()] = std::move(window);

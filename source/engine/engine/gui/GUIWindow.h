@@ -287,6 +287,8 @@ private:
     // The text becomes a copy of the other (connected where it is) owned by this window.
     void AssignText(const GUIText& other);
     void CopySubWindowsOf(const GUIWindow& pattern);
+    // What applying the template costs a load (GUIWindowBuild).
+    static std::uint64_t CopyCost(const GUIWindow& pattern);
     // The actual state becomes the goal's resolved look, without a blend.
     void SetActualFromGoal(const GUIAnimGoal& goal, const std::wstring& name);
     void LoadAnimators(const XML::Node& list, const wchar_t* item);

@@ -33,7 +33,30 @@ void CopyBlocks(const GUIWindow::GoalMap<Block>& from, GUIWindow::GoalMap<Block>
     }
 }
 
+template <class Block>
+std::uint64_t MapCost(const GUIWindow::GoalMap<Block>& blocks)
+{
+    std::uint64_t cost = 0;
+    for (const auto& [name, block] : blocks) {
+        if (block)
+            cost += GUIWindowBuild::CopyCost(*block);
+    }
+    return cost;
+}
+
 } // namespace
+
+std::uint64_t GUIWindow::CopyCost(const GUIWindow& pattern)
+{
+    std::uint64_t cost = 1 + GUIWindowBuild::StateCost(pattern.m_actual) + MapCost(pattern.m_shapeGoals) +
+                         MapCost(pattern.m_textureGoals) + MapCost(pattern.m_optionsGoals) +
+                         MapCost(pattern.m_animGoals) + MapCost(pattern.m_toolTips);
+    for (const auto& animator : pattern.m_animators) {
+        if (animator)
+            cost += GUIWindowBuild::AnimatorCost(*animator);
+    }
+    return cost;
+}
 
 GUIWindow::GUIWindow(const GUIWindow& pattern, bool withSubWindows)
     : NamedObject(pattern)
@@ -80,9 +103,8 @@ void GUIWindow::applyVlg(const GUIWindow& pattern, bool withSubWindows)
     // read its growing list for ever.
     if (&pattern == this)
         return;
-    GUIWindowBuild::Charge(1 + pattern.m_shapeGoals.size() + pattern.m_textureGoals.size() +
-                           pattern.m_optionsGoals.size() + pattern.m_animGoals.size() + pattern.m_toolTips.size() +
-                           pattern.m_animators.size());
+    if (GUIWindowBuild::Charging())
+        GUIWindowBuild::Charge(CopyCost(pattern));
 
     SetName(pattern.GetName());
     CopyBlocks(pattern.m_shapeGoals, m_shapeGoals, this);
@@ -157,7 +179,7 @@ void GUIWindow::CopySubWindowsOf(const GUIWindow& pattern)
                 Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
                     << LogHead(L"Engine::GUIWindow::applyVlg")
                     << (tooDeep ? L": sub-windows deeper than " + std::to_wstring(kMaxNesting) + L" levels not copied"
-                                : L": too many windows for one load, further sub-windows not copied");
+                                : std::wstring(L": too many windows and copies for one load, further ones skipped"));
             }
             break;
         }

@@ -24,6 +24,19 @@ constinit LogSource s_log(L"GUIWindow", L"GUI");
 
 constexpr const wchar_t* kMethod = L"Engine::GUIWindow::Load";
 
+// False once the load has made as much as it may: templates are then ignored and sub-windows
+// skipped. The first refusal of a load is logged.
+bool MayBuild(const GUIWindow& window)
+{
+    if (!GUIWindowBuild::Exhausted())
+        return true;
+    if (GUIWindowBuild::ReportExhausted() && s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+        Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
+            << kMethod << L" ID: " << window.GetID() << L" " << window.GetName()
+            << L": too many windows and copies for one load, further ones skipped";
+    return false;
+}
+
 bool IsSet(const XML::Node& node, const wchar_t* key)
 {
     bool value = false;
@@ -73,8 +86,11 @@ const XML::Node* LoadList(const XML::Node& params, const ListKind<Block>& kind, 
             if (const auto before = earlier.find(name); before != earlier.end() && before->second)
                 pattern = before->second;
         }
+        if (pattern && !MayBuild(owner))
+            pattern.reset();
         std::shared_ptr<Block> block;
         if (pattern) {
+            GUIWindowBuild::Charge(GUIWindowBuild::CopyCost(*pattern));
             block = std::make_shared<Block>(*pattern);
             block->SetOwnerWindow(&owner);
             block->Load(*item);
@@ -115,7 +131,7 @@ void GUIWindow::Load(const XML::Node& node, bool skipPrefab, GUIWindow* prefabSc
         Ptr pattern = m_guiSystem != nullptr ? m_guiSystem->GetPrefab(prefab) : nullptr;
         if (!pattern && prefabScope != nullptr)
             pattern = prefabScope->FindSubWindow(prefab);
-        if (pattern) {
+        if (pattern && MayBuild(*this)) {
             debug(L": using PREFAB " + prefab);
             applyVlg(*pattern, true);
         }
@@ -210,7 +226,9 @@ void GUIWindow::LoadAnimators(const XML::Node& list, const wchar_t* item)
         std::shared_ptr<GUIWindowAnimator> animator;
         std::wstring prefab;
         if (node->GetAttribute(prefab, L"PREFAB") && m_guiSystem != nullptr) {
-            if (const std::shared_ptr<GUIWindowAnimator> pattern = m_guiSystem->GetAnimatorPrefab(prefab)) {
+            const std::shared_ptr<GUIWindowAnimator> pattern = m_guiSystem->GetAnimatorPrefab(prefab);
+            if (pattern && MayBuild(*this)) {
+                GUIWindowBuild::Charge(GUIWindowBuild::AnimatorCost(*pattern));
                 animator = pattern->Clone();
                 animator->Load(*node);
             }
@@ -236,12 +254,8 @@ void GUIWindow::LoadSubWindows(const XML::Node& node)
     } else {
         const LogIndentScope indent;
         for (const XML::Node* child : children) {
-            if (GUIWindowBuild::Exhausted()) {
-                if (GUIWindowBuild::ReportExhausted() && s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
-                    Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
-                        << LogHead(kMethod) << L": too many windows for one load, further Subwindows skipped";
+            if (!MayBuild(*this))
                 break;
-            }
             AddSubWindow(GUISystem::CreateWindowFromNode(*child, m_guiSystem, this));
         }
     }

@@ -11,6 +11,7 @@
 #include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/animation/AnimationTestSupport.h"
 #include "engine/engine/foundation/TimeMeasure.h"
+#include "engine/engine/gui/GUIAnimGoal.h"
 #include "engine/engine/gui/GUITestSupport.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIWindow.h"
@@ -84,7 +85,32 @@ TEST(GUISystemFile, TemplatesNamingTemplatesStopAtTheLoadsBudget)
     EXPECT_LE(windows, 1u << 13);
     const std::vector<std::wstring> messages = TestSupport::LogMessages(capture);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(L"too many windows for one load"), std::wstring::npos);
+    EXPECT_NE(messages[0].find(L"too many windows and copies for one load"), std::wstring::npos);
+}
+
+TEST(GUISystemFile, CopiesOfLargeTemplatesStopAtTheLoadsBudget)
+{
+    // A goal of 100 waypoints copied by 200 items would make 20200 states.
+    std::wstring text = L"<GUI><PREFAB><ANIM_GOALS><ANIM_GOAL NAME=\"G\">";
+    for (int k = 0; k < 100; ++k)
+        text += L"<ANIM_GOAL_TO_THIS NAME=\"W" + std::to_wstring(k) + L"\"/>";
+    text += L"</ANIM_GOAL></ANIM_GOALS></PREFAB><WINDOW NAME=\"W\"><WINDOW_PARAMS><ANIM_GOALS>";
+    for (int k = 0; k < 200; ++k)
+        text += L"<ANIM_GOAL NAME=\"C" + std::to_wstring(1000 + k) + L"\" PREFAB=\"G\"/>";
+    text += L"</ANIM_GOALS></WINDOW_PARAMS></WINDOW></GUI>";
+    const TestSupport::DefaultLogLevels levels;
+    Engine::LogCapture capture;
+    Engine::GUISystem system;
+    system.Load(GUITest::Parse(text));
+
+    const Ptr window = system.GetWindows().at(0);
+    ASSERT_EQ(window->GetAnimGoals().size(), 200u);
+    EXPECT_EQ(window->FindAnimGoal(L"C1000")->GetWaypointsToThis().size(), 100u);
+    // Past the budget an item is made from its node alone.
+    EXPECT_TRUE(window->FindAnimGoal(L"C1199")->GetWaypointsToThis().empty());
+    const std::vector<std::wstring> lines = GUITest::WindowLines(capture);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], L"Engine::GUIWindow::Load ID: # W: too many windows and copies for one load, further ones skipped");
 }
 
 CoreTest::Bytes Utf16File(std::wstring_view text)

@@ -4,11 +4,16 @@
 // each copy holding the one before twice; the budget stops that from growing without end.
 
 #include <cstdint>
+#include <type_traits>
+
+#include "engine/engine/gui/GUIAnim.h"
+#include "engine/engine/gui/GUIWindowAnimator.h"
 
 namespace Engine::GUIWindowBuild {
 
-// Windows and goal, parameter and animator copies that one load may make. A window with its
-// text and states is some 15 KB: the bound keeps a load within about 150 MB, while a game
+// What one load may make: windows, and copies of goals (with their waypoint states), parameters
+// and animators (with their sub-animators) taken from templates, one unit each. A window with
+// its text and states is some 15 KB: the bound keeps a load within about 150 MB, while a game
 // screen costs a few hundred to a few thousand.
 inline constexpr std::uint64_t kMaxCost = 1u << 13;
 
@@ -56,13 +61,51 @@ private:
 };
 
 // Copies made outside a load (a clone of a tree in memory) cost nothing.
+inline bool Charging() { return t_state.loads > 0; }
+
 inline void Charge(std::uint64_t cost)
 {
-    if (t_state.loads > 0)
+    if (Charging())
         t_state.cost += cost;
 }
 
-inline bool Exhausted() { return t_state.loads > 0 && t_state.cost >= kMaxCost; }
+inline bool Exhausted() { return Charging() && t_state.cost >= kMaxCost; }
+
+// The units a copy of the block makes: a state with its waypoint states (nested at most
+// GUIAnimGoal::kMaxWaypointNesting deep), an animator with its sub-animators (at most
+// GUIWindowAnimator::kMaxNesting deep), anything else one.
+inline std::uint64_t StateCost(const GUIAnim& state)
+{
+    std::uint64_t cost = 1;
+    for (const GUIAnim::Waypoints* list : {&state.GetWaypointsToThis(), &state.GetWaypointsFromThis()}) {
+        for (const auto& waypoint : *list) {
+            if (waypoint && waypoint->state)
+                cost += StateCost(*waypoint->state);
+        }
+    }
+    return cost;
+}
+
+inline std::uint64_t AnimatorCost(const GUIWindowAnimator& animator)
+{
+    std::uint64_t cost = 1;
+    for (const auto& sub : animator.GetSubAnimators()) {
+        if (sub)
+            cost += AnimatorCost(*sub);
+    }
+    return cost;
+}
+
+template <class Block>
+std::uint64_t CopyCost(const Block& block)
+{
+    if constexpr (std::is_base_of_v<GUIAnim, Block>)
+        return StateCost(block);
+    else if constexpr (std::is_base_of_v<GUIWindowAnimator, Block>)
+        return AnimatorCost(block);
+    else
+        return 1;
+}
 
 // True the first time in a load that the budget ran out: the caller logs it.
 inline bool ReportExhausted()
