@@ -108,7 +108,8 @@ public:
     // behind the higher layers and in front of its own.
     void SortWindows();
 
-    // The texture manager GUI files load into: the renderer's (throws without a display).
+    // The texture manager GUI files load into: the renderer's. Throws Engine::error "No
+    // Texturemanager assigned" without a renderer, as the renderer does without a manager.
     TextureManager* GetTextureManager() const;
 
     // The frame's step: the text cursor's blink phase from the timer's step, then every

@@ -1,5 +1,7 @@
 // GUI files, the template tables, the window factory and the GUI system's frame update.
 
+#include "engine/engine/gui/GUISystem.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -9,17 +11,18 @@
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/TimeMeasure.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
 #include "engine/engine/gui/GUIFFD.h"
 #include "engine/engine/gui/GUIOptionsGoal.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
-#include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIText.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIToolTippParam.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/gui/GUIWindowAnimator.h"
 #include "engine/engine/gui/internal/GUIWindowBuild.h"
+#include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 
@@ -135,7 +138,13 @@ const std::wstring& GUISystem::LogCategory()
     return s_category;
 }
 
-TextureManager* GUISystem::GetTextureManager() const { return MyEngine::Instance().GetTextureManager(); }
+TextureManager* GUISystem::GetTextureManager() const
+{
+    IRenderer* renderer = MyEngine::Instance().GetRenderer();
+    if (renderer == nullptr)
+        throw error(L"No Texturemanager assigned");
+    return renderer->GetTextureManager();
+}
 
 void GUISystem::Load(const XML::Node& node)
 {

@@ -1,5 +1,7 @@
 // Copies of windows and the application of a template window.
 
+#include "engine/engine/gui/GUIWindow.h"
+
 #include <algorithm>
 #include <memory>
 #include <typeinfo>
@@ -10,7 +12,6 @@
 #include "engine/engine/gui/GUIShapeGoal.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIToolTippParam.h"
-#include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/gui/GUIWindowAnimator.h"
 #include "engine/engine/gui/internal/GUIWindowBuild.h"
 

@@ -1,5 +1,7 @@
 // Reading a window from its node in a window file.
 
+#include "engine/engine/gui/GUIWindow.h"
+
 #include <memory>
 #include <string>
 
@@ -12,7 +14,6 @@
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIToolTippParam.h"
-#include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/gui/GUIWindowAnimator.h"
 #include "engine/engine/gui/internal/GUIWindowBuild.h"
 
