@@ -135,8 +135,12 @@ TEST(GUIWindowCopyTest, TemplateAnimatorsComeAfterTheWindowsOwn)
     const auto& animators = window->GetAnimators();
     ASSERT_EQ(animators.size(), 3u);
     EXPECT_EQ(animators[0], own);
-    EXPECT_EQ(typeid(*animators[1]), typeid(*pattern->GetAnimators()[0]));
-    EXPECT_EQ(typeid(*animators[2]), typeid(*pattern->GetAnimators()[1]));
+    const Engine::GUIWindowAnimator& second = *animators[1];
+    const Engine::GUIWindowAnimator& third = *animators[2];
+    const Engine::GUIWindowAnimator& rotator = *pattern->GetAnimators()[0];
+    const Engine::GUIWindowAnimator& color = *pattern->GetAnimators()[1];
+    EXPECT_EQ(typeid(second), typeid(rotator));
+    EXPECT_EQ(typeid(third), typeid(color));
     EXPECT_NE(animators[1], pattern->GetAnimators()[0]);
     EXPECT_NE(animators[2], pattern->GetAnimators()[1]);
 }
