@@ -2,7 +2,7 @@
 // manager keeps CPU textures, with the texture and animation lists it names served from memory;
 // its windows made from their nodes (templates, lists, goals, animators, sub-windows), then the
 // system updated for a few frames, its first small top-level trees copied and applied again to
-// their copies; then the file read a second time into the same system. The input is cut at each "\n==>\n" into the GUI file and files "1.xml", "2.xml",
+// their copies; then a small file read a second time into the same system. The input is cut at each "\n==>\n" into the GUI file and files "1.xml", "2.xml",
 // ..., each also served as "1.png", "2.png", ...
 #include <algorithm>
 #include <cstdint>
@@ -31,6 +31,8 @@ constexpr std::size_t kMaxFiles = 8;
 // Copies of the first small trees only: a tree may be as large as one load allows.
 constexpr std::size_t kMaxCopied = 4;
 constexpr std::size_t kMaxCopiedTree = 256;
+// A file that made more windows is not read a second time, which would double its cost.
+constexpr std::size_t kMaxReloaded = 512;
 
 class FuzzRenderer final : public TestSupport::CpuRenderer {
 public:
@@ -81,10 +83,13 @@ void Run(Fuzz::Bytes input)
 
         const std::vector<GUIWindow::Ptr> windows = system.GetWindows();
         std::vector<GUIWindow::Ptr> small;
+        std::size_t total = 0;
         for (std::size_t i = 0; i < windows.size(); ++i) {
             Fuzz::Check(windows[i] != nullptr, "the factory never gives an empty window");
             Fuzz::Check(windows[i]->GetParent() == nullptr, "a top-level window has no parent");
-            if (CheckTree(*windows[i], &system, 1) <= kMaxCopiedTree && small.size() < kMaxCopied)
+            const std::size_t count = CheckTree(*windows[i], &system, 1);
+            total += count;
+            if (count <= kMaxCopiedTree && small.size() < kMaxCopied)
                 small.push_back(windows[i]);
             if (i > 0)
                 Fuzz::Check(windows[i - 1]->GetActualState().Options().GetEbene(0) <=
@@ -106,9 +111,12 @@ void Run(Fuzz::Bytes input)
             copy->applyVlg(*copy, true);
         }
 
-        // The file again: its temporary templates are made anew, its windows added.
-        system.Load(root);
-        Fuzz::Check(system.GetWindows().size() >= windows.size(), "a second load keeps the windows of the first");
+        // The file again, when it is small: its temporary templates are made anew, its windows
+        // added.
+        if (total <= kMaxReloaded) {
+            system.Load(root);
+            Fuzz::Check(system.GetWindows().size() >= windows.size(), "a second load keeps the windows of the first");
+        }
     }
     display.UninstallRenderer(renderer);
 }
