@@ -82,7 +82,7 @@ TEST(GUISystemFile, TemplatesNamingTemplatesStopAtTheLoadsBudget)
     for (const Ptr& window : system.GetWindows())
         windows += CountWindows(*window);
     EXPECT_GT(windows, 1000u);
-    EXPECT_LE(windows, 1u << 12);
+    EXPECT_LE(windows, 1u << 11);
     const std::vector<std::wstring> messages = TestSupport::LogMessages(capture);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(L"too many windows and copies for one load"), std::wstring::npos);

@@ -13,9 +13,9 @@ namespace Engine::GUIWindowBuild {
 
 // What one load may make: windows, and copies of goals (with their waypoint states), parameters
 // and animators (with their sub-animators) taken from templates, one unit each. A window with
-// its text and states is some 15 KB: the bound keeps a load within about 60 MB and a tenth of
+// its text and states is some 15 KB: the bound keeps a load within about 30 MB and a tenth of
 // a second, while a game screen costs a few hundred units.
-inline constexpr std::uint64_t kMaxCost = 1u << 12;
+inline constexpr std::uint64_t kMaxCost = 1u << 11;
 
 struct State {
     // The level of the window being built: 1 for the window a load starts with, 0 when nothing
