@@ -35,8 +35,8 @@ class Node;
 // Loads the GUI windows, routes the cursor to them, keeps the focus and draws them. The engine
 // keeps a default one and makes more on request.
 //
-// There are no GUI windows yet: a cursor event is taken (marked "GUISYSTEM") and goes no
-// further.
+// The cursor does not reach the windows yet: a cursor event is taken (marked "GUISYSTEM") and
+// goes no further.
 class GUISystem : public ICursorReceiver {
 public:
     GUISystem();
