@@ -19,6 +19,18 @@ GUIFFD::GUIFFD(const GUIFFD& other)
     m_active = true;
 }
 
+GUIFFD& GUIFFD::operator=(const GUIFFD& other)
+{
+    if (&other == this)
+        return *this;
+    GUIFFD copy(other);
+    m_grid = std::move(copy.m_grid);
+    m_mover = std::move(copy.m_mover);
+    m_attached = false;
+    m_active = copy.m_active;
+    return *this;
+}
+
 GUIFFD::~GUIFFD() = default;
 
 bool GUIFFD::Load(const XML::Node& node)

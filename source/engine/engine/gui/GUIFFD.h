@@ -21,7 +21,8 @@ public:
     // An active source gives a grid of its own (a copy with its own block in the matrix texture)
     // and the source's mover cloned for it; anything else gives an empty record. Never attached.
     GUIFFD(const GUIFFD& other);
-    GUIFFD& operator=(const GUIFFD&) = delete;
+    // The same as the copy: a grid and mover of its own, never attached.
+    GUIFFD& operator=(const GUIFFD& other);
     ~GUIFFD();
 
     // A "FFD_PARAM" node: its first "FFD" child makes a new grid, and the mover is made by its

@@ -8,7 +8,6 @@
 namespace Engine {
 
 GUISystem::GUISystem() = default;
-GUISystem::~GUISystem() = default;
 
 std::wstring GUISystem::GetCachingStatusText() const
 {

@@ -1,23 +1,42 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/input/ICursorReceiver.h"
 
 namespace Engine {
 
 class AnimationManager;
+class GUIAnimGoal;
+class GUIFFD;
+class GUIOptionsGoal;
+class GUIShapeGoal;
+class GUIText;
+class GUITexturesGoal;
+class GUIToolTippParam;
+class GUIWindow;
+class GUIWindowAnimator;
+class LogOutput;
+class TextureManager;
+class TimeMeasure;
 namespace AnimatedMesh2D {
 class AnimatedMeshManager;
+}
+namespace XML {
+class Node;
 }
 
 // Loads the GUI windows, routes the cursor to them, keeps the focus and draws them. The engine
 // keeps a default one and makes more on request.
 //
-// There are no GUI windows yet: a cursor event is taken (marked "GUISYSTEM") and goes no
-// further.
+// The cursor does not reach the windows yet: a cursor event is taken (marked "GUISYSTEM") and
+// goes no further.
 class GUISystem : public ICursorReceiver {
 public:
     GUISystem();
@@ -48,7 +67,87 @@ public:
     void CursorStop(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& processed) override;
     void CursorMove(Cursor& cursor, const cml::vector2f& position, ProcessedList& processed) override;
 
+    // ---- GUI files, templates, the window factory and the update (GUISystemLoad.cpp) ----
+
+    using WindowPtr = std::shared_ptr<GUIWindow>;
+    template <class T>
+    using TemplateMap = std::map<std::wstring, std::shared_ptr<T>, std::less<>>;
+
+    // "Logs\GUISystem.log", category "GUI".
+    static LogOutput& LogFile();
+    static const std::wstring& LogCategory();
+
+    // Reads a GUI file's root node: "TEXTURE_FILE" and "TEXTURES_FILE" lists into the texture
+    // manager, "ANIMATION_FILE" and "ANIMATIONS_FILE" lists into the animation manager, the
+    // "TEMPORARY_PREFAB" and "PREFAB" template blocks (the temporary templates of the file
+    // before are dropped first), then every root "WINDOW" onto the top-level list. Adds to what
+    // the system has; errors of the files' readers pass through.
+    void Load(const XML::Node& node);
+    // A window of the node's "TYPE" for the system, held by a shared pointer that it knows,
+    // loaded with the scope where a "PREFAB" missing from the system is looked for. Plain
+    // windows for every type until the widgets come. Never empty.
+    static WindowPtr CreateWindowFromNode(const XML::Node& node, GUISystem* system, GUIWindow* prefabScope);
+
+    // Templates by name, the temporary ones first; empty when neither table holds the name.
+    // They are shared, not copied: users copy what they take.
+    WindowPtr GetPrefab(const std::wstring& name) const;
+    std::shared_ptr<GUITexturesGoal> GetTextureGoalPrefab(const std::wstring& name) const;
+    std::shared_ptr<GUIShapeGoal> GetShapeGoalPrefab(const std::wstring& name) const;
+    std::shared_ptr<GUIOptionsGoal> GetOptionGoalPrefab(const std::wstring& name) const;
+    std::shared_ptr<GUIAnimGoal> GetAnimGoalPrefab(const std::wstring& name) const;
+    std::shared_ptr<GUIText> GetTextParamPrefab(const std::wstring& name) const;
+    std::shared_ptr<GUIWindowAnimator> GetAnimatorPrefab(const std::wstring& name) const;
+    std::shared_ptr<GUIFFD> GetFFDParamPrefab(const std::wstring& name) const;
+    std::shared_ptr<GUIToolTippParam> GetToolTipParamPrefab(const std::wstring& name) const;
+
+    // The top-level windows in drawing order (the last is in front), copied under the list lock.
+    std::vector<WindowPtr> GetWindows() const;
+    // Moves a top-level window to the end of the list and asks for a re-sort.
+    void BringToFront(const WindowPtr& window);
+    // When a re-sort was asked for: stably by EBENE, so a window brought to the front stays
+    // behind the higher layers and in front of its own.
+    void SortWindows();
+
+    // The texture manager GUI files load into: the renderer's. Throws Engine::error "No
+    // Texturemanager assigned" without a renderer, as the renderer does without a manager.
+    TextureManager* GetTextureManager() const;
+
+    // The frame's step: the text cursor's blink phase from the timer's step, then every
+    // top-level window's update, then the re-sort.
+    void Update(const TimeMeasure& timer);
+    // On for the second half of every half second; the drawing shows text cursors while on.
+    bool GetBlinkPhase() const { return m_blinkPhase.load(std::memory_order_acquire); }
+
 private:
+    template <class T>
+    struct TemplateTables {
+        TemplateMap<T> temporary;
+        TemplateMap<T> permanent;
+        std::shared_ptr<T> Find(const std::wstring& name) const;
+    };
+
+    void ClearTemporaryTemplates();
+    void LoadTemplateBlock(const XML::Node& block, bool temporary);
+    // Where the window update is called; the window's own update is wired in at merge.
+    void UpdateWindow(GUIWindow& window, const TimeMeasure& timer);
+
+    TemplateTables<GUIWindow> m_windowTemplates;
+    TemplateTables<GUITexturesGoal> m_textureGoalTemplates;
+    TemplateTables<GUIShapeGoal> m_shapeGoalTemplates;
+    TemplateTables<GUIOptionsGoal> m_optionGoalTemplates;
+    TemplateTables<GUIAnimGoal> m_animGoalTemplates;
+    TemplateTables<GUIText> m_textTemplates;
+    TemplateTables<GUIFFD> m_ffdTemplates;
+    TemplateTables<GUIToolTippParam> m_toolTipTemplates;
+    TemplateTables<GUIWindowAnimator> m_animatorTemplates;
+    std::vector<WindowPtr> m_windows;
+    mutable RWLock m_windowsLock;
+    bool m_resortRequested = false;
+    // The update's walk, kept between frames so that it allocates only when the list grew.
+    std::vector<WindowPtr> m_updateWalk;
+    double m_blinkClock = 0.0;
+    std::atomic<bool> m_blinkPhase{false};
+
     std::atomic<bool> m_guiChanged{false};
     std::shared_ptr<AnimationManager> m_animationManager;
     std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> m_animatedMeshManager;

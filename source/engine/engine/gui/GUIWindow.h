@@ -36,6 +36,9 @@ class GUIToolTippParam;
 class GUIWindowAnimator;
 class LogOutput;
 class TimeMeasure;
+namespace XML {
+class Node;
+}
 
 // A GUI window: everything on screen is one. A window has an actual look, a text, named goals
 // to blend between, tool-tip parameters, a deformation, animators and an ordered tree of
@@ -238,7 +241,38 @@ public:
     // resolution stops at a bound and the first time logs it here (once per window).
     void ReportGoalCycle(const wchar_t* method, std::uint32_t depth) const;
 
+    // ---- Copies, templates and loading (GUIWindowCopy.cpp, GUIWindowLoad.cpp) ----
+
+    // A window tree is built at most this many levels deep by loading and copying: deeper
+    // "WINDOW" nodes and deeper sub-windows of a template are skipped with an error line.
+    static constexpr std::uint32_t kMaxNesting = 64;
+
+    // A copy without sub-windows (a GUIWindow, or the widget's own class).
+    std::unique_ptr<Object> Clone() const override;
+    // A copy with its whole subtree.
+    virtual std::unique_ptr<GUIWindow> CloneWithSubWindows() const;
+    // A copy held by a shared pointer that it knows as its own; empty for none.
+    static Ptr CloneShared(const Ptr& window, bool withSubWindows);
+    // Takes over the template's name, goals, tool-tip parameters and copies of its animators
+    // (after its own), its look, state, goal history, requests, text and deformation, and with
+    // withSubWindows copies of its sub-windows. Entries of other names stay; the window keeps
+    // its parent and, unless it is of the template's class, its type. Nothing for the window
+    // itself.
+    void applyVlg(const GUIWindow& pattern, bool withSubWindows);
+
+    // Reads a window node: "PREFAB" (unless skipPrefab; the GUI system's, else the scope's
+    // sub-window of that name), "NAME", the lists and parameters of "WINDOW_PARAMS", the actual
+    // goal and the "WINDOW" children, made by the GUI system's factory with this window as
+    // their scope. Adds to what the window has.
+    using NamedObject::Load;
+    virtual void Load(const XML::Node& node, bool skipPrefab, GUIWindow* prefabScope);
+    bool HasOwnStencilBuffer() const { return m_ownStencilBuffer; }
+    bool IsRestoringExtraColor() const { return m_restoreExtraColor; }
+
 protected:
+    // A copy of the template: a new id, the template's GUI system, no parent; then applyVlg.
+    GUIWindow(const GUIWindow& pattern, bool withSubWindows);
+
     // Widgets name their kind.
     void SetType(GUIWindowType::Enumeration type) { m_type = type; }
     // A log line's head: the method, " ID: ", the object id, " ", the name.
@@ -248,6 +282,19 @@ private:
     class ChildLock;
 
     bool IsSelfOrAncestor(const GUIWindow* window) const;
+
+    // ---- Copies, templates and loading ----
+    // The text becomes a copy of the other (connected where it is) owned by this window.
+    void AssignText(const GUIText& other);
+    void CopySubWindowsOf(const GUIWindow& pattern);
+    // What applying the template costs a load (GUIWindowBuild).
+    static std::uint64_t CopyCost(const GUIWindow& pattern);
+    // The actual state becomes the goal's resolved look, without a blend.
+    void SetActualFromGoal(const GUIAnimGoal& goal, const std::wstring& name);
+    void LoadAnimators(const XML::Node& list, const wchar_t* item);
+    void LoadSubWindows(const XML::Node& node);
+    // Marks every cached value of the subtree for recomputation after a load.
+    void MarkLoaded();
 
     bool m_restoreExtraColor = false;
     cml::vector4f m_savedExtraColor{0.0f, 0.0f, 0.0f, 0.0f};

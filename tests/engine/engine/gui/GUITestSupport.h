@@ -1,13 +1,19 @@
 #pragma once
-// Shared by the GUI tests: nodes from text and quads from rectangle edges.
+// Shared by the GUI tests: nodes from text, quads from rectangle edges and the window code's
+// log lines.
 
+#include <regex>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/QUAD.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "support/LogLines.h"
 
 namespace GUITest {
 
@@ -21,6 +27,19 @@ inline Engine::XML::Node Parse(std::wstring_view text)
 inline Engine::QUAD<float> Rect(float left, float top, float right, float bottom)
 {
     return Engine::QUAD<float>(Engine::RECTANGLE<float>(left, top, right, bottom));
+}
+
+// The captured messages of the window code ("Engine::GUIWindow::..."), the object ids replaced
+// by '#'.
+inline std::vector<std::wstring> WindowLines(const Engine::LogCapture& capture)
+{
+    static const std::wregex s_id(L" ID: [0-9]+ ");
+    std::vector<std::wstring> lines;
+    for (const std::wstring& message : TestSupport::LogMessages(capture)) {
+        if (message.starts_with(L"Engine::GUIWindow::"))
+            lines.push_back(std::regex_replace(message, s_id, L" ID: # "));
+    }
+    return lines;
 }
 
 } // namespace GUITest

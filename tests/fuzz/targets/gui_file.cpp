@@ -1,0 +1,126 @@
+// GUI files: a root node read by a GUI system on a renderer without a device whose texture
+// manager keeps CPU textures, with the texture and animation lists it names served from memory;
+// its windows made from their nodes (templates, lists, goals, animators, sub-windows), then the
+// system updated for a few frames, its first small top-level trees copied and applied again to
+// their copies; then a small file read a second time into the same system. The input is cut at each "\n==>\n" into the GUI file and files "1.xml", "2.xml",
+// ..., each also served as "1.png", "2.png", ...
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine/animation/AnimationManager.h"
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/TimeMeasure.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/NodeFile.h"
+#include "fuzz/FuzzTarget.h"
+#include "fuzz/MemoryFiles.h"
+#include "support/CpuRenderer.h"
+#include "support/CpuTextureManager.h"
+
+namespace {
+
+using Engine::GUIWindow;
+
+constexpr std::size_t kMaxFiles = 8;
+// Copies of the first small trees only: a tree may be as large as one load allows.
+constexpr std::size_t kMaxCopied = 4;
+constexpr std::size_t kMaxCopiedTree = 256;
+// A file that made more windows is not read a second time, which would double its cost.
+constexpr std::size_t kMaxReloaded = 512;
+
+class FuzzRenderer final : public TestSupport::CpuRenderer {
+public:
+    FuzzRenderer()
+    {
+        m_initialised = true;
+        m_textureManager = std::make_shared<TestSupport::CpuTextureManager>(this);
+    }
+};
+
+struct SteppedTimer : Engine::TimeMeasure {
+    void Step(double seconds) { Advance(seconds); }
+};
+
+// The tree's links hold, and it is no deeper than a load builds; returns its window count.
+std::size_t CheckTree(const GUIWindow& window, Engine::GUISystem* system, std::uint32_t level)
+{
+    Fuzz::Check(level <= GUIWindow::kMaxNesting, "a window tree is at most the bounded levels deep");
+    Fuzz::Check(window.GetGUISystem() == system, "every window of a tree has the tree's GUI system");
+    std::size_t count = 1;
+    for (const GUIWindow::Ptr& child : window.GetSubWindows()) {
+        Fuzz::Check(child->GetParent() == &window, "a sub-window's parent is the window holding it");
+        count += CheckTree(*child, system, level + 1);
+    }
+    return count;
+}
+
+void Run(Fuzz::Bytes input)
+{
+    const std::vector<Fuzz::Bytes> pieces = Fuzz::Split(input, "\n==>\n");
+    Fuzz::RegisteredFiles files;
+    for (std::size_t i = 1; i < pieces.size() && i < kMaxFiles; ++i) {
+        const std::vector<std::uint8_t> bytes(pieces[i].begin(), pieces[i].end());
+        files->Put(std::to_wstring(i) + L".xml", bytes);
+        files->Put(std::to_wstring(i) + L".png", bytes);
+    }
+    Engine::XML::Node root;
+    if (!Engine::XML::NodeFile::FromBytes(root, pieces.front()))
+        return;
+
+    Engine::Display& display = *Engine::MyEngine::Instance().GetDisplay();
+    const auto renderer = std::make_shared<FuzzRenderer>();
+    display.InstallRenderer(renderer);
+    {
+        Engine::GUISystem system;
+        system.SetAnimationManager(std::make_shared<Engine::AnimationManager>());
+        system.Load(root);
+
+        const std::vector<GUIWindow::Ptr> windows = system.GetWindows();
+        std::vector<GUIWindow::Ptr> small;
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            Fuzz::Check(windows[i] != nullptr, "the factory never gives an empty window");
+            Fuzz::Check(windows[i]->GetParent() == nullptr, "a top-level window has no parent");
+            const std::size_t count = CheckTree(*windows[i], &system, 1);
+            total += count;
+            if (count <= kMaxCopiedTree && small.size() < kMaxCopied)
+                small.push_back(windows[i]);
+            if (i > 0)
+                Fuzz::Check(windows[i - 1]->GetActualState().Options().GetEbene(0) <=
+                                windows[i]->GetActualState().Options().GetEbene(0),
+                            "the top-level windows are drawn by layer");
+        }
+
+        SteppedTimer timer;
+        for (const double step : {0.0, 0.1, 0.2, 0.3, 1.0}) {
+            timer.Step(step);
+            system.Update(timer);
+        }
+
+        for (const GUIWindow::Ptr& window : small) {
+            const GUIWindow::Ptr copy = GUIWindow::CloneShared(window, true);
+            Fuzz::Check(copy && copy->GetID() != window->GetID(), "a copy is a window of its own");
+            CheckTree(*copy, &system, 1);
+            copy->applyVlg(*window, false);
+            copy->applyVlg(*copy, true);
+        }
+
+        // The file again, when it is small: its temporary templates are made anew, its windows
+        // added.
+        if (total <= kMaxReloaded) {
+            system.Load(root);
+            Fuzz::Check(system.GetWindows().size() >= windows.size(), "a second load keeps the windows of the first");
+        }
+    }
+    display.UninstallRenderer(renderer);
+}
+
+const Fuzz::Registration kTarget{"gui_file", Run};
+
+} // namespace
