@@ -15,6 +15,7 @@
 #include "engine/engine/foundation/TimeMeasure.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/gui/internal/GUIWindowBuild.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
@@ -62,6 +63,9 @@ std::size_t CheckTree(const GUIWindow& window, Engine::GUISystem* system, std::u
 
 void Run(Fuzz::Bytes input)
 {
+    // A lower bound than the game's keeps a hostile file within the fuzzer's time under the
+    // sanitizers; the game's own bound is tested by the GUI system's tests.
+    Engine::GUIWindowBuild::g_maxCost.store(1u << 11, std::memory_order_relaxed);
     const std::vector<Fuzz::Bytes> pieces = Fuzz::Split(input, "\n==>\n");
     Fuzz::RegisteredFiles files;
     for (std::size_t i = 1; i < pieces.size() && i < kMaxFiles; ++i) {

@@ -15,6 +15,7 @@
 #include "engine/engine/gui/GUITestSupport.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/gui/internal/GUIWindowBuild.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/resources/MyEngine.h"
@@ -81,8 +82,8 @@ TEST(GUISystemFile, TemplatesNamingTemplatesStopAtTheLoadsBudget)
     }
     for (const Ptr& window : system.GetWindows())
         windows += CountWindows(*window);
-    EXPECT_GT(windows, 1000u);
-    EXPECT_LE(windows, 1u << 11);
+    EXPECT_GT(windows, Engine::GUIWindowBuild::kDefaultMaxCost / 4);
+    EXPECT_LE(windows, Engine::GUIWindowBuild::kDefaultMaxCost);
     const std::vector<std::wstring> messages = TestSupport::LogMessages(capture);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(L"too many windows and copies for one load"), std::wstring::npos);
@@ -91,6 +92,7 @@ TEST(GUISystemFile, TemplatesNamingTemplatesStopAtTheLoadsBudget)
 TEST(GUISystemFile, CopiesOfLargeTemplatesStopAtTheLoadsBudget)
 {
     // A goal of 100 waypoints copied by 200 items would make 20200 states.
+    static_assert(Engine::GUIWindowBuild::kDefaultMaxCost < 20200 && Engine::GUIWindowBuild::kDefaultMaxCost > 101 * 60);
     std::wstring text = L"<GUI><PREFAB><ANIM_GOALS><ANIM_GOAL NAME=\"G\">";
     for (int k = 0; k < 100; ++k)
         text += L"<ANIM_GOAL_TO_THIS NAME=\"W" + std::to_wstring(k) + L"\"/>";
@@ -107,6 +109,7 @@ TEST(GUISystemFile, CopiesOfLargeTemplatesStopAtTheLoadsBudget)
     ASSERT_EQ(window->GetAnimGoals().size(), 200u);
     EXPECT_EQ(window->FindAnimGoal(L"C1000")->GetWaypointsToThis().size(), 100u);
     // Past the budget an item is made from its node alone.
+    EXPECT_EQ(window->FindAnimGoal(L"C1050")->GetWaypointsToThis().size(), 100u);
     EXPECT_TRUE(window->FindAnimGoal(L"C1199")->GetWaypointsToThis().empty());
     const std::vector<std::wstring> lines = GUITest::WindowLines(capture);
     ASSERT_EQ(lines.size(), 1u);

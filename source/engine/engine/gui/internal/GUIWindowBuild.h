@@ -3,6 +3,7 @@
 // the budget of one load. A window file can name templates whose copies name templates again,
 // each copy holding the one before twice; the budget stops that from growing without end.
 
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 
@@ -12,10 +13,13 @@
 namespace Engine::GUIWindowBuild {
 
 // What one load may make: windows, and copies of goals (with their waypoint states), parameters
-// and animators (with their sub-animators) taken from templates, one unit each. A window with
-// its text and states is some 15 KB: the bound keeps a load within about 30 MB and a tenth of
-// a second, while a game screen costs a few hundred units.
-inline constexpr std::uint64_t kMaxCost = 1u << 11;
+// and animators (with their sub-animators) taken from templates, one unit each. A game screen
+// costs a few hundred units and a menu of many template buttons some thousands; the bound leaves
+// room for that while a file whose templates double at every step stops within a second.
+inline constexpr std::uint64_t kDefaultMaxCost = 1u << 13;
+// The bound in force; the fuzz targets lower it so that a hostile file stays quick under the
+// sanitizers.
+inline std::atomic<std::uint64_t> g_maxCost{kDefaultMaxCost};
 
 struct State {
     // The level of the window being built: 1 for the window a load starts with, 0 when nothing
@@ -69,7 +73,7 @@ inline void Charge(std::uint64_t cost)
         t_state.cost += cost;
 }
 
-inline bool Exhausted() { return Charging() && t_state.cost >= kMaxCost; }
+inline bool Exhausted() { return Charging() && t_state.cost >= g_maxCost.load(std::memory_order_relaxed); }
 
 // The units a copy of the block makes: a state with its waypoint states (nested at most
 // GUIAnimGoal::kMaxWaypointNesting deep), an animator with its sub-animators (at most
