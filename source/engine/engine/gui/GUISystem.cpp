@@ -2,6 +2,8 @@
 
 #include "engine/engine/animation/AnimatedMeshManager.h"
 #include "engine/engine/animation/AnimationManager.h"
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/rendering/Display.h"
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/resources/MyEngine.h"
 
@@ -34,6 +36,19 @@ void GUISystem::SetAnimationManager(std::shared_ptr<AnimationManager> manager)
 void GUISystem::SetAnimatedMeshManager(std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> manager)
 {
     m_animatedMeshManager = std::move(manager);
+}
+
+QUAD<float> GUISystem::GetScreenQuad() const
+{
+    if (m_screenQuad)
+        return *m_screenQuad;
+    try {
+        const RECTANGLE<std::uint32_t> rect = MyEngine::Instance().GetDisplay()->GetRenderRect();
+        return QUAD<float>(RECTANGLE<float>(0.0f, 0.0f, static_cast<float>(rect.GetWidth()),
+                                            static_cast<float>(rect.GetHeight())));
+    } catch (const error&) {
+        return QUAD<float>();
+    }
 }
 
 AnimationManager* GetAnimationManagerOf(const GUISystem* system)

@@ -2,13 +2,19 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/engine/foundation/QUAD.h"
+#include "engine/engine/gui/GUIUpdateMode.h"
+#include "engine/engine/gui/GUIWindowSearch.h"
 #include "engine/engine/input/ICursorReceiver.h"
 
 namespace Engine {
 
 class AnimationManager;
+class ISprite;
 namespace AnimatedMesh2D {
 class AnimatedMeshManager;
 }
@@ -48,7 +54,37 @@ public:
     void CursorStop(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& processed) override;
     void CursorMove(Cursor& cursor, const cml::vector2f& position, ProcessedList& processed) override;
 
+    // ---- What the windows read and mark: screen quad, layout and order flags, update mode,
+    // input filters and the sprite batcher that lays out their draw caches.
+
+    // The parent quad of every top-level window: the one set, else the render resolution of the
+    // engine's display (the all-zero quad while the engine has none).
+    QUAD<float> GetScreenQuad() const;
+    void SetScreenQuad(const QUAD<float>& quad) { m_screenQuad = quad; }
+    // A window's quad or enabled state went stale, or a top-level window's layer changed.
+    bool IsLayoutChanged() const { return m_layoutChanged.load(std::memory_order_acquire); }
+    void SetLayoutChanged(bool changed) { m_layoutChanged.store(changed, std::memory_order_release); }
+    bool IsTopLevelOrderChanged() const { return m_topLevelOrderChanged.load(std::memory_order_acquire); }
+    void SetTopLevelOrderChanged(bool changed) { m_topLevelOrderChanged.store(changed, std::memory_order_release); }
+    // "LAZY_UPDATES".
+    GUIUpdateMode::Enumeration GetLazyUpdates() const { return m_lazyUpdates.load(std::memory_order_relaxed); }
+    void SetLazyUpdates(GUIUpdateMode::Enumeration mode) { m_lazyUpdates.store(mode, std::memory_order_relaxed); }
+    // A window takes the cursor only when it passes every filter.
+    const std::vector<GUIWindowSearch>& GetInputFilters() const { return m_inputFilters; }
+    void AddInputFilter(const GUIWindowSearch& filter) { m_inputFilters.push_back(filter); }
+    void ClearInputFilters() { m_inputFilters.clear(); }
+    // Null while none is set: frame animations then lay out no sprites.
+    ISprite* GetSprite() const { return m_sprite; }
+    void SetSprite(ISprite* sprite) { m_sprite = sprite; }
+
 private:
+    std::optional<QUAD<float>> m_screenQuad;
+    std::atomic<bool> m_layoutChanged{false};
+    std::atomic<bool> m_topLevelOrderChanged{false};
+    std::atomic<GUIUpdateMode::Enumeration> m_lazyUpdates{GUIUpdateMode::ALLWAYS};
+    std::vector<GUIWindowSearch> m_inputFilters;
+    ISprite* m_sprite = nullptr;
+
     std::atomic<bool> m_guiChanged{false};
     std::shared_ptr<AnimationManager> m_animationManager;
     std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> m_animatedMeshManager;
