@@ -179,6 +179,8 @@ void GUIWindow::AdvanceBlend(float dt)
     m_blendProgress = 0.0f;
     m_currentGoal = m_activeRequest.goal;
     MarkGUIChanged();
+    // The line reports where the goal put the window, not the quad of the step before.
+    ApplyActualChanges();
     const LogSource& log = GUIWindowLogSource();
     if (log.IsEnabled(LogSeverity::DBG, LogLevel::L3))
         Log(log, LogSeverity::DBG, LogLevel::L3).Get()

@@ -1,5 +1,6 @@
 #pragma once
-// Shared by the GUI tests: nodes from text and quads from rectangle edges.
+// Shared by the GUI tests: nodes from text, quads from rectangle edges and a timer stepped by
+// hand.
 
 #include <string_view>
 
@@ -7,6 +8,7 @@
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/QUAD.h"
+#include "engine/engine/foundation/TimeMeasure.h"
 #include "engine/engine/resources/NodeFile.h"
 
 namespace GUITest {
@@ -22,5 +24,14 @@ inline Engine::QUAD<float> Rect(float left, float top, float right, float bottom
 {
     return Engine::QUAD<float>(Engine::RECTANGLE<float>(left, top, right, bottom));
 }
+
+// A time tree the test steps by hand.
+struct SteppedTimer : Engine::TimeMeasure {
+    SteppedTimer()
+        : Engine::TimeMeasure(L"TIMER")
+    {
+    }
+    void Step(double seconds) { UpdateChildren(Advance(seconds), seconds, 0xFFFFFFFFu); }
+};
 
 } // namespace GUITest
