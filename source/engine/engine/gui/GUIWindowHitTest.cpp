@@ -34,6 +34,20 @@ bool OpaqueAt(const std::weak_ptr<Texture2D>& weakTexture, const cml::vector2f& 
     return texture->ReadPixel(color, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) && color[3] != 0.0f;
 }
 
+// The screen quad as a triangulated polygon, made again only when the quad changes:
+// triangulating costs far more than the walk of a whole tree that misses.
+const POLYGON<float>& ScreenClip(const QUAD<float>& screen)
+{
+    thread_local QUAD<float> t_quad;
+    thread_local std::optional<POLYGON<float>> t_clip;
+    if (!t_clip || !(t_quad == screen)) {
+        t_clip.emplace(screen);
+        t_clip->GetTriangles();
+        t_quad = screen;
+    }
+    return *t_clip;
+}
+
 bool InUnitRange(const cml::vector2f& uv) { return uv[0] >= 0.0f && uv[0] < 1.0f && uv[1] >= 0.0f && uv[1] < 1.0f; }
 
 } // namespace
@@ -61,9 +75,7 @@ bool GUIWindow::PassesInputFilters() const
 
 GUIWindow::Ptr GUIWindow::GetWindowAt(const cml::vector2i& point, const std::int32_t& mode)
 {
-    POLYGON<float> clip(m_guiSystem != nullptr ? m_guiSystem->GetScreenQuad() : QUAD<float>());
-    clip.GetTriangles();
-    return HitTest(point, mode, clip);
+    return HitTest(point, mode, ScreenClip(m_guiSystem != nullptr ? m_guiSystem->GetScreenQuad() : QUAD<float>()));
 }
 
 GUIWindow::Ptr GUIWindow::HitTest(const cml::vector2i& point, const std::int32_t& mode, const POLYGON<float>& clip)
@@ -108,7 +120,8 @@ GUIWindow::Ptr GUIWindow::HitTest(const cml::vector2i& point, const std::int32_t
                 ~Cut() { stack.resize(begin); }
             } cut{stack, begin};
             for (std::size_t i = begin; i < end; ++i) {
-                const Ptr child = stack[i];
+                // The stack's entry keeps the child alive while nested walks grow the stack.
+                GUIWindow* child = stack[i].get();
                 if (Ptr hit = child->HitTest(point, mode, subClip))
                     return hit;
             }

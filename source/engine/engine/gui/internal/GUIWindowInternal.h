@@ -78,8 +78,8 @@ void GUIWindow::ForEachSubWindow(F&& f) const
         ~Cut() { stack.resize(begin); }
     } cut{stack, begin};
     for (std::size_t i = begin; i < end; ++i) {
-        // A copy: a nested walk may grow the stack and move its entries.
-        const Ptr child = stack[i];
+        // The entry keeps the child alive: a nested walk may move the entries, never drop them.
+        GUIWindow* child = stack[i].get();
         f(*child);
     }
 }
