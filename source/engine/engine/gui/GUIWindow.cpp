@@ -196,6 +196,8 @@ void GUIWindow::SortSubWindows()
                          [](const Ptr& a, const Ptr& b) { return InputKey(*a) < InputKey(*b); });
     }
     options.SetDirty(GUIOptions::Change::LAYER, false);
+    // Docked windows take their areas in draw order.
+    LayoutDockedChildren();
 }
 
 GUIWindow::Ptr GUIWindow::FindSubWindow(const std::wstring& name) const

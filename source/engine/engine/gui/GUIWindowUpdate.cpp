@@ -191,10 +191,14 @@ void GUIWindow::AdvanceBlend(float dt)
 
 bool GUIWindow::StepSlot(const GUITextures& textures, std::size_t slot, float dt)
 {
-    bool redraw = false;
-    if (const auto& animation = textures.GetAnimations(0)[slot])
-        redraw = animation->Update(dt);
-    if (const auto& mesh = textures.GetMeshes(0)[slot]) {
+    const auto& animation = textures.GetAnimations(0)[slot];
+    const auto& mesh = textures.GetMeshes(0)[slot];
+    // Both slots often show the same objects (a layer that is not cross-fading): step them once.
+    const bool sameAsSlot0 = slot == 1;
+    const bool stepAnimation = animation && !(sameAsSlot0 && animation == textures.GetAnimations(0)[0]);
+    const bool stepMesh = mesh && !(sameAsSlot0 && mesh == textures.GetMeshes(0)[0]);
+    bool redraw = stepAnimation && animation->Update(dt);
+    if (stepMesh) {
         mesh->Update(dt);
         const auto& effects = textures.GetAnimatedAnimations(0)[slot];
         bool active = effects && effects->IsRunning();
@@ -202,27 +206,26 @@ bool GUIWindow::StepSlot(const GUITextures& textures, std::size_t slot, float dt
             active = active || (instance && instance->playing);
         redraw = redraw || active;
     }
+    if (redraw && m_shown) {
+        MarkGUIChanged();
+        sigRedraw.emit(this);
+    }
     return redraw;
 }
 
 void GUIWindow::StepTextures(float dt)
 {
-    bool redraw = false;
     if (m_actual.Options().GetUpdateOnlyShownAnimations(0)) {
         for (const auto kind : {GUIAnimKind::NORMAL, GUIAnimKind::MARK, GUIAnimKind::SHAPE, GUIAnimKind::BACKGROUND}) {
             const GUITextures& layer = m_actual.Layer(kind);
-            redraw = StepSlot(layer, 0, dt) || redraw;
-            redraw = StepSlot(layer, 1, dt) || redraw;
+            StepSlot(layer, 0, dt);
+            StepSlot(layer, 1, dt);
         }
-    } else {
-        for (const auto& entry : m_textureGoals) {
-            if (entry.second)
-                redraw = StepSlot(*entry.second, 0, dt) || redraw;
-        }
+        return;
     }
-    if (redraw && m_shown) {
-        MarkGUIChanged();
-        sigRedraw.emit(this);
+    for (const auto& entry : m_textureGoals) {
+        if (entry.second)
+            StepSlot(*entry.second, 0, dt);
     }
 }
 
