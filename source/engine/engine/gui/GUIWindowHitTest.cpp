@@ -16,6 +16,16 @@ namespace {
 
 bool Has(std::int32_t flags, std::int32_t flag) { return (flags & flag) != 0; }
 
+// A polygon held by value in an optional: the polygon's destructor is not virtual, so it is
+// destroyed as the member it is.
+struct Clip {
+    explicit Clip(const QUAD<float>& quad)
+        : polygon(quad)
+    {
+    }
+    POLYGON<float> polygon;
+};
+
 // The texel under the texture coordinates (s, t) of a draw-cache piece is opaque. Coordinates
 // outside 0..1 (a tiled or mirrored piece) miss: their pixel index would run off the texture.
 bool OpaqueAt(const std::weak_ptr<Texture2D>& weakTexture, const cml::vector2f& st)
@@ -39,13 +49,13 @@ bool OpaqueAt(const std::weak_ptr<Texture2D>& weakTexture, const cml::vector2f& 
 const POLYGON<float>& ScreenClip(const QUAD<float>& screen)
 {
     thread_local QUAD<float> t_quad;
-    thread_local std::optional<POLYGON<float>> t_clip;
+    thread_local std::optional<Clip> t_clip;
     if (!t_clip || !(t_quad == screen)) {
         t_clip.emplace(screen);
-        t_clip->GetTriangles();
+        t_clip->polygon.GetTriangles();
         t_quad = screen;
     }
-    return *t_clip;
+    return t_clip->polygon;
 }
 
 bool InUnitRange(const cml::vector2f& uv) { return uv[0] >= 0.0f && uv[0] < 1.0f && uv[1] >= 0.0f && uv[1] < 1.0f; }
@@ -91,20 +101,20 @@ GUIWindow::Ptr GUIWindow::HitTest(const cml::vector2i& point, const std::int32_t
         walkSubs = false;
 
     if (walkSubs) {
-        std::optional<POLYGON<float>> ownClip;
+        std::optional<Clip> ownClip;
         bool anyArea = true;
         if (options.GetDrawInClientAreaOnly(0)) {
             ownClip.emplace(GetQuad());
-            const POLYGON<float> quad = *ownClip;
-            ownClip->ClearPoints();
-            POLYGON<float>::Intersection(*ownClip, clip, quad);
+            const POLYGON<float> quad = ownClip->polygon;
+            ownClip->polygon.ClearPoints();
+            POLYGON<float>::Intersection(ownClip->polygon, clip, quad);
             // Nothing of the window inside the clip: none of its sub-windows can be hit.
-            anyArea = !ownClip->GetPoints().empty();
-            ownClip->GetTriangles();
+            anyArea = !ownClip->polygon.GetPoints().empty();
+            ownClip->polygon.GetTriangles();
         }
         if (anyArea) {
             SortSubWindows();
-            const POLYGON<float>& subClip = ownClip ? *ownClip : clip;
+            const POLYGON<float>& subClip = ownClip ? ownClip->polygon : clip;
             // A snapshot on the walk stack, front (the input list's end) first: what a test
             // calls may take this window's child lock again.
             std::vector<Ptr>& stack = SubWindowWalkStack();
