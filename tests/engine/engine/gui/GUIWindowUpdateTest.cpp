@@ -16,6 +16,7 @@
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUITestSupport.h"
 #include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/gui/GUIWindowAnimator.h"
 #include "engine/engine/gui/GUIWindowCounters.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/sound/RecordingSound.h"
@@ -207,6 +208,28 @@ TEST_F(WindowUpdate, UpdatesAreCounted)
     Engine::GUIWindowCounters::ResetUpdated();
     Step(*window, 0.1);
     EXPECT_EQ(Engine::GUIWindowCounters::updatedWindows.load(), 2);
+}
+
+TEST_F(WindowUpdate, AnimatorsChangeTheLookTheyReportChanged)
+{
+    struct Case {
+        float moverBlendVerh;
+        float alpha;
+    };
+    // The tint halves the alpha; MOVER_BLEND_VERH 0 switches the animators off.
+    for (const Case& c : {Case{1.0f, 0.5f}, Case{0.0f, 1.0f}}) {
+        SCOPED_TRACE(c.moverBlendVerh);
+        Engine::GUIWindowAnimator::ResetRandomizer();
+        const Ptr window = Make(L"W", false);
+        window->GetActualState().Options().SetMoverBlendVerh(c.moverBlendVerh);
+        window->AddAnimator(
+            Engine::GUIWindowAnimator::CreateFromNode(GUITest::Parse(L"<A TYPE=\"COLOR_LINEAR\" COLOR=\"RGB255Af0.5\"/>")));
+        // Read once: the colour is cached until a step reports a change.
+        EXPECT_FLOAT_EQ(window->GetColor()[3], 1.0f);
+        for (int i = 0; i < 4; ++i)
+            Step(*window, 0.25);
+        EXPECT_FLOAT_EQ(window->GetColor()[3], c.alpha);
+    }
 }
 
 // The engine's sound back-end is a recording one for the test's length.
