@@ -316,7 +316,7 @@ private:
     bool IsSelfOrAncestor(const GUIWindow* window) const;
 
     // ---- Update and the cached look ----
-    // The getters fill caches of a window that is never const itself.
+    // The getters fill caches; windows live in shared pointers and are never const objects.
     GUIWindow& Mutable() const { return const_cast<GUIWindow&>(*this); }
     // Calls f with each sub-window in draw order, from a snapshot: f may change the lists.
     template <class F>
@@ -333,7 +333,6 @@ private:
     cml::vector2f TextScale(float width, float height) const;
     bool PixelHit(const cml::vector2f& point);
     std::weak_ptr<ISoundPlayAble> m_visibleCue;
-    bool m_blendTargetLost = false;
 
     bool m_restoreExtraColor = false;
     cml::vector4f m_savedExtraColor{0.0f, 0.0f, 0.0f, 0.0f};
