@@ -40,8 +40,11 @@ void GUISystem::SetAnimatedMeshManager(std::shared_ptr<AnimatedMesh2D::AnimatedM
 
 QUAD<float> GUISystem::GetScreenQuad() const
 {
-    if (m_screenQuad)
-        return *m_screenQuad;
+    {
+        const std::lock_guard lock(m_lookLock);
+        if (m_screenQuad)
+            return *m_screenQuad;
+    }
     try {
         const RECTANGLE<std::uint32_t> rect = MyEngine::Instance().GetDisplay()->GetRenderRect();
         return QUAD<float>(RECTANGLE<float>(0.0f, 0.0f, static_cast<float>(rect.GetWidth()),
@@ -49,6 +52,37 @@ QUAD<float> GUISystem::GetScreenQuad() const
     } catch (const error&) {
         return QUAD<float>();
     }
+}
+
+void GUISystem::SetScreenQuad(const QUAD<float>& quad)
+{
+    const std::lock_guard lock(m_lookLock);
+    m_screenQuad = quad;
+}
+
+std::shared_ptr<const std::vector<GUIWindowSearch>> GUISystem::GetInputFilters() const
+{
+    const std::lock_guard lock(m_lookLock);
+    if (!m_inputFilters) {
+        static const auto s_none = std::make_shared<const std::vector<GUIWindowSearch>>();
+        return s_none;
+    }
+    return m_inputFilters;
+}
+
+void GUISystem::AddInputFilter(const GUIWindowSearch& filter)
+{
+    const std::lock_guard lock(m_lookLock);
+    auto filters = m_inputFilters ? std::make_shared<std::vector<GUIWindowSearch>>(*m_inputFilters)
+                                  : std::make_shared<std::vector<GUIWindowSearch>>();
+    filters->push_back(filter);
+    m_inputFilters = std::move(filters);
+}
+
+void GUISystem::ClearInputFilters()
+{
+    const std::lock_guard lock(m_lookLock);
+    m_inputFilters.reset();
 }
 
 AnimationManager* GetAnimationManagerOf(const GUISystem* system)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,7 +61,7 @@ public:
     // The parent quad of every top-level window: the one set, else the render resolution of the
     // engine's display (the all-zero quad while the engine has none).
     QUAD<float> GetScreenQuad() const;
-    void SetScreenQuad(const QUAD<float>& quad) { m_screenQuad = quad; }
+    void SetScreenQuad(const QUAD<float>& quad);
     // A window's quad or enabled state went stale, or a top-level window's layer changed.
     bool IsLayoutChanged() const { return m_layoutChanged.load(std::memory_order_acquire); }
     void SetLayoutChanged(bool changed) { m_layoutChanged.store(changed, std::memory_order_release); }
@@ -69,21 +70,24 @@ public:
     // "LAZY_UPDATES".
     GUIUpdateMode::Enumeration GetLazyUpdates() const { return m_lazyUpdates.load(std::memory_order_relaxed); }
     void SetLazyUpdates(GUIUpdateMode::Enumeration mode) { m_lazyUpdates.store(mode, std::memory_order_relaxed); }
-    // A window takes the cursor only when it passes every filter.
-    const std::vector<GUIWindowSearch>& GetInputFilters() const { return m_inputFilters; }
-    void AddInputFilter(const GUIWindowSearch& filter) { m_inputFilters.push_back(filter); }
-    void ClearInputFilters() { m_inputFilters.clear(); }
+    // A window takes the cursor only when it passes every filter. The list is replaced, never
+    // changed in place, so a hit test on another thread keeps the one it took (never empty).
+    std::shared_ptr<const std::vector<GUIWindowSearch>> GetInputFilters() const;
+    void AddInputFilter(const GUIWindowSearch& filter);
+    void ClearInputFilters();
     // Null while none is set: frame animations then lay out no sprites.
-    ISprite* GetSprite() const { return m_sprite; }
-    void SetSprite(ISprite* sprite) { m_sprite = sprite; }
+    ISprite* GetSprite() const { return m_sprite.load(std::memory_order_acquire); }
+    void SetSprite(ISprite* sprite) { m_sprite.store(sprite, std::memory_order_release); }
 
 private:
+    // Guards the screen quad and the filter list.
+    mutable std::mutex m_lookLock;
     std::optional<QUAD<float>> m_screenQuad;
+    std::shared_ptr<const std::vector<GUIWindowSearch>> m_inputFilters;
     std::atomic<bool> m_layoutChanged{false};
     std::atomic<bool> m_topLevelOrderChanged{false};
     std::atomic<GUIUpdateMode::Enumeration> m_lazyUpdates{GUIUpdateMode::ALLWAYS};
-    std::vector<GUIWindowSearch> m_inputFilters;
-    ISprite* m_sprite = nullptr;
+    std::atomic<ISprite*> m_sprite{nullptr};
 
     std::atomic<bool> m_guiChanged{false};
     std::shared_ptr<AnimationManager> m_animationManager;

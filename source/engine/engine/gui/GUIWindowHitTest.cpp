@@ -66,7 +66,8 @@ bool GUIWindow::PassesInputFilters() const
 {
     if (m_guiSystem == nullptr)
         return true;
-    for (const GUIWindowSearch& filter : m_guiSystem->GetInputFilters()) {
+    const auto filters = m_guiSystem->GetInputFilters();
+    for (const GUIWindowSearch& filter : *filters) {
         // AND without INVERT and OR with INVERT start true and AND; the other two start false
         // and OR.
         const bool conjunction = filter.all != filter.invert;
