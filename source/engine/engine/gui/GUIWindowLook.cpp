@@ -262,10 +262,12 @@ bool GUIWindow::IsEnabled() const
 {
     GUIWindow& self = Mutable();
     GUIOptions& options = self.m_actual.Options();
-    if (options.IsDirty(Change::ENABLED)) {
-        self.m_state.cachedEnabled = options.GetEnabled(0) && (m_parent == nullptr || m_parent->IsEnabled());
-        options.SetDirty(Change::ENABLED, false);
-    }
+    if (!options.IsDirty(Change::ENABLED))
+        return m_state.cachedEnabled;
+    self.m_state.cachedEnabled = options.GetEnabled(0) && (m_parent == nullptr || m_parent->IsEnabled());
+    options.SetDirty(Change::ENABLED, false);
+    // Only when the value is new: a window cannot gain the focus while disabled, and with
+    // TO_PARENT the loss goes to the parent, which must not hear of it on every read.
     if (!m_state.cachedEnabled) {
         if (m_state.focus)
             self.SetFocus(false);
