@@ -3,8 +3,11 @@
 //   GUIWindow::Update of the whole tree, one step of 1/120 s                   1 ms
 //   GUIWindow::SetDirty on the root with nothing new                            1 us
 //   GUIWindow::GetWindowAt of a point that misses every window                 100 us
+// The work is single-threaded and CPU-bound: it is timed in the thread's CPU time, so a loaded
+// machine that preempts the benchmark does not count against it.
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,7 +27,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Seconds of CPU time this thread has used.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 using Ptr = std::shared_ptr<Engine::GUIWindow>;
 
 constexpr std::size_t kWindows = 500;
@@ -150,7 +159,7 @@ int main()
         timer.Step(kStep);
         root->Update(timer, true);
     }
-    auto start = Clock::now();
+    double start = ThreadSeconds();
     for (int i = 0; i < kSteps; ++i) {
         KeepBlending(windows);
         timer.Step(kStep);
@@ -159,26 +168,23 @@ int main()
         for (const Ptr& window : windows)
             window->UpdateCachedValues();
     }
-    const double updateMs =
-        std::chrono::duration<double, std::milli>(Clock::now() - start).count() / static_cast<double>(kSteps);
+    const double updateMs = (ThreadSeconds() - start) * 1e3 / static_cast<double>(kSteps);
     ok &= Report("GUIWindow::Update of the tree and every look read, one step", updateMs, "ms", kUpdateBudgetMs);
 
     for (const Ptr& window : windows)
         window->UpdateCachedValues();
-    start = Clock::now();
+    start = ThreadSeconds();
     for (int i = 0; i < kDirtyCalls; ++i)
         root->SetDirty(false, false, false, false, false);
-    const double dirtyUs =
-        std::chrono::duration<double, std::micro>(Clock::now() - start).count() / static_cast<double>(kDirtyCalls);
+    const double dirtyUs = (ThreadSeconds() - start) * 1e6 / static_cast<double>(kDirtyCalls);
     ok &= Report("GUIWindow::SetDirty on the root, nothing new", dirtyUs, "us", kSetDirtyBudgetUs);
 
     // The tree covers the left half of the screen.
     int misses = 0;
-    start = Clock::now();
+    start = ThreadSeconds();
     for (int i = 0; i < kHitTests; ++i)
         misses += root->GetWindowAt(cml::vector2i(900, 250 + (i & 7)), 1) ? 0 : 1;
-    const double missUs =
-        std::chrono::duration<double, std::micro>(Clock::now() - start).count() / static_cast<double>(kHitTests);
+    const double missUs = (ThreadSeconds() - start) * 1e6 / static_cast<double>(kHitTests);
     ok &= Report("GUIWindow::GetWindowAt missing every window (cursor mode)", missUs, "us", kMissBudgetUs);
     ok &= misses == kHitTests;
     return ok ? 0 : 1;

@@ -92,11 +92,21 @@ GUIWindow::Ptr GUIWindow::GetWindowAt(const cml::vector2i& point, const std::int
 GUIWindow::Ptr GUIWindow::HitTest(const cml::vector2i& point, const std::int32_t& mode, const POLYGON<float>& clip)
 {
     const GUIOptions& options = m_actual.Options();
+    const cml::vector2f at(static_cast<float>(point[0]), static_cast<float>(point[1]));
     bool walkSubs = true;
-    if (mode != 0) {
-        if (!IsVisibleForUser())
-            return nullptr;
-        walkSubs = options.GetDrawSubwindows(0);
+    // Whether the point lies in the bounding rectangle, read ahead under the same hold as the
+    // visibility: the sub-windows compute this quad anyway, and a point outside it (the common
+    // case) then needs no second hold.
+    bool inBounds = false;
+    {
+        const LookLock look(*this, false);
+        if (mode != 0) {
+            if (!IsVisibleForUser())
+                return nullptr;
+            walkSubs = options.GetDrawSubwindows(0);
+        }
+        GetQuad();
+        inBounds = m_state.boundingRect.Contains(at);
     }
     if (mode == 1 && Has(options.GetFocusFlags(0), GUIEventPropagation::IGNORE_SUBS))
         walkSubs = false;
@@ -139,7 +149,8 @@ GUIWindow::Ptr GUIWindow::HitTest(const cml::vector2i& point, const std::int32_t
         }
     }
 
-    const cml::vector2f at(static_cast<float>(point[0]), static_cast<float>(point[1]));
+    if (!inBounds)
+        return nullptr;
     const QUAD<float>& quad = GetQuad();
     if (!m_state.boundingRect.Contains(at) || !clip.Contains(at) || !quad.Contains(at))
         return nullptr;
