@@ -333,6 +333,7 @@ private:
     cml::vector2f TextScale(float width, float height) const;
     bool PixelHit(const cml::vector2f& point);
     std::weak_ptr<ISoundPlayAble> m_visibleCue;
+    bool m_fitting = false;
 
     bool m_restoreExtraColor = false;
     cml::vector4f m_savedExtraColor{0.0f, 0.0f, 0.0f, 0.0f};

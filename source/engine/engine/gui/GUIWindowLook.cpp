@@ -174,7 +174,9 @@ const QUAD<float>& GUIWindow::GetQuad() const
     shape.SetQuadDirty(false);
     const GUIOptions& options = m_actual.Options();
 
-    if (options.GetFitShapeToText(0)) {
+    // A fit that invalidates (lazy updates rebuild at once) reaches this again: one fit at a time,
+    // or a text whose measure swings with the window's size would recurse without end.
+    if (options.GetFitShapeToText(0) && !m_fitting) {
         shape.ComputeQuad(state.cachedQuad, state.parentQuad);
         state.boundingRect = state.cachedQuad.GetBoundingRect();
         self.FitShapeToText();
@@ -322,6 +324,13 @@ float GUIWindow::GetMarkFactor() const
 
 void GUIWindow::FitShapeToText()
 {
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    struct Done {
+        bool& fitting;
+        ~Done() { fitting = false; }
+    } done{m_fitting};
     GetQuad();
     const RECTANGLE<float> needed = MeasureText();
     const RECTANGLE<float> parent = ParentQuad().GetBoundingRect();

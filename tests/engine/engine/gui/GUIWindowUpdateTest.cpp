@@ -548,4 +548,23 @@ TEST_F(WindowUpdate, FitShapeToTextSizesTheWindowToItsText)
     EXPECT_FALSE(window->GetActualState().Shape().IsQuadDirty());
 }
 
+TEST_F(WindowUpdate, FittingWithLazyUpdatesDoesNotFitInsideItself)
+{
+    TextTest::FixedFactory factory{L"FIXED"};
+    const auto font = std::make_shared<TextTest::FixedFont>(&factory, L"FIXED");
+    system.SetLazyUpdates(Engine::GUIUpdateMode::ONLY_IF_NEEDED);
+    const Ptr window = Make(L"W", false);
+    window->GetActualState().Options().SetFitShapeToText(true);
+    window->GetText().SetFont(font);
+    window->GetText().SetText(L"abc def", false);
+    Counter quads;
+    window->sigQuadChanged.connect(&quads, &Counter::onWindow);
+    // The fit invalidates, which rebuilds at once and computes the quad again, nested.
+    Step(*window, 0.1);
+    Step(*window, 0.1);
+    EXPECT_EQ(window->GetQuad(), GUITest::Rect(0.0f, 0.0f, 74.0f, 18.0f));
+    EXPECT_FALSE(window->GetActualState().Shape().IsQuadDirty());
+    EXPECT_LE(quads.count, 4);
+}
+
 } // namespace WindowUpdateTests
