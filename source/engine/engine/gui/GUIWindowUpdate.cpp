@@ -9,6 +9,7 @@
 #include "engine/engine/animation/AnimationInstance.h"
 #include "engine/engine/animation/Animation2D.h"
 #include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/foundation/TimeMeasure.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
 #include "engine/engine/gui/GUISystem.h"
@@ -244,8 +245,13 @@ void GUIWindow::UpdateVisibleSound()
             playing->Stop();
         m_visibleCue.reset();
         m_visibleCueName = cue;
-        if (!cue.empty())
+        if (cue.empty())
+            return;
+        try {
             m_visibleCue = MyEngine::Instance().GetSound()->PlayCue(cue, 0.0f, SoundVector{}, 0).lock();
+        } catch (const error&) {
+            // No sound back-end: the cue counts as played and ended, so it is not asked for again.
+        }
         return;
     }
     if (const auto playing = m_visibleCue.lock()) {

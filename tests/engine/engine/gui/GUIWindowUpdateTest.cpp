@@ -301,6 +301,16 @@ TEST_F(VisibleSound, ACueThatEndedByItselfIsNotStartedAgain)
     EXPECT_EQ(window->GetVisibleCueName(), L"HUM");
 }
 
+TEST_F(WindowUpdate, AVisibleCueWithoutASoundBackEndIsNotAskedForAgain)
+{
+    const Ptr window = Make(L"W", false);
+    window->GetActualState().Options().SetSound(L"HUM", Engine::GUIWindowFlag::VISIBLE);
+    window->ApplyActualChanges();
+    EXPECT_NO_THROW(Step(*window, 0.1));
+    EXPECT_NO_THROW(Step(*window, 0.1));
+    EXPECT_EQ(window->GetVisibleCueName(), L"HUM");
+}
+
 TEST_F(WindowUpdate, ADisabledParentDisablesItsSubtreeAndTakesTheFocus)
 {
     const Ptr parent = Make(L"P", false);
