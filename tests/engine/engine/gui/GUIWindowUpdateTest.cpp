@@ -301,11 +301,13 @@ TEST_F(VisibleSound, ACueThatEndedByItselfIsNotStartedAgain)
     EXPECT_EQ(window->GetVisibleCueName(), L"HUM");
 }
 
-TEST_F(WindowUpdate, AVisibleCueWithoutASoundBackEndIsNotAskedForAgain)
+TEST_F(VisibleSound, WithoutASoundBackEndTheCueIsNotAskedForAgain)
 {
+    // The engine's sound manager is left with no back-end at all.
+    Engine::MyEngine::Instance().GetSoundManager()->UninstallSound(sound);
     const Ptr window = Make(L"W", false);
     window->GetActualState().Options().SetSound(L"HUM", Engine::GUIWindowFlag::VISIBLE);
-    window->ApplyActualChanges();
+    Place(*window, 0.5f);
     EXPECT_NO_THROW(Step(*window, 0.1));
     EXPECT_NO_THROW(Step(*window, 0.1));
     EXPECT_EQ(window->GetVisibleCueName(), L"HUM");
