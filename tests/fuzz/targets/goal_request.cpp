@@ -1,12 +1,14 @@
 // Goal requests: a request node (the root, or its first "ANIM_GOAL" child) read and handed to a
 // window with the animation goals A, B and C and a goal history, once for the window and once
-// for a parent that hands it on to the window; then the window's queue is counted down in steps
-// of 0.1 s (at most 64 steps).
+// for a parent that hands it on to the window; then the parent and the window are updated in
+// steps of 0.1 s while a request waits or a blend runs (at most 64 steps).
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <vector>
 
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/TimeMeasure.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
@@ -32,6 +34,24 @@ constexpr std::wstring_view kGoals = LR"(<WINDOW NAME="W">
 
 constexpr std::size_t kMaxSteps = 64;
 
+// A time tree stepped by hand.
+struct SteppedTimer : Engine::TimeMeasure {
+    SteppedTimer()
+        : Engine::TimeMeasure(L"TIMER")
+    {
+    }
+    void Step(double seconds) { UpdateChildren(Advance(seconds), seconds, 0xFFFFFFFFu); }
+};
+
+bool Finite(const Engine::QUAD<float>& quad)
+{
+    for (const auto& corner : {quad.c0, quad.c1, quad.c2, quad.c3}) {
+        if (!std::isfinite(corner[0]) || !std::isfinite(corner[1]))
+            return false;
+    }
+    return true;
+}
+
 void CheckWindow(const Engine::GUIWindow& window)
 {
     const Engine::AnimGoalRequest& active = window.GetActiveRequest();
@@ -42,6 +62,17 @@ void CheckWindow(const Engine::GUIWindow& window)
         Fuzz::Check(waiting.delayDelType == Engine::DelayDelType::NONE, "a queued request prunes nothing");
         Fuzz::Check(!(waiting.delay <= 0.0f), "only requests with a delay wait");
     }
+    Fuzz::Check(!std::isnan(window.GetBlendProgress()), "the blend progress is a number");
+}
+
+void CheckLook(const Engine::GUIWindow& window)
+{
+    CheckWindow(window);
+    Fuzz::Check(Finite(window.GetQuad()), "the quad stays finite");
+    if (window.IsBlending())
+        Fuzz::Check(window.GetBlendProgress() < window.GetActiveRequest().stopAtPercent ||
+                        std::isnan(window.GetActiveRequest().stopAtPercent),
+                    "a running blend has not reached its stop");
 }
 
 void Run(Fuzz::Bytes input)
@@ -59,6 +90,7 @@ void Run(Fuzz::Bytes input)
     }();
 
     Engine::GUISystem system;
+    system.SetScreenQuad(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 1000.0f, 500.0f)));
     const auto parent = std::make_shared<Engine::GUIWindow>(&system);
     parent->SetSharedThis(parent);
     TestSupport::LoadWindowGoals(*parent, goals);
@@ -79,9 +111,15 @@ void Run(Fuzz::Bytes input)
     CheckWindow(*parent);
     CheckWindow(*window);
 
-    for (std::size_t step = 0; step < kMaxSteps && !window->GetDelayedRequests().empty(); ++step) {
-        window->AdvanceDelayedRequests(0.1f);
-        CheckWindow(*window);
+    SteppedTimer timer;
+    for (std::size_t step = 0; step < kMaxSteps; ++step) {
+        if (window->GetDelayedRequests().empty() && !window->IsBlending() && parent->GetDelayedRequests().empty() &&
+            !parent->IsBlending())
+            break;
+        timer.Step(0.1);
+        parent->Update(timer, true);
+        CheckLook(*parent);
+        CheckLook(*window);
     }
 }
 

@@ -17,6 +17,8 @@ struct GUIDrawCache {
     std::vector<SpriteDesc> sprites;
     std::vector<SpriteQuad> quads;
     std::vector<SpriteTriangle> triangles;
+    // Text only, parallel to the quads: the glyph's position in the text, -1 for the cursor.
+    std::vector<std::int32_t> indices;
     cml::vector4f color{1.0f, 1.0f, 1.0f, 1.0f};
     // The animation frame the cache was built for; -1: none yet.
     std::int32_t frame = -1;

@@ -2,6 +2,8 @@
 
 #include "engine/engine/animation/AnimatedMeshManager.h"
 #include "engine/engine/animation/AnimationManager.h"
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/rendering/Display.h"
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/resources/MyEngine.h"
 
@@ -33,6 +35,53 @@ void GUISystem::SetAnimationManager(std::shared_ptr<AnimationManager> manager)
 void GUISystem::SetAnimatedMeshManager(std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> manager)
 {
     m_animatedMeshManager = std::move(manager);
+}
+
+QUAD<float> GUISystem::GetScreenQuad() const
+{
+    {
+        const std::lock_guard lock(m_lookLock);
+        if (m_screenQuad)
+            return *m_screenQuad;
+    }
+    try {
+        const RECTANGLE<std::uint32_t> rect = MyEngine::Instance().GetDisplay()->GetRenderRect();
+        return QUAD<float>(RECTANGLE<float>(0.0f, 0.0f, static_cast<float>(rect.GetWidth()),
+                                            static_cast<float>(rect.GetHeight())));
+    } catch (const error&) {
+        return QUAD<float>();
+    }
+}
+
+void GUISystem::SetScreenQuad(const QUAD<float>& quad)
+{
+    const std::lock_guard lock(m_lookLock);
+    m_screenQuad = quad;
+}
+
+std::shared_ptr<const std::vector<GUIWindowSearch>> GUISystem::GetInputFilters() const
+{
+    const std::lock_guard lock(m_lookLock);
+    if (!m_inputFilters) {
+        static const auto s_none = std::make_shared<const std::vector<GUIWindowSearch>>();
+        return s_none;
+    }
+    return m_inputFilters;
+}
+
+void GUISystem::AddInputFilter(const GUIWindowSearch& filter)
+{
+    const std::lock_guard lock(m_lookLock);
+    auto filters = m_inputFilters ? std::make_shared<std::vector<GUIWindowSearch>>(*m_inputFilters)
+                                  : std::make_shared<std::vector<GUIWindowSearch>>();
+    filters->push_back(filter);
+    m_inputFilters = std::move(filters);
+}
+
+void GUISystem::ClearInputFilters()
+{
+    const std::lock_guard lock(m_lookLock);
+    m_inputFilters.reset();
 }
 
 AnimationManager* GetAnimationManagerOf(const GUISystem* system)

@@ -4,10 +4,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/engine/foundation/RWLock.h"
+#include "engine/engine/foundation/QUAD.h"
+#include "engine/engine/gui/GUIUpdateMode.h"
+#include "engine/engine/gui/GUIWindowSearch.h"
 #include "engine/engine/input/ICursorReceiver.h"
 
 namespace Engine {
@@ -25,6 +30,7 @@ class GUIWindowAnimator;
 class LogOutput;
 class TextureManager;
 class TimeMeasure;
+class ISprite;
 namespace AnimatedMesh2D {
 class AnimatedMeshManager;
 }
@@ -128,8 +134,6 @@ private:
 
     void ClearTemporaryTemplates();
     void LoadTemplateBlock(const XML::Node& block, bool temporary);
-    // Where the window update is called; the window's own update is wired in at merge.
-    void UpdateWindow(GUIWindow& window, const TimeMeasure& timer);
 
     TemplateTables<GUIWindow> m_windowTemplates;
     TemplateTables<GUITexturesGoal> m_textureGoalTemplates;
@@ -147,6 +151,41 @@ private:
     std::vector<WindowPtr> m_updateWalk;
     double m_blinkClock = 0.0;
     std::atomic<bool> m_blinkPhase{false};
+
+public:
+    // ---- What the windows read and mark: screen quad, layout and order flags, update mode,
+    // input filters and the sprite batcher that lays out their draw caches.
+
+    // The parent quad of every top-level window: the one set, else the render resolution of the
+    // engine's display (the all-zero quad while the engine has none).
+    QUAD<float> GetScreenQuad() const;
+    void SetScreenQuad(const QUAD<float>& quad);
+    // A window's quad or enabled state went stale, or a top-level window's layer changed.
+    bool IsLayoutChanged() const { return m_layoutChanged.load(std::memory_order_acquire); }
+    void SetLayoutChanged(bool changed) { m_layoutChanged.store(changed, std::memory_order_release); }
+    bool IsTopLevelOrderChanged() const { return m_topLevelOrderChanged.load(std::memory_order_acquire); }
+    void SetTopLevelOrderChanged(bool changed) { m_topLevelOrderChanged.store(changed, std::memory_order_release); }
+    // "LAZY_UPDATES".
+    GUIUpdateMode::Enumeration GetLazyUpdates() const { return m_lazyUpdates.load(std::memory_order_relaxed); }
+    void SetLazyUpdates(GUIUpdateMode::Enumeration mode) { m_lazyUpdates.store(mode, std::memory_order_relaxed); }
+    // A window takes the cursor only when it passes every filter. The list is replaced, never
+    // changed in place, so a hit test on another thread keeps the one it took (never empty).
+    std::shared_ptr<const std::vector<GUIWindowSearch>> GetInputFilters() const;
+    void AddInputFilter(const GUIWindowSearch& filter);
+    void ClearInputFilters();
+    // Null while none is set: frame animations then lay out no sprites.
+    ISprite* GetSprite() const { return m_sprite.load(std::memory_order_acquire); }
+    void SetSprite(ISprite* sprite) { m_sprite.store(sprite, std::memory_order_release); }
+
+private:
+    // Guards the screen quad and the filter list.
+    mutable std::mutex m_lookLock;
+    std::optional<QUAD<float>> m_screenQuad;
+    std::shared_ptr<const std::vector<GUIWindowSearch>> m_inputFilters;
+    std::atomic<bool> m_layoutChanged{false};
+    std::atomic<bool> m_topLevelOrderChanged{false};
+    std::atomic<GUIUpdateMode::Enumeration> m_lazyUpdates{GUIUpdateMode::ALLWAYS};
+    std::atomic<ISprite*> m_sprite{nullptr};
 
     std::atomic<bool> m_guiChanged{false};
     std::shared_ptr<AnimationManager> m_animationManager;

@@ -336,14 +336,9 @@ void GUISystem::Update(const TimeMeasure& timer)
     m_updateWalk.assign(m_windows.begin(), m_windows.end());
     m_windowsLock.Unlock(held);
     for (const WindowPtr& window : m_updateWalk)
-        UpdateWindow(*window, timer);
+        window->Update(timer, true);
     m_updateWalk.clear();
     SortWindows();
-}
-
-void GUISystem::UpdateWindow(GUIWindow& /*window*/, const TimeMeasure& /*timer*/)
-{
-    // The window's own update (window.Update(timer, true)) is wired in here at merge.
 }
 
 } // namespace Engine

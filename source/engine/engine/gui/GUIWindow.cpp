@@ -13,6 +13,7 @@
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIToolTippParam.h"
 #include "engine/engine/gui/GUIWindowAnimator.h"
+#include "engine/engine/gui/internal/GUIWindowInternal.h"
 
 namespace Engine {
 
@@ -38,28 +39,7 @@ void Add(GUIWindow::GoalMap<Goal>& goals, std::shared_ptr<Goal> goal)
 
 } // namespace
 
-// Holds a window's child lock for a scope.
-class GUIWindow::ChildLock {
-public:
-    ChildLock(RWLock& lock, bool exclusive)
-        : m_lock(lock)
-        , m_held(exclusive ? lock.LockExclusive() : lock.LockShared())
-    {
-    }
-    ChildLock(const ChildLock&) = delete;
-    ChildLock& operator=(const ChildLock&) = delete;
-    ~ChildLock() { Release(); }
-
-    void Release()
-    {
-        m_lock.Unlock(m_held);
-        m_held = RWLock::Hold::None;
-    }
-
-private:
-    RWLock& m_lock;
-    RWLock::Hold m_held;
-};
+const LogSource& GUIWindowLogSource() { return s_log; }
 
 namespace {
 
@@ -166,6 +146,8 @@ bool GUIWindow::AddSubWindow(const Ptr& child)
         child->SetGUISystem(m_guiSystem);
         m_actual.Options().SetDirty(GUIOptions::Change::LAYER, true);
     }
+    // The child's look now depends on this window's.
+    child->SetDirty(true, true, true, true, false);
     MarkGUIChanged();
     sigRedraw.emit(this);
     return true;
@@ -214,6 +196,8 @@ void GUIWindow::SortSubWindows()
                          [](const Ptr& a, const Ptr& b) { return InputKey(*a) < InputKey(*b); });
     }
     options.SetDirty(GUIOptions::Change::LAYER, false);
+    // Docked windows take their areas in draw order.
+    LayoutDockedChildren();
 }
 
 GUIWindow::Ptr GUIWindow::FindSubWindow(const std::wstring& name) const
@@ -290,6 +274,7 @@ bool GUIWindow::BlendToAnimGoal(AnimGoalRequest& request)
     if (request.target) {
         target = request.target.get();
         install = request;
+        install.stopAtPercent = stopAt = std::isnan(request.stopAtPercent) ? 1.0f : request.stopAtPercent;
     } else {
         const std::int32_t oldIndex = m_goalHistoryIndex;
         if (request.delta != 0) {
@@ -318,6 +303,12 @@ bool GUIWindow::BlendToAnimGoal(AnimGoalRequest& request)
         install.blendPow = request.blendPow;
         install.stopAtPercent = stopAt;
     }
+    // A speed that is no number sets the goal at once; an exponent that is no number eases
+    // nothing. Either would turn the whole look into NaN.
+    if (std::isnan(install.speed))
+        install.speed = 0.0f;
+    if (std::isnan(install.blendPow))
+        install.blendPow = 1.0f;
 
     const float delay = request.delay;
     std::erase_if(m_delayed, [&request, delay](const AnimGoalRequest& waiting) {
@@ -460,25 +451,6 @@ void GUIWindow::GetStepTime(const TimeMeasure& timer, double& dt, double& realDt
     const double factor = measure->GetTimeFactor();
     // A time factor of 0 stops the window's time, not the real time (a click still counts).
     realDt = factor == 0.0 ? measure->GetDelta(true) : dt / factor;
-}
-
-bool GUIWindow::IsEnabled() const
-{
-    return m_actual.Options().GetEnabled(0) && (m_parent == nullptr || m_parent->IsEnabled());
-}
-
-bool GUIWindow::IsVisible() const { return m_actual.Options().GetVisible(0); }
-
-bool GUIWindow::IsVisibleForUser() const
-{
-    switch (m_actual.Options().GetOverrideVisibleForUser(0)) {
-    case TriState::T_TRUE:
-        return true;
-    case TriState::T_NONE:
-        return IsVisible() && m_state.cachedColor[3] * m_state.cachedAlpha > 0.0f;
-    default:
-        return false;
-    }
 }
 
 bool GUIWindow::IsVisibleInTree(bool firstIsSelf) const

@@ -11,6 +11,7 @@
 
 #include "engine/engine/foundation/Cml.h"
 #include "engine/engine/foundation/NamedObject.h"
+#include "engine/engine/foundation/POLYGON.h"
 #include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
@@ -34,6 +35,7 @@ class GUISystem;
 class GUITexturesGoal;
 class GUIToolTippParam;
 class GUIWindowAnimator;
+class ISoundPlayAble;
 class LogOutput;
 class TimeMeasure;
 namespace XML {
@@ -171,11 +173,14 @@ public:
     // time factor, and with a factor of 0 is the step as the measure took it in.
     void GetStepTime(const TimeMeasure& timer, double& dt, double& realDt) const;
 
-    // The actual ENABLED option through all ancestors.
+    // The actual ENABLED option through all ancestors, cached; a disabled window loses the focus
+    // and the input-window state.
     bool IsEnabled() const;
-    // The actual VISIBLE option.
+    // VISIBLE, or VISIBLE_ON_MOVING while the deformation moves; with VISIBLE_ON_LANGUAGE_ONLY
+    // only in the language VISIBLE_ON_LANGUAGE.
     bool IsVisible() const;
-    // OVERRIDE_VISIBLE_FOR_USER decides when set; else visible with a positive cached alpha.
+    // OVERRIDE_VISIBLE_FOR_USER decides when set; else visible with a positive colour alpha
+    // times alpha.
     bool IsVisibleForUser() const;
     // IsVisibleForUser through every ancestor, each of which (and this window too unless
     // firstIsSelf) must draw its sub-windows.
@@ -269,6 +274,66 @@ public:
     bool HasOwnStencilBuffer() const { return m_ownStencilBuffer; }
     bool IsRestoringExtraColor() const { return m_restoreExtraColor; }
 
+    // ---- Update and the cached look ----
+    // The cached look (quad, colour, alpha, enabled) is computed on demand from the actual state
+    // and the parent's look, and kept until SetDirty invalidates it. The getters take the look
+    // lock shared and nest (GetQuad calls FitShapeToText, which calls GetQuad); a thread that
+    // already holds a window's look lock does not take it again. They are const because they
+    // only fill caches; their side effects (IsEnabled may take the focus away) are the
+    // window's own business.
+
+    // One frame of the window and its subtree; parentShown is the parent's shown flag (true for
+    // a top-level window).
+    void Update(const TimeMeasure& timer, const bool& parentShown);
+    // Marks cached values stale here and, when anything new became stale, in the whole subtree.
+    void SetDirty(bool quad, bool color, bool alpha, bool enabled, bool ffdReset = false);
+    // Turns the changed flags of the actual state into one SetDirty.
+    void ApplyActualChanges();
+    const QUAD<float>& GetQuad() const;
+    // The window's quad from its shape and its ancestors' shapes, no cache touched, no text
+    // fitting, no deformation.
+    static QUAD<float> CalcQuad(const GUIWindow& window, bool withAnimators);
+    const cml::vector4f& GetColor() const;
+    const float& GetAlpha() const;
+    // GetQuad, GetColor, GetAlpha and IsEnabled.
+    const GUIWindowState& UpdateCachedValues() const;
+    // How far the marked look is faded in; not clamped.
+    float GetMarkFactor() const;
+    // Sets the absolute shape to what the text needs (plus 4 pixels right and bottom).
+    void FitShapeToText();
+    // The rectangle the window needs for its text area to hold its text.
+    RECTANGLE<float> MeasureText() const;
+    // Gives the docked sub-windows their parts of LAYOUT_AREA, in draw order.
+    void LayoutDockedChildren();
+    // Refreshes the cached look and rebuilds the stale draw caches now.
+    void RebuildDrawData();
+    // The draw cache of a slot (0 or 1) of a layer (GUIAnimKind) of the actual state. Skipped,
+    // leaving the cache stale, while this thread reads the window's look.
+    void BuildLayerCache(std::int32_t layer, std::size_t slot, float weight);
+    // The draw cache of the enabled or the disabled text; skipped like BuildLayerCache.
+    void BuildTextCache(bool enabled, float weight);
+    // The window itself or its nearest ancestor that draws through an active deformation.
+    GUIWindow* GetFFDWindow() const;
+    // Gains or loses the focus (the input-window state); returns the window whose state changed
+    // (an ancestor with TO_PARENT), empty when refused.
+    Ptr SetFocus(bool gain);
+    Ptr SetInputWindow(bool gain);
+    void SetFrozen(bool frozen) { m_frozen = frozen; }
+    void AddAnimator(std::shared_ptr<GUIWindowAnimator> animator);
+    // False when the window has no animation goal of that name.
+    bool RemoveAnimGoal(const std::wstring& name);
+    // The SOUND_ON_VISIBLE cue the window started last; empty when it was stopped.
+    const std::wstring& GetVisibleCueName() const { return m_visibleCueName; }
+
+    // ---- Hit test ----
+    // Passes every input filter of the GUI system.
+    bool PassesInputFilters() const;
+    // The frontmost, deepest window of this subtree under the screen point, clipped to the GUI
+    // system's screen quad. Modes: 0 geometry only, 1 cursor routing (visibility and
+    // FOCUS_FLAGS count), anything else visibility only.
+    Ptr GetWindowAt(const cml::vector2i& point, const std::int32_t& mode);
+    Ptr HitTest(const cml::vector2i& point, const std::int32_t& mode, const POLYGON<float>& clip);
+
 protected:
     // A copy of the template: a new id, the template's GUI system, no parent; then applyVlg.
     GUIWindow(const GUIWindow& pattern, bool withSubWindows);
@@ -280,6 +345,7 @@ protected:
 
 private:
     class ChildLock;
+    class LookLock;
 
     bool IsSelfOrAncestor(const GUIWindow* window) const;
 
@@ -293,8 +359,26 @@ private:
     void SetActualFromGoal(const GUIAnimGoal& goal, const std::wstring& name);
     void LoadAnimators(const XML::Node& list, const wchar_t* item);
     void LoadSubWindows(const XML::Node& node);
-    // Marks every cached value of the subtree for recomputation after a load.
-    void MarkLoaded();
+
+    // ---- Update and the cached look ----
+    // The getters fill caches; windows live in shared pointers and are never const objects.
+    GUIWindow& Mutable() const { return const_cast<GUIWindow&>(*this); }
+    // Calls f with each sub-window in draw order, from a snapshot: f may change the lists.
+    template <class F>
+    void ForEachSubWindow(F&& f) const;
+    void AdvanceBlend(float dt);
+    void StepTextures(float dt);
+    bool StepSlot(const GUITextures& textures, std::size_t slot, float dt);
+    void UpdateVisibleSound();
+    void SetLayerCachesDirty(GUIAnimKind::Enumeration kind);
+    // The parent's quad (laying out its docked children first when this window docks), else
+    // the screen quad.
+    QUAD<float> ParentQuad() const;
+    // The text scale of TEXT_SCALE_MODE for an area of that size.
+    cml::vector2f TextScale(float width, float height) const;
+    bool PixelHit(const cml::vector2f& point);
+    std::weak_ptr<ISoundPlayAble> m_visibleCue;
+    bool m_fitting = false;
 
     bool m_restoreExtraColor = false;
     cml::vector4f m_savedExtraColor{0.0f, 0.0f, 0.0f, 0.0f};

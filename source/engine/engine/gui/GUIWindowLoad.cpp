@@ -204,7 +204,7 @@ void GUIWindow::Load(const XML::Node& node, bool skipPrefab, GUIWindow* prefabSc
     }
 
     LoadSubWindows(node);
-    MarkLoaded();
+    SetDirty(true, true, true, true, true);
     if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L3))
         Log(s_log, LogSeverity::INFO, LogLevel::L3).Get() << LogHead(kMethod) << L": Loading finished!";
 }
@@ -263,12 +263,6 @@ void GUIWindow::LoadSubWindows(const XML::Node& node)
     if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L4))
         Log(s_log, LogSeverity::DBG, LogLevel::L4).Get() << LogHead(kMethod) << L": has " << GetSubWindows().size()
                                                           << L" Subwindows";
-}
-
-void GUIWindow::MarkLoaded()
-{
-    // SetDirty(true, true, true, true, true) of the subtree: wired in at merge with the
-    // window's update.
 }
 
 } // namespace Engine

@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the GUI tests: nodes from text, quads from rectangle edges and the window code's
-// log lines.
+// Shared by the GUI tests: nodes from text, quads from rectangle edges, a timer stepped by hand
+// and the window code's log lines.
 
 #include <regex>
 #include <string>
@@ -12,6 +12,7 @@
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/QUAD.h"
+#include "engine/engine/foundation/TimeMeasure.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "support/LogLines.h"
 
@@ -41,5 +42,14 @@ inline std::vector<std::wstring> WindowLines(const Engine::LogCapture& capture)
     }
     return lines;
 }
+
+// A time tree the test steps by hand.
+struct SteppedTimer : Engine::TimeMeasure {
+    SteppedTimer()
+        : Engine::TimeMeasure(L"TIMER")
+    {
+    }
+    void Step(double seconds) { UpdateChildren(Advance(seconds), seconds, 0xFFFFFFFFu); }
+};
 
 } // namespace GUITest

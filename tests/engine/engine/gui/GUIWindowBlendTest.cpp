@@ -416,15 +416,6 @@ TEST(GUIWindowBlendTest, FindToolTipParam)
     EXPECT_EQ(window->FindToolTipParam(4), window->GetDefaultToolTipParam().get());
 }
 
-// A time tree the test steps by hand.
-struct SteppedTimer : Engine::TimeMeasure {
-    SteppedTimer()
-        : Engine::TimeMeasure(L"TIMER")
-    {
-    }
-    void Step(double seconds) { UpdateChildren(Advance(seconds), seconds, 0xFFFFFFFFu); }
-};
-
 TEST(GUIWindowBlendTest, StepTime)
 {
     struct Case {
@@ -443,7 +434,7 @@ TEST(GUIWindowBlendTest, StepTime)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SteppedTimer timer;
+        GUITest::SteppedTimer timer;
         timer.SetTimeFactor(c.timerFactor);
         const auto slow = timer.AddTimerSlot(L"SLOW");
         ASSERT_NE(slow, nullptr);
