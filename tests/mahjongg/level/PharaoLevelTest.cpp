@@ -1,6 +1,8 @@
 // The pharaoh level on small boards: building and the stone count, the turn cycle on the fake
 // clock, the place scores and the pharaoh's choices, the move search, undo and the end.
 #include <array>
+#include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -625,6 +627,38 @@ TEST(PharaoLevel, HintOnALayOutBlinksTheStoneAlone)
     EXPECT_TRUE(move.first->IsHinted());
     EXPECT_EQ(move.second, nullptr);
     EXPECT_DOUBLE_EQ(level.GetPoints(), -25.0);
+}
+
+} // namespace PharaoLevelTests
+
+namespace PharaoLevelTests {
+
+// The field drawer draws its four children under their locks while the level re-lays out
+// under all five, in the same order: both go on.
+TEST(PharaoLevel, RelayoutBesideARenderWorkerDoesNotDeadlock)
+{
+    PharaoFixture fixture;
+    fixture.description.pharaoStoneCount = 40;
+    PharaoLevel& level = fixture.Make(kRow);
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread render([&] {
+        while (!stop.load()) {
+            level.GetDrawer(PharaoLevel::FIELD)->SetDirty();
+            level.GetDrawer(PharaoLevel::FIELD)->Rebuild();
+            frames.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        level.Relayout();
+        level.UpdatePlaces();
+        level.ShowFreePlaces(i % 2 == 0);
+    }
+    while (frames.load() < 10)
+        std::this_thread::yield();
+    stop.store(true);
+    render.join();
+    EXPECT_GE(frames.load(), 10);
 }
 
 } // namespace PharaoLevelTests
