@@ -662,3 +662,102 @@ TEST(PharaoLevel, RelayoutBesideARenderWorkerDoesNotDeadlock)
 }
 
 } // namespace PharaoLevelTests
+
+namespace PharaoLevelTests {
+
+TEST(PharaoLevel, HoverPicksFieldTileHandStoneOrHighlightedPlace)
+{
+    PharaoFixture fixture;
+    fixture.description.pharaoStoneCount = 20;
+    PharaoLevel& level = fixture.Make(kRow);
+    Mahjongg::Stein& end = fixture.In(PharaoLevel::FIELD, 0);
+    Mahjongg::Stein& inner = fixture.In(PharaoLevel::FIELD, 1);
+    Mahjongg::Stein& stone = fixture.In(PharaoLevel::PLAYER, 0);
+    // Locked after the start: nothing is hovered.
+    level.OnHover(fixture.Middle(PharaoLevel::FIELD, &end));
+    EXPECT_EQ(level.GetHovered(), nullptr);
+    fixture.Unlock();
+
+    level.OnHover(fixture.Middle(PharaoLevel::FIELD, &end));
+    EXPECT_EQ(level.GetHovered(), &end);
+    EXPECT_TRUE(end.IsHovered());
+    level.OnHover(fixture.Middle(PharaoLevel::PLAYER, &stone));
+    EXPECT_EQ(level.GetHovered(), &stone);
+    EXPECT_FALSE(end.IsHovered());
+    // A blocked field tile is not hovered.
+    level.OnHover(fixture.Middle(PharaoLevel::FIELD, &inner));
+    EXPECT_EQ(level.GetHovered(), nullptr);
+    level.ShowFreePlaces(true);
+    const Mahjongg::BoardPosition& place = *level.GetPlaces(PharaoLevel::FIELD)[7];
+    level.OnHover(fixture.Middle(PharaoLevel::FIELD, &place));
+    EXPECT_EQ(level.GetHoveredPlace(), &place);
+    EXPECT_TRUE(place.IsHovered());
+}
+
+TEST(PharaoLevel, MixCostsPointsAndIsRefusedBelowThemOrWhileLocked)
+{
+    PharaoFixture fixture;
+    fixture.description.pharaoStoneCount = 20;
+    PharaoLevel& level = fixture.Make(kRow);
+    float scale = 1.0f;
+    bool flag = false;
+    level.Mix(scale, flag);
+    EXPECT_EQ(level.GetPoints(), 0.0);
+    fixture.Unlock();
+    level.Mix(scale, flag);
+    EXPECT_DOUBLE_EQ(level.GetPoints(), -250.0);
+    EXPECT_EQ(fixture.Statistic(L"MIX"), 1.0);
+    EXPECT_GT(level.GetMixTimeLeft(), fixture.Settings().maxMixTime - 0.001f);
+    level.SetPoints(-251.0);
+    level.Mix(scale, flag);
+    EXPECT_DOUBLE_EQ(level.GetPoints(), -251.0);
+    EXPECT_EQ(fixture.Statistic(L"MIX"), 1.0);
+}
+
+TEST(PharaoLevel, RedoAfterUndoStepsForwardAndCostsAgain)
+{
+    PharaoFixture fixture;
+    fixture.description.pharaoStoneCount = 20;
+    fixture.description.pharaoInitScore = 500;
+    PharaoLevel& level = fixture.Make(kRow);
+    fixture.Unlock();
+    fixture.Kinds(PharaoLevel::FIELD, {L"K", L"X1", L"X2", L"K"});
+    level.TakeSnapshot(true, true);
+    fixture.Click(PharaoLevel::FIELD, fixture.In(PharaoLevel::FIELD, 0));
+    fixture.Click(PharaoLevel::FIELD, fixture.In(PharaoLevel::FIELD, 3));
+    ASSERT_TRUE(fixture.In(PharaoLevel::FIELD, 0).IsRemoved());
+    EXPECT_FALSE(level.Redo());
+    ASSERT_TRUE(level.Undo());
+    EXPECT_TRUE(level.Redo());
+    EXPECT_TRUE(fixture.In(PharaoLevel::FIELD, 0).IsRemoved());
+    EXPECT_FALSE(level.MayLayOut());
+    // 500 + 20, back to 500 - 50, forward keeps the smaller - 50.
+    EXPECT_DOUBLE_EQ(level.GetPoints(), 400.0);
+    EXPECT_EQ(fixture.Statistic(L"UNDOS"), 2.0);
+}
+
+// Mended: after a pair with an empty pharaoh's hand, letting it move names no stone, the
+// level keeps playing, the hint shows nothing and the pharaoh passes.
+TEST(PharaoLevel, LettingAnEmptyHandedPharaohMove)
+{
+    PharaoFixture fixture;
+    fixture.description.pharaoStoneCount = 20;
+    PharaoLevel& level = fixture.Make(kRow, 0);
+    fixture.Unlock();
+    fixture.Kinds(PharaoLevel::FIELD, {L"K", L"X1", L"X2", L"K"});
+    fixture.Kinds(PharaoLevel::PLAYER, {L"X3", L"X4"});
+    level.checkZüge();
+    fixture.Click(PharaoLevel::FIELD, fixture.In(PharaoLevel::FIELD, 0));
+    fixture.Click(PharaoLevel::FIELD, fixture.In(PharaoLevel::FIELD, 3));
+    ASSERT_EQ(level.GetMoveCount(), 1);
+    EXPECT_EQ(level.GetMoves()[0], Mahjongg::BaseLevel::Move(nullptr, nullptr));
+    EXPECT_EQ(level.GetState(), LevelState::PLAYING);
+    EXPECT_TRUE(level.Tipp());
+    fixture.Settle();
+    fixture.Click(PharaoLevel::NEXT_STONE, fixture.In(PharaoLevel::NEXT_STONE, 0));
+    EXPECT_EQ(level.GetArea(PharaoLevel::FIELD).size(), 4u);
+    EXPECT_TRUE(level.MayLayOut());
+    EXPECT_TRUE(level.IsInputLocked());
+}
+
+} // namespace PharaoLevelTests
