@@ -2,6 +2,8 @@
 // clock, the place scores and the pharaoh's choices, the move search, undo and the end.
 #include <array>
 #include <atomic>
+#include <cstdlib>
+#include <set>
 #include <thread>
 #include <string>
 #include <vector>
@@ -758,6 +760,26 @@ TEST(PharaoLevel, LettingAnEmptyHandedPharaohMove)
     EXPECT_EQ(level.GetArea(PharaoLevel::FIELD).size(), 4u);
     EXPECT_TRUE(level.MayLayOut());
     EXPECT_TRUE(level.IsInputLocked());
+}
+
+} // namespace PharaoLevelTests
+
+namespace PharaoLevelTests {
+
+// Both open ends of a row score the same: the pharaoh's choice between them is random.
+TEST(PharaoLevel, EqualScoresAreChosenAtRandom)
+{
+    std::set<float> chosen;
+    for (unsigned seed = 1; seed <= 16 && chosen.size() < 2; ++seed) {
+        PharaoFixture fixture;
+        fixture.description.pharaoStoneCount = 20;
+        PharaoLevel& level = fixture.Make(Place(0, 0) + Tile(1, 0, 0, nullptr) + Tile(2, 0, 0, nullptr) +
+                                          Tile(3, 0, 0, nullptr) + Place(4, 0));
+        std::srand(seed);
+        level.PharaoMove();
+        chosen.insert(level.GetArea(PharaoLevel::FIELD).back()->GetFinalPose().x);
+    }
+    EXPECT_EQ(chosen, (std::set<float>{0.0f, 4.0f}));
 }
 
 } // namespace PharaoLevelTests
