@@ -6,6 +6,9 @@
 //
 // A board of at most kMaxClassicTiles tiles is then played as a classic level on the bundled
 // tile set (its 42 kinds, no textures): root keys, the deal, the move search and one shuffle.
+// It is also the field of a pharaoh level whose four extra boards are "1.xml" to "4.xml" (each
+// at most kMaxExtraBoardBytes): the deal, the move search, the pharaoh's move, a shuffle,
+// undo and the clock.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +27,7 @@
 #include "fuzz/MemoryFiles.h"
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/level/Level.h"
+#include "mahjongg/level/PharaoLevel.h"
 #include "mahjongg/tiles/SteinSet.h"
 #include "misc/BaseStatistik.h"
 #include "mahjongg/tiles/BoardPosition.h"
@@ -38,6 +42,8 @@ constexpr std::size_t kMaxFiles = 8;
 // The neighbour rules cost the square of the tiles at every refresh and a shuffle may refresh
 // a hundred times: larger boards are read, not played.
 constexpr std::size_t kMaxClassicTiles = 400;
+// Every refill matches places against stones: the extra boards stay small.
+constexpr std::size_t kMaxExtraBoardBytes = 8192;
 
 constexpr std::string_view kSet = R"(<SET NAME="FUZZ" SIZE="10 20" SHIFT_IN_EBENE="8 16">
   <TYP NAME="K"/><TYP NAME="ONE"/><TYP NAME="TWO"/></SET>)";
@@ -128,6 +134,69 @@ void Play(const std::shared_ptr<Mahjongg::MahjonggPropertys>& options, Engine::I
     level->Update(step);
 }
 
+bool InArea(const Mahjongg::PharaoLevel& level, Mahjongg::PharaoLevel::Area area, const Mahjongg::Stein* tile)
+{
+    for (const auto& entry : level.GetArea(area)) {
+        if (entry.get() == tile)
+            return true;
+    }
+    return false;
+}
+
+void CheckPharaoMoves(const Mahjongg::PharaoLevel& level)
+{
+    using Area = Mahjongg::PharaoLevel::Area;
+    for (const auto& move : level.GetMoves()) {
+        if (move.second == nullptr) {
+            Fuzz::Check(move.first == nullptr || InArea(level, Area::PLAYER, move.first) ||
+                            InArea(level, Area::PHARAO, move.first),
+                        "a single-stone move takes a hand stone");
+            continue;
+        }
+        Fuzz::Check(!InArea(level, Area::PLAYER, move.first) || !InArea(level, Area::PLAYER, move.second),
+                    "two hand stones are no move");
+        Fuzz::Check(move.first->IsFree(true) && move.second->IsFree(true), "a move takes free tiles");
+        Fuzz::Check(Mahjongg::Stein::Matches(*move.first, *move.second), "a move takes matching tiles");
+    }
+}
+
+// The board as the field of a pharaoh level.
+void PlayPharao(const std::shared_ptr<Mahjongg::MahjonggPropertys>& options, Engine::IRenderer& renderer)
+{
+    Mahjongg::LevelDescription description;
+    description.levelFile = L"board.brd";
+    description.type = Mahjongg::LevelType::PHARAO;
+    description.additionalFiles = {L"1.xml", L"2.xml", L"3.xml", L"4.xml"};
+    description.statistics = std::make_shared<Misc::BaseStatistik>();
+    description.pharaoInitScore = 100;
+    std::unique_ptr<Mahjongg::PharaoLevel> level;
+    try {
+        level = std::make_unique<Mahjongg::PharaoLevel>(description, nullptr, nullptr, options,
+                                                        Mahjongg::PharaoLevel::AreaWindows{}, &renderer);
+    } catch (const Engine::error& failure) {
+        Fuzz::Check(failure.message == Mahjongg::PharaoLevel::kDealError, "only the deal fails a level");
+        return;
+    }
+    const std::shared_ptr<Mahjongg::SteinSet> set = options->GetActualSteinSet();
+    for (const auto& tile : level->GetAllTiles())
+        Fuzz::Check(set->GetTyp(tile->GetTypName()) != nullptr, "every stone has a kind of the set");
+    Fuzz::Check(level->GetAllTiles().size() <= Mahjongg::BaseLevel::kMaxBoardEntries * 5 +
+                                                   static_cast<std::size_t>(Mahjongg::PharaoLevel::kMaxStoneCount),
+                "the stones are bounded");
+    CheckPharaoMoves(*level);
+    level->PharaoMove();
+    CheckPharaoMoves(*level);
+    float scale = 1.0f;
+    bool flag = false;
+    level->Shuffle(scale, flag);
+    CheckPharaoMoves(*level);
+    double step = 3.5;
+    level->Update(step);
+    level->Undo();
+    level->Update(step);
+    CheckPharaoMoves(*level);
+}
+
 std::size_t Read(const Engine::XML::Node& root, const std::shared_ptr<Mahjongg::MahjonggPropertys>& options,
                  Engine::IRenderer& renderer, bool normalOnly, bool makeEven)
 {
@@ -203,6 +272,11 @@ void Run(Fuzz::Bytes input)
     classic->GetSettings().mixMode = Mahjongg::MixMode::GOAL_NORMAL_SEPARATE;
     classic->GetSettings().alternateMix = true;
     Play(classic, renderer, true);
+    bool smallExtras = true;
+    for (std::size_t i = 1; i < pieces.size() && i <= 4; ++i)
+        smallExtras = smallExtras && pieces[i].size() <= kMaxExtraBoardBytes;
+    if (smallExtras)
+        PlayPharao(classic, renderer);
     classic->ReleaseTextureManager();
 }
 
