@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "engine/engine/foundation/Cml.h"
@@ -14,6 +15,7 @@
 #include "engine/engine/rendering/TextureAlphaTreatment.h"
 #include "engine/engine/rendering/TextureCreateResult.h"
 #include "engine/engine/rendering/TextureCreationSource.h"
+#include "engine/engine/rendering/TextureFilter.h"
 
 namespace Engine {
 
@@ -56,6 +58,30 @@ public:
     // "FILE_NAME_COMPRESSED"): the header is read first and fixes the loaded size under the
     // load parameters, then the image is decoded at that size.
     TextureCreateResult CreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams);
+    // The node path in two steps, so that a loader of many textures can decode their pictures
+    // on other threads meanwhile. BeginCreateFromNode reads the file and its header as
+    // CreateFromNode does and says what is left: a picture to decode (at the size and with the
+    // filter given), or none (a failed file, a suspended texture). FinishCreateFromNode, on the
+    // thread that creates the texture, takes the decoded picture when the caller decoded it,
+    // else decodes the creation's picture itself; then it creates the device data and writes
+    // the log lines CreateFromNode writes. Between the two steps the texture is touched by
+    // nobody else; Finish takes the same node again.
+    struct PictureToDecode {
+        std::shared_ptr<FileBuffer> bytes;
+        cml::vector2i size{0, 0};
+        TextureFilter::Enumeration filter = TextureFilter::TRIANGLE;
+    };
+    struct NodeCreation {
+        TextureCreateResult result;
+        // Set unless the file failed or the texture is suspended.
+        std::optional<PictureToDecode> picture;
+        enum class Failure { NONE, NOT_OPENED, NOT_READ } failure = Failure::NONE;
+    };
+    NodeCreation BeginCreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams);
+    TextureCreateResult FinishCreateFromNode(const XML::Node& node, NodeCreation creation,
+                                             const DecodedImage* decoded);
+    // The picture as the texture asks it decoded; what DecodeImage gives for it.
+    static DecodedImage Decode(PictureToDecode picture);
     // From an opened image file; the texture info keeps what the caller put there.
     TextureCreateResult CreateFromFile(File& file, const TextureLoadParams& loadParams);
     // A rectangle of the parent ("TEX_RECT" in the parent's image-file pixels): a view onto the
@@ -213,6 +239,12 @@ private:
     template <class CreateDevice>
     bool CreateFromImageFile(const wchar_t* method, std::shared_ptr<FileBuffer>& bytes,
                              const std::wstring& fileName, CreateDevice createDevice);
+    // The suspended end of both paths: the texture counts as created.
+    bool CreateSuspended(const wchar_t* method, const std::wstring& fileName);
+    // The rest after the decode: device data, alpha treatment and log lines.
+    template <class CreateDevice>
+    bool CreateFromDecodedImage(const wchar_t* method, const DecodedImage& image, const std::wstring& fileName,
+                                CreateDevice createDevice);
     // The parent, read apart from a creation on another thread.
     std::shared_ptr<Texture2D> LockedParent() const;
 

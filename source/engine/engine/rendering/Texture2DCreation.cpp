@@ -121,19 +121,17 @@ bool ReadHeader(const FileBuffer& bytes, Texture2DInfo& info, cml::vector2f& sca
 
 } // namespace
 
-template <class CreateDevice>
-bool Texture2D::CreateFromImageFile(const wchar_t* method, std::shared_ptr<FileBuffer>& bytes,
-                                    const std::wstring& fileName, CreateDevice createDevice)
+bool Texture2D::CreateSuspended(const wchar_t* method, const std::wstring& fileName)
 {
-    if (IsSuspended()) {
-        SetCreated(true);
-        LogSuccess(method,
-                   [&](std::wostream& out) { out << L" " << fileName << L" " << GetName() << L" is Suspended OK"; });
-        return true;
-    }
+    SetCreated(true);
+    LogSuccess(method, [&](std::wostream& out) { out << L" " << fileName << L" " << GetName() << L" is Suspended OK"; });
+    return true;
+}
 
-    const DecodedImage image = ImageLibrary::Instance().DecodeImage(
-        bytes, cml::vector2i(m_info.width, m_info.height), m_info.filter, false);
+template <class CreateDevice>
+bool Texture2D::CreateFromDecodedImage(const wchar_t* method, const DecodedImage& image, const std::wstring& fileName,
+                                       CreateDevice createDevice)
+{
     if (!image.ok) {
         LogFailure(method, [&](std::wostream& out) { out << L" DecodeImage() failed! " << fileName; });
         return false;
@@ -154,23 +152,37 @@ bool Texture2D::CreateFromImageFile(const wchar_t* method, std::shared_ptr<FileB
     return true;
 }
 
-TextureCreateResult Texture2D::CreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams)
+template <class CreateDevice>
+bool Texture2D::CreateFromImageFile(const wchar_t* method, std::shared_ptr<FileBuffer>& bytes,
+                                    const std::wstring& fileName, CreateDevice createDevice)
 {
-    TextureCreateResult result;
+    if (IsSuspended())
+        return CreateSuspended(method, fileName);
+    const DecodedImage image = Decode({std::move(bytes), cml::vector2i(m_info.width, m_info.height), m_info.filter});
+    return CreateFromDecodedImage(method, image, fileName, createDevice);
+}
+
+DecodedImage Texture2D::Decode(PictureToDecode picture)
+{
+    return ImageLibrary::Instance().DecodeImage(picture.bytes, picture.size, picture.filter, false);
+}
+
+Texture2D::NodeCreation Texture2D::BeginCreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams)
+{
+    NodeCreation creation;
     m_pow2 = false;
     File file;
     OpenDescribedFile(node, file);
     const bool open = file.GetFilePtr().IsSet();
     SetFileName(open ? file.GetFileName() : std::wstring());
-    const std::wstring& fileName = GetFileName();
     if (!open) {
-        LogFailure(kFromNode, [&](std::wostream& out) { out << L" Loading failed! " << fileName; });
-        return result;
+        creation.failure = NodeCreation::Failure::NOT_OPENED;
+        return creation;
     }
     std::shared_ptr<FileBuffer> bytes;
     if (!file.TakeBuffer(bytes) || !bytes) {
-        LogFailure(kFromNode, [&](std::wostream& out) { out << L" GetFileBuffer() failed! " << fileName; });
-        return result;
+        creation.failure = NodeCreation::Failure::NOT_READ;
+        return creation;
     }
 
     if (!m_resuming) {
@@ -188,10 +200,40 @@ TextureCreateResult Texture2D::CreateFromNode(const XML::Node& node, const Textu
             SetTextureRect(Rect(0, 0, m_info.width, m_info.height), Rect());
     }
 
-    FillAnimation(result);
-    result.ok = CreateFromImageFile(kFromNode, bytes, fileName,
-                                    [&](const DecodedImage& image) { return createFromNodeImpl(node, image); });
+    FillAnimation(creation.result);
+    if (!IsSuspended())
+        creation.picture = PictureToDecode{std::move(bytes), cml::vector2i(m_info.width, m_info.height), m_info.filter};
+    return creation;
+}
+
+TextureCreateResult Texture2D::FinishCreateFromNode(const XML::Node& node, NodeCreation creation,
+                                                    const DecodedImage* decoded)
+{
+    TextureCreateResult& result = creation.result;
+    const std::wstring& fileName = GetFileName();
+    switch (creation.failure) {
+    case NodeCreation::Failure::NOT_OPENED:
+        LogFailure(kFromNode, [&](std::wostream& out) { out << L" Loading failed! " << fileName; });
+        return result;
+    case NodeCreation::Failure::NOT_READ:
+        LogFailure(kFromNode, [&](std::wostream& out) { out << L" GetFileBuffer() failed! " << fileName; });
+        return result;
+    case NodeCreation::Failure::NONE:
+        break;
+    }
+    const auto createDevice = [&](const DecodedImage& image) { return createFromNodeImpl(node, image); };
+    if (decoded != nullptr)
+        result.ok = CreateFromDecodedImage(kFromNode, *decoded, fileName, createDevice);
+    else if (creation.picture)
+        result.ok = CreateFromDecodedImage(kFromNode, Decode(std::move(*creation.picture)), fileName, createDevice);
+    else
+        result.ok = CreateSuspended(kFromNode, fileName);
     return result;
+}
+
+TextureCreateResult Texture2D::CreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams)
+{
+    return FinishCreateFromNode(node, BeginCreateFromNode(node, loadParams), nullptr);
 }
 
 TextureCreateResult Texture2D::CreateFromFile(File& file, const TextureLoadParams& loadParams)

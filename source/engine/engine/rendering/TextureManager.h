@@ -120,6 +120,13 @@ public:
     static void LoadTextureParams(const XML::Node& node);
 
 private:
+    // Slot of the renderer's initialised signal: starts loading the image codecs. Returns 0.
+    int OnRendererInitialised();
+    // A list entry whose file was read, its picture perhaps decoding meanwhile.
+    struct StartedTexture;
+    // The rest of a started entry: the name check, the texture's end, its registration, default
+    // animation and parts. The number of textures and parts registered.
+    std::int32_t FinishListTexture(StartedTexture& started, AnimationManager* animations);
     // A texture of the list's loader, suspended first when SuspendOnTexLoad is on.
     std::shared_ptr<Texture2D> NewListTexture();
     void AddDefaultAnimation(AnimationManager* animations, const std::wstring& name,
