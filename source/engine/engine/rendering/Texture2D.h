@@ -60,12 +60,14 @@ public:
     TextureCreateResult CreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams);
     // The node path in two steps, so that a loader of many textures can decode their pictures
     // on other threads meanwhile. BeginCreateFromNode reads the file and its header as
-    // CreateFromNode does and says what is left: a picture to decode (at the size and with the
-    // filter given), or none (a failed file, a suspended texture). FinishCreateFromNode, on the
-    // thread that creates the texture, takes the decoded picture when the caller decoded it,
-    // else decodes the creation's picture itself; then it creates the device data and writes
-    // the log lines CreateFromNode writes. Between the two steps the texture is touched by
-    // nobody else; Finish takes the same node again.
+    // CreateFromNode does and hands out the picture still to decode (at the size and with the
+    // filter given; none when the file failed). FinishCreateFromNode, on the thread that
+    // creates the texture, takes the picture decoded by the caller, else decodes it itself
+    // (unless the texture is suspended); then it creates the device data and writes the log
+    // lines CreateFromNode writes. A suspended texture given its decoded picture reports a
+    // picture that does not decode as an unsuspended one would, and otherwise keeps the picture
+    // for its first resume, which then only creates the device data. Between the two steps the
+    // texture is touched by nobody else; Finish takes the same node again.
     struct PictureToDecode {
         std::shared_ptr<FileBuffer> bytes;
         cml::vector2i size{0, 0};
@@ -73,8 +75,10 @@ public:
     };
     struct NodeCreation {
         TextureCreateResult result;
-        // Set unless the file failed or the texture is suspended.
+        // Set unless the file failed.
         std::optional<PictureToDecode> picture;
+        // The texture was suspended when its description was read.
+        bool suspended = false;
         enum class Failure { NONE, NOT_OPENED, NOT_READ } failure = Failure::NONE;
     };
     NodeCreation BeginCreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams);
@@ -251,6 +255,9 @@ private:
     TextureCreationSource::Enumeration m_creationSource = TextureCreationSource::NONE;
     // The description the texture was made from (node and part paths); empty otherwise.
     std::unique_ptr<XML::Node> m_keptNode;
+    // The picture of a texture loaded suspended, decoded by its list's loader, for its first
+    // resume. Written before the texture is handed out; taken under the suspension lock.
+    std::unique_ptr<DecodedImage> m_keptPicture;
     bool m_resuming = false;
     bool m_languageConnected = false;
     // A part's rectangle as its description gave it, in image-file pixels.

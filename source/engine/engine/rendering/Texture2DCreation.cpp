@@ -201,8 +201,8 @@ Texture2D::NodeCreation Texture2D::BeginCreateFromNode(const XML::Node& node, co
     }
 
     FillAnimation(creation.result);
-    if (!IsSuspended())
-        creation.picture = PictureToDecode{std::move(bytes), cml::vector2i(m_info.width, m_info.height), m_info.filter};
+    creation.suspended = IsSuspended();
+    creation.picture = PictureToDecode{std::move(bytes), cml::vector2i(m_info.width, m_info.height), m_info.filter};
     return creation;
 }
 
@@ -221,13 +221,22 @@ TextureCreateResult Texture2D::FinishCreateFromNode(const XML::Node& node, NodeC
     case NodeCreation::Failure::NONE:
         break;
     }
+    if (creation.suspended) {
+        if (decoded != nullptr) {
+            if (!decoded->ok) {
+                LogFailure(kFromNode, [&](std::wostream& out) { out << L" DecodeImage() failed! " << fileName; });
+                return result;
+            }
+            m_keptPicture = std::make_unique<DecodedImage>(*decoded);
+        }
+        result.ok = CreateSuspended(kFromNode, fileName);
+        return result;
+    }
     const auto createDevice = [&](const DecodedImage& image) { return createFromNodeImpl(node, image); };
     if (decoded != nullptr)
         result.ok = CreateFromDecodedImage(kFromNode, *decoded, fileName, createDevice);
-    else if (creation.picture)
-        result.ok = CreateFromDecodedImage(kFromNode, Decode(std::move(*creation.picture)), fileName, createDevice);
     else
-        result.ok = CreateSuspended(kFromNode, fileName);
+        result.ok = CreateFromDecodedImage(kFromNode, Decode(std::move(*creation.picture)), fileName, createDevice);
     return result;
 }
 
@@ -381,7 +390,13 @@ bool Texture2D::RecreateFromSource()
     bool ok = false;
     switch (m_creationSource) {
     case TextureCreationSource::BY_NODE:
-        if (m_keptNode) {
+        if (m_keptNode && m_keptPicture) {
+            // Loaded suspended with its picture decoded: the file is not read again.
+            const std::unique_ptr<DecodedImage> picture = std::move(m_keptPicture);
+            const XML::Node& node = *m_keptNode;
+            ok = CreateFromDecodedImage(kFromNode, *picture, GetFileName(),
+                                        [&](const DecodedImage& image) { return createFromNodeImpl(node, image); });
+        } else if (m_keptNode) {
             const XML::Node node = *m_keptNode;
             ok = CreateFromNode(node, TextureManager::GetBaseLoadParams().GetLatest()).ok;
         }
@@ -413,6 +428,7 @@ void Texture2D::ResetDescription()
     {
         std::lock_guard lock(GetSuspensionLock());
         m_parent.reset();
+        m_keptPicture.reset();
     }
     m_scale = cml::vector2f(1.0f, 1.0f);
     m_lockCount = 0;

@@ -297,4 +297,49 @@ TEST_F(TextureManagerTest, AListLongerThanTheReadAheadLoadsWholeInOrder)
     }
 }
 
+// A texture whose description asks it suspended is still read and decoded with its list, so a
+// picture that does not decode is reported and left out as for any other; the picture kept
+// makes the device data at the first use, without reading the file again.
+TEST_F(TextureManagerTest, ASuspendedListTextureIsCheckedAtLoadAndMadeFromItsPictureAtFirstUse)
+{
+    const auto shade = [](int x, int y) { return TestSupport::Rgba{std::uint8_t(x * 20), std::uint8_t(y * 7), 3, 255}; };
+    CoreTest::Bytes cut = TestSupport::TextureFiles::Png(20, 20);
+    cut.resize(60);
+    for (const std::int32_t threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        Engine::TextureManager::LoadThreads = threads;
+        files.WritePng(L"later.png", 12, 10, shade);
+        files.Write(L"cut.png", cut);
+        TextureTest::SignalRenderer ownRenderer;
+        CpuTextureManager loader{&ownRenderer};
+        Engine::LogCapture capture;
+        loader.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"Later\" FILE_NAME=\"later.png\" SUSPEND_ON_CREATE=\"1\"/>"
+                              L"<TEXTUR2D NAME=\"Cut\" FILE_NAME=\"cut.png\" SUSPEND_ON_CREATE=\"1\"/></LIST>"),
+                    nullptr, TextureLoadParams());
+
+        std::vector<std::wstring> lines;
+        const std::wstring head = L"Engine::Texture2D::CreateFromNode";
+        for (const std::wstring& message : TestSupport::LogMessages(capture)) {
+            if (message.starts_with(head))
+                lines.push_back(message.substr(head.size()));
+        }
+        EXPECT_EQ(lines, (std::vector<std::wstring>{L" later.png Later is Suspended OK", L" DecodeImage() failed! cut.png"}));
+        EXPECT_TRUE(loader.GetTexture2D(L"Cut").expired());
+        const auto later = loader.Find(L"Later");
+        ASSERT_TRUE(later);
+        EXPECT_TRUE(later->IsCreated());
+        EXPECT_TRUE(later->IsSuspended());
+        EXPECT_EQ(later->createCalls, 0);
+        EXPECT_EQ(later->GetUsedSize(), cml::vector2i(12, 10));
+
+        files.Remove(L"later.png");
+        Engine::Texture2D::Color color;
+        ASSERT_TRUE(later->ReadPixel(color, 5, 6));
+        EXPECT_FALSE(later->IsSuspended());
+        EXPECT_EQ(later->createCalls, 1);
+        EXPECT_FLOAT_EQ(color[0] * 255.0f, 100.0f);
+        EXPECT_FLOAT_EQ(color[1] * 255.0f, 42.0f);
+    }
+}
+
 } // namespace
