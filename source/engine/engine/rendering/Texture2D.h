@@ -58,8 +58,9 @@ public:
     // "FILE_NAME_COMPRESSED"): the header is read first and fixes the loaded size under the
     // load parameters, then the image is decoded at that size.
     TextureCreateResult CreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams);
-    // The node path in two steps, so that a loader of many textures can decode their pictures
-    // on other threads meanwhile. BeginCreateFromNode reads the file and its header as
+    // The node path in two steps, so that a loader of many textures can read their files and
+    // decode their pictures on other threads meanwhile. BeginCreateFromNode reads the file and
+    // its header as
     // CreateFromNode does and hands out the picture still to decode (at the size and with the
     // filter given; none when the file failed). FinishCreateFromNode, on the thread that
     // creates the texture, takes the picture decoded by the caller, else decodes it itself
@@ -81,7 +82,16 @@ public:
         bool suspended = false;
         enum class Failure { NONE, NOT_OPENED, NOT_READ } failure = Failure::NONE;
     };
+    // The description's file, read whole; safe on any thread (the file systems' searches are).
+    struct DescribedFile {
+        std::wstring fileName;
+        std::shared_ptr<FileBuffer> bytes;
+        NodeCreation::Failure failure = NodeCreation::Failure::NONE;
+    };
+    static DescribedFile ReadDescribedFile(const XML::Node& node);
     NodeCreation BeginCreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams);
+    // With the file read already.
+    NodeCreation BeginCreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams, DescribedFile file);
     TextureCreateResult FinishCreateFromNode(const XML::Node& node, NodeCreation creation,
                                              const DecodedImage* decoded);
     // The picture as the texture asks it decoded; what DecodeImage gives for it.

@@ -167,23 +167,39 @@ DecodedImage Texture2D::Decode(PictureToDecode picture)
     return ImageLibrary::Instance().DecodeImage(picture.bytes, picture.size, picture.filter, false);
 }
 
+Texture2D::DescribedFile Texture2D::ReadDescribedFile(const XML::Node& node)
+{
+    DescribedFile read;
+    File file;
+    OpenDescribedFile(node, file);
+    if (!file.GetFilePtr().IsSet()) {
+        read.failure = NodeCreation::Failure::NOT_OPENED;
+        return read;
+    }
+    read.fileName = file.GetFileName();
+    if (!file.TakeBuffer(read.bytes) || !read.bytes) {
+        read.bytes.reset();
+        read.failure = NodeCreation::Failure::NOT_READ;
+    }
+    return read;
+}
+
 Texture2D::NodeCreation Texture2D::BeginCreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams)
+{
+    return BeginCreateFromNode(node, loadParams, ReadDescribedFile(node));
+}
+
+Texture2D::NodeCreation Texture2D::BeginCreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams,
+                                                       DescribedFile file)
 {
     NodeCreation creation;
     m_pow2 = false;
-    File file;
-    OpenDescribedFile(node, file);
-    const bool open = file.GetFilePtr().IsSet();
-    SetFileName(open ? file.GetFileName() : std::wstring());
-    if (!open) {
-        creation.failure = NodeCreation::Failure::NOT_OPENED;
+    SetFileName(file.fileName);
+    if (file.failure != NodeCreation::Failure::NONE) {
+        creation.failure = file.failure;
         return creation;
     }
-    std::shared_ptr<FileBuffer> bytes;
-    if (!file.TakeBuffer(bytes) || !bytes) {
-        creation.failure = NodeCreation::Failure::NOT_READ;
-        return creation;
-    }
+    std::shared_ptr<FileBuffer> bytes = std::move(file.bytes);
 
     if (!m_resuming) {
         ResetDescription();

@@ -10,7 +10,7 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/IRenderer.h"
-#include "engine/engine/rendering/ImageDecodeQueue.h"
+#include "engine/engine/rendering/TextureLoadQueue.h"
 #include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/rendering/TextureManager.h"
@@ -27,8 +27,11 @@ constinit LogSource s_log(L"TextureManager", L"TEXTURE");
 constexpr const wchar_t* kLoad = L"Engine::TextureManager::Load";
 constexpr const wchar_t* kAddBaseTexture = L"Engine::TextureManager::AddBaseTexture";
 
-// How far reading runs ahead of finishing in a texture list.
-constexpr std::size_t kMaxTexturesAhead = 256;
+// How far reading runs ahead of finishing in a texture list: textures whose file is read or
+// being read, and textures begun whose pictures are decoded or being decoded (bounded also by
+// the bytes those pictures may take).
+constexpr std::size_t kMaxReadsAhead = 32;
+constexpr std::size_t kMaxTexturesAhead = 64;
 constexpr std::uint64_t kMaxBytesAhead = std::uint64_t(64) << 20;
 
 // The most bytes a picture decoded at this size can take; a side left open (0) may be as
@@ -228,11 +231,24 @@ void TextureManager::Load(const XML::Node& list, AnimationManager* animations, c
     const std::uint32_t start = Platform::GetTickCount();
     std::int32_t loaded = 0;
     const std::vector<const XML::Node*> entries = list.GetChildren(L"TEXTUR2D");
-    // The textures' files are read and their headers taken in list order, and their pictures
-    // decoded on other threads meanwhile; each texture is then finished (device data, log lines,
-    // registration, parts) in list order, as if loaded one after the other. Reading runs ahead
-    // of finishing by a bounded number of textures and decoded bytes.
-    ImageDecodeQueue decoder(entries.size() > 1 ? static_cast<std::uint32_t>(std::max(LoadThreads.load(), 0)) : 1u);
+    // The entries' files are read and their pictures decoded on other threads; on this thread
+    // each texture takes its description and header in list order, and is then finished
+    // (device data, log lines, registration, parts) in list order, as if the textures were
+    // loaded one after the other. An entry whose name is in use when its turn to be read comes
+    // is not read.
+    TextureLoadQueue queue(entries.size() > 1 ? static_cast<std::uint32_t>(std::max(LoadThreads.load(), 0)) : 1u);
+    std::deque<std::future<Texture2D::DescribedFile>> reads;
+    std::size_t nextRead = 0;
+    const auto readAhead = [&] {
+        while (nextRead < entries.size() && reads.size() < kMaxReadsAhead) {
+            const XML::Node* entry = entries[nextRead++];
+            std::wstring name;
+            if (IsFree(*this, *entry, name))
+                reads.push_back(queue.Run<Texture2D::DescribedFile>([entry] { return Texture2D::ReadDescribedFile(*entry); }));
+            else
+                reads.emplace_back();
+        }
+    };
     std::deque<StartedTexture> ahead;
     std::uint64_t bytesAhead = 0;
     const auto finishOldest = [&] {
@@ -242,17 +258,21 @@ void TextureManager::Load(const XML::Node& list, AnimationManager* animations, c
         loaded += FinishListTexture(started, animations);
     };
     for (const XML::Node* entry : entries) {
+        readAhead();
+        std::future<Texture2D::DescribedFile> read = std::move(reads.front());
+        reads.pop_front();
         StartedTexture started;
         started.entry = entry;
-        std::wstring name;
-        // A name in use before the list started is skipped when its turn comes, without reading.
-        if (IsFree(*this, *entry, name)) {
+        if (read.valid()) {
             started.texture = NewListTexture();
             if (started.texture) {
-                started.creation = started.texture->BeginCreateFromNode(*entry, listParams);
+                started.creation = started.texture->BeginCreateFromNode(*entry, listParams, read.get());
                 if (started.creation.picture) {
                     started.pictureBytes = DecodedBytes(started.creation.picture->size);
-                    started.picture = decoder.Decode(std::move(*started.creation.picture));
+                    started.picture = queue.Run<DecodedImage>(
+                        [picture = std::move(*started.creation.picture)]() mutable {
+                            return Texture2D::Decode(std::move(picture));
+                        });
                     started.creation.picture.reset();
                 }
             }
