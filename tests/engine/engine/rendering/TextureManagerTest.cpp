@@ -342,4 +342,24 @@ TEST_F(TextureManagerTest, ASuspendedListTextureIsCheckedAtLoadAndMadeFromItsPic
     }
 }
 
+// The files are read ahead on other threads, but an entry whose name is taken when its turn to
+// be read comes is not read at all, as when the textures load one after the other.
+TEST_F(TextureManagerTest, AnEntryWhoseNameIsTakenIsNotRead)
+{
+    Engine::TextureManager::LoadThreads = 4;
+    files.WritePng(L"b.png", 4, 4);
+    const auto taken = manager.NewTexture2D();
+    taken->SetName(L"A");
+    ASSERT_TRUE(manager.AddBaseTexture(taken));
+    Engine::LogCapture capture;
+    manager.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"A\" FILE_NAME=\"missing.png\"/>"
+                           L"<TEXTUR2D NAME=\"B\" FILE_NAME=\"b.png\"/></LIST>"),
+                 nullptr, TextureLoadParams());
+    for (const std::wstring& message : TestSupport::LogMessages(capture))
+        EXPECT_EQ(message.find(L"missing.png"), std::wstring::npos) << testing::PrintToString(message);
+    EXPECT_EQ(ManagerMessages(capture, manager, L"Engine::TextureManager::Load").front(),
+              L" could not create Texture 'A' Name already used! skipping 0 TEX_PARTs");
+    EXPECT_FALSE(manager.GetTexture2D(L"B").expired());
+}
+
 } // namespace
