@@ -10,9 +10,9 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/IRenderer.h"
-#include "engine/engine/rendering/TextureLoadQueue.h"
 #include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/rendering/Texture2D.h"
+#include "engine/engine/rendering/TextureLoadQueue.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/resources/File.h"
 #include "engine/engine/resources/FileSystems.h"
@@ -135,7 +135,7 @@ void TextureManager::AddDefaultAnimation(AnimationManager* animations, const std
 
 struct TextureManager::StartedTexture {
     const XML::Node* entry = nullptr;
-    // Null when the name was in use before the list started.
+    // Null when its name was taken when its turn to be read came.
     std::shared_ptr<Texture2D> texture;
     Texture2D::NodeCreation creation;
     // Not valid when there is no picture to decode.
