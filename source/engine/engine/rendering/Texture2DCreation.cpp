@@ -243,7 +243,9 @@ TextureCreateResult Texture2D::FinishCreateFromNode(const XML::Node& node, NodeC
                 LogFailure(kFromNode, [&](std::wostream& out) { out << L" DecodeImage() failed! " << fileName; });
                 return result;
             }
-            m_keptPicture = std::make_unique<DecodedImage>(*decoded);
+            // A picture that follows the language is read again when it is needed.
+            if (!m_languageConnected)
+                m_keptPicture = std::make_unique<DecodedImage>(*decoded);
         }
         result.ok = CreateSuspended(kFromNode, fileName);
         return result;
@@ -406,7 +408,7 @@ bool Texture2D::RecreateFromSource()
     bool ok = false;
     switch (m_creationSource) {
     case TextureCreationSource::BY_NODE:
-        if (m_keptNode && m_keptPicture) {
+        if (m_keptNode && m_keptPicture && !IsSuspended()) {
             // Loaded suspended with its picture decoded: the file is not read again.
             const std::unique_ptr<DecodedImage> picture = std::move(m_keptPicture);
             const XML::Node& node = *m_keptNode;
