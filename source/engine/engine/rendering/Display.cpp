@@ -154,9 +154,11 @@ bool Display::Init()
     Write(LogSeverity::DBG, LogLevel::L0, "Engine::Display::Init",
           L"\nCHOSEN MODE:\n" + m_params.actualMode.GetDescription());
 
-    const bool opened = window->Init();
-    // Whatever follows (device, effects) counts toward the window's settle time.
+    // The settle time runs from the request: making the window loads the GL driver first (the
+    // window's pixel format depends on it), and the window stays hidden until the engine has
+    // started, so nothing resizes it meanwhile. Whatever follows (device, effects) counts too.
     StartSettling();
+    const bool opened = window->Init();
     if (opened) {
         cml::vector2i client;
         window->GetClientSize(client);

@@ -3,8 +3,11 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <system_error>
+#include <thread>
 
 #include <FreeImage.h>
 
@@ -104,6 +107,34 @@ bool CodecsLoaded()
     static const Codecs codecs;
     return codecs.IsAvailable();
 }
+
+// The thread that loads the codecs ahead of their first use, joined at exit.
+class AheadLoader {
+public:
+    AheadLoader() = default;
+    AheadLoader(const AheadLoader&) = delete;
+    AheadLoader& operator=(const AheadLoader&) = delete;
+    ~AheadLoader()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void Start()
+    {
+        std::call_once(m_started, [this] {
+            try {
+                m_thread = std::thread([] { CodecsLoaded(); });
+            } catch (const std::system_error&) {
+                // No thread to spare: the first image read loads them.
+            }
+        });
+    }
+
+private:
+    std::once_flag m_started;
+    std::thread m_thread;
+};
 
 // A read-only memory stream over bytes the caller keeps alive.
 class MemoryReader {
@@ -410,6 +441,12 @@ ImageLibrary& ImageLibrary::Instance()
 }
 
 ImageLibrary::~ImageLibrary() = default;
+
+void ImageLibrary::LoadCodecsAhead()
+{
+    static AheadLoader loader;
+    loader.Start();
+}
 
 bool ImageLibrary::ReadImageInfo(const FileBuffer& bytes, Texture2DInfo& info)
 {

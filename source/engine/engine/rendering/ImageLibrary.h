@@ -46,6 +46,10 @@ public:
 
     static ImageLibrary& Instance();
 
+    // Starts loading the codec library on a thread of its own, so that the first image read
+    // finds it loaded; once started, later calls do nothing. The thread is joined at exit.
+    void LoadCodecsAhead();
+
     virtual ~ImageLibrary();
     ImageLibrary(const ImageLibrary&) = delete;
     ImageLibrary& operator=(const ImageLibrary&) = delete;

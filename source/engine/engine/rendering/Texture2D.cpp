@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/resources/FileBuffer.h"
 
 namespace Engine {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "engine/engine/foundation/Cml.h"
@@ -14,6 +15,7 @@
 #include "engine/engine/rendering/TextureAlphaTreatment.h"
 #include "engine/engine/rendering/TextureCreateResult.h"
 #include "engine/engine/rendering/TextureCreationSource.h"
+#include "engine/engine/rendering/TextureFilter.h"
 
 namespace Engine {
 
@@ -56,6 +58,44 @@ public:
     // "FILE_NAME_COMPRESSED"): the header is read first and fixes the loaded size under the
     // load parameters, then the image is decoded at that size.
     TextureCreateResult CreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams);
+    // The node path in two steps, so that a loader of many textures can read their files and
+    // decode their pictures on other threads meanwhile. BeginCreateFromNode reads the file and
+    // its header as
+    // CreateFromNode does and hands out the picture still to decode (at the size and with the
+    // filter given; none when the file failed). FinishCreateFromNode, on the thread that
+    // creates the texture, takes the picture decoded by the caller, else decodes it itself
+    // (unless the texture is suspended); then it creates the device data and writes the log
+    // lines CreateFromNode writes. A suspended texture given its decoded picture reports a
+    // picture that does not decode as an unsuspended one would, and otherwise keeps the picture
+    // for its first resume, which then only creates the device data. Between the two steps the
+    // texture is touched by nobody else; Finish takes the same node again.
+    struct PictureToDecode {
+        std::shared_ptr<FileBuffer> bytes;
+        cml::vector2i size{0, 0};
+        TextureFilter::Enumeration filter = TextureFilter::TRIANGLE;
+    };
+    struct NodeCreation {
+        TextureCreateResult result;
+        // Set unless the file failed.
+        std::optional<PictureToDecode> picture;
+        // The texture was suspended when its description was read.
+        bool suspended = false;
+        enum class Failure { NONE, NOT_OPENED, NOT_READ } failure = Failure::NONE;
+    };
+    // The description's file, read whole; safe on any thread (the file systems' searches are).
+    struct DescribedFile {
+        std::wstring fileName;
+        std::shared_ptr<FileBuffer> bytes;
+        NodeCreation::Failure failure = NodeCreation::Failure::NONE;
+    };
+    static DescribedFile ReadDescribedFile(const XML::Node& node);
+    NodeCreation BeginCreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams);
+    // With the file read already.
+    NodeCreation BeginCreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams, DescribedFile file);
+    TextureCreateResult FinishCreateFromNode(const XML::Node& node, NodeCreation creation,
+                                             const DecodedImage* decoded);
+    // The picture as the texture asks it decoded; what DecodeImage gives for it.
+    static DecodedImage Decode(PictureToDecode picture);
     // From an opened image file; the texture info keeps what the caller put there.
     TextureCreateResult CreateFromFile(File& file, const TextureLoadParams& loadParams);
     // A rectangle of the parent ("TEX_RECT" in the parent's image-file pixels): a view onto the
@@ -213,12 +253,21 @@ private:
     template <class CreateDevice>
     bool CreateFromImageFile(const wchar_t* method, std::shared_ptr<FileBuffer>& bytes,
                              const std::wstring& fileName, CreateDevice createDevice);
+    // The suspended end of both paths: the texture counts as created.
+    bool CreateSuspended(const wchar_t* method, const std::wstring& fileName);
+    // The rest after the decode: device data, alpha treatment and log lines.
+    template <class CreateDevice>
+    bool CreateFromDecodedImage(const wchar_t* method, const DecodedImage& image, const std::wstring& fileName,
+                                CreateDevice createDevice);
     // The parent, read apart from a creation on another thread.
     std::shared_ptr<Texture2D> LockedParent() const;
 
     TextureCreationSource::Enumeration m_creationSource = TextureCreationSource::NONE;
     // The description the texture was made from (node and part paths); empty otherwise.
     std::unique_ptr<XML::Node> m_keptNode;
+    // The picture of a texture loaded suspended, decoded by its list's loader, for its first
+    // resume. Written before the texture is handed out; taken under the suspension lock.
+    std::unique_ptr<DecodedImage> m_keptPicture;
     bool m_resuming = false;
     bool m_languageConnected = false;
     // A part's rectangle as its description gave it, in image-file pixels.

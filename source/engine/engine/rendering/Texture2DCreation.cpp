@@ -121,19 +121,17 @@ bool ReadHeader(const FileBuffer& bytes, Texture2DInfo& info, cml::vector2f& sca
 
 } // namespace
 
-template <class CreateDevice>
-bool Texture2D::CreateFromImageFile(const wchar_t* method, std::shared_ptr<FileBuffer>& bytes,
-                                    const std::wstring& fileName, CreateDevice createDevice)
+bool Texture2D::CreateSuspended(const wchar_t* method, const std::wstring& fileName)
 {
-    if (IsSuspended()) {
-        SetCreated(true);
-        LogSuccess(method,
-                   [&](std::wostream& out) { out << L" " << fileName << L" " << GetName() << L" is Suspended OK"; });
-        return true;
-    }
+    SetCreated(true);
+    LogSuccess(method, [&](std::wostream& out) { out << L" " << fileName << L" " << GetName() << L" is Suspended OK"; });
+    return true;
+}
 
-    const DecodedImage image = ImageLibrary::Instance().DecodeImage(
-        bytes, cml::vector2i(m_info.width, m_info.height), m_info.filter, false);
+template <class CreateDevice>
+bool Texture2D::CreateFromDecodedImage(const wchar_t* method, const DecodedImage& image, const std::wstring& fileName,
+                                       CreateDevice createDevice)
+{
     if (!image.ok) {
         LogFailure(method, [&](std::wostream& out) { out << L" DecodeImage() failed! " << fileName; });
         return false;
@@ -154,24 +152,54 @@ bool Texture2D::CreateFromImageFile(const wchar_t* method, std::shared_ptr<FileB
     return true;
 }
 
-TextureCreateResult Texture2D::CreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams)
+template <class CreateDevice>
+bool Texture2D::CreateFromImageFile(const wchar_t* method, std::shared_ptr<FileBuffer>& bytes,
+                                    const std::wstring& fileName, CreateDevice createDevice)
 {
-    TextureCreateResult result;
-    m_pow2 = false;
+    if (IsSuspended())
+        return CreateSuspended(method, fileName);
+    const DecodedImage image = Decode({std::move(bytes), cml::vector2i(m_info.width, m_info.height), m_info.filter});
+    return CreateFromDecodedImage(method, image, fileName, createDevice);
+}
+
+DecodedImage Texture2D::Decode(PictureToDecode picture)
+{
+    return ImageLibrary::Instance().DecodeImage(picture.bytes, picture.size, picture.filter, false);
+}
+
+Texture2D::DescribedFile Texture2D::ReadDescribedFile(const XML::Node& node)
+{
+    DescribedFile read;
     File file;
     OpenDescribedFile(node, file);
-    const bool open = file.GetFilePtr().IsSet();
-    SetFileName(open ? file.GetFileName() : std::wstring());
-    const std::wstring& fileName = GetFileName();
-    if (!open) {
-        LogFailure(kFromNode, [&](std::wostream& out) { out << L" Loading failed! " << fileName; });
-        return result;
+    if (!file.GetFilePtr().IsSet()) {
+        read.failure = NodeCreation::Failure::NOT_OPENED;
+        return read;
     }
-    std::shared_ptr<FileBuffer> bytes;
-    if (!file.TakeBuffer(bytes) || !bytes) {
-        LogFailure(kFromNode, [&](std::wostream& out) { out << L" GetFileBuffer() failed! " << fileName; });
-        return result;
+    read.fileName = file.GetFileName();
+    if (!file.TakeBuffer(read.bytes) || !read.bytes) {
+        read.bytes.reset();
+        read.failure = NodeCreation::Failure::NOT_READ;
     }
+    return read;
+}
+
+Texture2D::NodeCreation Texture2D::BeginCreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams)
+{
+    return BeginCreateFromNode(node, loadParams, ReadDescribedFile(node));
+}
+
+Texture2D::NodeCreation Texture2D::BeginCreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams,
+                                                       DescribedFile file)
+{
+    NodeCreation creation;
+    m_pow2 = false;
+    SetFileName(file.fileName);
+    if (file.failure != NodeCreation::Failure::NONE) {
+        creation.failure = file.failure;
+        return creation;
+    }
+    std::shared_ptr<FileBuffer> bytes = std::move(file.bytes);
 
     if (!m_resuming) {
         ResetDescription();
@@ -188,10 +216,51 @@ TextureCreateResult Texture2D::CreateFromNode(const XML::Node& node, const Textu
             SetTextureRect(Rect(0, 0, m_info.width, m_info.height), Rect());
     }
 
-    FillAnimation(result);
-    result.ok = CreateFromImageFile(kFromNode, bytes, fileName,
-                                    [&](const DecodedImage& image) { return createFromNodeImpl(node, image); });
+    FillAnimation(creation.result);
+    creation.suspended = IsSuspended();
+    creation.picture = PictureToDecode{std::move(bytes), cml::vector2i(m_info.width, m_info.height), m_info.filter};
+    return creation;
+}
+
+TextureCreateResult Texture2D::FinishCreateFromNode(const XML::Node& node, NodeCreation creation,
+                                                    const DecodedImage* decoded)
+{
+    TextureCreateResult& result = creation.result;
+    const std::wstring& fileName = GetFileName();
+    switch (creation.failure) {
+    case NodeCreation::Failure::NOT_OPENED:
+        LogFailure(kFromNode, [&](std::wostream& out) { out << L" Loading failed! " << fileName; });
+        return result;
+    case NodeCreation::Failure::NOT_READ:
+        LogFailure(kFromNode, [&](std::wostream& out) { out << L" GetFileBuffer() failed! " << fileName; });
+        return result;
+    case NodeCreation::Failure::NONE:
+        break;
+    }
+    if (creation.suspended) {
+        if (decoded != nullptr) {
+            if (!decoded->ok) {
+                LogFailure(kFromNode, [&](std::wostream& out) { out << L" DecodeImage() failed! " << fileName; });
+                return result;
+            }
+            // A picture that follows the language is read again when it is needed.
+            if (!m_languageConnected)
+                m_keptPicture = std::make_unique<DecodedImage>(*decoded);
+        }
+        result.ok = CreateSuspended(kFromNode, fileName);
+        return result;
+    }
+    const auto createDevice = [&](const DecodedImage& image) { return createFromNodeImpl(node, image); };
+    if (decoded != nullptr)
+        result.ok = CreateFromDecodedImage(kFromNode, *decoded, fileName, createDevice);
+    else
+        result.ok = CreateFromDecodedImage(kFromNode, Decode(std::move(*creation.picture)), fileName, createDevice);
     return result;
+}
+
+TextureCreateResult Texture2D::CreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams)
+{
+    return FinishCreateFromNode(node, BeginCreateFromNode(node, loadParams), nullptr);
 }
 
 TextureCreateResult Texture2D::CreateFromFile(File& file, const TextureLoadParams& loadParams)
@@ -339,7 +408,13 @@ bool Texture2D::RecreateFromSource()
     bool ok = false;
     switch (m_creationSource) {
     case TextureCreationSource::BY_NODE:
-        if (m_keptNode) {
+        if (m_keptNode && m_keptPicture && !IsSuspended()) {
+            // Loaded suspended with its picture decoded: the file is not read again.
+            const std::unique_ptr<DecodedImage> picture = std::move(m_keptPicture);
+            const XML::Node& node = *m_keptNode;
+            ok = CreateFromDecodedImage(kFromNode, *picture, GetFileName(),
+                                        [&](const DecodedImage& image) { return createFromNodeImpl(node, image); });
+        } else if (m_keptNode) {
             const XML::Node node = *m_keptNode;
             ok = CreateFromNode(node, TextureManager::GetBaseLoadParams().GetLatest()).ok;
         }
@@ -371,6 +446,7 @@ void Texture2D::ResetDescription()
     {
         std::lock_guard lock(GetSuspensionLock());
         m_parent.reset();
+        m_keptPicture.reset();
     }
     m_scale = cml::vector2f(1.0f, 1.0f);
     m_lockCount = 0;

@@ -51,8 +51,11 @@ public:
     // Loads a texture list (its format is written at the definition): the textures and parts
     // it describes are registered; names in use, failed creations and failed registrations are
     // logged and skipped. With SuspendOnTexLoad every new texture is suspended before its
-    // description is read. Default animations go to the given animation manager (not owned),
-    // else to the engine's default one. Never throws on content.
+    // description is read. Files are read and pictures decoded on pool threads (LoadThreads),
+    // the textures finished in list order; a suspended texture's picture is decoded too (one
+    // that does not decode is reported and skipped as for any other) and kept for its first
+    // resume. Default animations go to the given animation manager (not owned), else to the
+    // engine's default one. Never throws on content.
     virtual void Load(const XML::Node& list, AnimationManager* animations, const TextureLoadParams& params);
     using Object::Load;
     // Registers a texture for every image file the '|'-separated wildcard patterns find in the
@@ -120,6 +123,13 @@ public:
     static void LoadTextureParams(const XML::Node& node);
 
 private:
+    // Slot of the renderer's initialised signal: starts loading the image codecs. Returns 0.
+    int OnRendererInitialised();
+    // A list entry whose file was read, its picture perhaps decoding meanwhile.
+    struct StartedTexture;
+    // The rest of a started entry: the name check, the texture's end, its registration, default
+    // animation and parts. The number of textures and parts registered.
+    std::int32_t FinishListTexture(StartedTexture& started, AnimationManager* animations);
     // A texture of the list's loader, suspended first when SuspendOnTexLoad is on.
     std::shared_ptr<Texture2D> NewListTexture();
     void AddDefaultAnimation(AnimationManager* animations, const std::wstring& name,

@@ -31,7 +31,8 @@ IFontResourceHandle::IFontResourceHandle(const XML::Node& node)
                     << bytes->GetSize() << " bytes, more than " << kMaxFileBytes << "; not read";
             return;
         }
-        m_buffer = std::make_shared<FileBuffer>(*bytes);
+        // The file handed its bytes over: the resource keeps them without a copy.
+        m_buffer = std::move(bytes);
     } catch (const error&) {
         // A file that cannot be read leaves the resource empty.
     }

@@ -194,12 +194,12 @@ std::int32_t FTFont::Create()
     if (!resource)
         return 0;
     if (const auto& bytes = resource->GetBuffer(); bytes && bytes->GetSize() > 0)
-        m_faceBytes.assign(bytes->GetData(), bytes->GetData() + bytes->GetSize());
-    if (library && !m_faceBytes.empty()) {
+        m_faceBytes = bytes;
+    if (library && m_faceBytes) {
         FT_Open_Args args{};
         args.flags = FT_OPEN_MEMORY;
-        args.memory_base = m_faceBytes.data();
-        args.memory_size = static_cast<FT_Long>(m_faceBytes.size());
+        args.memory_base = m_faceBytes->GetData();
+        args.memory_size = static_cast<FT_Long>(m_faceBytes->GetSize());
         FT_Face face = nullptr;
         if (FT_Open_Face(library, &args, 0, &face) == 0)
             m_face = face;

@@ -16,6 +16,7 @@ struct FT_FaceRec_;
 
 namespace Engine {
 class DisplayModeFullscreen;
+class FileBuffer;
 class Texture2D;
 } // namespace Engine
 
@@ -95,7 +96,8 @@ private:
     std::vector<std::shared_ptr<Engine::Texture2D>> m_pages;
     std::map<std::uint16_t, std::shared_ptr<Engine::IFontGlyphEntry>> m_glyphs;
     FT_FaceRec_* m_face = nullptr;
-    std::vector<std::uint8_t> m_faceBytes;
+    // The resource's bytes, shared: FreeType reads the face from them for as long as it lives.
+    std::shared_ptr<const Engine::FileBuffer> m_faceBytes;
     std::map<std::uint16_t, int> m_failedCharacters;
     mutable Engine::RWLock m_glyphLock;
 };

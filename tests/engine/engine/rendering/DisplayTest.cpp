@@ -173,8 +173,9 @@ TEST_F(DisplayFixture, InitChoosesMeasuresAndStartsTheRendererOnce)
     EXPECT_EQ(renderer->starts, 1);
 }
 
-// Work done after the window is made (the device, the effects) counts toward the time the window
-// needs to settle before it is measured; a mode set later waits the whole time again.
+// Making the window (which loads the GL driver first) and the work done after it (the device,
+// the effects) count toward the time the window needs to settle before it is measured; a mode
+// set later waits the whole time again.
 TEST_F(DisplayFixture, TheWindowIsMeasuredOnceSettledCountingTheWorkMeanwhile)
 {
     struct SlowStart : SigSlot::has_slots {
@@ -189,11 +190,12 @@ TEST_F(DisplayFixture, TheWindowIsMeasuredOnceSettledCountingTheWorkMeanwhile)
         }
     };
     const struct {
+        std::int64_t openMilliseconds;
         std::int64_t startMilliseconds;
         std::uint32_t initMilliseconds;
-    } cases[] = {{0, 100}, {60, 100}, {100, 100}, {150, 150}};
+    } cases[] = {{0, 0, 100}, {0, 60, 100}, {0, 100, 100}, {0, 150, 150}, {70, 20, 100}, {80, 40, 120}, {120, 0, 120}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.startMilliseconds);
+        SCOPED_TRACE(testing::Message() << c.openMilliseconds << " " << c.startMilliseconds);
         Platform::FakeClock fake;
         Engine::Display fresh;
         const auto freshWindow = std::make_shared<TestWindow>(L"TestWindow", &fresh.GetBaseParams());
@@ -205,6 +207,7 @@ TEST_F(DisplayFixture, TheWindowIsMeasuredOnceSettledCountingTheWorkMeanwhile)
         slow.window = freshWindow.get();
         slow.milliseconds = c.startMilliseconds;
         freshRenderer->RendererInitialisedSignal.connect(&slow, &SlowStart::onStarted);
+        freshWindow->whileOpening = [&fake, &c] { fake.Advance(std::chrono::milliseconds(c.openMilliseconds)); };
 
         const std::uint32_t before = Platform::GetTickCount();
         ASSERT_TRUE(fresh.Init());

@@ -2,6 +2,7 @@
 // A window and a renderer that remember what the display asked of them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,6 +29,8 @@ public:
     {
         if (throwOnInit)
             throw Engine::error(L"CreateWindow failed! Error: 8");
+        if (whileOpening)
+            whileOpening();
         if (GetDisplayParams() != nullptr) {
             openedWith = Engine::DisplayMode(GetDisplayParams()->actualMode);
             openedDuringModeChange = GetDisplayParams()->modeChangeInProgress.load();
@@ -54,6 +57,8 @@ public:
 
     bool canOpen = true;
     bool throwOnInit = false;
+    // Runs inside Init, as making a real window takes its time.
+    std::function<void()> whileOpening;
     bool opened = false;
     bool openedDuringModeChange = false;
     bool knowsDesktop = true;

@@ -1,5 +1,6 @@
 #include "engine/engine/rendering/TextureManager.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +204,162 @@ TEST_F(TextureManagerTest, TheListsOwnLoadParametersReplaceTheCallersAndTheBaseO
     const TextureLoadParams base = Engine::TextureManager::GetBaseLoadParams().GetLatest();
     EXPECT_EQ(base.maxSize, 8);
     EXPECT_TRUE(base.useMaxSize);
+}
+
+// A list's pictures decode on other threads while the next files are read; each texture still
+// ends as if loaded alone, in list order: the same size and pixels, the same lines, and a picture
+// that does not decode (a cut-off file whose header reads, a file of no format) reported and
+// left out.
+TEST_F(TextureManagerTest, PicturesDecodedAheadEndAsIfLoadedOneAfterTheOther)
+{
+    files.WritePng(L"a.png", 24, 16, [](int x, int y) {
+        return TestSupport::Rgba{std::uint8_t(x * 9), std::uint8_t(y * 13), std::uint8_t(x + y), std::uint8_t(40 + x)};
+    });
+    CoreTest::Bytes cut = TestSupport::TextureFiles::Png(20, 20);
+    cut.resize(60);
+    files.Write(L"cut.png", cut);
+    files.WritePng(L"c.png", 40, 30);
+    files.Write(L"none.png", {'n', 'o', 'p', 'e'});
+    const std::wstring list = L"<LIST><TEXTUR2D NAME=\"A\" FILE_NAME=\"a.png\"/>"
+                              L"<TEXTUR2D NAME=\"Cut\" FILE_NAME=\"cut.png\"/>"
+                              L"<TEXTUR2D NAME=\"C\" FILE_NAME=\"c.png\"><TEX_PART NAME=\"CPart\" R=\"4\" B=\"4\"/></TEXTUR2D>"
+                              L"<TEXTUR2D NAME=\"None\" FILE_NAME=\"none.png\"/></LIST>";
+    const std::vector<std::wstring> expectedLines = {L" Loading a.png A is OK", L" DecodeImage() failed! cut.png",
+                                                     L" Loading c.png C is OK", L" DecodeImage() failed! none.png"};
+    // 1: each picture decoded in turn by the loading thread; 0: the loader's choice.
+    for (const std::int32_t threads : {1, 0, 4}) {
+        SCOPED_TRACE(threads);
+        Engine::TextureManager::LoadThreads = threads;
+        TextureTest::SignalRenderer ownRenderer;
+        CpuTextureManager loader{&ownRenderer};
+        Engine::LogCapture capture;
+        loader.Load(ParseNode(list), nullptr, TextureLoadParams());
+
+        std::vector<std::wstring> lines;
+        const std::wstring head = L"Engine::Texture2D::CreateFromNode";
+        for (const std::wstring& message : TestSupport::LogMessages(capture)) {
+            if (message.starts_with(head))
+                lines.push_back(message.substr(head.size()));
+        }
+        EXPECT_EQ(lines, expectedLines);
+        EXPECT_TRUE(loader.GetTexture2D(L"Cut").expired());
+        EXPECT_TRUE(loader.GetTexture2D(L"None").expired());
+        EXPECT_FALSE(loader.GetTexture2D(L"CPart").expired());
+        const std::vector<std::wstring> messages = ManagerMessages(capture, loader, L"Engine::TextureManager::Load");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].starts_with(L" Loaded 3 Textures, Needed time: ")) << messages[0];
+
+        for (const auto& [name, file] : {std::pair{L"A", L"a.png"}, std::pair{L"C", L"c.png"}}) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+            const auto loaded = loader.Find(name);
+            ASSERT_TRUE(loaded);
+            const auto alone = loader.NewTexture2D();
+            ASSERT_TRUE(alone->CreateFromNode(ParseNode(std::wstring(L"<TEXTUR2D NAME=\"Alone\" FILE_NAME=\"") + file + L"\"/>"),
+                                              TextureLoadParams())
+                            .ok);
+            EXPECT_EQ(loaded->GetUsedSize(), alone->GetUsedSize());
+            EXPECT_EQ(loaded->GetTextureInfo().actualFormat, alone->GetTextureInfo().actualFormat);
+            std::shared_ptr<Engine::FileBuffer> loadedPixels;
+            std::shared_ptr<Engine::FileBuffer> alonePixels;
+            ASSERT_TRUE(loaded->GetPixelData(loadedPixels, loaded->GetUsedRect()));
+            ASSERT_TRUE(alone->GetPixelData(alonePixels, alone->GetUsedRect()));
+            EXPECT_TRUE(std::ranges::equal(loadedPixels->GetBytes(), alonePixels->GetBytes()));
+        }
+    }
+}
+
+// Reading runs ahead of finishing by a bounded number of textures; a list longer than that
+// loads whole, in order.
+TEST_F(TextureManagerTest, AListLongerThanTheReadAheadLoadsWholeInOrder)
+{
+    Engine::TextureManager::LoadThreads = 4;
+    std::wstring list = L"<LIST>";
+    constexpr int kTextures = 300;
+    for (int i = 0; i < kTextures; ++i) {
+        const std::wstring file = L"t" + std::to_wstring(i) + L".png";
+        files.WritePng(file, 2 + i % 5, 3, [i](int, int) { return TestSupport::Rgba{std::uint8_t(i), 0, 0, 255}; });
+        list += L"<TEXTUR2D NAME=\"T" + std::to_wstring(i) + L"\" FILE_NAME=\"" + file + L"\"/>";
+    }
+    list += L"</LIST>";
+    SignalLog signals(manager);
+    manager.Load(ParseNode(list), nullptr, TextureLoadParams());
+
+    ASSERT_EQ(signals.events.size(), std::size_t(kTextures));
+    for (int i = 0; i < kTextures; ++i) {
+        const std::wstring name = L"T" + std::to_wstring(i);
+        EXPECT_EQ(signals.events[i], L"added " + name);
+        const auto texture = manager.Find(name);
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture->GetUsedSize(), cml::vector2i(2 + i % 5, 3));
+        Engine::Texture2D::Color color;
+        ASSERT_TRUE(texture->ReadPixel(color, 1, 2));
+        EXPECT_FLOAT_EQ(color[0] * 255.0f, float(i % 256));
+    }
+}
+
+// A texture whose description asks it suspended is still read and decoded with its list, so a
+// picture that does not decode is reported and left out as for any other; the picture kept
+// makes the device data at the first use, without reading the file again.
+TEST_F(TextureManagerTest, ASuspendedListTextureIsCheckedAtLoadAndMadeFromItsPictureAtFirstUse)
+{
+    const auto shade = [](int x, int y) { return TestSupport::Rgba{std::uint8_t(x * 20), std::uint8_t(y * 7), 3, 255}; };
+    CoreTest::Bytes cut = TestSupport::TextureFiles::Png(20, 20);
+    cut.resize(60);
+    for (const std::int32_t threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        Engine::TextureManager::LoadThreads = threads;
+        files.WritePng(L"later.png", 12, 10, shade);
+        files.Write(L"cut.png", cut);
+        TextureTest::SignalRenderer ownRenderer;
+        CpuTextureManager loader{&ownRenderer};
+        Engine::LogCapture capture;
+        loader.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"Later\" FILE_NAME=\"later.png\" SUSPEND_ON_CREATE=\"1\"/>"
+                              L"<TEXTUR2D NAME=\"Cut\" FILE_NAME=\"cut.png\" SUSPEND_ON_CREATE=\"1\"/></LIST>"),
+                    nullptr, TextureLoadParams());
+
+        std::vector<std::wstring> lines;
+        const std::wstring head = L"Engine::Texture2D::CreateFromNode";
+        for (const std::wstring& message : TestSupport::LogMessages(capture)) {
+            if (message.starts_with(head))
+                lines.push_back(message.substr(head.size()));
+        }
+        EXPECT_EQ(lines, (std::vector<std::wstring>{L" later.png Later is Suspended OK", L" DecodeImage() failed! cut.png"}));
+        EXPECT_TRUE(loader.GetTexture2D(L"Cut").expired());
+        const auto later = loader.Find(L"Later");
+        ASSERT_TRUE(later);
+        EXPECT_TRUE(later->IsCreated());
+        EXPECT_TRUE(later->IsSuspended());
+        EXPECT_EQ(later->createCalls, 0);
+        EXPECT_EQ(later->GetUsedSize(), cml::vector2i(12, 10));
+
+        files.Remove(L"later.png");
+        Engine::Texture2D::Color color;
+        ASSERT_TRUE(later->ReadPixel(color, 5, 6));
+        EXPECT_FALSE(later->IsSuspended());
+        EXPECT_EQ(later->createCalls, 1);
+        EXPECT_FLOAT_EQ(color[0] * 255.0f, 100.0f);
+        EXPECT_FLOAT_EQ(color[1] * 255.0f, 42.0f);
+    }
+}
+
+// The files are read ahead on other threads, but an entry whose name is taken when its turn to
+// be read comes is not read at all, as when the textures load one after the other.
+TEST_F(TextureManagerTest, AnEntryWhoseNameIsTakenIsNotRead)
+{
+    Engine::TextureManager::LoadThreads = 4;
+    files.WritePng(L"b.png", 4, 4);
+    const auto taken = manager.NewTexture2D();
+    taken->SetName(L"A");
+    ASSERT_TRUE(manager.AddBaseTexture(taken));
+    Engine::LogCapture capture;
+    manager.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"A\" FILE_NAME=\"missing.png\"/>"
+                           L"<TEXTUR2D NAME=\"B\" FILE_NAME=\"b.png\"/></LIST>"),
+                 nullptr, TextureLoadParams());
+    for (const std::wstring& message : TestSupport::LogMessages(capture))
+        EXPECT_EQ(message.find(L"missing.png"), std::wstring::npos) << testing::PrintToString(message);
+    EXPECT_EQ(ManagerMessages(capture, manager, L"Engine::TextureManager::Load").front(),
+              L" could not create Texture 'A' Name already used! skipping 0 TEX_PARTs");
+    EXPECT_FALSE(manager.GetTexture2D(L"B").expired());
 }
 
 } // namespace

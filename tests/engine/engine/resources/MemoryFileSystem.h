@@ -2,6 +2,7 @@
 // A file system for the tests: named contents held in memory, handed out through real C file
 // handles so that files read them as they read a disk.
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -103,7 +104,8 @@ public:
     }
 
     std::map<std::wstring, Bytes> files;
-    int getFileCalls = 0;
+    // Counted from every thread: a texture list reads its files on pool threads.
+    std::atomic<int> getFileCalls{0};
 };
 
 } // namespace CoreTest
