@@ -4,13 +4,16 @@
 // writes it and read into a second manager, which must hold the same profiles in the same order,
 // with the same variables and the same active profile.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/engine/foundation/Attribute.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "engine/engine/resources/StorableText.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/MemoryFiles.h"
 #include "misc/ProfilManager.h"
@@ -55,6 +58,20 @@ std::wstring NameOf(const std::shared_ptr<Misc::BaseProfil>& profil)
     return profil ? profil->GetName() : std::wstring();
 }
 
+// The variables as the writer stores them; none when two names become one.
+std::optional<std::map<std::wstring, std::wstring>> StoredVariables(const std::map<std::wstring, std::wstring>& variables)
+{
+    using Engine::XML::MakeStorableText;
+    using Engine::XML::StoredAs;
+    std::map<std::wstring, std::wstring> stored;
+    for (const auto& [name, value] : variables) {
+        if (!stored.emplace(MakeStorableText(name, StoredAs::AttributeValue), MakeStorableText(value, StoredAs::AttributeValue))
+                 .second)
+            return std::nullopt;
+    }
+    return stored;
+}
+
 void Run(Fuzz::Bytes input)
 {
     Fuzz::RegisteredFiles files;
@@ -78,7 +95,10 @@ void Run(Fuzz::Bytes input)
     Fuzz::Check(before.size() == after.size(), "every profile reads back");
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
         Fuzz::Check(before[i]->GetName() == after[i]->GetName(), "a profile reads back under its name, in order");
-        Fuzz::Check(before[i]->GetVariables() == after[i]->GetVariables(), "a profile's variables read back");
+        // The reader is lenient and can take a '"' into a variable's name or value, which the format
+        // cannot hold: the writer stores such text cleaned, and that is what must read back.
+        if (const auto expected = StoredVariables(before[i]->GetVariables()))
+            Fuzz::Check(*expected == after[i]->GetVariables(), "a profile's variables read back");
     }
     Fuzz::Check(NameOf(first.GetActiveProfil()) == NameOf(second.GetActiveProfil()), "the active profile reads back");
     Fuzz::Check(Manager::IsSaveCompressed() == false || read.FindAttribute(L"SAVE_COMPRESSED") == nullptr,
