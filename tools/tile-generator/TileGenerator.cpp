@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kFamily = "Noto Sans Symbols2";
 constexpr char32_t kFirstTile = 0x1F000;
-constexpr char32_t kLastFace = 0x1F02A;
 constexpr char32_t kBack = 0x1F02B;
 
 // Every picture has the size of a face: the aspect of the glyphs' tile outline (55 : 73).
