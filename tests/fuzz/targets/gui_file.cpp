@@ -79,7 +79,12 @@ void Run(Fuzz::Bytes input)
 
     Engine::Display& display = *Engine::MyEngine::Instance().GetDisplay();
     const auto renderer = std::make_shared<FuzzRenderer>();
-    display.InstallRenderer(renderer);
+    // The display is the engine's, shared with the other targets of a replay run in one process;
+    // when one of them keeps its own renderer there, the GUI files have no texture manager of
+    // ours to load into and the input is skipped (each target alone, as ctest and the fuzzer run
+    // them, always gets the display).
+    if (!display.InstallRenderer(renderer))
+        return;
     {
         Engine::GUISystem system;
         system.SetAnimationManager(std::make_shared<Engine::AnimationManager>());
