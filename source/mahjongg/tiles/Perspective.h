@@ -7,16 +7,17 @@
 
 namespace Mahjongg {
 
-// Whether the board is drawn with depth: when on, tiles on higher layers are drawn larger and
-// each layer is shifted further. Off until the player ticks "O_PERSPECTIVE". The value is
-// applied once it is bound to the player's profile.
+// The player's choice between a board seen at an angle (higher layers larger and further
+// shifted) and a flat one; the check box "O_PERSPECTIVE" shows it, and it starts off. Nothing
+// changes in the game options until the switch is bound to a profile.
 template <class Profil>
 class Perspective : public GameOptionSwitch<Profil> {
 public:
     Perspective(std::shared_ptr<MahjonggPropertys> options, const std::wstring& variableName,
                 const std::wstring& checkBoxName);
 
-    // Sets the game options' "USE_PERSPECTIVE" and picks the "MAX_SHIFT" length for that view.
+    // Turns the game options' "USE_PERSPECTIVE" on or off and takes the tile-set list's layer
+    // shift ("MAX_SHIFT") for that view.
     void Apply() override;
 };
 
