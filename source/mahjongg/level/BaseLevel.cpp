@@ -4,11 +4,13 @@
 #include <cmath>
 #include <random>
 
+#include "engine/engine/foundation/Randomizer.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
+#include "mahjongg/tiles/MixMode.h"
 #include "mahjongg/tiles/Stein.h"
 #include "misc/BaseStatistik.h"
 
@@ -228,6 +230,92 @@ float BaseLevel::AlternateMixPaths(TileList& tiles, float& wait, float& timeScal
         result = std::max(result, chain.GetTotal());
     }
     return result;
+}
+
+namespace {
+
+// Attempts of the ONLY_NORMAL and GOAL_NORMAL_SEPARATE shuffles, and the repetition of the
+// shuffle of all tiles from which it gives up pairing.
+constexpr int kModeAttempts = 7;
+constexpr int kRandomOnlyFrom = 6;
+
+} // namespace
+
+BaseLevel::ShuffleOutcome BaseLevel::ShuffleByMode(const TileList& remaining, float& timeScale,
+                                                   const std::function<void()>& checkMoves,
+                                                   const std::function<bool()>& anyPair, float& duration)
+{
+    const auto untilMove = [&](TileList& tiles, int attempts, int randomFrom) {
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            float start = 0.0f;
+            bool randomOnly = attempt >= randomFrom;
+            duration = ShufflePositions(tiles, start, timeScale, randomOnly);
+            checkMoves();
+            if (m_state != LevelState::MIX_NEEDED)
+                return true;
+        }
+        return false;
+    };
+
+    const MixMode::Enumeration mode = m_options->GetSettings().mixMode;
+    if (mode == MixMode::ONLY_NORMAL) {
+        TileList normal;
+        for (Stein* tile : remaining) {
+            if (tile->GetRole() != SteinTyp::GOAL)
+                normal.push_back(tile);
+        }
+        if (normal.size() % 2 != 0)
+            normal.pop_back();
+        // Nothing to shuffle: the board stays as it is.
+        if (normal.empty() || untilMove(normal, kModeAttempts, kModeAttempts))
+            return ShuffleOutcome::FOUND;
+    }
+    if (mode == MixMode::ONLY_NORMAL || mode == MixMode::GOAL_NORMAL_SEPARATE) {
+        TileList goals;
+        TileList others;
+        for (Stein* tile : remaining)
+            (tile->GetRole() == SteinTyp::GOAL ? goals : others).push_back(tile);
+        for (int attempt = 0; attempt < kModeAttempts; ++attempt) {
+            float start = 0.0f;
+            bool pairing = false;
+            float arrival = ShufflePositions(others, start, timeScale, pairing);
+            duration = ShufflePositions(goals, arrival, timeScale, pairing);
+            checkMoves();
+            if (m_state != LevelState::MIX_NEEDED)
+                return ShuffleOutcome::FOUND;
+        }
+    }
+    // No arrangement helps tiles without a matching pair: no attempt is made.
+    if (!anyPair())
+        return ShuffleOutcome::NO_PAIR;
+    TileList all = remaining;
+    return untilMove(all, kMaxShuffleAttempts, kRandomOnlyFrom) ? ShuffleOutcome::FOUND : ShuffleOutcome::GAVE_UP;
+}
+
+bool BaseLevel::ShowHintOf(std::int32_t& hintIndex, std::uint32_t hintBlinks)
+{
+    if (m_moves.empty() || m_hintTimer > 0.0f)
+        return false;
+    Engine::MyMath::RandomizerKISS& random = Engine::MyMath::GetTileRandomizer();
+    const auto count = static_cast<std::uint32_t>(m_moves.size());
+    std::uint32_t index = random.RandomRange(0u, count);
+    while (static_cast<std::int32_t>(index) == hintIndex && count >= 2)
+        index = random.RandomRange(0u, count);
+    hintIndex = static_cast<std::int32_t>(index);
+    m_hintTimer = static_cast<float>(hintBlinks) * m_blinkPeriod;
+
+    const Move& move = m_moves[index];
+    Stein* const shown[2] = {move.first, move.second};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (m_hint[i] != nullptr)
+            m_hint[i]->SetHinted(false);
+        m_hint[i] = shown[i];
+        m_hint[i]->SetHinted(true);
+    }
+    for (Stein* tile : shown)
+        tile->AnimateWiggle(static_cast<std::int32_t>(2 * hintBlinks), m_blinkPeriod);
+    BreakCombo();
+    return true;
 }
 
 } // namespace Mahjongg

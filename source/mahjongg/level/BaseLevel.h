@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -132,6 +133,11 @@ public:
     // Distinct unordered pairs of free, remaining, matching tiles, one from each list.
     static std::uint32_t CountMovesBetween(const TileList& first, const TileList& second);
 
+    // How a shuffle by the game option "MIX_MODE" ended.
+    enum class ShuffleOutcome { FOUND, NO_PAIR, GAVE_UP };
+    // Shuffles of all tiles tried at most before the shuffle gives up.
+    static constexpr int kMaxShuffleAttempts = 100;
+
     double GetPoints() const { return m_points; }
     void SetPoints(double points) { m_points = points; }
     double GetTimePenalty() const { return m_timePenalty; }
@@ -158,6 +164,19 @@ public:
     const std::vector<Move>& GetMoves() const { return m_moves; }
 
 protected:
+    // The classic shuffle over the remaining tiles: ONLY_NORMAL shuffles the tiles that are no
+    // goals (an even number of them), GOAL_NORMAL_SEPARATE the others and then the goals among
+    // themselves, ALL every remaining tile; each mode tries seven times before it hands over to
+    // the next. checkMoves is the kind's move search, which leaves the state MIX_NEEDED when
+    // it found nothing. ALL gives up pairing from its sixth repetition and gives up after
+    // kMaxShuffleAttempts; it is not tried when anyPair says no arrangement can give a move.
+    // duration is when the last tile arrives.
+    ShuffleOutcome ShuffleByMode(const TileList& remaining, float& timeScale, const std::function<void()>& checkMoves,
+                                 const std::function<bool()>& anyPair, float& duration);
+    // Blinks and wiggles one move of the move list, another than the last one shown when there
+    // are two or more; false without a move or while a hint still blinks.
+    bool ShowHintOf(std::int32_t& hintIndex, std::uint32_t hintBlinks);
+
     // A change of the description's statistics, when it has them.
     void ChangeStatistic(const std::wstring& name, double value, std::int32_t changeType) const;
 

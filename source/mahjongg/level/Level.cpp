@@ -27,10 +27,6 @@ constinit Engine::LogSource s_log(L"Level", L"MAHJONGG");
 
 constexpr const wchar_t* kCheckMoves = L"Mahjongg::Level::checkZüge";
 constexpr const wchar_t* kConstructor = L"Mahjongg::Level::Level";
-// Attempts of the ONLY_NORMAL and GOAL_NORMAL_SEPARATE shuffles, and the repetition of the
-// shuffle of all tiles from which it gives up pairing.
-constexpr int kModeAttempts = 7;
-constexpr int kRandomOnlyFrom = 6;
 constexpr float kMarginLow = 0.05f;
 constexpr float kMarginHigh = 0.95f;
 
@@ -276,24 +272,9 @@ void Level::EndGame(bool won)
     LevelEnded.emit(shown, won, left);
 }
 
-bool Level::ShuffleUntilMove(TileList& tiles, float& timeScale, int attempts, int randomFrom, float& duration)
-{
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        float start = 0.0f;
-        bool randomOnly = attempt >= randomFrom;
-        duration = ShufflePositions(tiles, start, timeScale, randomOnly);
-        checkZüge();
-        if (m_state != LevelState::MIX_NEEDED)
-            return true;
-    }
-    return false;
-}
-
-// ONLY_NORMAL shuffles the tiles that are no goals (an even number of them), GOAL_NORMAL_SEPARATE
-// the others and then the goals among themselves, ALL every remaining tile; each mode tries
-// seven times before it hands over to the next. ALL gives up pairing from its sixth repetition
-// and gives up after 100 attempts, telling the player that no move is left; with no matching
-// pair left at all no shuffle can help, and the game is lost at once.
+// Shuffles by the mode until a move exists. With no matching pair left at all no shuffle can
+// help, and the game is lost at once; when every attempt failed the player is told that no
+// move is left.
 void Level::Shuffle(float& timeScale, bool&)
 {
     UpdateState();
@@ -301,45 +282,17 @@ void Level::Shuffle(float& timeScale, bool&)
     SelectStein(nullptr);
 
     float duration = 0.0f;
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    const MixMode::Enumeration mode = settings.mixMode;
-    bool done = false;
-    if (mode == MixMode::ONLY_NORMAL) {
-        TileList normal;
-        for (Stein* tile : Remaining()) {
-            if (tile->GetRole() != SteinTyp::GOAL)
-                normal.push_back(tile);
-        }
-        if (normal.size() % 2 != 0)
-            normal.pop_back();
-        // Nothing to shuffle: the board stays as it is.
-        done = normal.empty() || ShuffleUntilMove(normal, timeScale, kModeAttempts, kModeAttempts, duration);
-    }
-    if (!done && (mode == MixMode::ONLY_NORMAL || mode == MixMode::GOAL_NORMAL_SEPARATE)) {
-        TileList goals;
-        TileList others;
-        for (Stein* tile : Remaining())
-            (tile->GetRole() == SteinTyp::GOAL ? goals : others).push_back(tile);
-        for (int attempt = 0; attempt < kModeAttempts && !done; ++attempt) {
-            float start = 0.0f;
-            bool pairing = false;
-            float arrival = ShufflePositions(others, start, timeScale, pairing);
-            duration = ShufflePositions(goals, arrival, timeScale, pairing);
-            checkZüge();
-            done = m_state != LevelState::MIX_NEEDED;
-        }
-    }
-    if (!done) {
-        TileList all = Remaining();
-        if (!HasMatchingPair(m_tiles, *m_options->GetActualSteinSet())) {
-            // No arrangement helps a board without a matching pair: no attempt is made.
-            m_state = LevelState::LOST;
-            EndGame(false);
-        } else if (!ShuffleUntilMove(all, timeScale, kMaxShuffleAttempts, kRandomOnlyFrom, duration)) {
-            NoMovesLeft.emit(true);
-        }
+    const ShuffleOutcome outcome = ShuffleByMode(
+        Remaining(), timeScale, [this] { checkZüge(); },
+        [this] { return HasMatchingPair(m_tiles, *m_options->GetActualSteinSet()); }, duration);
+    if (outcome == ShuffleOutcome::NO_PAIR) {
+        m_state = LevelState::LOST;
+        EndGame(false);
+    } else if (outcome == ShuffleOutcome::GAVE_UP) {
+        NoMovesLeft.emit(true);
     }
 
+    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
     if (settings.alternateMix) {
         TileList remaining = Remaining();
         float wait = settings.mixEbenenWait;
@@ -376,28 +329,7 @@ bool Level::Tipp()
 
 bool Level::ShowHint()
 {
-    if (m_moves.empty() || m_hintTimer > 0.0f)
-        return false;
-    Engine::MyMath::RandomizerKISS& random = Engine::MyMath::GetTileRandomizer();
-    const auto count = static_cast<std::uint32_t>(m_moves.size());
-    std::uint32_t index = random.RandomRange(0u, count);
-    while (static_cast<std::int32_t>(index) == m_hintIndex && count >= 2)
-        index = random.RandomRange(0u, count);
-    m_hintIndex = static_cast<std::int32_t>(index);
-    m_hintTimer = static_cast<float>(m_hintBlinks) * m_blinkPeriod;
-
-    const Move& move = m_moves[index];
-    Stein* const shown[2] = {move.first, move.second};
-    for (std::size_t i = 0; i < 2; ++i) {
-        if (m_hint[i] != nullptr)
-            m_hint[i]->SetHinted(false);
-        m_hint[i] = shown[i];
-        m_hint[i]->SetHinted(true);
-    }
-    for (Stein* tile : shown)
-        tile->AnimateWiggle(static_cast<std::int32_t>(2 * m_hintBlinks), m_blinkPeriod);
-    BreakCombo();
-    return true;
+    return ShowHintOf(m_hintIndex, m_hintBlinks);
 }
 
 bool Level::OnClick(const cml::vector2f& position)

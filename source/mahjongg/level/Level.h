@@ -29,8 +29,6 @@ public:
 
     // The text the deal fails with when a group of kinds is empty.
     static constexpr const wchar_t* kDealError = L"ERROR Steinverteilung!";
-    // Shuffles of all tiles tried at most before the shuffle gives up.
-    static constexpr int kMaxShuffleAttempts = 100;
 
     // The drawing window is the board window's seam for the drawer and the camera (none: the
     // board is neither fitted nor picked). The renderer is the engine's unless one is given.
@@ -96,9 +94,6 @@ private:
     bool AutoMixFollows() const;
     bool NeedsPointsFor(PointsEvent::Enumeration event) const;
     bool StepSnapshots(std::int32_t delta);
-    // Shuffles the list until a move exists, at most the attempts; random-only from
-    // randomFrom on. False when every attempt failed.
-    bool ShuffleUntilMove(TileList& tiles, float& timeScale, int attempts, int randomFrom, float& duration);
     TileList Remaining() const;
 
     Tiles m_tiles;
