@@ -8,7 +8,9 @@
 // tile set (its 42 kinds, no textures): root keys, the deal, the move search and one shuffle.
 // It is also the field of a pharaoh level whose four extra boards are "1.xml" to "4.xml" (each
 // at most kMaxExtraBoardBytes): the deal, the move search, the pharaoh's move, a shuffle,
-// undo and the clock.
+// undo and the clock. And it is the board of a dragon level: the deal of a partner per tile,
+// the first segment, the crawl ahead of time and frame by frame, pairs taken against the
+// dragon, undo, a shuffle and new segments.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -26,8 +28,11 @@
 #include "engine/engine/foundation/error.h"
 #include "fuzz/MemoryFiles.h"
 #include "mahjongg/level/BaseLevel.h"
+#include "mahjongg/level/DragonLevel.h"
+#include "mahjongg/level/DragonTiles.h"
 #include "mahjongg/level/Level.h"
 #include "mahjongg/level/PharaoLevel.h"
+#include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/SteinSet.h"
 #include "misc/BaseStatistik.h"
 #include "mahjongg/tiles/BoardPosition.h"
@@ -197,6 +202,86 @@ void PlayPharao(const std::shared_ptr<Mahjongg::MahjonggPropertys>& options, Eng
     CheckPharaoMoves(*level);
 }
 
+// Quads land where they are given.
+class PlainWindow final : public Mahjongg::SteinDrawerWindow {
+public:
+    cml::vector4f RefreshColor() override { return {1.0f, 1.0f, 1.0f, 1.0f}; }
+    void TransformQuads(std::vector<Engine::QUAD<float>>&) override {}
+    void RequestRedraw() override {}
+};
+
+void CheckDragon(Mahjongg::DragonLevel& level)
+{
+    const std::shared_ptr<Mahjongg::SteinSet> set = level.GetOptions()->GetActualSteinSet();
+    for (const auto& move : level.GetMoves()) {
+        Fuzz::Check(move.first->IsFree(true) && move.second->IsFree(true), "a move takes free tiles");
+        Fuzz::Check(!move.first->IsRemoved() && !move.second->IsRemoved(), "a move takes remaining tiles");
+        Fuzz::Check(set->Matches(move.first->GetTypName(), move.second->GetTypName()), "a move takes matching tiles");
+    }
+    for (const auto& segment : level.GetSegments()) {
+        Fuzz::Check(Mahjongg::DragonLevel::IsOnDragon(*segment->GetTile()), "a segment's tile is flagged");
+        Fuzz::Check(!std::isnan(segment->GetPosition()), "a segment lies on its path");
+    }
+    Fuzz::Check(level.GetNestedLockCount() == 0, "the dragon lock is taken once per path");
+}
+
+// The board as a dragon level.
+void PlayDragon(const std::shared_ptr<Mahjongg::MahjonggPropertys>& options, Engine::IRenderer& renderer)
+{
+    Mahjongg::LevelDescription description;
+    description.levelFile = L"board.brd";
+    description.type = Mahjongg::LevelType::DRAGON;
+    description.statistics = std::make_shared<Misc::BaseStatistik>();
+    std::unique_ptr<Mahjongg::DragonLevel> level;
+    try {
+        level = std::make_unique<Mahjongg::DragonLevel>(description, nullptr, nullptr, options,
+                                                        std::make_shared<PlainWindow>(), nullptr, &renderer);
+    } catch (const Engine::error& failure) {
+        Fuzz::Check(failure.message == Mahjongg::DragonLevel::kDealError ||
+                        failure.message == Mahjongg::DragonLevel::kNoSegmentError,
+                    "only the deal and the first segment fail a level");
+        return;
+    }
+    Fuzz::Check(level->GetDragonTiles().size() == level->GetBoardTiles().size(), "every board tile has a partner");
+    Fuzz::Check(level->GetSegmentCount() == 1, "the dragon starts with one segment");
+    const std::shared_ptr<Mahjongg::SteinSet> set = options->GetActualSteinSet();
+    for (const auto& tile : level->GetDragonTiles())
+        Fuzz::Check(set->GetTyp(tile->GetTypName()) != nullptr, "every partner has a kind of the set");
+    CheckDragon(*level);
+
+    bool advance = true;
+    level->SkipAnimations(advance);
+    CheckDragon(*level);
+    // Clicks on the board tile of a move, then on a spot beside every tile.
+    for (int round = 0; round < 6 && !level->IsFinished() && level->GetMoveCount() > 0; ++round) {
+        const Mahjongg::Stein* board = level->GetMoves().front().first;
+        level->GetDrawer()->Rebuild();
+        for (const Mahjongg::SteinFace& face : level->GetDrawer()->GetRecords()) {
+            if (face.tile == board && face.kind == Mahjongg::SteinFace::PLAIN) {
+                const cml::vector2f at = face.placement.position + face.placement.size * 0.5f;
+                // Far out the floats are too coarse to hit the middle of a face.
+                const bool near = std::fabs(at[0]) < 1.0e6f && std::fabs(at[1]) < 1.0e6f;
+                Fuzz::Check(level->OnClick(at) || !near, "a click on a tile is taken");
+                break;
+            }
+        }
+        CheckDragon(*level);
+    }
+    level->OnClick(cml::vector2f(-1.0e6f, -1.0e6f));
+    level->Undo();
+    CheckDragon(*level);
+    float scale = 1.0f;
+    bool flag = false;
+    level->Mix(scale, flag);
+    level->AddDragonTile(Mahjongg::DragonLevel::kBehindTail, nullptr);
+    for (int frame = 0; frame < 40 && !level->IsFinished(); ++frame) {
+        double step = 0.5;
+        level->Update(step);
+    }
+    CheckDragon(*level);
+    level->GiveUp();
+}
+
 std::size_t Read(const Engine::XML::Node& root, const std::shared_ptr<Mahjongg::MahjonggPropertys>& options,
                  Engine::IRenderer& renderer, bool normalOnly, bool makeEven)
 {
@@ -277,6 +362,7 @@ void Run(Fuzz::Bytes input)
         smallExtras = smallExtras && pieces[i].size() <= kMaxExtraBoardBytes;
     if (smallExtras)
         PlayPharao(classic, renderer);
+    PlayDragon(classic, renderer);
     classic->ReleaseTextureManager();
 }
 
