@@ -325,11 +325,17 @@ void DragonLevel::Refresh()
 
 void DragonLevel::checkZüge()
 {
+    SearchMoves(true);
+}
+
+void DragonLevel::SearchMoves(bool refresh)
+{
     if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)
         return;
     m_moves.clear();
     m_hintIndex = -1;
-    Refresh();
+    if (refresh)
+        Refresh();
 
     const SteinSet& set = *m_options->GetActualSteinSet();
     m_candidates.clear();
@@ -400,7 +406,8 @@ void DragonLevel::UpdateState()
         EndGame(false);
         return;
     }
-    checkZüge();
+    // Refreshed just above.
+    SearchMoves(false);
     MovesLeftChanged.emit(static_cast<int>(m_moves.size()));
 }
 
@@ -753,6 +760,20 @@ std::shared_ptr<Stein> DragonLevel::ChoosePair(bool pickRandom)
 
 bool DragonLevel::AddDragonTile(float position, Stein* tile)
 {
+    if (!InsertDragonTile(position, tile))
+        return false;
+    // Released: the state update takes the lock for its refresh, and a new matching tile can
+    // turn MIX_NEEDED back into PLAYING.
+    UpdateState();
+    if (!m_options->GetSettings().dragonOnlyFirst) {
+        const Hold hold(*this, true);
+        PlaceAll();
+    }
+    return true;
+}
+
+bool DragonLevel::InsertDragonTile(float position, Stein* tile)
+{
     const LevelDescription& description = m_description;
     const float length = description.dragonTileSize;
     {
@@ -782,13 +803,6 @@ bool DragonLevel::AddDragonTile(float position, Stein* tile)
         if (!carried)
             return false;
         m_dragon.push_back(MakeSegment(carried, place));
-    }
-    // Released: the state update takes the lock for its refresh, and a new matching tile can
-    // turn MIX_NEEDED back into PLAYING.
-    UpdateState();
-    if (!m_options->GetSettings().dragonOnlyFirst) {
-        const Hold hold(*this, true);
-        PlaceAll();
     }
     return true;
 }

@@ -95,6 +95,8 @@ public:
     // dragon tile; at position, or behind the tail when position is above 1. False when no
     // pair is left.
     bool AddDragonTile(float position, Stein* tile);
+    // AddDragonTile's choice and insertion alone: no state update, no new pictures.
+    bool InsertDragonTile(float position, Stein* tile);
     // The segment fades out and leaves the dragon; nothing for an index outside it.
     void RemoveDragonTile(std::size_t index);
     // One frame of the dragon's crawl by the step (seconds).
@@ -152,6 +154,8 @@ private:
     };
 
     void Deal();
+    // The move search with or without the refresh before it.
+    void SearchMoves(bool refresh);
     // The end, after the caller released the dragon lock.
     void Lose();
     bool NeedsPointsFor(PointsEvent::Enumeration event) const;

@@ -90,9 +90,11 @@ void DragonLevel::DragonTiles::Place(float position, std::int32_t index, std::in
             SetGoal(*m_picture, goal, 0.0f);
         }
     }
-    if (m_window) {
+    // The blend is the costly part of a frame; a segment that stands keeps its look.
+    if (m_window && !(m_placed && position == m_placedAt)) {
         const float power = 1.0f;
-        m_window->SetAnimBetweenGoals(L"ANI_START", L"ANI_GOAL", position, power);
+        m_placed = m_window->SetAnimBetweenGoals(L"ANI_START", L"ANI_GOAL", position, power);
+        m_placedAt = position;
         if (m_camera)
             m_camera->onWindowChanged();
     }

@@ -63,6 +63,9 @@ private:
     std::shared_ptr<Engine::GUIWindow> m_picture;
     // The picture's goal set last: set again only when it changes.
     std::wstring m_pictureGoal;
+    // The position the window shows, once it was blended there.
+    bool m_placed = false;
+    float m_placedAt = 0.0f;
 };
 
 } // namespace Mahjongg
