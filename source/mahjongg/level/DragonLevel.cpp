@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
@@ -273,11 +274,24 @@ void DragonLevel::Refresh()
 {
     {
         const Hold hold(*this, false);
-        std::vector<std::unique_ptr<SteinDrawer::WriteHold>> holds;
-        holds.reserve(m_dragon.size() + 1);
-        holds.push_back(std::make_unique<SteinDrawer::WriteHold>(*m_drawer));
+        // The drawers' locks in a scratch array that grows only with the dragon.
+        const std::size_t drawers = m_dragon.size() + 1;
+        if (m_refreshHoldCount < drawers) {
+            m_refreshHolds = std::make_unique<std::optional<SteinDrawer::WriteHold>[]>(2 * drawers);
+            m_refreshHoldCount = 2 * drawers;
+        }
+        struct Release {
+            std::optional<SteinDrawer::WriteHold>* holds;
+            std::size_t count;
+            ~Release()
+            {
+                for (std::size_t i = count; i-- > 0;)
+                    holds[i].reset();
+            }
+        } release{m_refreshHolds.get(), 0};
+        m_refreshHolds[release.count++].emplace(*m_drawer);
         for (const std::shared_ptr<DragonTiles>& segment : m_dragon)
-            holds.push_back(std::make_unique<SteinDrawer::WriteHold>(*segment->GetDrawer()));
+            m_refreshHolds[release.count++].emplace(*segment->GetDrawer());
 
         cml::vector2f& sum = m_options->GetSettings().tilePositionSum;
         sum = cml::vector2f(0.0f, 0.0f);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -13,14 +14,12 @@
 #include "engine/engine/foundation/RWLock.h"
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/level/MoveSearch.h"
+#include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/PointsEvent.h"
 #include "misc/Snapshot.h"
 #include "misc/SnapshotObject.h"
 
 namespace Mahjongg {
-
-class SteinDrawer;
-class SteinDrawerWindow;
 
 // The dragon game: every board tile has a partner that is not on the board but rides on the
 // dragon, a chain of segments crawling along a path over the level window. One click on a
@@ -198,6 +197,9 @@ private:
     mutable std::atomic<std::uint32_t> m_nestedLocks{0};
     bool m_complete = false;
     bool m_prefabMissingLogged = false;
+    // The drawer locks a refresh holds (update path only).
+    std::unique_ptr<std::optional<SteinDrawer::WriteHold>[]> m_refreshHolds;
+    std::size_t m_refreshHoldCount = 0;
     // Scratch lists reused by the move search and the pair choice.
     std::vector<MoveCandidate> m_candidates;
     std::vector<MoveCandidate> m_freeBoard;

@@ -1,5 +1,6 @@
 // The dragon level: building and dealing, clicks against the dragon, the end of the game,
 // undo, the dragon's crawl, its pictures, the pair choice and the segments' windows.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -588,6 +589,31 @@ TEST(DragonLevel, MixReshufflesTheBoardOnlyAndHintShowsABoardAndADragonTile)
     EXPECT_EQ(hinted, 1u);
     EXPECT_TRUE(fixture.Segment(0).GetTile()->IsHinted());
     EXPECT_EQ(level.DebugText(), L"Steine ges: 12\nSteine weg: 0\nSteine da: 12\nZüge möglich: 6\nState: PLAYING\n");
+}
+
+TEST(DragonLevel, MoveSearchPairsBoardAndDragonTilesAndLogsThem)
+{
+    DragonFixture fixture;
+    DragonLevel& level = fixture.Make(ClassicTest::Tile(0, 0, 0, nullptr) + ClassicTest::Tile(2.5f, 1, 0, nullptr));
+    const TestSupport::ReportingLevelsAt levels(Engine::LogLevel::L1);
+    Engine::LogCapture capture;
+    level.checkZüge();
+    // A board pair is no move: every move takes a board tile and the head's tile.
+    ASSERT_EQ(level.GetMoveCount(), 2);
+    for (const auto& move : level.GetMoves()) {
+        EXPECT_NE(std::find_if(level.GetBoardTiles().begin(), level.GetBoardTiles().end(),
+                               [&move](const auto& tile) { return tile.get() == move.first; }),
+                  level.GetBoardTiles().end());
+        EXPECT_EQ(move.second, fixture.Segment(0).GetTile());
+    }
+    std::vector<std::wstring> messages = TestSupport::LogMessages(capture);
+    std::erase_if(messages, [](const std::wstring& message) { return message.find(L"checkZüge") == std::wstring::npos; });
+    const std::vector<std::wstring> expected{
+        L"Mahjongg::DragonLevel::checkZüge Zug gefunden:\nS1: Ebene:0 XY:0,0 ->  S2: Ebene:0 XY:0,0",
+        L"Mahjongg::DragonLevel::checkZüge Zug gefunden:\nS1: Ebene:0 XY:2.5,1 ->  S2: Ebene:0 XY:0,0",
+        L"Mahjongg::DragonLevel::checkZüge 2 Züge gefunden",
+    };
+    EXPECT_EQ(messages, expected);
 }
 
 } // namespace DragonLevelTests
