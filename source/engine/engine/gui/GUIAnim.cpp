@@ -197,6 +197,25 @@ std::unique_ptr<GUIAnim> GUIAnim::MakeResolvedCopy(const GUIAnim& state)
     return copy;
 }
 
+void GUIAnim::AssignResolved(const GUIAnim& state)
+{
+    if (this == &state)
+        return;
+    if (GetName() != state.GetName())
+        SetName(state.GetName());
+    for (std::size_t kind = 0; kind < m_layers.size(); ++kind) {
+        const GUITextures* layer = state.GetTextures(static_cast<GUIAnimKind::Enumeration>(kind), 0);
+        m_layers[kind] = layer != nullptr ? *layer : GUITextures();
+    }
+    const GUIShape* shape = state.GetShape(0);
+    m_shape = shape != nullptr ? *shape : GUIShape();
+    const GUIOptions* options = state.GetOptions(0);
+    m_options = options != nullptr ? *options : GUIOptions();
+    m_toThis.clear();
+    m_fromThis.clear();
+    m_interpolate.fill(true);
+}
+
 void GUIAnim::Interpolate(GUIAnim& result, const GUIAnim& from, float t, const GUIAnim& to, GUIText* text)
 {
     const GUIAnim* start = &from;

@@ -126,6 +126,9 @@ public:
     // the goals'. Every
     // block interpolated, no waypoints.
     static std::unique_ptr<GUIAnim> MakeResolvedCopy(const GUIAnim& state);
+    // This state becomes what MakeResolvedCopy makes of the given one, in place: a per-frame
+    // caller keeps its storage instead of building and dropping a state each time.
+    void AssignResolved(const GUIAnim& state);
 
     // The state at t between from and to, written into result (which may be from itself):
     // through the waypoints that serve this blend while 0 < t < 1, block by block as the flags

@@ -385,7 +385,7 @@ bool GUIWindow::SetAnimBetweenGoals(const std::wstring& a, const std::wstring& b
     GUIAnim::Interpolate(m_actual, *from, u, *to, &m_text);
     PushGoalHistory(m_activeRequest.goal);
     PushGoalHistory(a);
-    m_blendStart = *GUIAnim::MakeResolvedCopy(*from);
+    m_blendStart.AssignResolved(*from);
     m_activeRequest = AnimGoalRequest(b, 0.0f, 0.0f, DelayDelType::DEL_ALL, false);
     m_blendProgress = 0.0f;
     m_blending = false;
