@@ -616,4 +616,78 @@ TEST(DragonLevel, MoveSearchPairsBoardAndDragonTilesAndLogsThem)
     EXPECT_EQ(messages, expected);
 }
 
+TEST(DragonLevel, HoverFindsAFreeBoardTileElseTheHead)
+{
+    DragonFixture fixture(DragonTest::kOneKindSet, true);
+    DragonLevel& level = fixture.Make(Row(2) + ClassicTest::Tile(4, 0, 1, nullptr) + ClassicTest::Tile(4, 0, 0, nullptr));
+    level.SetComplete(true);
+    fixture.Put({0.5f});
+    double step = 0.0;
+    level.UpdateTime(step);
+
+    level.OnHover(fixture.Middle(fixture.Board(0)));
+    EXPECT_EQ(level.GetHovered(), &fixture.Board(0));
+    EXPECT_TRUE(fixture.Board(0).IsHovered());
+    // A covered tile is not hovered.
+    level.OnHover(fixture.Middle(fixture.Board(3)));
+    EXPECT_EQ(level.GetHovered(), &fixture.Board(2));
+    EXPECT_FALSE(fixture.Board(0).IsHovered());
+
+    // Over the head's window its tile is hovered.
+    const auto& drawer = fixture.Segment(0).GetDrawer();
+    drawer->Rebuild();
+    cml::vector2f head{-1.0f, -1.0f};
+    for (const Mahjongg::SteinFace& face : drawer->GetRecords()) {
+        if (face.kind == Mahjongg::SteinFace::PLAIN)
+            head = face.placement.position + face.placement.size * 0.5f;
+    }
+    EXPECT_GT(head[0], 360.0f);
+    EXPECT_LT(head[0], 440.0f);
+    level.OnHover(head);
+    EXPECT_EQ(level.GetHovered(), fixture.Segment(0).GetTile());
+    level.OnHover(cml::vector2f(-50.0f, -50.0f));
+    EXPECT_EQ(level.GetHovered(), nullptr);
+}
+
+TEST(DragonLevel, HostileTuningStaysBounded)
+{
+    struct Case {
+        const char* what;
+        float length;
+        std::int32_t maxSpeedAt;
+        float speed;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {{"no length", 0.0f, 10, 0.05f},
+                          {"a negative length", -1.0f, 10, 0.05f},
+                          {"no crowd for the fast speed", 0.1f, 0, 0.05f},
+                          {"a negative crowd", 0.1f, -3, 0.05f},
+                          {"a speed of no number", 0.1f, 10, nan},
+                          {"a length of no number", nan, 10, 0.05f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DragonFixture fixture;
+        fixture.description.dragonTileSize = c.length;
+        fixture.description.dragonMaxSpeedAt = c.maxSpeedAt;
+        fixture.description.dragonSpeed = c.speed;
+        DragonLevel& level = fixture.Make(Row(6));
+        bool advance = true;
+        level.SkipAnimations(advance);
+        for (int frame = 0; frame < 50; ++frame) {
+            double step = 0.1;
+            level.UpdateTime(step);
+        }
+        EXPECT_LE(level.GetSegmentCount(), level.GetDragonTiles().size());
+        EXPECT_EQ(level.GetNestedLockCount(), 0u);
+    }
+    // No crowd needed: one segment at the start enters at the fast speed.
+    DragonFixture fixture;
+    fixture.description.dragonMaxSpeedAt = 0;
+    DragonLevel& level = fixture.Make(Row(6));
+    level.SetComplete(true);
+    fixture.Put({0.0f});
+    level.AdvanceDragon(0.1f);
+    EXPECT_NEAR(fixture.Positions()[0], 0.06f, 1e-6f);
+}
+
 } // namespace DragonLevelTests
