@@ -283,6 +283,26 @@ TEST_F(States, FlagsDecideWhichSideABlockTakes)
     ExpectNear(kept.Shape().GetRelativ(0), ShapeGoalRelativ(L"SHOWN"));
 }
 
+TEST_F(States, AResolvedCopyInPlaceMatchesANewOne)
+{
+    const GUIAnimGoal goal(Parse(L"<ANIM_GOAL NAME=\"SHOWN_LOOK\" SHAPE=\"SHOWN\" OPTIONS=\"HIDDEN\"/>"), &window);
+    const std::unique_ptr<GUIAnim> resolved = GUIAnim::MakeResolvedCopy(goal);
+    // A state that held another look, name and interpolation flags before.
+    GUIAnim reused;
+    reused.AssignResolved(GUIAnimGoal(Parse(L"<ANIM_GOAL NAME=\"OTHER\" SHAPE=\"TILTED\"/>"), &window));
+    reused.SetInterpolateShape(false);
+    reused.AssignResolved(goal);
+    EXPECT_EQ(reused.GetName(), resolved->GetName());
+    EXPECT_EQ(reused.Shape().GetRelativ(0), resolved->Shape().GetRelativ(0));
+    EXPECT_EQ(reused.Shape().GetRotation(0), resolved->Shape().GetRotation(0));
+    EXPECT_EQ(reused.Options().GetAlpha(0), resolved->Options().GetAlpha(0));
+    EXPECT_TRUE(reused.GetWaypointsToThis().empty());
+    EXPECT_TRUE(reused.GetWaypointsFromThis().empty());
+    for (std::size_t flag = 0; flag < GUIAnim::kInterpolateFlagCount; ++flag)
+        EXPECT_EQ(*reused.GetInterpolateFlag(static_cast<GUIAnim::InterpolateFlag>(flag), 0),
+                  *resolved->GetInterpolateFlag(static_cast<GUIAnim::InterpolateFlag>(flag), 0));
+}
+
 TEST_F(States, CopiesCloneWhereAssignmentsShare)
 {
     auto animations = Engine::MyEngine::Instance().GetAnimationManager();
