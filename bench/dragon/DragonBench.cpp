@@ -207,7 +207,8 @@ int main()
     while (static_cast<int>(inserts.size()) < kAddRounds || static_cast<int>(adds.size()) < kAddRounds) {
         bool added = false;
         if (inserts.size() <= adds.size())
-            inserts.push_back(TimeUs([&] { added = level->InsertDragonTile(Mahjongg::DragonLevel::kBehindTail, nullptr); }));
+            inserts.push_back(
+                TimeUs([&] { added = level->InsertDragonTile(Mahjongg::DragonLevel::kBehindTail, nullptr); }));
         else
             adds.push_back(TimeUs([&] { added = level->AddDragonTile(Mahjongg::DragonLevel::kBehindTail, nullptr); }));
         // Up to 30 segments as in play; then, or when no pair is left, a new level.

@@ -640,8 +640,10 @@ std::shared_ptr<CameraGUISlot> DragonLevel::GetCamera(const cml::vector2f& posit
         const Engine::QUAD<float>& quad = window->GetQuad();
         const Engine::RECTANGLE<float>& area = segment->GetDrawer()->GetMargins();
         using Point = Engine::QUAD<float>::Point;
-        const Engine::QUAD<float> mapped(quad.GetRelPoint(Point(area.L, area.T)), quad.GetRelPoint(Point(area.R, area.T)),
-                                         quad.GetRelPoint(Point(area.R, area.B)), quad.GetRelPoint(Point(area.L, area.B)));
+        const Engine::QUAD<float> mapped(quad.GetRelPoint(Point(area.L, area.T)),
+                                         quad.GetRelPoint(Point(area.R, area.T)),
+                                         quad.GetRelPoint(Point(area.R, area.B)),
+                                         quad.GetRelPoint(Point(area.L, area.B)));
         if (mapped.Contains(Point(position[0], position[1])))
             return segment->GetCamera();
     }

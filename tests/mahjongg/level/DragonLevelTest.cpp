@@ -607,7 +607,8 @@ TEST(DragonLevel, MoveSearchPairsBoardAndDragonTilesAndLogsThem)
         EXPECT_EQ(move.second, fixture.Segment(0).GetTile());
     }
     std::vector<std::wstring> messages = TestSupport::LogMessages(capture);
-    std::erase_if(messages, [](const std::wstring& message) { return message.find(L"checkZüge") == std::wstring::npos; });
+    std::erase_if(messages,
+                  [](const std::wstring& message) { return message.find(L"checkZüge") == std::wstring::npos; });
     const std::vector<std::wstring> expected{
         L"Mahjongg::DragonLevel::checkZüge Zug gefunden:\nS1: Ebene:0 XY:0,0 ->  S2: Ebene:0 XY:0,0",
         L"Mahjongg::DragonLevel::checkZüge Zug gefunden:\nS1: Ebene:0 XY:2.5,1 ->  S2: Ebene:0 XY:0,0",
@@ -619,7 +620,9 @@ TEST(DragonLevel, MoveSearchPairsBoardAndDragonTilesAndLogsThem)
 TEST(DragonLevel, HoverFindsAFreeBoardTileElseTheHead)
 {
     DragonFixture fixture(DragonTest::kOneKindSet, true);
-    DragonLevel& level = fixture.Make(Row(2) + ClassicTest::Tile(4, 0, 1, nullptr) + ClassicTest::Tile(4, 0, 0, nullptr));
+    // Two tiles apart, then one on top of another.
+    DragonLevel& level =
+        fixture.Make(Row(2) + ClassicTest::Tile(4, 0, 1, nullptr) + ClassicTest::Tile(4, 0, 0, nullptr));
     level.SetComplete(true);
     fixture.Put({0.5f});
     double step = 0.0;
