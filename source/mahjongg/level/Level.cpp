@@ -51,9 +51,10 @@ Level::Level(LevelDescription& description, std::shared_ptr<Engine::GUIWindow> b
 
     m_drawer = std::make_shared<SteinDrawer>(m_tiles, m_places, m_blinkValue, m_options);
     m_drawer->SetMargins(Engine::RECTANGLE<float>(kMarginLow, kMarginLow, kMarginHigh, kMarginHigh));
+    m_drawer->SetRenderer(m_renderer);
 
     const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    m_camera = std::make_shared<CameraGUISlot>(*this, m_drawWindow, m_options);
+    m_camera = std::make_shared<CameraGUISlot>(*this, m_drawWindow, m_options, m_boardWindow);
     bool fit = true;
     bool draw = true;
     m_camera->AddDrawer(fit, draw, m_drawer);
