@@ -25,6 +25,7 @@
 #include "engine/engine/rendering/Texture2DInfo.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
@@ -34,6 +35,7 @@
 #include "mahjongg/level/CameraGUISlot.h"
 #include "mahjongg/level/LevelTestData.h"
 #include "mahjongg/level/SteinDrawer.h"
+#include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/Stein.h"
 #include "platform/gfx/GfxTestSupport.h"
@@ -214,6 +216,15 @@ protected:
 
     // 0xRRGGBB of the last frame.
     std::uint32_t At(std::uint32_t x, std::uint32_t y) const { return Pixel(m_pixels, m_pitch, x, y) & 0xFFFFFFu; }
+    std::uint32_t Count(std::uint32_t color) const
+    {
+        std::uint32_t count = 0;
+        for (std::uint32_t y = 0; y < kTargetHeight; ++y) {
+            for (std::uint32_t x = 0; x < kTargetWidth; ++x)
+                count += At(x, y) == color ? 1 : 0;
+        }
+        return count;
+    }
 
     TestSupport::EffectFiles m_effects;
     TestSupport::TextureFiles m_files;
@@ -341,3 +352,106 @@ TEST_F(DrawerPixels, ADisabledDrawerDrawsNothing)
 }
 
 } // namespace
+
+// The camera on the drawer, drawing at the board window's draw step; captures go to a writable
+// file system of its own, ahead of every other one.
+class CameraPixels : public DrawerPixels {
+protected:
+    void SetUp() override
+    {
+        DrawerPixels::SetUp();
+        if (HasFatalFailure())
+            return;
+        Engine::FileSystems::Instance().Add(m_captures);
+        m_level = std::make_unique<LevelTest::TestLevel>(m_description, nullptr, nullptr, m_options, m_renderer.get());
+        m_camera = std::make_shared<Mahjongg::CameraGUISlot>(*m_level, m_window, m_options, m_boardWindow);
+        bool fit = true;
+        bool draw = true;
+        m_camera->AddDrawer(fit, draw, m_drawer);
+    }
+
+    void TearDown() override
+    {
+        m_camera.reset();
+        m_level.reset();
+        Engine::FileSystems::Instance().Remove(m_captures);
+        DrawerPixels::TearDown();
+    }
+
+    void Step(Engine::GUIDrawStep::Enumeration step)
+    {
+        bool handled = false;
+        m_boardWindow->sigDrawStep.emit(m_boardWindow.get(), step, handled);
+        EXPECT_FALSE(handled);
+    }
+
+    // Clears, runs the draw step and reads the target back.
+    void StepFrame(Engine::GUIDrawStep::Enumeration step)
+    {
+        Clear();
+        Step(step);
+        m_sprite->Flush();
+        ReadBack();
+    }
+
+    std::shared_ptr<CoreTest::MemoryFileSystem> m_captures = CoreTest::MemoryFileSystem::Make(-1000);
+    std::shared_ptr<Engine::GUIWindow> m_boardWindow = std::make_shared<Engine::GUIWindow>();
+    Mahjongg::LevelDescription m_description;
+    std::unique_ptr<LevelTest::TestLevel> m_level;
+    std::shared_ptr<Mahjongg::CameraGUISlot> m_camera;
+};
+
+TEST_F(CameraPixels, TheBoardIsDrawnAtThePreSubwindowsStepOnly)
+{
+    m_options->GetSettings().showNotMoveable = false;
+    ASSERT_NO_FATAL_FAILURE(StepFrame(Engine::GUIDrawStep::PRE_TEXTS));
+    EXPECT_TRUE(m_camera->NeedsFit());
+    EXPECT_EQ(Count(kBlack), kTargetWidth * kTargetHeight);
+
+    ASSERT_NO_FATAL_FAILURE(StepFrame(Engine::GUIDrawStep::PRE_SUBWINDOWS));
+    EXPECT_FALSE(m_camera->NeedsFit()) << "the draw step fitted the board";
+    // The fitted board: C's red face over A, B's green face beside it, a border around.
+    EXPECT_GT(Count(kRed), 100u);
+    EXPECT_GT(Count(kGreen), 100u);
+    EXPECT_EQ(At(1, 1), kBlack);
+    EXPECT_EQ(At(kTargetWidth - 2, kTargetHeight - 2), kBlack);
+}
+
+TEST_F(CameraPixels, ACaptureWritesTheBoardOnceAndTheWindowKeepsDrawing)
+{
+    m_options->GetSettings().showNotMoveable = false;
+    m_camera->SetCaptureFile(L"Board.Png");
+    EXPECT_TRUE(m_camera->IsCapturePending());
+    ASSERT_NO_FATAL_FAILURE(StepFrame(Engine::GUIDrawStep::PRE_SUBWINDOWS));
+    EXPECT_FALSE(m_camera->IsCapturePending());
+    ASSERT_EQ(m_captures->files.size(), 1u);
+    ASSERT_TRUE(m_captures->files.contains(L"Board.PNG")) << "the stem keeps its case, the written format names the ending";
+
+    auto bytes = std::make_shared<Engine::FileBuffer>(static_cast<std::uint32_t>(m_captures->files.begin()->second.size()));
+    std::copy(m_captures->files.begin()->second.begin(), m_captures->files.begin()->second.end(), bytes->GetData());
+    const Engine::DecodedImage image =
+        Engine::ImageLibrary::Instance().DecodeImage(bytes, cml::vector2i(0, 0), Engine::TextureFilter::NONE, false);
+    ASSERT_TRUE(image.pixels);
+    ASSERT_EQ(image.width, static_cast<std::int32_t>(kTargetWidth));
+    ASSERT_EQ(image.height, static_cast<std::int32_t>(kTargetHeight));
+    // The image shows what the window shows, pixel for pixel.
+    const std::uint8_t* rgba = image.pixels->GetData();
+    std::uint32_t differ = 0;
+    std::uint32_t board = 0;
+    for (std::uint32_t y = 0; y < kTargetHeight; ++y) {
+        for (std::uint32_t x = 0; x < kTargetWidth; ++x) {
+            const std::uint8_t* p = rgba + (static_cast<std::size_t>(y) * kTargetWidth + x) * 4;
+            const std::uint32_t color = static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+            differ += color != At(x, y) ? 1 : 0;
+            board += color != kBlack ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(board, 400u);
+
+    // Once per call: the next frames draw on screen only.
+    m_captures->files.clear();
+    ASSERT_NO_FATAL_FAILURE(StepFrame(Engine::GUIDrawStep::PRE_SUBWINDOWS));
+    EXPECT_TRUE(m_captures->files.empty());
+    EXPECT_GT(Count(kRed), 100u);
+}
