@@ -167,7 +167,7 @@ void GUIWindow::DrawSubWindows(const RECTANGLE<float>& clip)
             any = !m_drawList.empty();
         }
         if (any)
-            ReportTooDeep(L"Engine::GUIWindow::Draw");
+            ReportTooDeep(L"Engine::GUIWindow::Draw", kDrawWalk);
         return;
     }
     SortSubWindows();
@@ -180,9 +180,9 @@ void GUIWindow::DrawSubWindows(const RECTANGLE<float>& clip)
     ForEachSubWindow([&subClip](GUIWindow& child) { child.Draw(subClip); });
 }
 
-void GUIWindow::ReportTooDeep(const wchar_t* method) const
+void GUIWindow::ReportTooDeep(const wchar_t* method, std::uint8_t walk) const
 {
-    if (m_tooDeepReported.exchange(true, std::memory_order_relaxed))
+    if ((m_tooDeepReported.fetch_or(walk, std::memory_order_relaxed) & walk) != 0)
         return;
     const LogSource& log = GUIWindowLogSource();
     if (log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
