@@ -12,6 +12,7 @@
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/CameraGUISlot.h"
+#include "mahjongg/level/GUISteinDrawerWindow.h"
 #include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
@@ -44,6 +45,8 @@ Level::Level(LevelDescription& description, std::shared_ptr<Engine::GUIWindow> b
     : BaseLevel(description, std::move(boardWindow), std::move(levelWindow), std::move(options), renderer)
     , m_drawWindow(std::move(drawWindow))
 {
+    if (!m_drawWindow && m_boardWindow)
+        m_drawWindow = std::make_shared<GUISteinDrawerWindow>(m_boardWindow);
     if (m_levelWindow) {
         Engine::AnimGoalRequest request(L"ANI_NORMAL_LEVEL", 1.0f, 0.0f, Engine::DelayDelType::DEL_ALL, false);
         m_levelWindow->BlendToAnimGoal(request);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
@@ -33,6 +34,7 @@
 #include "engine/plugins/d3d9/OffscreenDevice.h"
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/level/CameraGUISlot.h"
+#include "mahjongg/level/GUISteinDrawerWindow.h"
 #include "mahjongg/level/LevelTestData.h"
 #include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/LevelDescription.h"
@@ -454,4 +456,83 @@ TEST_F(CameraPixels, ACaptureWritesTheBoardOnceAndTheWindowKeepsDrawing)
     ASSERT_NO_FATAL_FAILURE(StepFrame(Engine::GUIDrawStep::PRE_SUBWINDOWS));
     EXPECT_TRUE(m_captures->files.empty());
     EXPECT_GT(Count(kRed), 100u);
+}
+
+// The whole road: a GUI window of the GUI system over the right half of the target, seen by
+// the drawer and the camera through the board-window adapter; the window's DrawToScreen reaches
+// PRE_SUBWINDOWS, where the camera fits and draws the board.
+class BoardWindowPixels : public DrawerPixels {
+protected:
+    void SetUp() override
+    {
+        DrawerPixels::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_system.SetScreenQuad(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, kTargetWidth, kTargetHeight)));
+        m_system.SetSprite(m_sprite);
+        m_boardWindow->SetSharedThis(m_boardWindow);
+        m_boardWindow->GetActualState().Shape().SetRelativ(
+            Engine::QUAD<float>(Engine::RECTANGLE<float>(0.5f, 0.0f, 1.0f, 1.0f)));
+        m_boardWindow->ApplyActualChanges();
+        m_level = std::make_unique<LevelTest::TestLevel>(m_description, nullptr, nullptr, m_options, m_renderer.get());
+        const auto adapter = std::make_shared<Mahjongg::GUISteinDrawerWindow>(m_boardWindow);
+        m_camera = std::make_shared<Mahjongg::CameraGUISlot>(*m_level, adapter, m_options, m_boardWindow);
+        bool fit = true;
+        bool draw = true;
+        m_camera->AddDrawer(fit, draw, m_drawer);
+    }
+
+    void TearDown() override
+    {
+        m_camera.reset();
+        m_level.reset();
+        DrawerPixels::TearDown();
+    }
+
+    void DrawWindow()
+    {
+        Clear();
+        m_boardWindow->DrawToScreen();
+        m_sprite->Flush();
+        ReadBack();
+    }
+
+    std::uint32_t CountLeft(std::uint32_t color) const
+    {
+        std::uint32_t count = 0;
+        for (std::uint32_t y = 0; y < kTargetHeight; ++y) {
+            for (std::uint32_t x = 0; x < kTargetWidth / 2; ++x)
+                count += At(x, y) == color ? 1 : 0;
+        }
+        return count;
+    }
+
+    Engine::GUISystem m_system;
+    std::shared_ptr<Engine::GUIWindow> m_boardWindow = std::make_shared<Engine::GUIWindow>(&m_system);
+    Mahjongg::LevelDescription m_description;
+    std::unique_ptr<LevelTest::TestLevel> m_level;
+    std::shared_ptr<Mahjongg::CameraGUISlot> m_camera;
+};
+
+TEST_F(BoardWindowPixels, TheWindowsDrawStepDrawsTheBoardInsideTheWindowInItsColour)
+{
+    m_options->GetSettings().showNotMoveable = false;
+    ASSERT_NO_FATAL_FAILURE(DrawWindow());
+    EXPECT_GT(Count(kRed), 50u);
+    EXPECT_GT(Count(kGreen), 50u);
+    EXPECT_EQ(CountLeft(kBlack), kTargetWidth / 2 * kTargetHeight) << "nothing outside the window";
+
+    // The window's colour and alpha tint every face.
+    m_boardWindow->GetActualState().Options().SetColor(cml::vector4f(1.0f, 1.0f, 1.0f, 0.5f));
+    m_boardWindow->ApplyActualChanges();
+    m_drawer->SetDirty();
+    ASSERT_NO_FATAL_FAILURE(DrawWindow());
+    EXPECT_EQ(Count(kRed), 0u);
+    EXPECT_GT(Count(0x800000) + Count(0x7F0000), 50u);
+
+    // The window moves: the next fit follows at once.
+    m_boardWindow->GetActualState().Shape().SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 0.5f, 1.0f)));
+    m_boardWindow->ApplyActualChanges();
+    ASSERT_NO_FATAL_FAILURE(DrawWindow());
+    EXPECT_LT(CountLeft(kBlack), kTargetWidth / 2 * kTargetHeight);
 }
