@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/GraphicsDebugEvent.h"
@@ -302,9 +303,14 @@ void SteinDrawer::BuildQuads(const Engine::ISprite* sprite)
             if (!m_pieces.empty())
                 continue;
         }
+        Engine::SpriteQuad quad = PlacementQuad(face);
+        // Laid out as nothing (a texture of no extent): picked, not drawn.
+        if (texture)
+            quad.texture.reset();
         m_drawList.push_back({m_quads.size(), i});
-        m_quads.push_back(PlacementQuad(face));
+        m_quads.push_back(std::move(quad));
     }
+    m_laidOut.store(sprite != nullptr, std::memory_order_release);
 }
 
 void SteinDrawer::Draw()
@@ -314,6 +320,9 @@ void SteinDrawer::Draw()
     Engine::ISprite* sprite = Sprite();
     if (sprite == nullptr)
         return;
+    // Quads built while there was no sprite interface are placements only.
+    if (!m_laidOut.load(std::memory_order_acquire))
+        SetDirty();
     Rebuild();
     const Hold hold(m_lock, false);
     const Engine::GraphicsDebugEvent section(L"RENDER_STEINE");

@@ -174,6 +174,8 @@ private:
     Engine::SpriteQuad m_drawn;
     std::shared_ptr<SteinDrawerWindow> m_window;
     std::atomic<Engine::IRenderer*> m_renderer{nullptr};
+    // The quads were laid out by a sprite interface (not placements only).
+    std::atomic<bool> m_laidOut{false};
     std::shared_ptr<MahjonggPropertys> m_options;
     View m_viewScale;
     View m_viewOffset;
