@@ -80,7 +80,7 @@ cml::vector2f MapPoint(SteinDrawerWindow& window, const cml::vector2f& point)
 }
 
 // The image format a file name's ending asks for, PNG when it names none.
-Engine::ImageFileFormat::Enumeration FormatOf(const std::wstring& fileName, std::wstring& stem)
+Engine::ImageFileFormat::Enumeration FormatOf(const std::wstring& fileName)
 {
     struct Ending {
         const wchar_t* text;
@@ -95,12 +95,9 @@ Engine::ImageFileFormat::Enumeration FormatOf(const std::wstring& fileName, std:
         c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     for (const Ending& ending : kEndings) {
         const std::wstring text = ending.text;
-        if (lower.size() > text.size() && lower.ends_with(text)) {
-            stem = fileName.substr(0, fileName.size() - text.size());
+        if (lower.size() > text.size() && lower.ends_with(text))
             return ending.format;
-        }
     }
-    stem = fileName;
     return Engine::ImageFileFormat::PNG;
 }
 
@@ -489,12 +486,10 @@ bool CameraGUISlot::Capture(const std::wstring& fileName)
                 pass->End();
             }
             sprite->SetSpriteParam(saved);
-            std::wstring stem;
-            const Engine::ImageFileFormat::Enumeration format = FormatOf(fileName, stem);
             const std::shared_ptr<Engine::Texture2D> image = pass->GetTextureAt(0).lock();
-            written = Engine::WriteImageFile(image.get(), format, stem, L"Mahjongg::CameraGUISlot::SetCaptureFile",
-                                             Engine::ImageLibrary::Instance(), Engine::FileSystems::Instance()) ==
-                      Engine::ScreenshotResult::Saved;
+            written = Engine::WriteImageFile(image.get(), FormatOf(fileName), fileName, false,
+                                             L"Mahjongg::CameraGUISlot::SetCaptureFile", Engine::ImageLibrary::Instance(),
+                                             Engine::FileSystems::Instance()) == Engine::ScreenshotResult::Saved;
         }
     } catch (const Engine::error& failure) {
         LogCaptureFault(fileName, failure.message);

@@ -94,9 +94,9 @@ public:
     int onMoveDone();
 
     // At the next draw step the board is also drawn into an off-screen target of the window's
-    // size and format, which is written as an image file under that name (a ".png", ".bmp",
-    // ".jpg" or ".dds" ending picks the format, else PNG) through the first writable file
-    // system. One capture per call; a later call before the draw step replaces the name.
+    // size and format, which is written as an image file under exactly that name (a ".bmp",
+    // ".jpg" or ".dds" ending asks for that format, anything else for PNG; the image library
+    // writes no DDS, which is logged) through the first writable file system. One capture per call; a later call before the draw step replaces the name.
     void SetCaptureFile(const std::wstring& fileName);
     bool IsCapturePending() const { return m_capturePending.load(std::memory_order_acquire); }
 

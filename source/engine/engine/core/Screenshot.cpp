@@ -52,11 +52,12 @@ const wchar_t* GetScreenshotExtension(ImageFileFormat::Enumeration written)
 ScreenshotResult WriteScreenshot(Texture2D* texture, ImageFileFormat::Enumeration format,
                                  const std::wstring& fileName, ImageLibrary& library, const FileSystems& registry)
 {
-    return WriteImageFile(texture, format, fileName, kMethod, library, registry);
+    return WriteImageFile(texture, format, fileName, true, kMethod, library, registry);
 }
 
 ScreenshotResult WriteImageFile(Texture2D* texture, ImageFileFormat::Enumeration format, const std::wstring& fileName,
-                                const wchar_t* method, ImageLibrary& library, const FileSystems& registry)
+                                bool addExtension, const wchar_t* method, ImageLibrary& library,
+                                const FileSystems& registry)
 {
     if (!texture)
         return Failed(ScreenshotResult::NoTexture, method, fileName, L"not saved: no window render target texture!");
@@ -73,7 +74,7 @@ ScreenshotResult WriteImageFile(Texture2D* texture, ImageFileFormat::Enumeration
         return Failed(ScreenshotResult::NotWritten, method, fileName, L"not saved: no writable file system!");
     File file;
     file.SetBuffer(image.file);
-    const std::wstring name = fileName + GetScreenshotExtension(image.format);
+    const std::wstring name = addExtension ? fileName + GetScreenshotExtension(image.format) : fileName;
     try {
         if (!file.SaveAs(name, 0, target))
             return Failed(ScreenshotResult::NotWritten, method, name, L"could not be written!");

@@ -427,7 +427,7 @@ TEST_F(CameraPixels, ACaptureWritesTheBoardOnceAndTheWindowKeepsDrawing)
     ASSERT_NO_FATAL_FAILURE(StepFrame(Engine::GUIDrawStep::PRE_SUBWINDOWS));
     EXPECT_FALSE(m_camera->IsCapturePending());
     ASSERT_EQ(m_captures->files.size(), 1u);
-    ASSERT_TRUE(m_captures->files.contains(L"Board.PNG")) << "the stem keeps its case, the written format names the ending";
+    ASSERT_TRUE(m_captures->files.contains(L"Board.Png")) << "written under exactly its name";
 
     auto bytes = std::make_shared<Engine::FileBuffer>(static_cast<std::uint32_t>(m_captures->files.begin()->second.size()));
     std::copy(m_captures->files.begin()->second.begin(), m_captures->files.begin()->second.end(), bytes->GetData());
@@ -455,6 +455,15 @@ TEST_F(CameraPixels, ACaptureWritesTheBoardOnceAndTheWindowKeepsDrawing)
     m_captures->files.clear();
     ASSERT_NO_FATAL_FAILURE(StepFrame(Engine::GUIDrawStep::PRE_SUBWINDOWS));
     EXPECT_TRUE(m_captures->files.empty());
+
+    // The ending picks the format.
+    m_camera->SetCaptureFile(L"preview.BMP");
+    ASSERT_NO_FATAL_FAILURE(StepFrame(Engine::GUIDrawStep::PRE_SUBWINDOWS));
+    ASSERT_TRUE(m_captures->files.contains(L"preview.BMP"));
+    const CoreTest::Bytes& bitmap = m_captures->files[L"preview.BMP"];
+    ASSERT_GT(bitmap.size(), 2u);
+    EXPECT_EQ(bitmap[0], 'B');
+    EXPECT_EQ(bitmap[1], 'M');
     EXPECT_GT(Count(kRed), 100u);
 }
 
