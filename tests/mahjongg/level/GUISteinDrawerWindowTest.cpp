@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/gui/GUIFFD.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/rendering/SpriteQuad.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/GUISteinDrawerWindow.h"
+#include "support/RecordingSprite.h"
 
 namespace BoardWindowTests {
 
@@ -87,6 +91,28 @@ TEST(GUISteinDrawerWindow, PixelsTurnWithTheWindow)
     std::vector<Engine::QUAD<float>> relative{Rect(0.0f, 0.0f, 1.0f, 1.0f)};
     fixture.board.TransformQuads(relative);
     EXPECT_TRUE(relative[0].IsNear(turned, 0.01f));
+}
+
+TEST(GUISteinDrawerWindow, ADeformingWindowSetsTheDeformationModeWordOnly)
+{
+    BoardWindowFixture fixture;
+    TestSupport::SpriteRenderer renderer;
+    TestSupport::RecordingSprite& sprite = renderer.Sprite();
+    fixture.system.SetSprite(&sprite);
+    const std::int32_t plain = sprite.GetEffectiveSpriteParam().mode;
+    const cml::vector4f extra = sprite.GetEffectiveSpriteParam().extraColor;
+    fixture.board.PrepareSprite(sprite);
+    EXPECT_EQ(sprite.GetEffectiveSpriteParam().mode, plain) << "no deformation: nothing";
+
+    Engine::XML::Node ffd;
+    ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(ffd, L"<FFD_PARAM><FFD CONTROL_PTS=\"4 3\"/></FFD_PARAM>"));
+    ASSERT_TRUE(fixture.window->GetFFD().Load(ffd));
+    fixture.window->GetActualState().Options().SetUseFFD(true);
+    ASSERT_EQ(fixture.window->GetFFDWindow(), fixture.window.get());
+    fixture.board.PrepareSprite(sprite);
+    EXPECT_EQ(sprite.GetEffectiveSpriteParam().mode, fixture.system.GetFFDModeWord());
+    EXPECT_EQ(sprite.GetEffectiveSpriteParam().extraColor, extra);
+    fixture.system.SetSprite(nullptr);
 }
 
 TEST(GUISteinDrawerWindow, ARedrawRequestMarksTheGUIChanged)
