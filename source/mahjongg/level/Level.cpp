@@ -523,7 +523,13 @@ void Level::UpdateTime(double& elapsed)
     const auto dt = static_cast<float>(elapsed);
     m_camera->Update(dt);
     m_drawer->Update(dt);
-    if (StepTiles(m_tiles, dt))
+    // Drawing reads the poses under the drawer's lock.
+    bool moved = false;
+    {
+        const SteinDrawer::WriteHold hold(*m_drawer);
+        moved = StepTiles(m_tiles, dt);
+    }
+    if (moved)
         Refresh();
 
     if (IsFinished())
