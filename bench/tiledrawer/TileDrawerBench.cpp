@@ -41,6 +41,7 @@
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/MahjonggTyp.h"
 #include "mahjongg/tiles/Stein.h"
+#include "mahjongg/tiles/SteinFace.h"
 #include "mahjongg/tiles/SteinSet.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/kernel/PathConversion.h"
@@ -223,10 +224,22 @@ int main()
     Engine::RenderCounters::Reset();
     frame(nullptr);
     const std::int32_t drawCalls = Engine::RenderCounters::drawCalls.load();
-    // The pixels the quads cover, in whole windows: what the rasteriser blends a frame.
+    // The pixels the drawn quads cover (no overlay shows), in whole windows: what the rasteriser
+    // blends a frame.
     double area = 0.0;
-    for (const Engine::QUAD<float>& quad : drawer->GetQuads())
-        area += static_cast<double>(quad.GetEdgeLength(0)) * quad.GetEdgeLength(1);
+    std::size_t drawn = 0;
+    {
+        const std::vector<Engine::QUAD<float>> corners = drawer->GetQuads();
+        const std::vector<Mahjongg::SteinFace> records = drawer->GetRecords();
+        for (const Mahjongg::SteinDrawer::Entry& entry : drawer->GetDrawList()) {
+            const std::int32_t kind = records[entry.record].kind;
+            if (kind == Mahjongg::SteinFace::MARK || kind == Mahjongg::SteinFace::HOVER || kind == Mahjongg::SteinFace::TIP)
+                continue;
+            const Engine::QUAD<float>& quad = corners[entry.quad];
+            area += static_cast<double>(quad.GetEdgeLength(0)) * quad.GetEdgeLength(1);
+            ++drawn;
+        }
+    }
     // The same frames without the board, for the machine's share of the figure.
     drawer->SetEnabled(false);
     const auto emptyStart = Clock::now();
@@ -252,6 +265,7 @@ int main()
     const bool framesOk = framesPerSecond >= kMinFramesPerSecond;
     const bool rebuildOk = rebuild <= kRebuildBudgetMs;
     const bool cachedOk = cached <= kCachedBudgetMs;
+    std::printf("%-56s %10zu\n", "quads drawn a frame", drawn);
     std::printf("%-56s %10d\n", "draw calls a frame", drawCalls);
     std::printf("%-56s %10.2f\n", "pixels the quads cover, in windows", area / (static_cast<double>(kWidth) * kHeight));
     Report("frames: clear, the board drawn, present", framesPerSecond, "fps", ">= 60", framesOk);
