@@ -160,6 +160,7 @@ public:
     LevelDescription& GetDescription() const { return m_description; }
     const std::shared_ptr<MahjonggPropertys>& GetOptions() const { return m_options; }
     const std::shared_ptr<Engine::GUIWindow>& GetBoardWindow() const { return m_boardWindow; }
+    Engine::IRenderer* GetRenderer() const { return m_renderer; }
     const std::shared_ptr<Engine::GUIWindow>& GetLevelWindow() const { return m_levelWindow; }
     const std::vector<Move>& GetMoves() const { return m_moves; }
 

@@ -2,15 +2,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
+#include <utility>
 
+#include "engine/engine/core/Screenshot.h"
+#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/QUAD.h"
 #include "engine/engine/foundation/RECTANGLE.h"
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/rendering/IPostProcessRenderer.h"
+#include "engine/engine/rendering/IRenderer.h"
+#include "engine/engine/rendering/ISprite.h"
+#include "engine/engine/rendering/ImageLibrary.h"
+#include "engine/engine/rendering/RenderTarget.h"
+#include "engine/engine/rendering/RenderTargetManager.h"
+#include "engine/engine/rendering/RenderToTexture.h"
+#include "engine/engine/rendering/SpriteParam.h"
+#include "engine/engine/rendering/Texture2D.h"
+#include "engine/engine/resources/FileSystems.h"
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 
 namespace Mahjongg {
 namespace {
+
+constinit Engine::LogSource s_log(L"CameraGUISlot", L"MAHJONGG");
 
 constexpr std::uint32_t kLowestPriority = 2147483647u;
 // The board's edges may be dragged this far (a share of the area) inside the area's border.
@@ -61,10 +79,39 @@ cml::vector2f MapPoint(SteinDrawerWindow& window, const cml::vector2f& point)
     return cml::vector2f(quads.front().c0[0], quads.front().c0[1]);
 }
 
+// The image format a file name's ending asks for, PNG when it names none.
+Engine::ImageFileFormat::Enumeration FormatOf(const std::wstring& fileName)
+{
+    struct Ending {
+        const wchar_t* text;
+        Engine::ImageFileFormat::Enumeration format;
+    };
+    constexpr Ending kEndings[] = {{L".png", Engine::ImageFileFormat::PNG},
+                                   {L".bmp", Engine::ImageFileFormat::BMP},
+                                   {L".jpg", Engine::ImageFileFormat::JPG},
+                                   {L".dds", Engine::ImageFileFormat::DDS}};
+    std::wstring lower = fileName;
+    for (wchar_t& c : lower)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    for (const Ending& ending : kEndings) {
+        const std::wstring text = ending.text;
+        if (lower.size() > text.size() && lower.ends_with(text))
+            return ending.format;
+    }
+    return Engine::ImageFileFormat::PNG;
+}
+
+void LogCaptureFault(const std::wstring& fileName, const std::wstring& reason)
+{
+    if (s_log.IsEnabled(Engine::LogSeverity::WARN, Engine::LogLevel::L0))
+        Engine::Log(s_log, Engine::LogSeverity::WARN, Engine::LogLevel::L0).Get()
+            << L"Mahjongg::CameraGUISlot::SetCaptureFile " << fileName << L" not captured: " << reason;
+}
+
 } // namespace
 
 CameraGUISlot::CameraGUISlot(BaseLevel& level, std::shared_ptr<SteinDrawerWindow> window,
-                             std::shared_ptr<MahjonggPropertys> options)
+                             std::shared_ptr<MahjonggPropertys> options, std::shared_ptr<Engine::GUIWindow> boardWindow)
     : m_options(std::move(options))
     , m_window(std::move(window))
     , m_level(level)
@@ -72,23 +119,42 @@ CameraGUISlot::CameraGUISlot(BaseLevel& level, std::shared_ptr<SteinDrawerWindow
     Start(m_depthDirection, cml::vector2f(-1000.0f, -1000.0f));
     Start(m_zoom, 1.0f);
     Start(m_drag, cml::vector2f(0.0f, 0.0f));
+    // The window's quad changing stands for its update request, which nothing sends.
+    if (boardWindow) {
+        boardWindow->sigQuadChanged.connect(this, &CameraGUISlot::onQuadChanged, kLowestPriority);
+        boardWindow->sigDrawStep.connect(this, &CameraGUISlot::onDrawStep, kLowestPriority);
+    }
     m_level.MoveDone.connect(this, &CameraGUISlot::onMoveDone, kLowestPriority);
 }
 
-CameraGUISlot::~CameraGUISlot() = default;
+CameraGUISlot::~CameraGUISlot()
+{
+    // The draw step may run on the render thread: no slot may start once the members go.
+    disconnect_all();
+}
 
 void CameraGUISlot::AddDrawer(bool& fit, bool& draw, const std::shared_ptr<SteinDrawer>& drawer)
 {
     if (!drawer)
         return;
-    m_drawers.push_back({drawer, fit, draw});
     drawer->SetWindow(m_window);
+    const std::lock_guard lock(m_lock);
+    m_drawers.push_back({drawer, fit, draw});
     m_needsFit = true;
 }
 
 void CameraGUISlot::RemoveDrawer(const std::shared_ptr<SteinDrawer>& drawer)
 {
+    const std::lock_guard lock(m_lock);
     std::erase_if(m_drawers, [&drawer](const DrawerEntry& entry) { return entry.drawer == drawer; });
+}
+
+void CameraGUISlot::TakeWindowChange()
+{
+    if (m_windowChanged.exchange(false, std::memory_order_acq_rel)) {
+        m_needsFit = true;
+        m_fitDuration = 0.0f;
+    }
 }
 
 void CameraGUISlot::FollowChange(float transition)
@@ -99,6 +165,8 @@ void CameraGUISlot::FollowChange(float transition)
 
 void CameraGUISlot::Update(float elapsed)
 {
+    const std::lock_guard lock(m_lock);
+    TakeWindowChange();
     const auto step = [this, elapsed](auto& value, float transition) {
         const std::uint32_t flags = value.Update(elapsed);
         if ((flags & std::decay_t<decltype(value)>::kReachedEnd) != 0)
@@ -113,21 +181,25 @@ void CameraGUISlot::Update(float elapsed)
 
 float CameraGUISlot::GetMinScale() const
 {
+    const std::lock_guard lock(m_lock);
     return m_minScaleFromOptions ? m_options->GetSettings().minScaleWindow : m_ownMinScale;
 }
 
 float CameraGUISlot::GetMaxScale() const
 {
+    const std::lock_guard lock(m_lock);
     return m_maxScaleFromOptions ? m_options->GetSettings().maxScaleWindow : m_ownMaxScale;
 }
 
 float CameraGUISlot::GetMaxTotalScale() const
 {
+    const std::lock_guard lock(m_lock);
     return m_maxTotalFromOptions ? m_options->GetSettings().maxScaleGes : m_ownMaxTotalScale;
 }
 
 void CameraGUISlot::SetScaleLimitsFromOptions(bool minScale, bool maxScale, bool maxTotalScale)
 {
+    const std::lock_guard lock(m_lock);
     m_minScaleFromOptions = minScale;
     m_maxScaleFromOptions = maxScale;
     m_maxTotalFromOptions = maxTotalScale;
@@ -135,6 +207,7 @@ void CameraGUISlot::SetScaleLimitsFromOptions(bool minScale, bool maxScale, bool
 
 void CameraGUISlot::SetOwnScales(float minScale, float maxScale, float maxTotalScale)
 {
+    const std::lock_guard lock(m_lock);
     m_ownMinScale = minScale;
     m_ownMaxScale = maxScale;
     m_ownMaxTotalScale = maxTotalScale;
@@ -142,6 +215,7 @@ void CameraGUISlot::SetOwnScales(float minScale, float maxScale, float maxTotalS
 
 void CameraGUISlot::SetPivot(const cml::vector2f& pivot, bool throughWindow)
 {
+    const std::lock_guard lock(m_lock);
     m_ownPivot = pivot;
     m_ownPivotGiven = true;
     m_pivotThroughWindow = throughWindow;
@@ -150,6 +224,8 @@ void CameraGUISlot::SetPivot(const cml::vector2f& pivot, bool throughWindow)
 // A value applied at once fits at once: no transition would ask for it later.
 void CameraGUISlot::SetZoom(float zoom, float duration)
 {
+    const std::lock_guard lock(m_lock);
+    TakeWindowChange();
     if (!m_zoomAllowed || std::isnan(zoom))
         return;
     m_zoomDuration = duration;
@@ -159,6 +235,8 @@ void CameraGUISlot::SetZoom(float zoom, float duration)
 
 void CameraGUISlot::SetDrag(const cml::vector2f& offset, float duration)
 {
+    const std::lock_guard lock(m_lock);
+    TakeWindowChange();
     if (!(m_dragAllowed || m_zoomedIn) || std::isnan(offset[0]) || std::isnan(offset[1]))
         return;
     cml::vector2f target = offset;
@@ -173,11 +251,14 @@ void CameraGUISlot::SetDrag(const cml::vector2f& offset, float duration)
 
 cml::vector2f CameraGUISlot::GetDrag(bool& target) const
 {
+    const std::lock_guard lock(m_lock);
     return target ? m_drag.end : m_drag.GetValue();
 }
 
 void CameraGUISlot::SetDepthDirection(const cml::vector2f& direction, float duration)
 {
+    const std::lock_guard lock(m_lock);
+    TakeWindowChange();
     if (!m_depthDirectionAllowed)
         return;
     m_depthDuration = duration;
@@ -187,18 +268,25 @@ void CameraGUISlot::SetDepthDirection(const cml::vector2f& direction, float dura
 
 cml::vector2f CameraGUISlot::GetDepthDirection(bool& target) const
 {
+    const std::lock_guard lock(m_lock);
     return target ? m_depthDirection.end : m_depthDirection.GetValue();
 }
 
 int CameraGUISlot::onWindowChanged()
 {
-    m_needsFit = true;
-    m_fitDuration = 0.0f;
+    m_windowChanged.store(true, std::memory_order_release);
     return 0;
+}
+
+int CameraGUISlot::onQuadChanged(Engine::GUIWindow*)
+{
+    return onWindowChanged();
 }
 
 int CameraGUISlot::onMoveDone()
 {
+    const std::lock_guard lock(m_lock);
+    TakeWindowChange();
     m_needsFit = true;
     m_fitDuration = m_fitDuration != 0.0f && m_fitDurationBase != 0.0f ? std::max(m_fitDuration, 1.0f) : 0.0f;
     return 0;
@@ -269,6 +357,13 @@ bool CameraGUISlot::ComputeFit(SteinDrawer& drawer, Fit& fit)
 
 void CameraGUISlot::FitToBoard()
 {
+    const std::lock_guard lock(m_lock);
+    TakeWindowChange();
+    FitLocked();
+}
+
+void CameraGUISlot::FitLocked()
+{
     if (!m_window)
         return;
     for (const DrawerEntry& entry : m_drawers) {
@@ -304,8 +399,140 @@ void CameraGUISlot::FitToBoard()
 
 void CameraGUISlot::FitIfNeeded()
 {
+    const std::lock_guard lock(m_lock);
+    TakeWindowChange();
     if (m_needsFit)
-        FitToBoard();
+        FitLocked();
+}
+
+void CameraGUISlot::DrawBoard()
+{
+    std::vector<std::shared_ptr<SteinDrawer>> drawn;
+    {
+        const std::lock_guard lock(m_lock);
+        TakeWindowChange();
+        if (m_needsFit)
+            FitLocked();
+        for (const DrawerEntry& entry : m_drawers) {
+            if (entry.draw)
+                drawn.push_back(entry.drawer);
+        }
+    }
+    for (const std::shared_ptr<SteinDrawer>& drawer : drawn)
+        drawer->Draw();
+}
+
+int CameraGUISlot::onDrawStep(Engine::GUIWindow*, const Engine::GUIDrawStep::Enumeration& step, bool&)
+{
+    if (step != Engine::GUIDrawStep::PRE_SUBWINDOWS)
+        return 0;
+    if (m_capturePending.exchange(false, std::memory_order_acq_rel)) {
+        std::wstring fileName;
+        {
+            const std::lock_guard lock(m_lock);
+            fileName = m_captureFile;
+        }
+        Capture(fileName);
+    }
+    DrawBoard();
+    return 0;
+}
+
+void CameraGUISlot::SetCaptureFile(const std::wstring& fileName)
+{
+    {
+        const std::lock_guard lock(m_lock);
+        m_captureFile = fileName;
+    }
+    m_capturePending.store(true, std::memory_order_release);
+    if (m_window)
+        m_window->RequestRedraw();
+}
+
+// The board alone, drawn as on screen into a target of the window target's size and format;
+// what the window drew before this step stays on screen and out of the image.
+bool CameraGUISlot::Capture(const std::wstring& fileName)
+{
+    Engine::IRenderer* renderer = m_level.GetRenderer();
+    if (renderer == nullptr) {
+        LogCaptureFault(fileName, L"no renderer");
+        return false;
+    }
+    std::shared_ptr<Engine::RenderToTexture> pass;
+    Engine::RenderTargetManager* targets = nullptr;
+    bool written = false;
+    try {
+        Engine::ISprite* sprite = renderer->GetSprite();
+        targets = renderer->GetRenderTargetManager();
+        const std::shared_ptr<Engine::RenderTarget> screen = renderer->GetWindowRenderTarget().lock();
+        if (!screen) {
+            LogCaptureFault(fileName, L"no window render target");
+            return false;
+        }
+        const Engine::Texture2DInfo info = screen->GetTextureInfo();
+        pass = targets->CreateRenderToTexture().lock();
+        if (!pass || !pass->Create(true, info.actualFormat, cml::vector2i(info.width, info.height),
+                                   Engine::TextureFormat::UNKNOWN)) {
+            LogCaptureFault(fileName, L"the off-screen target could not be made");
+        } else {
+            sprite->Flush();
+            const Engine::SpriteParam saved = sprite->GetSpriteParam();
+            if (pass->Begin()) {
+                Engine::ClearRequest clear;
+                clear.clearColor = true;
+                renderer->Clear(clear);
+                DrawBoard();
+                sprite->Flush();
+                pass->End();
+            }
+            sprite->SetSpriteParam(saved);
+            const std::shared_ptr<Engine::Texture2D> image = pass->GetTextureAt(0).lock();
+            written = Engine::WriteImageFile(image.get(), FormatOf(fileName), fileName, false,
+                                             L"Mahjongg::CameraGUISlot::SetCaptureFile", Engine::ImageLibrary::Instance(),
+                                             Engine::FileSystems::Instance()) == Engine::ScreenshotResult::Saved;
+        }
+    } catch (const Engine::error& failure) {
+        LogCaptureFault(fileName, failure.message);
+    }
+    if (pass && targets != nullptr)
+        targets->RemoveRenderToTexture(pass);
+    return written;
+}
+
+bool CameraGUISlot::NeedsFit() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_needsFit || m_windowChanged.load(std::memory_order_acquire);
+}
+
+float CameraGUISlot::GetFitDuration() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_windowChanged.load(std::memory_order_acquire) ? 0.0f : m_fitDuration;
+}
+
+bool CameraGUISlot::IsZoomedIn() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_zoomedIn;
+}
+
+cml::vector4f CameraGUISlot::GetDragLimits() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_dragLimits;
+}
+
+std::vector<CameraGUISlot::DrawerEntry> CameraGUISlot::GetDrawers() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_drawers;
+}
+
+float CameraGUISlot::GetZoom() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_zoom.GetValue();
 }
 
 } // namespace Mahjongg

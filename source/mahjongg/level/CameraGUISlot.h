@@ -1,11 +1,19 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/engine/foundation/Cml.h"
 #include "engine/engine/foundation/LinearInterpolation.h"
 #include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/gui/GUIOptions.h"
+
+namespace Engine {
+class GUIWindow;
+}
 
 namespace Mahjongg {
 
@@ -20,7 +28,12 @@ class SteinDrawerWindow;
 // fit is immediate) and the player's zoom and drag.
 //
 // The board window is reached through the drawer's window seam (its relative-to-screen mapping),
-// so the fit runs without a real window. Update path only.
+// so the fit runs without a real window. With the GUI window itself the camera draws its drawers
+// at the window's PRE_SUBWINDOWS draw step and fits at once after the window's quad changed.
+//
+// Threads: the level sets and advances the camera on the update path, the draw step fits and
+// draws on the render path. The camera's state is guarded by its own lock, taken before a
+// drawer's; a change of the window's quad only raises a flag that the next fit reads.
 class CameraGUISlot : public SigSlot::has_slots {
 public:
     using Animated1 = Engine::LinearInterpolation<float, float>;
@@ -32,9 +45,11 @@ public:
         bool draw = true;
     };
 
-    // Follows the level's moves. The window may be none: then nothing is fitted.
+    // Follows the level's moves. The window may be none: then nothing is fitted. The GUI window,
+    // when given, is the board window whose draw step draws the board and whose quad changes
+    // make the next fit immediate.
     CameraGUISlot(BaseLevel& level, std::shared_ptr<SteinDrawerWindow> window,
-                  std::shared_ptr<MahjonggPropertys> options);
+                  std::shared_ptr<MahjonggPropertys> options, std::shared_ptr<Engine::GUIWindow> boardWindow = nullptr);
     ~CameraGUISlot() override;
     CameraGUISlot(const CameraGUISlot&) = delete;
     CameraGUISlot& operator=(const CameraGUISlot&) = delete;
@@ -59,34 +74,67 @@ public:
     cml::vector2f GetDrag(bool& target) const;
     void SetDepthDirection(const cml::vector2f& direction, float duration);
     cml::vector2f GetDepthDirection(bool& target) const;
-    float GetZoom() const { return m_zoom.GetValue(); }
+    float GetZoom() const;
 
     // Fits every drawer entry with its fit flag set into the area of the board window; see
     // the .cpp. Nothing without a window. A board or area of size 0 keeps the previous view.
     void FitToBoard();
     // FitToBoard when a fit is asked for.
     void FitIfNeeded();
+    // Fits when asked for, then draws every drawer entry with its draw flag set, in entry
+    // order. Render path.
+    void DrawBoard();
+    // At PRE_SUBWINDOWS: the capture asked for, if any, then the board.
+    int onDrawStep(Engine::GUIWindow* window, const Engine::GUIDrawStep::Enumeration& step, bool& handled);
 
-    // The next fit is immediate.
+    // The next fit is immediate. Any thread: it only raises a flag.
     int onWindowChanged();
+    int onQuadChanged(Engine::GUIWindow* window);
     // The next fit glides, unless the fit duration base is 0.
     int onMoveDone();
 
-    bool NeedsFit() const { return m_needsFit; }
-    float GetFitDuration() const { return m_fitDuration; }
-    bool IsZoomedIn() const { return m_zoomedIn; }
-    // Minimum x, minimum y, maximum x, maximum y of the drag.
-    const cml::vector4f& GetDragLimits() const { return m_dragLimits; }
-    const std::vector<DrawerEntry>& GetDrawers() const { return m_drawers; }
+    // At the next draw step the board is also drawn into an off-screen target of the window's
+    // size and format, which is written as an image file under exactly that name (a ".bmp",
+    // ".jpg" or ".dds" ending asks for that format, anything else for PNG; the image library
+    // writes no DDS, which is logged) through the first writable file system. One capture per call; a later call before the draw step replaces the name.
+    void SetCaptureFile(const std::wstring& fileName);
+    bool IsCapturePending() const { return m_capturePending.load(std::memory_order_acquire); }
 
-    void SetFitDurationBase(float base) { m_fitDurationBase = base; }
-    void SetZoomAllowed(bool allowed) { m_zoomAllowed = allowed; }
-    void SetDragAllowed(bool allowed) { m_dragAllowed = allowed; }
-    void SetDepthDirectionAllowed(bool allowed) { m_depthDirectionAllowed = allowed; }
+    bool NeedsFit() const;
+    float GetFitDuration() const;
+    bool IsZoomedIn() const;
+    // Minimum x, minimum y, maximum x, maximum y of the drag.
+    cml::vector4f GetDragLimits() const;
+    std::vector<DrawerEntry> GetDrawers() const;
+
+    void SetFitDurationBase(float base)
+    {
+        const std::lock_guard lock(m_lock);
+        m_fitDurationBase = base;
+    }
+    void SetZoomAllowed(bool allowed)
+    {
+        const std::lock_guard lock(m_lock);
+        m_zoomAllowed = allowed;
+    }
+    void SetDragAllowed(bool allowed)
+    {
+        const std::lock_guard lock(m_lock);
+        m_dragAllowed = allowed;
+    }
+    void SetDepthDirectionAllowed(bool allowed)
+    {
+        const std::lock_guard lock(m_lock);
+        m_depthDirectionAllowed = allowed;
+    }
     // Which limits come from the game options instead of the camera's own values.
     void SetScaleLimitsFromOptions(bool minScale, bool maxScale, bool maxTotalScale);
     void SetOwnScales(float minScale, float maxScale, float maxTotalScale);
-    void SetExtraBorderFromOptions(bool fromOptions) { m_extraBorderFromOptions = fromOptions; }
+    void SetExtraBorderFromOptions(bool fromOptions)
+    {
+        const std::lock_guard lock(m_lock);
+        m_extraBorderFromOptions = fromOptions;
+    }
     // The pivot point (relative to the window) and whether it is mapped through the window's
     // quad instead of placed inside the area.
     void SetPivot(const cml::vector2f& pivot, bool throughWindow);
@@ -105,6 +153,11 @@ private:
     };
     bool ComputeFit(SteinDrawer& drawer, Fit& fit);
     void FollowChange(float transition);
+    // Under the lock.
+    void FitLocked();
+    void TakeWindowChange();
+    // Draws the board into an off-screen target and writes it; false (logged) when it could not.
+    bool Capture(const std::wstring& fileName);
 
     float m_fitDurationBase = 1.0f;
     bool m_zoomAllowed = true;
@@ -135,6 +188,12 @@ private:
     std::shared_ptr<SteinDrawerWindow> m_window;
     BaseLevel& m_level;
     std::vector<DrawerEntry> m_drawers;
+    std::wstring m_captureFile;
+    std::atomic<bool> m_capturePending{false};
+    // The window's quad changed since the last fit.
+    std::atomic<bool> m_windowChanged{false};
+    // Recursive: the public getters are also used inside the locked operations.
+    mutable std::recursive_mutex m_lock;
 };
 
 } // namespace Mahjongg

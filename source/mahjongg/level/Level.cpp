@@ -12,6 +12,7 @@
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/CameraGUISlot.h"
+#include "mahjongg/level/GUISteinDrawerWindow.h"
 #include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
@@ -40,6 +41,8 @@ Level::Level(LevelDescription& description, std::shared_ptr<Engine::GUIWindow> b
     : BaseLevel(description, std::move(boardWindow), std::move(levelWindow), std::move(options), renderer)
     , m_drawWindow(std::move(drawWindow))
 {
+    if (!m_drawWindow && m_boardWindow)
+        m_drawWindow = std::make_shared<GUISteinDrawerWindow>(m_boardWindow);
     if (m_levelWindow) {
         Engine::AnimGoalRequest request(L"ANI_NORMAL_LEVEL", 1.0f, 0.0f, Engine::DelayDelType::DEL_ALL, false);
         m_levelWindow->BlendToAnimGoal(request);
@@ -47,9 +50,10 @@ Level::Level(LevelDescription& description, std::shared_ptr<Engine::GUIWindow> b
 
     m_drawer = std::make_shared<SteinDrawer>(m_tiles, m_places, m_blinkValue, m_options);
     m_drawer->SetMargins(Engine::RECTANGLE<float>(kMarginLow, kMarginLow, kMarginHigh, kMarginHigh));
+    m_drawer->SetRenderer(m_renderer);
 
     const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    m_camera = std::make_shared<CameraGUISlot>(*this, m_drawWindow, m_options);
+    m_camera = std::make_shared<CameraGUISlot>(*this, m_drawWindow, m_options, m_boardWindow);
     bool fit = true;
     bool draw = true;
     m_camera->AddDrawer(fit, draw, m_drawer);
@@ -451,7 +455,13 @@ void Level::UpdateTime(double& elapsed)
     const auto dt = static_cast<float>(elapsed);
     m_camera->Update(dt);
     m_drawer->Update(dt);
-    if (StepTiles(m_tiles, dt))
+    // Drawing reads the poses under the drawer's lock.
+    bool moved = false;
+    {
+        const SteinDrawer::WriteHold hold(*m_drawer);
+        moved = StepTiles(m_tiles, dt);
+    }
+    if (moved)
         Refresh();
 
     if (IsFinished())

@@ -30,8 +30,10 @@ public:
     // The text the deal fails with when a group of kinds is empty.
     static constexpr const wchar_t* kDealError = L"ERROR Steinverteilung!";
 
-    // The drawing window is the board window's seam for the drawer and the camera (none: the
-    // board is neither fitted nor picked). The renderer is the engine's unless one is given.
+    // The drawing window is the board window's seam for the drawer and the camera; without one
+    // the board window itself serves (none at all: the board is neither fitted nor picked). The
+    // camera draws the board at the board window's draw step. The renderer is the engine's
+    // unless one is given.
     // Throws Engine::error kDealError when the deal finds no kinds.
     Level(LevelDescription& description, std::shared_ptr<Engine::GUIWindow> boardWindow,
           std::shared_ptr<Engine::GUIWindow> levelWindow, std::shared_ptr<MahjonggPropertys> options,

@@ -115,6 +115,7 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
             m_windows[i] = m_windows[FIELD];
         m_drawers[i] = std::make_shared<SteinDrawer>(m_areas[i], m_places[i], m_blinkValue, m_options);
         m_drawers[i]->SetMargins(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f));
+        m_drawers[i]->SetRenderer(m_renderer);
         StartGoal(AreaWindow(m_boardWindow, kAreaNames[i]), L"ANI_NORMAL");
         m_cameras[i] = std::make_shared<CameraGUISlot>(*this, m_windows[i], m_options);
         bool fit = true;

@@ -2,7 +2,16 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/rendering/GraphicsDebugEvent.h"
+#include "engine/engine/rendering/IRenderer.h"
+#include "engine/engine/rendering/ISprite.h"
+#include "engine/engine/rendering/SpriteDrawParams.h"
+#include "engine/engine/rendering/SpriteDrawType.h"
+#include "engine/engine/rendering/SpriteParam.h"
+#include "engine/engine/rendering/Texture2D.h"
 #include "mahjongg/tiles/BoardPosition.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/SteinSet.h"
@@ -45,7 +54,62 @@ bool IsOverlay(const SteinFace& face)
     return face.kind == SteinFace::MARK || face.kind == SteinFace::HOVER || face.kind == SteinFace::TIP;
 }
 
+// A face's texture stretched once over its placement.
+Engine::SpriteDrawParams StretchedOnce(const cml::vector4f& color)
+{
+    const cml::vector4f zero(0.0f, 0.0f, 0.0f, 0.0f);
+    return Engine::SpriteDrawParams(color, Engine::SpriteDrawType::DEFAULT, Engine::SpriteDrawType::DEFAULT,
+                                    cml::vector2f(1.0f, 1.0f), zero, zero, 0, cml::vector2f(1.0f, 1.0f),
+                                    cml::vector2i(0, 0), zero);
+}
+
+// The placement's corners with the whole of the texture coordinates, in the face's colour.
+Engine::SpriteQuad PlacementQuad(const SteinFace& face)
+{
+    const Engine::QUAD<float> corners = face.placement.GetQuad();
+    const auto corner = [&face](const Engine::QUAD<float>::Point& at, float u, float v) {
+        Engine::SpriteVertex vertex;
+        vertex.position = cml::vector2f(at[0], at[1]);
+        vertex.texCoord = cml::vector2f(u, v);
+        vertex.color = face.normalColor;
+        return vertex;
+    };
+    Engine::SpriteQuad quad;
+    quad.topLeft = corner(corners.c0, 0.0f, 0.0f);
+    quad.topRight = corner(corners.c1, 1.0f, 0.0f);
+    quad.bottomRight = corner(corners.c2, 1.0f, 1.0f);
+    quad.bottomLeft = corner(corners.c3, 0.0f, 1.0f);
+    quad.texture = face.texture;
+    return quad;
+}
+
+void SetColor(Engine::SpriteQuad& quad, const cml::vector4f& color)
+{
+    quad.topLeft.color = color;
+    quad.topRight.color = color;
+    quad.bottomLeft.color = color;
+    quad.bottomRight.color = color;
+}
+
 } // namespace
+
+void SteinDrawerWindow::TransformSpriteQuads(std::vector<Engine::SpriteQuad>& quads)
+{
+    std::vector<Engine::QUAD<float>> corners;
+    corners.reserve(quads.size());
+    for (const Engine::SpriteQuad& quad : quads)
+        corners.push_back(quad.GetQuad());
+    TransformQuads(corners);
+    for (std::size_t i = 0; i < quads.size() && i < corners.size(); ++i) {
+        const Engine::QUAD<float>& at = corners[i];
+        quads[i].topLeft.position = cml::vector2f(at.c0[0], at.c0[1]);
+        quads[i].topRight.position = cml::vector2f(at.c1[0], at.c1[1]);
+        quads[i].bottomRight.position = cml::vector2f(at.c2[0], at.c2[1]);
+        quads[i].bottomLeft.position = cml::vector2f(at.c3[0], at.c3[1]);
+    }
+}
+
+void SteinDrawerWindow::PrepareSprite(Engine::ISprite&) {}
 
 SteinDrawer::SteinDrawer(const Tiles& tiles, const Places& places, const std::atomic<float>& blinkValue,
                          std::shared_ptr<MahjonggPropertys> options)
@@ -81,6 +145,24 @@ void SteinDrawer::SetWindow(std::shared_ptr<SteinDrawerWindow> window)
         m_window = std::move(window);
     }
     SetDirty();
+}
+
+void SteinDrawer::SetRenderer(Engine::IRenderer* renderer)
+{
+    m_renderer.store(renderer, std::memory_order_release);
+    SetDirty();
+}
+
+Engine::ISprite* SteinDrawer::Sprite() const
+{
+    Engine::IRenderer* renderer = m_renderer.load(std::memory_order_acquire);
+    if (renderer == nullptr)
+        return nullptr;
+    try {
+        return renderer->GetSprite();
+    } catch (const Engine::error&) {
+        return nullptr;
+    }
 }
 
 void SteinDrawer::Update(float elapsed)
@@ -194,13 +276,78 @@ void SteinDrawer::Rebuild()
 
     if (!m_window)
         return;
+    BuildQuads(Sprite());
+    m_window->TransformSpriteQuads(m_quads);
+}
+
+// Under the write lock. A face whose texture lives is laid out by the sprite interface, in
+// pixels over the window; one without (or without a sprite interface) still gets its
+// placement as a quad, so that it can be picked, and is drawn as nothing.
+void SteinDrawer::BuildQuads(const Engine::ISprite* sprite)
+{
     m_quads.reserve(m_records.size());
     m_drawList.reserve(m_records.size());
     for (std::size_t i = 0; i < m_records.size(); ++i) {
+        const SteinFace& face = m_records[i];
+        const std::shared_ptr<Engine::Texture2D> texture = sprite != nullptr ? face.texture.lock() : nullptr;
+        if (texture) {
+            const Engine::Texture2D::Rect& used = texture->GetUsedRect();
+            const Engine::RECTANGLE<float> part(static_cast<float>(used.L), static_cast<float>(used.T),
+                                                static_cast<float>(used.R), static_cast<float>(used.B));
+            m_pieces.clear();
+            sprite->CreateQuads(m_pieces, face.placement, StretchedOnce(face.normalColor), part, face.texture);
+            for (const Engine::SpriteDesc& piece : m_pieces) {
+                m_drawList.push_back({m_quads.size(), i});
+                m_quads.push_back(piece.ToSpriteQuad());
+            }
+            if (!m_pieces.empty())
+                continue;
+        }
+        Engine::SpriteQuad quad = PlacementQuad(face);
+        // Laid out as nothing (a texture of no extent): picked, not drawn.
+        if (texture)
+            quad.texture.reset();
         m_drawList.push_back({m_quads.size(), i});
-        m_quads.push_back(m_records[i].placement.GetQuad());
+        m_quads.push_back(std::move(quad));
     }
-    m_window->TransformQuads(m_quads);
+    m_laidOut.store(sprite != nullptr, std::memory_order_release);
+}
+
+void SteinDrawer::Draw()
+{
+    if (!IsEnabled())
+        return;
+    Engine::ISprite* sprite = Sprite();
+    if (sprite == nullptr)
+        return;
+    // Quads built while there was no sprite interface are placements only.
+    if (!m_laidOut.load(std::memory_order_acquire))
+        SetDirty();
+    Rebuild();
+    const Hold hold(m_lock, false);
+    const Engine::GraphicsDebugEvent section(L"RENDER_STEINE");
+    if (!m_window)
+        return;
+    const Engine::SpriteParam saved = sprite->GetSpriteParam();
+    m_window->PrepareSprite(*sprite);
+    const bool showNotMoveable = m_options->GetSettings().showNotMoveable;
+    const float blink = m_blinkValue.load(std::memory_order_relaxed);
+    cml::vector4f color;
+    for (const Entry& entry : m_drawList) {
+        const Engine::SpriteQuad& quad = m_quads[entry.quad];
+        // An empty texture draws nothing (the sprite interface would draw its substitute).
+        if (quad.texture.expired() || !FaceColor(m_records[entry.record], showNotMoveable, blink, color))
+            continue;
+        m_drawn.topLeft = quad.topLeft;
+        m_drawn.topRight = quad.topRight;
+        m_drawn.bottomLeft = quad.bottomLeft;
+        m_drawn.bottomRight = quad.bottomRight;
+        m_drawn.texture = quad.texture;
+        SetColor(m_drawn, color);
+        sprite->DrawQuad(m_drawn, 0);
+    }
+    m_drawn.texture.reset();
+    sprite->SetSpriteParam(saved);
 }
 
 bool SteinDrawer::PickWhere(Picked& out, const cml::vector2f& point, bool places)
@@ -217,7 +364,7 @@ bool SteinDrawer::PickWhere(Picked& out, const cml::vector2f& point, bool places
         } else if (!record.belongsToTile || record.tile == nullptr || record.tile->IsRemoved()) {
             continue;
         }
-        const Engine::QUAD<float>& quad = m_quads[entry->quad];
+        const Engine::QUAD<float> quad = m_quads[entry->quad].GetQuad();
         if (quad.Contains(Engine::QUAD<float>::Point(point[0], point[1]))) {
             out.record = record;
             out.quad = quad;
@@ -336,6 +483,16 @@ std::vector<SteinDrawer::Entry> SteinDrawer::GetDrawList() const
 }
 
 std::vector<Engine::QUAD<float>> SteinDrawer::GetQuads() const
+{
+    const Hold hold(m_lock, false);
+    std::vector<Engine::QUAD<float>> corners;
+    corners.reserve(m_quads.size());
+    for (const Engine::SpriteQuad& quad : m_quads)
+        corners.push_back(quad.GetQuad());
+    return corners;
+}
+
+std::vector<Engine::SpriteQuad> SteinDrawer::GetSpriteQuads() const
 {
     const Hold hold(m_lock, false);
     return m_quads;

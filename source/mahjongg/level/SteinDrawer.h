@@ -12,8 +12,15 @@
 #include "engine/engine/foundation/RECTANGLE.h"
 #include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/rendering/SpriteDesc.h"
+#include "engine/engine/rendering/SpriteQuad.h"
 #include "mahjongg/tiles/SteinFace.h"
 #include "mahjongg/tiles/TileView.h"
+
+namespace Engine {
+class IRenderer;
+class ISprite;
+} // namespace Engine
 
 namespace Mahjongg {
 
@@ -30,11 +37,17 @@ public:
     // Refreshes the window's cached quad, colour, alpha and enabled state; returns its
     // effective colour over every part of the colour mask.
     virtual cml::vector4f RefreshColor() = 0;
-    // Maps quads given in the window's relative coordinates onto its screen quad, through its
-    // deformation when one is active.
+    // Maps quads given in the window's relative coordinates (0 to 1) onto its screen quad.
     virtual void TransformQuads(std::vector<Engine::QUAD<float>>& quads) = 0;
+    // Maps sprite quads laid out in pixels over the whole window onto its screen quad, through
+    // its deformation when one is active. Windows that know no pixels of their own (test
+    // windows) map the corners as TransformQuads does.
+    virtual void TransformSpriteQuads(std::vector<Engine::SpriteQuad>& quads);
     // Asks the window's GUI system to draw again.
     virtual void RequestRedraw() = 0;
+    // Before the faces are drawn: the sprite parameters the window draws with (its deformation).
+    // The drawer puts the previous parameters back afterwards.
+    virtual void PrepareSprite(Engine::ISprite& sprite);
 };
 
 // Turns the tiles and places of a level into faces in painter's order in the board window,
@@ -83,6 +96,10 @@ public:
     SteinDrawer& operator=(const SteinDrawer&) = delete;
 
     void SetWindow(std::shared_ptr<SteinDrawerWindow> window);
+    // The renderer whose sprite interface lays the faces out and draws them (not owned; it
+    // outlives the drawer). Without one, or while it has no sprite interface, each face is one
+    // untextured quad over its placement: picking works, nothing is drawn.
+    void SetRenderer(Engine::IRenderer* renderer);
     // Advances the four view values; a change makes the drawer dirty.
     void Update(float elapsed);
     // A duration of 0, or a negative one while that value is not moving, applies the value at
@@ -97,6 +114,10 @@ public:
     // Collects and sorts the faces again and builds their quads, when this drawer or a child
     // is dirty.
     void Rebuild();
+    // When enabled: rebuilds if needed and draws every face through the renderer's sprite
+    // interface, each in the colour FaceColor gives it, the overlays only while their condition
+    // holds. Render path.
+    void Draw();
     // The topmost plain face of a remaining tile of this drawer whose quad holds the point
     // (board-window coordinates).
     bool Pick(Picked& out, const cml::vector2f& point);
@@ -125,7 +146,9 @@ public:
     // Copies for tests and the camera, taken under the lock.
     std::vector<SteinFace> GetRecords() const;
     std::vector<Entry> GetDrawList() const;
+    // The mapped corners of every quad, and the quads as drawn (before their colour is set).
     std::vector<Engine::QUAD<float>> GetQuads() const;
+    std::vector<Engine::SpriteQuad> GetSpriteQuads() const;
 
 private:
     // Under the caller's lock.
@@ -133,6 +156,9 @@ private:
     void AddFaces(std::vector<SteinFace>& records, const TileView& view, const cml::vector4f& color) const;
     void SetView(View& value, const cml::vector2f& target, float duration);
     bool PickWhere(Picked& out, const cml::vector2f& point, bool places);
+    // The renderer's sprite interface; none without a renderer or while it has none.
+    Engine::ISprite* Sprite() const;
+    void BuildQuads(const Engine::ISprite* sprite);
 
     mutable Engine::RWLock m_lock;
     const Tiles& m_tiles;
@@ -141,8 +167,15 @@ private:
     std::atomic<bool> m_dirty{true};
     std::vector<SteinFace> m_records;
     std::vector<Entry> m_drawList;
-    std::vector<Engine::QUAD<float>> m_quads;
+    std::vector<Engine::SpriteQuad> m_quads;
+    // Rebuild's scratch list of one face's pieces, kept to spare the allocations.
+    std::vector<Engine::SpriteDesc> m_pieces;
+    // Draw's copy of the quad being drawn, kept for the same reason; render path only.
+    Engine::SpriteQuad m_drawn;
     std::shared_ptr<SteinDrawerWindow> m_window;
+    std::atomic<Engine::IRenderer*> m_renderer{nullptr};
+    // The quads were laid out by a sprite interface (not placements only).
+    std::atomic<bool> m_laidOut{false};
     std::shared_ptr<MahjonggPropertys> m_options;
     View m_viewScale;
     View m_viewOffset;

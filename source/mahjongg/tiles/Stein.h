@@ -173,10 +173,11 @@ private:
 
     std::array<List, NEIGHBOUR_LISTS> m_neighbours;
     float m_dealPriority = 0.0f;
-    bool m_removed = false;
-    bool m_hovered = false;
-    bool m_selected = false;
-    bool m_hinted = false;
+    // Set by clicks and moves on the update and input paths, read by drawing and picking.
+    std::atomic<bool> m_removed{false};
+    std::atomic<bool> m_hovered{false};
+    std::atomic<bool> m_selected{false};
+    std::atomic<bool> m_hinted{false};
     bool m_reversed = false;
     const std::atomic<bool>* m_blankSwitch;
     DrawingState m_drawingState{};

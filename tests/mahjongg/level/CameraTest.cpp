@@ -1,12 +1,16 @@
 // The board camera: fitting the board into the window's area, zoom, drag, glide.
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/gui/GUIWindow.h"
 #include "mahjongg/level/CameraGUISlot.h"
 #include "mahjongg/level/ClassicLevelTestData.h"
 #include "mahjongg/level/LevelTestData.h"
+#include "support/RecordingSprite.h"
 
 namespace CameraTests {
 
@@ -200,6 +204,76 @@ TEST(Camera, GlidesAfterAMoveAndJumpsAfterAWindowChange)
     fixture.camera->SetFitDurationBase(0.0f);
     fixture.camera->onMoveDone();
     EXPECT_EQ(fixture.camera->GetFitDuration(), 0.0f);
+}
+
+TEST(Camera, TheBoardWindowsQuadChangeMakesTheNextFitImmediate)
+{
+    CameraFixture fixture;
+    const auto board = std::make_shared<Engine::GUIWindow>();
+    fixture.camera = std::make_shared<CameraGUISlot>(*fixture.level, fixture.window, fixture.stones.options, board);
+    bool fit = true;
+    bool draw = true;
+    fixture.camera->AddDrawer(fit, draw, fixture.drawer);
+    fixture.camera->FitToBoard();
+    fixture.level->MoveDone.emit();
+    EXPECT_FLOAT_EQ(fixture.camera->GetFitDuration(), 1.0f);
+
+    board->sigQuadChanged.emit(board.get());
+    EXPECT_TRUE(fixture.camera->NeedsFit());
+    EXPECT_EQ(fixture.camera->GetFitDuration(), 0.0f);
+    // A move after the change still fits at once: the change is not lost to the move.
+    fixture.level->MoveDone.emit();
+    EXPECT_EQ(fixture.camera->GetFitDuration(), 0.0f);
+    fixture.camera->FitIfNeeded();
+    EXPECT_FALSE(fixture.camera->NeedsFit());
+
+    // Gone with the camera: the window's signals reach nothing.
+    fixture.camera.reset();
+    board->sigQuadChanged.emit(board.get());
+    bool handled = false;
+    board->sigDrawStep.emit(board.get(), Engine::GUIDrawStep::PRE_SUBWINDOWS, handled);
+}
+
+// The draw step fits and draws on the render thread while the level zooms, drags, moves and
+// advances the camera on the update thread, and the window's quad changes on a third.
+TEST(Camera, DrawStepsRunBesideTheUpdatePath)
+{
+    CameraFixture fixture;
+    const auto board = std::make_shared<Engine::GUIWindow>();
+    fixture.camera = std::make_shared<CameraGUISlot>(*fixture.level, fixture.window, fixture.stones.options, board);
+    bool fit = true;
+    bool draw = true;
+    fixture.camera->AddDrawer(fit, draw, fixture.drawer);
+    TestSupport::SpriteRenderer renderer;
+    fixture.drawer->SetRenderer(&renderer);
+    std::atomic<bool> done{false};
+    std::size_t drawn = 0;
+    std::thread render([&] {
+        while (!done.load()) {
+            bool handled = false;
+            board->sigDrawStep.emit(board.get(), Engine::GUIDrawStep::PRE_SUBWINDOWS, handled);
+            drawn += renderer.Sprite().triangles.size();
+            renderer.Sprite().triangles.clear();
+        }
+    });
+    std::thread window([&] {
+        for (int i = 0; i < 300; ++i)
+            board->sigQuadChanged.emit(board.get());
+    });
+    for (int i = 0; i < 300; ++i) {
+        fixture.camera->SetZoom(0.5f + 0.001f * static_cast<float>(i), 0.2f);
+        fixture.camera->SetDrag(cml::vector2f(static_cast<float>(i % 7), 0.0f), 0.0f);
+        fixture.level->MoveDone.emit();
+        fixture.camera->Update(0.01f);
+        fixture.drawer->Update(0.01f);
+    }
+    window.join();
+    done = true;
+    render.join();
+    EXPECT_GT(drawn, 0u);
+    fixture.camera->FitIfNeeded();
+    EXPECT_FALSE(fixture.camera->NeedsFit());
+    EXPECT_GT(fixture.View().scale[0], 0.0f);
 }
 
 TEST(Camera, RunningTransitionsAskForAFit)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIWindow.h"
 #include "mahjongg/level/CameraGUISlot.h"
 #include "mahjongg/level/ClassicLevelTestData.h"
 #include "platform/kernel/DebugOutput.h"
@@ -43,6 +45,40 @@ TEST(ClassicLevel, BuildsFromTheBoardFile)
     ASSERT_TRUE(level.GetCamera());
     EXPECT_EQ(level.GetCameras().size(), 1u);
     EXPECT_EQ(level.GetCamera()->GetDrawers().size(), 1u);
+}
+
+// Without a drawing window of its own the level draws, fits and picks through the board window.
+TEST(ClassicLevel, TheBoardWindowServesWhenNoDrawingWindowIsGiven)
+{
+    ClassicFixture fixture;
+    Engine::GUISystem system;
+    system.SetScreenQuad(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 1000.0f, 500.0f)));
+    const auto board = std::make_shared<Engine::GUIWindow>(&system);
+    board->SetSharedThis(board);
+    board->GetActualState().Shape().SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.5f, 0.0f, 1.0f, 1.0f)));
+    board->ApplyActualChanges();
+    // Laid out already, as a window the GUI drew before: a quad computed later counts as a change.
+    board->GetQuad();
+    fixture.files.Write(L"board.brd", CoreTest::ToBytes(Engine::ToNarrowString(L"<BOARD>" + kTwoTiles + L"</BOARD>")));
+    fixture.level = std::make_unique<Mahjongg::Level>(fixture.description, board, nullptr, fixture.options, nullptr,
+                                                      &fixture.renderer);
+    fixture.Settle();
+    Mahjongg::Level& level = *fixture.level;
+    ASSERT_TRUE(level.GetCamera()->NeedsFit());
+
+    bool handled = false;
+    board->sigDrawStep.emit(board.get(), Engine::GUIDrawStep::PRE_SUBWINDOWS, handled);
+    EXPECT_FALSE(level.GetCamera()->NeedsFit()) << "fitted at the board window's draw step";
+    level.GetDrawer()->Rebuild();
+    const std::vector<Engine::QUAD<float>> quads = level.GetDrawer()->GetQuads();
+    ASSERT_FALSE(quads.empty());
+    for (const Engine::QUAD<float>& quad : quads) {
+        const Engine::RECTANGLE<float> bounds = quad.GetBoundingRect();
+        EXPECT_GE(bounds.L, 500.0f);
+        EXPECT_LE(bounds.R, 1000.0f);
+    }
+    EXPECT_TRUE(fixture.Click(0));
+    EXPECT_TRUE(fixture.At(0).IsSelected());
 }
 
 TEST(ClassicLevel, StartWaitCoversTheEntryFlight)

@@ -11,6 +11,8 @@
 #include "mahjongg/tiles/BoardPosition.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/SteinSet.h"
+#include "engine/engine/rendering/GraphicsDebugProfiler.h"
+#include "support/RecordingSprite.h"
 
 namespace {
 
@@ -249,6 +251,105 @@ TEST(SteinDrawer, ViewChangesOnTheUpdatePathWhileDrawingRebuilds)
     EXPECT_FALSE(fixture.drawer.IsDirty());
     EXPECT_FLOAT_EQ(fixture.drawer.GetView().offset[0], 199.0f);
     EXPECT_LE(picks, 200u);
+}
+
+// Remembers the events it is given; installed in the process-wide slot for its lifetime.
+class RecordingProfiler final : public Engine::GraphicsDebugProfiler {
+public:
+    RecordingProfiler()
+    {
+        Slot& slot = Global();
+        m_before = slot.profiler.exchange(this);
+        m_enabledBefore = slot.enabled.exchange(true);
+    }
+    ~RecordingProfiler() override
+    {
+        Slot& slot = Global();
+        slot.enabled = m_enabledBefore;
+        slot.profiler = m_before;
+    }
+    void BeginEvent(const std::wstring& name) override { events.push_back(L"begin " + name); }
+    void EndEvent() override { events.emplace_back(L"end"); }
+    void SetLabel(const std::wstring&) override {}
+
+    std::vector<std::wstring> events;
+
+private:
+    GraphicsDebugProfiler* m_before = nullptr;
+    bool m_enabledBefore = false;
+};
+
+// A window whose drawing sets an extra colour on the sprite, as a deforming window sets its mode.
+class TintingWindow final : public PlainWindow {
+public:
+    void PrepareSprite(Engine::ISprite& sprite) override
+    {
+        ++prepared;
+        sprite.SetSpriteParam(Engine::SpriteParam(0, 0, cml::vector4f(0.5f, 0.5f, 0.5f, 1.0f)));
+    }
+    int prepared = 0;
+};
+
+TEST(SteinDrawer, DrawsFromTheCachedQuadsInsideItsProfilerSection)
+{
+    DrawerFixture fixture;
+    const auto tinting = std::make_shared<TintingWindow>();
+    fixture.drawer.SetWindow(tinting);
+    fixture.stones.options->GetSettings().showNotMoveable = false;
+    const auto tile = fixture.Tile(0, 0, 0);
+    TestSupport::SpriteRenderer renderer;
+    TestSupport::RecordingSprite& sprite = renderer.Sprite();
+    fixture.drawer.SetRenderer(&renderer);
+    const Engine::SpriteParam before = sprite.GetSpriteParam();
+
+    RecordingProfiler profiler;
+    fixture.drawer.Draw();
+    // The sprite's own events nest inside the section.
+    ASSERT_GE(profiler.events.size(), 2u);
+    EXPECT_EQ(profiler.events.front(), L"begin RENDER_STEINE");
+    EXPECT_EQ(profiler.events.back(), L"end");
+    EXPECT_EQ(std::count(profiler.events.begin(), profiler.events.end(), L"end") * 2,
+              static_cast<std::ptrdiff_t>(profiler.events.size()));
+    EXPECT_EQ(tinting->prepared, 1);
+    EXPECT_EQ(sprite.GetSpriteParam().extraColor, before.extraColor) << "the sprite's parameters put back";
+    // Shadow, precap and face picture, two triangles each, in their colour; no overlay.
+    EXPECT_EQ(sprite.triangles.size(), 6u);
+    for (const Engine::SpriteTriangle& triangle : sprite.triangles)
+        EXPECT_EQ(triangle.a.color, cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+
+    // Unchanged: the cached quads again, with the overlay whose condition now holds.
+    tile->SetSelected(true);
+    sprite.triangles.clear();
+    fixture.drawer.Draw();
+    EXPECT_EQ(sprite.triangles.size(), 8u);
+    EXPECT_EQ(tinting->refreshes, 1) << "no rebuild";
+
+    fixture.drawer.SetEnabled(false);
+    sprite.triangles.clear();
+    profiler.events.clear();
+    fixture.drawer.Draw();
+    EXPECT_TRUE(sprite.triangles.empty());
+    EXPECT_TRUE(profiler.events.empty());
+}
+
+TEST(SteinDrawer, AFaceWithoutATextureIsPickedButNotDrawn)
+{
+    DrawerFixture fixture;
+    fixture.stones.options->GetSettings().showNotMoveable = false;
+    // "missing" is no texture of the options: the kind's face picture is empty, and so is every
+    // overlay and the shadow.
+    fixture.stones.files.Write(L"bare.set", CoreTest::ToBytes(R"(<SET NAME="BARE"><TYP NAME="K" TEXTUR_NORMAL="missing"/></SET>)"));
+    fixture.stones.Load(L"<L><STEINSET_FILE FILE_NAME=\"bare.set\"/></L>");
+    fixture.stones.options->SetActualSteinSet(L"BARE");
+    ASSERT_EQ(fixture.stones.options->GetActualSteinSet()->GetName(), L"BARE");
+    const auto tile = fixture.Tile(0, 0, 0);
+    TestSupport::SpriteRenderer renderer;
+    fixture.drawer.SetRenderer(&renderer);
+    fixture.drawer.Draw();
+    EXPECT_FALSE(fixture.drawer.GetRecords().empty());
+    EXPECT_EQ(renderer.Sprite().triangles.size(), 0u) << "no substitute texture for an empty one";
+    SteinDrawer::Picked picked;
+    EXPECT_TRUE(fixture.drawer.Pick(picked, fixture.Middle(*tile)));
 }
 
 } // namespace

@@ -18,10 +18,11 @@ constinit LogSource s_log(L"MyEngine", L"ENGINE");
 
 constexpr const wchar_t* kMethod = L"Engine::MyEngine::SaveScreenshot";
 
-ScreenshotResult Failed(ScreenshotResult result, const std::wstring& fileName, const wchar_t* reason)
+ScreenshotResult Failed(ScreenshotResult result, const wchar_t* method, const std::wstring& fileName,
+                        const wchar_t* reason)
 {
     if (s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
-        Log(s_log, LogSeverity::WARN, LogLevel::L0).Get() << kMethod << L" " << fileName << L" " << reason;
+        Log(s_log, LogSeverity::WARN, LogLevel::L0).Get() << method << L" " << fileName << L" " << reason;
     return result;
 }
 
@@ -51,27 +52,34 @@ const wchar_t* GetScreenshotExtension(ImageFileFormat::Enumeration written)
 ScreenshotResult WriteScreenshot(Texture2D* texture, ImageFileFormat::Enumeration format,
                                  const std::wstring& fileName, ImageLibrary& library, const FileSystems& registry)
 {
+    return WriteImageFile(texture, format, fileName, true, kMethod, library, registry);
+}
+
+ScreenshotResult WriteImageFile(Texture2D* texture, ImageFileFormat::Enumeration format, const std::wstring& fileName,
+                                bool addExtension, const wchar_t* method, ImageLibrary& library,
+                                const FileSystems& registry)
+{
     if (!texture)
-        return Failed(ScreenshotResult::NoTexture, fileName, L"not saved: no window render target texture!");
+        return Failed(ScreenshotResult::NoTexture, method, fileName, L"not saved: no window render target texture!");
     std::shared_ptr<FileBuffer> pixels;
     const Texture2D::Rect& rect = texture->GetUsedRect();
     if (!texture->GetPixelData(pixels, rect))
-        return Failed(ScreenshotResult::NotReadable, fileName, L"not saved: the pixels could not be read!");
+        return Failed(ScreenshotResult::NotReadable, method, fileName, L"not saved: the pixels could not be read!");
     const EncodedImage image = library.EncodeImage(pixels, {rect.GetWidth(), rect.GetHeight()}, format, false);
     if (!image.ok || !image.file)
-        return Failed(ScreenshotResult::NotEncoded, fileName, L"not saved: the image could not be encoded!");
+        return Failed(ScreenshotResult::NotEncoded, method, fileName, L"not saved: the image could not be encoded!");
 
     const std::shared_ptr<IFileSystem> target = registry.GetFirstWritable();
     if (!target)
-        return Failed(ScreenshotResult::NotWritten, fileName, L"not saved: no writable file system!");
+        return Failed(ScreenshotResult::NotWritten, method, fileName, L"not saved: no writable file system!");
     File file;
     file.SetBuffer(image.file);
-    const std::wstring name = fileName + GetScreenshotExtension(image.format);
+    const std::wstring name = addExtension ? fileName + GetScreenshotExtension(image.format) : fileName;
     try {
         if (!file.SaveAs(name, 0, target))
-            return Failed(ScreenshotResult::NotWritten, name, L"could not be written!");
+            return Failed(ScreenshotResult::NotWritten, method, name, L"could not be written!");
     } catch (const error& failure) {
-        return Failed(ScreenshotResult::NotWritten, name, failure.message.c_str());
+        return Failed(ScreenshotResult::NotWritten, method, name, failure.message.c_str());
     }
     return ScreenshotResult::Saved;
 }

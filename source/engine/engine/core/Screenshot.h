@@ -31,5 +31,10 @@ enum class ScreenshotResult {
 // first writable file system. Every failure is logged with the file name; nothing is written then.
 ScreenshotResult WriteScreenshot(Texture2D* texture, ImageFileFormat::Enumeration format,
                                  const std::wstring& fileName, ImageLibrary& library, const FileSystems& registry);
+// The same for other images of a texture (board captures): under fileName as it is, or with the
+// written format's extension added; failures are logged under the method's name.
+ScreenshotResult WriteImageFile(Texture2D* texture, ImageFileFormat::Enumeration format, const std::wstring& fileName,
+                                bool addExtension, const wchar_t* method, ImageLibrary& library,
+                                const FileSystems& registry);
 
 } // namespace Engine
