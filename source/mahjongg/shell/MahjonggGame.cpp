@@ -185,6 +185,10 @@ int MahjonggGame::onRender(Engine::Timer&)
     clear.stencil = 0;
     m_renderer->Clear(clear);
     {
+        Engine::GraphicsDebugEvent gui(L"GUI");
+        Engine::MyEngine::Instance().GetGUISystem()->Draw();
+    }
+    {
         Engine::GraphicsDebugEvent stats(L"STATS");
         Engine::MyEngine::Instance().DrawStatistics(std::wstring(L"Batching (Shift F1): ") +
                                                     (m_spriteBatching ? L"ON" : L"OFF"));

@@ -50,7 +50,8 @@ public:
     MahjonggGame(const MahjonggGame&) = delete;
     MahjonggGame& operator=(const MahjonggGame&) = delete;
 
-    // One frame: begin, clear to grey, the statistics overlay, the sprite flush, end, present.
+    // One frame: begin, clear to grey, the default GUI system's windows, the statistics overlay,
+    // the sprite flush, end, present.
     // Both return 0, so the emission goes on.
     int onRender(Engine::Timer& timer);
     // The sound back-end's update, then the menu music's, with the update timer's step, then the
