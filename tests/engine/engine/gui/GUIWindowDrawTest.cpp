@@ -401,6 +401,19 @@ TEST_F(WindowDrawing, ClippingWindowsGetTheNextBitWrittenWhereTheirAncestorsBitI
     EXPECT_EQ(DrawnTags(), (std::vector<float>{0.5f, 1.0f, 0.25f, 0.5f, 0.75f, 1.0f}));
 }
 
+TEST_F(WindowDrawing, ATreeWithoutAClippingWindowCostsTheStencilBufferNothing)
+{
+    const Ptr root = MakeWindow(0.25f, GUITest::Rect(0.0f, 0.0f, 1.0f, 1.0f));
+    MakeWindow(0.5f, GUITest::Rect(0.0f, 0.0f, 0.5f, 0.5f), root.get());
+    // The GUI's own mode word, as the GUI system's Draw sets it.
+    Sprite().SetParamMode(system.GetSpriteModeWord());
+    const int flushes = Sprite().flushes;
+    root->DrawToScreen();
+    EXPECT_TRUE(renderer.stencilClears.empty());
+    EXPECT_EQ(Sprite().flushes, flushes);
+    EXPECT_EQ(DrawnTags(), (std::vector<float>{0.25f, 0.5f}));
+}
+
 TEST_F(WindowDrawing, PastSevenClippingWindowsAWindowGetsNoBitAndOneWarning)
 {
     const Engine::LogCapture capture;
