@@ -529,9 +529,11 @@ TEST_F(WindowDrawing, WorkWaitingForTheFrameLockRunsWhenTheLastHoldEnds)
         Engine::GUISystem other;
         {
             const Engine::GUISystem::FrameLock inner(other);
+            EXPECT_TRUE(Engine::LoopLockBarrier::Active());
             Engine::GUISystem::RunAfterFrameLock([&ran] {
                 ran.push_back(1);
                 EXPECT_FALSE(Engine::GUISystem::HoldsFrameLock());
+                EXPECT_FALSE(Engine::LoopLockBarrier::Active()) << "a loop lock may be taken here";
             });
         }
         EXPECT_TRUE(Engine::GUISystem::HoldsFrameLock());
