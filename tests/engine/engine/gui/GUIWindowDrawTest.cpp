@@ -293,6 +293,29 @@ TEST_F(WindowDrawing, AnUnchangedFrameReplaysTheCachesWithoutRebuilding)
     EXPECT_EQ(DrawnTags(), (std::vector<float>{0.25f}));
 }
 
+TEST_F(WindowDrawing, UnderNeverOnlyTheBackgroundIsRebuiltWhileDrawing)
+{
+    struct Case {
+        Engine::GUIUpdateMode::Enumeration mode;
+        bool normalBuilt;
+    };
+    for (const Case& c : {Case{Engine::GUIUpdateMode::ALLWAYS, true}, Case{Engine::GUIUpdateMode::NEVER, false}}) {
+        SCOPED_TRACE(Engine::GUIUpdateMode::ToString(c.mode));
+        system.SetLazyUpdates(Engine::GUIUpdateMode::ALLWAYS);
+        const Ptr window = MakeWindow(0.25f, GUITest::Rect(0.0f, 0.0f, 0.5f, 0.5f));
+        window->GetActualState().Layer(GUIAnimKind::BACKGROUND).SetAnimation(Picture());
+        system.SetLazyUpdates(c.mode);
+        Sprite().triangles.clear();
+        window->DrawToScreen();
+        const auto& layer = [&](GUIAnimKind::Enumeration kind) -> const Engine::GUIDrawCache& {
+            return window->GetActualState().Layer(kind).GetDrawCache(0);
+        };
+        EXPECT_EQ(layer(GUIAnimKind::NORMAL).dirty, !c.normalBuilt);
+        EXPECT_FALSE(layer(GUIAnimKind::BACKGROUND).dirty);
+        EXPECT_EQ(DrawnTags().size(), c.normalBuilt ? 2u : 1u);
+    }
+}
+
 TEST_F(WindowDrawing, TheTextCursorBlinksWithTheBlinkPhase)
 {
     const Ptr window = MakeWindow(0.25f, GUITest::Rect(0.0f, 0.0f, 0.5f, 0.5f));
