@@ -92,6 +92,7 @@ void GUIWindow::Draw(const RECTANGLE<float>& clip)
         UpdateCachedValues();
 
     std::shared_ptr<DepthStencilState> saved;
+    bool subWindowsDrawn = false;
     const auto signal = [&](GUIDrawStep::Enumeration step) {
         if ((stencilSteps & step) != 0)
             ApplyStencilTest(saved);
@@ -143,7 +144,10 @@ void GUIWindow::Draw(const RECTANGLE<float>& clip)
             }
             break;
         case GUIDrawStep::SUBWINDOWS:
-            if (drawSubWindows) {
+            // Once per Draw: a list naming the step again at every level would draw a subtree
+            // exponentially often.
+            if (drawSubWindows && !subWindowsDrawn) {
+                subWindowsDrawn = true;
                 stencilFor(step);
                 DrawSubWindows(clip);
             }
