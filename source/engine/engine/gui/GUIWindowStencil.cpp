@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/gui/GUISystem.h"
@@ -22,8 +23,14 @@ namespace {
 // Every bit set: the bits that count are chosen by the masks.
 constexpr std::int32_t kAllBits = static_cast<std::int32_t>(0xFFFFFFFFu);
 
-// One overflow line per pass; a pass does not nest on its thread.
-thread_local bool t_overflowReported = false;
+// The pass running on this thread: one overflow line per pass, and whether the buffer was
+// cleared. A tree without a clipping window costs no clear, no flush and no state change: its
+// windows never test the buffer.
+struct Pass {
+    bool overflowReported = false;
+    bool started = false;
+};
+thread_local Pass t_pass;
 
 // Stands for "the renderer's default state" among saved states, where the renderer itself
 // holds none.
@@ -63,9 +70,16 @@ void GUIWindow::CreateStencilBuffer(std::int32_t& nextBit, std::int32_t parentBi
     const GUIWindowDrawing::Depth<GUIWindowDrawing::StencilWalk> depth;
 
     std::optional<GUIWindowDrawing::ProfilerEvent> passEvent;
+    // A pass started by a draw-step listener inside another keeps the outer one's state.
+    std::optional<Pass> outerPass;
     if (top) {
         passEvent.emplace(L"createStencilBuffer");
-        t_overflowReported = false;
+        outerPass = std::exchange(t_pass, Pass{});
+    }
+    const auto startPass = [&] {
+        if (t_pass.started)
+            return;
+        t_pass.started = true;
         sprite->Flush();
         if (renderer != nullptr) {
             ClearRequest clear;
@@ -74,7 +88,7 @@ void GUIWindow::CreateStencilBuffer(std::int32_t& nextBit, std::int32_t parentBi
             renderer->Clear(clear);
         }
         sprite->SetParamMode(m_guiSystem->GetStencilModeWord());
-    }
+    };
     {
         const GUIWindowDrawing::ProfilerEvent event(GetName(), L"_STENCIL");
         const RECTANGLE<float> bounds = GetQuad().GetBoundingRect();
@@ -82,10 +96,11 @@ void GUIWindow::CreateStencilBuffer(std::int32_t& nextBit, std::int32_t parentBi
         const bool clips = options.GetDrawInClientAreaOnly(0);
         std::int32_t childParentBit = parentBit;
         if (clips) {
+            startPass();
             if (nextBit >= kMaxStencilBit) {
                 // 1 << 8 and above leave the 8-bit buffer; the enclosing clip stays in force.
-                if (!t_overflowReported) {
-                    t_overflowReported = true;
+                if (!t_pass.overflowReported) {
+                    t_pass.overflowReported = true;
                     const LogSource& log = GUIWindowLogSource();
                     if (log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
                         Log(log, LogSeverity::WARN, LogLevel::L0).Get()
@@ -150,8 +165,11 @@ void GUIWindow::CreateStencilBuffer(std::int32_t& nextBit, std::int32_t parentBi
         }
     }
     if (top) {
-        sprite->Flush();
-        sprite->SetParamMode(m_guiSystem->GetSpriteModeWord());
+        if (t_pass.started) {
+            sprite->Flush();
+            sprite->SetParamMode(m_guiSystem->GetSpriteModeWord());
+        }
+        t_pass = *outerPass;
     }
 }
 
