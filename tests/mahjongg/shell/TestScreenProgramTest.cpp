@@ -167,14 +167,15 @@ TEST(Program, ShowsTheGUITestScreenInAScreenshotWithAndWithoutLoopThreads)
 #else
     constexpr int kScale = 1;
 #endif
-    // CTRL+F7 twice (a slow start may merge the first into its first frame), then close.
+    // CTRL+F7 three times (a start slower than the script handles the keys in one step), then
+    // close, late enough for a busy machine's start.
     const auto at = [](int milliseconds) { return std::to_string(milliseconds * kScale); };
     std::string script;
-    for (const int ms : {1500, 2500}) {
+    for (const int ms : {1500, 2500, 3500}) {
         script += at(ms) + " KEYDOWN 0x11\n" + at(ms + 20) + " KEYDOWN 0x76\n" + at(ms + 40) + " KEYUP 0x76\n" +
                   at(ms + 60) + " KEYUP 0x11\n";
     }
-    script += at(4000) + " CLOSE\n" + at(40000) + " CLOSE\n";
+    script += at(6500) + " CLOSE\n" + at(40000) + " CLOSE\n";
     const struct {
         const char* name;
         const char* arguments;
