@@ -124,6 +124,22 @@ int Run()
         Mahjongg::MahjonggGame game(false);
         Engine::GUISystem& gui = *engine.GetGUISystem();
         const std::size_t testScreen = gui.GetWindows().size();
+        auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
+        Platform::GfxDevice* device = renderer != nullptr ? renderer->GetDevice() : nullptr;
+        if (device == nullptr)
+            return 4;
+        const auto frameRate = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            for (int frame = 0; frame < kFrames; ++frame) {
+                device->RequestRedraw();
+                game.onRender(engine.GetRenderTimer());
+            }
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            return kFrames / took.count();
+        };
+        for (int frame = 0; frame < 10; ++frame)
+            game.onRender(engine.GetRenderTimer());
+        std::printf("%-74s %9.3f frames/s\n", "for comparison, the game's frame with the test screen alone", frameRate());
         Engine::XML::Node node;
         if (!Engine::XML::NodeFile::Deserialize(node, MoreWindows()))
             return 3;
@@ -135,11 +151,6 @@ int Run()
             gui.Update(engine.GetUpdateTimer());
             game.onRender(engine.GetRenderTimer());
         }
-        auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
-        Platform::GfxDevice* device = renderer != nullptr ? renderer->GetDevice() : nullptr;
-        if (device == nullptr)
-            return 4;
-
         double drawMs = 0.0;
         for (int frame = 0; frame < kFrames; ++frame) {
             renderer->BeginScene();
@@ -169,14 +180,8 @@ int Run()
         std::printf("%-74s %9.3f ms (%zu triangles a frame)\n", "GUISystem::Draw into a batcher that draws nothing",
                     ownMs / kFrames, discarding.triangles / kFrames);
 
-        const auto start = std::chrono::steady_clock::now();
-        for (int frame = 0; frame < kFrames; ++frame) {
-            device->RequestRedraw();
-            game.onRender(engine.GetRenderTimer());
-        }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        ok &= Report("the game's frame at 1024 x 768 with the GUI, drawn in full", kFrames / took.count(),
-                     "frames/s", kMinFramesPerSecond, false);
+        ok &= Report("the game's frame at 1024 x 768 with the GUI, drawn in full", frameRate(), "frames/s",
+                     kMinFramesPerSecond, false);
     }
     engine.Release();
     return ok ? 0 : 1;

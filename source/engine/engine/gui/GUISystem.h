@@ -238,8 +238,8 @@ public:
 
 private:
     const GUISystem& m_system;
-    // Inside it this thread takes no loop lock.
-    LoopLockBarrier m_barrier;
+    // While it is held this thread takes no loop lock; released before the waiting work runs.
+    std::optional<LoopLockBarrier> m_barrier;
 };
 
 // The system's managers, or the engine's when there is no system.

@@ -56,10 +56,12 @@ GUISystem::FrameLock::FrameLock(const GUISystem& system)
 {
     m_system.m_frameLock.lock();
     ++t_frameLocks;
+    m_barrier.emplace();
 }
 
 GUISystem::FrameLock::~FrameLock()
 {
+    m_barrier.reset();
     --t_frameLocks;
     m_system.m_frameLock.unlock();
     if (t_frameLocks == 0)

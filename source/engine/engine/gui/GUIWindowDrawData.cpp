@@ -106,19 +106,28 @@ void GUIWindow::BuildTextCache(bool enabled, float weight)
     TextLayout& layout = m_text.GetLayout();
     const cml::vector2f scale = TextScale(placement.areaRect.GetWidth(), placement.areaRect.GetHeight());
     float textScale = std::min(scale[0], scale[1]);
-    if (options.GetTextScaleMode(0) == GUIScaleMode::FIT) {
+    // An empty text has no size to fit: it keeps its scale (a shown cursor alone would
+    // otherwise be blown up to the area).
+    if (options.GetTextScaleMode(0) == GUIScaleMode::FIT && !m_text.GetText().empty()) {
         // The size the text takes at scale 1 decides how far it must shrink or may grow.
         TextLayout measure(layout);
         measure.SetText(m_text.GetText());
+        measure.SetCursor(false, 0, 0);
         measure.SetTextScale(1.0f);
         measure.SetRect(placement.areaRect);
         measure.Update();
         const RECTANGLE<float> natural = measure.GetTextRect(true);
-        if (natural.GetWidth() > 0.0f && natural.GetHeight() > 0.0f)
-            textScale = std::min(placement.areaRect.GetWidth() / natural.GetWidth(),
-                                 placement.areaRect.GetHeight() / natural.GetHeight());
+        if (natural.GetWidth() > 0.0f && natural.GetHeight() > 0.0f) {
+            const float fit = std::min(placement.areaRect.GetWidth() / natural.GetWidth(),
+                                       placement.areaRect.GetHeight() / natural.GetHeight());
+            if (std::isfinite(fit))
+                textScale = fit;
+        }
     }
     layout.SetTextScale(textScale);
+    // The text-entry cursor is laid out with the text; its quads carry the index -1.
+    const wchar_t cursor = m_text.GetCursorChar() == 0 ? L'|' : m_text.GetCursorChar();
+    layout.SetCursor(m_text.IsShowCursor(), m_text.GetCursorPos(), static_cast<std::uint16_t>(cursor));
     m_text.BuildSlot(enabled, placement.areaRect);
     placement.snap = (layout.GetFlags() & TextAlign::NO_PIXEL_ACC) == 0;
 

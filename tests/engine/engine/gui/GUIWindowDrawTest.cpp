@@ -293,6 +293,29 @@ TEST_F(WindowDrawing, AnUnchangedFrameReplaysTheCachesWithoutRebuilding)
     EXPECT_EQ(DrawnTags(), (std::vector<float>{0.25f}));
 }
 
+TEST_F(WindowDrawing, UnderNeverOnlyTheBackgroundIsRebuiltWhileDrawing)
+{
+    struct Case {
+        Engine::GUIUpdateMode::Enumeration mode;
+        bool normalBuilt;
+    };
+    for (const Case& c : {Case{Engine::GUIUpdateMode::ALLWAYS, true}, Case{Engine::GUIUpdateMode::NEVER, false}}) {
+        SCOPED_TRACE(Engine::GUIUpdateMode::ToString(c.mode));
+        system.SetLazyUpdates(Engine::GUIUpdateMode::ALLWAYS);
+        const Ptr window = MakeWindow(0.25f, GUITest::Rect(0.0f, 0.0f, 0.5f, 0.5f));
+        window->GetActualState().Layer(GUIAnimKind::BACKGROUND).SetAnimation(Picture());
+        system.SetLazyUpdates(c.mode);
+        Sprite().triangles.clear();
+        window->DrawToScreen();
+        const auto& layer = [&](GUIAnimKind::Enumeration kind) -> const Engine::GUIDrawCache& {
+            return window->GetActualState().Layer(kind).GetDrawCache(0);
+        };
+        EXPECT_EQ(layer(GUIAnimKind::NORMAL).dirty, !c.normalBuilt);
+        EXPECT_FALSE(layer(GUIAnimKind::BACKGROUND).dirty);
+        EXPECT_EQ(DrawnTags().size(), c.normalBuilt ? 2u : 1u);
+    }
+}
+
 TEST_F(WindowDrawing, TheTextCursorBlinksWithTheBlinkPhase)
 {
     const Ptr window = MakeWindow(0.25f, GUITest::Rect(0.0f, 0.0f, 0.5f, 0.5f));
@@ -399,6 +422,19 @@ TEST_F(WindowDrawing, ClippingWindowsGetTheNextBitWrittenWhereTheirAncestorsBitI
     EXPECT_EQ(renderer.StatesHeld(), 0u) << "every state made for the pass is released";
     // Four windows drawn: the stencil shape (NORMAL layer) of each clip, then each layer.
     EXPECT_EQ(DrawnTags(), (std::vector<float>{0.5f, 1.0f, 0.25f, 0.5f, 0.75f, 1.0f}));
+}
+
+TEST_F(WindowDrawing, ATreeWithoutAClippingWindowCostsTheStencilBufferNothing)
+{
+    const Ptr root = MakeWindow(0.25f, GUITest::Rect(0.0f, 0.0f, 1.0f, 1.0f));
+    MakeWindow(0.5f, GUITest::Rect(0.0f, 0.0f, 0.5f, 0.5f), root.get());
+    // The GUI's own mode word, as the GUI system's Draw sets it.
+    Sprite().SetParamMode(system.GetSpriteModeWord());
+    const int flushes = Sprite().flushes;
+    root->DrawToScreen();
+    EXPECT_TRUE(renderer.stencilClears.empty());
+    EXPECT_EQ(Sprite().flushes, flushes);
+    EXPECT_EQ(DrawnTags(), (std::vector<float>{0.25f, 0.5f}));
 }
 
 TEST_F(WindowDrawing, PastSevenClippingWindowsAWindowGetsNoBitAndOneWarning)
@@ -516,9 +552,11 @@ TEST_F(WindowDrawing, WorkWaitingForTheFrameLockRunsWhenTheLastHoldEnds)
         Engine::GUISystem other;
         {
             const Engine::GUISystem::FrameLock inner(other);
+            EXPECT_TRUE(Engine::LoopLockBarrier::Active());
             Engine::GUISystem::RunAfterFrameLock([&ran] {
                 ran.push_back(1);
                 EXPECT_FALSE(Engine::GUISystem::HoldsFrameLock());
+                EXPECT_FALSE(Engine::LoopLockBarrier::Active()) << "a loop lock may be taken here";
             });
         }
         EXPECT_TRUE(Engine::GUISystem::HoldsFrameLock());

@@ -2,6 +2,8 @@
 // game's default font, painted by the game's "SHADOW" style into its slot and drawn through the
 // renderer's sprite batcher; the pixels are read back from the render target.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUITestSupport.h"
 #include "engine/engine/gui/GUIText.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/rendering/Display.h"
@@ -224,6 +228,142 @@ TEST_F(WindowTextOnScreen, ShadowAndGlyphsFollowTheLanguage)
     EXPECT_GT(english.glyph, 60);
     EXPECT_GT(english.shadowBelowRightOfGlyph, 30);
     EXPECT_LT(english.glyphRight - english.glyphLeft, german.glyphRight - german.glyphLeft) << "\"Play\" is narrower";
+}
+
+// The extent of a text cache's quads, the cursor's (index -1) left out unless asked for.
+Engine::RECTANGLE<float> QuadExtent(const Engine::GUIDrawCache& cache, bool cursorOnly)
+{
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (std::size_t i = 0; i < cache.quads.size(); ++i) {
+        if ((cache.indices[i] == -1) != cursorOnly)
+            continue;
+        for (const Engine::SpriteVertex* v : {&cache.quads[i].topLeft, &cache.quads[i].bottomRight}) {
+            left = std::min(left, v->position[0]);
+            right = std::max(right, v->position[0]);
+            top = std::min(top, v->position[1]);
+            bottom = std::max(bottom, v->position[1]);
+        }
+    }
+    return Engine::RECTANGLE<float>(left, top, right, bottom);
+}
+
+class WindowTextInAWindow : public WindowTextOnScreen {
+protected:
+    void SetUp() override
+    {
+        WindowTextOnScreen::SetUp();
+        system.SetScreenQuad(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 400.0f, 300.0f)));
+        system.SetSprite(m_sprite);
+        window = std::make_shared<Engine::GUIWindow>(&system);
+        window->SetSharedThis(window);
+        Engine::XML::Node node;
+        EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, LR"(<TEXT_PARAM TEXT="AB" FONT="DEFAULT" FLAGS="LEFT TOP"/>)"));
+        window->GetText().Load(node);
+        window->GetActualState().Options().SetDrawText(true);
+        Place(0.0f, 0.0f, 0.5f, 0.5f);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        WindowTextOnScreen::TearDown();
+    }
+    void Place(float left, float top, float right, float bottom)
+    {
+        window->GetActualState().Shape().SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(left, top, right, bottom)));
+        window->ApplyActualChanges();
+        window->UpdateCachedValues();
+    }
+    const Engine::GUIDrawCache& Build()
+    {
+        window->BuildTextCache(true, 1.0f);
+        return window->GetText().GetEnabledCache();
+    }
+
+    Engine::GUISystem system;
+    std::shared_ptr<Engine::GUIWindow> window;
+};
+
+TEST_F(WindowTextInAWindow, FitScalesTheTextToTheAreaAndAnEmptyTextKeepsItsSize)
+{
+    const Engine::RECTANGLE<float> natural = QuadExtent(Build(), false);
+    ASSERT_GT(natural.GetWidth(), 0.0f);
+
+    window->GetActualState().Options().SetTextScaleMode(Engine::GUIScaleMode::FIT);
+    // A wide, low window: the height decides; then a narrow, high one: the width decides.
+    struct Case {
+        const char* name;
+        Engine::RECTANGLE<float> relative;
+        bool byHeight;
+    } cases[] = {
+        {"wide", Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 0.25f), true},
+        {"narrow", Engine::RECTANGLE<float>(0.0f, 0.0f, 0.1f, 1.0f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place(c.relative.L, c.relative.T, c.relative.R, c.relative.B);
+        const Engine::RECTANGLE<float> area = window->GetQuad().GetBoundingRect();
+        const Engine::RECTANGLE<float> fitted = QuadExtent(Build(), false);
+        EXPECT_LE(fitted.GetWidth(), area.GetWidth() + 1.0f);
+        EXPECT_LE(fitted.GetHeight(), area.GetHeight() + 1.0f);
+        if (c.byHeight)
+            EXPECT_GT(fitted.GetHeight(), area.GetHeight() * 0.5f);
+        else
+            EXPECT_GT(fitted.GetWidth(), area.GetWidth() * 0.75f);
+    }
+
+    // No text: nothing to divide by; the cursor keeps the size it has at scale 1.
+    window->GetText().SetText(L"", false);
+    window->GetText().SetShowCursor(true);
+    Place(0.0f, 0.0f, 1.0f, 0.25f);
+    const Engine::RECTANGLE<float> cursor = QuadExtent(Build(), true);
+    ASSERT_TRUE(std::isfinite(cursor.GetHeight()));
+    EXPECT_GT(cursor.GetHeight(), 0.0f);
+    EXPECT_LT(cursor.GetHeight(), natural.GetHeight() * 2.0f);
+}
+
+TEST_F(WindowTextInAWindow, TheCursorIsDrawnOnlyInTheBlinkPhase)
+{
+    window->GetText().SetShowCursor(true);
+    window->GetText().SetCursorPos(2);
+    Place(0.0f, 0.0f, 0.5f, 0.5f);
+    struct Counter final : Engine::ISprite {
+        Counter()
+            : ISprite(L"COUNTER", nullptr)
+        {
+        }
+        void Flush() override {}
+        void DiscardBatch() override {}
+        bool CacheBatch(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
+        bool BeginCaching(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
+        bool EndCaching() override { return false; }
+        bool AddSprite(const Engine::SpriteDesc&) override { return true; }
+        bool AddTriangle(const Engine::SpriteVertex&, const Engine::SpriteVertex&, const Engine::SpriteVertex&,
+                         const std::weak_ptr<Engine::Texture2D>&) override
+        {
+            ++triangles;
+            return true;
+        }
+        void UpdateFFDParams() override {}
+        bool Init() override { return true; }
+        int triangles = 0;
+    };
+    window->DrawTexts(); // builds the cache with the game's batcher
+    Counter counter;
+    system.SetSprite(&counter);
+    GUITest::SteppedTimer timer;
+    int triangles[2] = {0, 0};
+    for (const bool phase : {false, true}) {
+        // The phase is on in the second half of each half second.
+        timer.Step(phase ? 0.3 : 0.0);
+        system.Update(timer);
+        ASSERT_EQ(system.GetBlinkPhase(), phase);
+        counter.triangles = 0;
+        window->DrawTexts();
+        triangles[phase ? 1 : 0] = counter.triangles;
+    }
+    system.SetSprite(m_sprite);
+    EXPECT_EQ(triangles[0], 4) << "\"AB\" without its cursor";
+    EXPECT_EQ(triangles[1], 6);
 }
 
 } // namespace
