@@ -66,12 +66,13 @@ bool IsGlyph(const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
 // Starts the program in the folder with the script and the arguments after -DEBUG; its exit
 // value.
-int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& arguments)
+int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& arguments,
+               int timeoutSeconds)
 {
     folder.Write("input.txt", script);
     folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" + (folder.Path() / "data").string() +
                                "' VERDALUNE_INPUT_SCRIPT='" + (folder.Path() / "input.txt").string() +
-                               "' SDL_VIDEODRIVER=offscreen timeout -s KILL 60 '" VERDALUNE_EXECUTABLE "' -DEBUG " +
+                               "' SDL_VIDEODRIVER=offscreen timeout -s KILL " + std::to_string(timeoutSeconds) + " '" VERDALUNE_EXECUTABLE "' -DEBUG " +
                                arguments + " > program.out 2>&1\n");
     const std::string command = "bash '" + (folder.Path() / "run.sh").string() + "'";
     const int status = std::system(command.c_str());
@@ -160,10 +161,21 @@ void CheckTestScreen(const Screenshot& shot)
 
 TEST(Program, ShowsTheGUITestScreenInAScreenshotWithAndWithoutLoopThreads)
 {
-    // CTRL+F7 twice (a slow start may merge the first into its first frame), then close.
-    const std::string script = "1500 KEYDOWN 0x11\n1520 KEYDOWN 0x76\n1540 KEYUP 0x76\n1560 KEYUP 0x11\n"
-                               "2500 KEYDOWN 0x11\n2520 KEYDOWN 0x76\n2540 KEYUP 0x76\n2560 KEYUP 0x11\n"
-                               "4000 CLOSE\n40000 CLOSE\n";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The script's times count from the window's making; a sanitizer's start-up takes seconds.
+    constexpr int kScale = 10;
+#else
+    constexpr int kScale = 1;
+#endif
+    // CTRL+F7 three times (a start slower than the script handles the keys in one step), then
+    // close, late enough for a busy machine's start.
+    const auto at = [](int milliseconds) { return std::to_string(milliseconds * kScale); };
+    std::string script;
+    for (const int ms : {1500, 2500, 3500}) {
+        script += at(ms) + " KEYDOWN 0x11\n" + at(ms + 20) + " KEYDOWN 0x76\n" + at(ms + 40) + " KEYUP 0x76\n" +
+                  at(ms + 60) + " KEYUP 0x11\n";
+    }
+    script += at(6500) + " CLOSE\n" + at(40000) + " CLOSE\n";
     const struct {
         const char* name;
         const char* arguments;
@@ -181,8 +193,9 @@ TEST(Program, ShowsTheGUITestScreenInAScreenshotWithAndWithoutLoopThreads)
             std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
         folder.Write("Logs/.keep", "");
         const std::string arguments = c.arguments;
-        exitValues.push_back(
-            std::async(std::launch::async, [&folder, &script, arguments] { return RunProgram(folder, script, arguments); }));
+        exitValues.push_back(std::async(std::launch::async, [&folder, &script, arguments] {
+            return RunProgram(folder, script, arguments, 60 * kScale);
+        }));
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);

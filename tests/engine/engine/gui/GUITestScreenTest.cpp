@@ -26,6 +26,7 @@
 #include "engine/engine/text/TextManager.h"
 #include "support/CpuRenderer.h"
 #include "support/CpuTextureManager.h"
+#include "support/RecordingSprite.h"
 #include "support/ReportingLevels.h"
 
 namespace GUITestScreenTest {
@@ -98,6 +99,8 @@ TEST_F(GUITestScreen, LoadsEveryWindowWithItsLookAndNoErrorOrWarning)
     const TestSupport::AllLogLevels levels;
     Engine::LogCapture capture;
     Engine::GUISystem system;
+    TestSupport::RecordingSprite sprite;
+    system.SetSprite(&sprite);
     system.SetScreenQuad(GUITest::Rect(0, 0, 1024, 768));
     Engine::XML::Node file;
     ASSERT_TRUE(Engine::XML::NodeFile::Load(file, L"gui\\testscreen.gui"));
@@ -173,6 +176,14 @@ TEST_F(GUITestScreen, LoadsEveryWindowWithItsLookAndNoErrorOrWarning)
         EXPECT_TRUE(HasPicture(*window, Engine::GUIAnimKind::MARK));
         EXPECT_TRUE(HasPicture(*window, Engine::GUIAnimKind::SHAPE));
     }
+    // A click on a button's transparent corner reaches the panel below it.
+    const auto at = [&panel](float x, float y) {
+        const Ptr hit = panel->GetWindowAt(cml::vector2i(static_cast<int>(x), static_cast<int>(y)), 0);
+        return hit ? hit->GetName() : std::wstring(L"none");
+    };
+    const Engine::RECTANGLE<float> round = Bounds(*button);
+    EXPECT_EQ(at(round.L + round.GetWidth() / 2, round.T + round.GetHeight() / 2), L"TEST_BUTTON");
+    EXPECT_EQ(at(round.L + 4, round.T + 4), L"TEST_PANEL");
     // The copy kept the template's top and bottom and moved to the right of it.
     EXPECT_NEAR(Bounds(*second).T, Bounds(*button).T, 0.01f);
     EXPECT_NEAR(Bounds(*second).B, Bounds(*button).B, 0.01f);
