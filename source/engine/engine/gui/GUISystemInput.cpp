@@ -276,10 +276,11 @@ void GUISystem::RouteToPreferred(const wchar_t* method, bool withPosition, Proce
     if (DebugLogged(LogLevel::L4)) {
         const wchar_t* role = hot ? L" Hot: " : focus ? L" Focus: " : L" SendInputTo: ";
         Log line(s_log, LogSeverity::DBG, LogLevel::L4);
-        line.Get() << method << role << target->GetName();
+        std::wostream& out = line.Get();
+        out << method << role << target->GetName();
         if (withPosition)
-            line.Get() << L" X: " << m_lastCursorX.load(std::memory_order_relaxed) << L" Y: "
-                       << m_lastCursorY.load(std::memory_order_relaxed);
+            out << L" X: " << m_lastCursorX.load(std::memory_order_relaxed) << L" Y: "
+                << m_lastCursorY.load(std::memory_order_relaxed);
     }
     processed.MarkProcessed(L"GUISYSTEM");
     GUICursorEventProcessed list;

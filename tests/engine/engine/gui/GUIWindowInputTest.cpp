@@ -281,7 +281,7 @@ TEST_F(WindowInput, FocusGoesToTheParentAndTheMarkKeepsItsShare)
 
     // A disabled window refuses the focus, but never refuses to lose it.
     b->GetActualState().Options().SetEnabled(false);
-    b->ApplyActualChanges();
+    b->SetDirty(false, false, false, true);
     EXPECT_FALSE(b->SetFocus(true));
     EXPECT_EQ(a->SetFocus(false), a);
     EXPECT_FALSE(a->GetState().focus);
