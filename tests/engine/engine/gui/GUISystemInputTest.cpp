@@ -2,8 +2,10 @@
 // the focus check and the input-window signals.
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -297,6 +299,26 @@ TEST_F(CursorRouting, ADoubleClickLeavesNoPressRunning)
     EXPECT_FALSE(system.GetHotWindow());
     EXPECT_EQ(Release()->GetCount(L"GUISYSTEM"), 0u);
     EXPECT_EQ(std::count(events.log.begin(), events.log.end(), L"click A 0"), 0);
+}
+
+TEST_F(CursorRouting, ADragOnTheInputThreadMeetsTheUpdateOnAnother)
+{
+    // The update reads the shapes, press times and focus that the drag writes: routing takes
+    // the lock the update holds.
+    std::atomic<bool> done{false};
+    std::thread updates([&] {
+        while (!done.load())
+            Step(1.0 / 240.0);
+    });
+    MoveTo(300.0f, 350.0f);
+    Press();
+    for (int i = 1; i <= 200; ++i)
+        MoveTo(300.0f + static_cast<float>(i), 350.0f);
+    Release();
+    done.store(true);
+    updates.join();
+    EXPECT_EQ(system.GetFocusWindow(), panel);
+    ExpectCorners(QuadOf(*panel), {{300, 100}, {700, 100}, {700, 400}, {300, 400}});
 }
 
 } // namespace CursorTest
