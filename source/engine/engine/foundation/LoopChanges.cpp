@@ -6,6 +6,7 @@ namespace Engine {
 namespace {
 
 std::atomic<bool> s_deferred{false};
+thread_local int t_barriers = 0;
 
 } // namespace
 
@@ -70,5 +71,11 @@ void LoopChanges::ApplyPending()
     for (const auto& change : pending)
         change();
 }
+
+LoopLockBarrier::LoopLockBarrier() { ++t_barriers; }
+
+LoopLockBarrier::~LoopLockBarrier() { --t_barriers; }
+
+bool LoopLockBarrier::Active() { return t_barriers > 0; }
 
 } // namespace Engine

@@ -37,4 +37,18 @@ private:
     std::atomic<bool> m_hasPending{false};
 };
 
+// Marks the stretches in which this thread holds a lock that a loop step waits for (the GUI
+// system's frame lock). Inside one the thread must not wait for a loop's own lock, or the step
+// and the thread would wait for each other: code that would (a display-mode change) hands its
+// work to the main loop instead.
+class LoopLockBarrier {
+public:
+    LoopLockBarrier();
+    ~LoopLockBarrier();
+    LoopLockBarrier(const LoopLockBarrier&) = delete;
+    LoopLockBarrier& operator=(const LoopLockBarrier&) = delete;
+
+    static bool Active();
+};
+
 } // namespace Engine

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/QUAD.h"
 #include "engine/engine/foundation/SigSlot.h"
@@ -245,7 +246,6 @@ public:
     void SetConstantFocusCheck(bool on) { m_constantFocusCheck.store(on, std::memory_order_relaxed); }
 
 private:
-    class RoutingLock;
     // Holds and moves go to the hot window, else the focus window, else the input window, and
     // on to its ancestors.
     template <class Call>
@@ -266,6 +266,55 @@ private:
     std::atomic<bool> m_inputOnDblOnly{false};
     std::atomic<bool> m_inputChangeOnly{false};
     std::atomic<bool> m_constantFocusCheck{true};
+
+public:
+    // ---- Drawing and the frame lock (GUISystemDraw.cpp) ----
+
+    // Every top-level window back to front with the GUI's sprite parameters (flags 0, the sprite
+    // mode word, extra colour white), then a flush; the batcher's parameters are given back.
+    // Nothing without a sprite batcher.
+    void Draw();
+    // The sprite mode words of GUI drawing, of windows drawn through their deformation and of
+    // the stencil pass.
+    std::int32_t GetSpriteModeWord() const { return m_spriteModeWord.load(std::memory_order_relaxed); }
+    std::int32_t GetFFDModeWord() const { return m_ffdModeWord.load(std::memory_order_relaxed); }
+    std::int32_t GetStencilModeWord() const { return m_stencilModeWord.load(std::memory_order_relaxed); }
+    void SetSpriteModeWord(std::int32_t mode) { m_spriteModeWord.store(mode, std::memory_order_relaxed); }
+    void SetFFDModeWord(std::int32_t mode) { m_ffdModeWord.store(mode, std::memory_order_relaxed); }
+    void SetStencilModeWord(std::int32_t mode) { m_stencilModeWord.store(mode, std::memory_order_relaxed); }
+
+    // Update, Draw and the cursor routing of one system run one at a time under its frame lock.
+    // While a thread holds it, the thread must not wait for an engine loop lock (a render step
+    // waits for the frame lock): a display-mode change made there is handed to the main loop,
+    // and other such work goes through RunAfterFrameLock.
+    class FrameLock;
+    // Runs the action on this thread once it holds no GUI system's frame lock any more; at once
+    // when it holds none.
+    static void RunAfterFrameLock(std::function<void()> action);
+    // Whether this thread holds some GUI system's frame lock.
+    static bool HoldsFrameLock();
+
+private:
+    mutable std::recursive_mutex m_frameLock;
+    std::atomic<std::int32_t> m_spriteModeWord{1};
+    std::atomic<std::int32_t> m_ffdModeWord{2};
+    std::atomic<std::int32_t> m_stencilModeWord{1};
+};
+
+// ---- Drawing and the frame lock (GUISystemDraw.cpp) ----
+// Kept apart from the blocks above so that the input routing can add its own.
+class GUISystem::FrameLock {
+public:
+    // Takes the system's frame lock; a thread may hold it more than once.
+    explicit FrameLock(const GUISystem& system);
+    ~FrameLock();
+    FrameLock(const FrameLock&) = delete;
+    FrameLock& operator=(const FrameLock&) = delete;
+
+private:
+    const GUISystem& m_system;
+    // Inside it this thread takes no loop lock.
+    LoopLockBarrier m_barrier;
 };
 
 // The system's managers, or the engine's when there is no system.

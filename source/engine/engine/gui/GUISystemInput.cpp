@@ -1,4 +1,6 @@
 // Cursor routing: which window each cursor event goes to, and the focus, hot and input windows.
+// Routing changes window shapes and states that the update and the drawing read on their own
+// threads: it holds the frame lock those two take.
 #include "engine/engine/gui/GUISystem.h"
 
 #include <algorithm>
@@ -36,15 +38,6 @@ bool DebugLogged(std::int32_t detail) { return s_log.IsEnabled(LogSeverity::DBG,
 
 } // namespace
 
-// Routing changes window shapes and states that the update and the drawing read on their own
-// threads: it holds the lock those two share.
-class GUISystem::RoutingLock {
-public:
-    explicit RoutingLock(const GUISystem&) {}
-    RoutingLock(const RoutingLock&) = delete;
-    RoutingLock& operator=(const RoutingLock&) = delete;
-};
-
 GUISystem::WindowPtr GUISystem::WindowUnderPoint(const cml::vector2i& point) const
 {
     // A snapshot: the hit test runs window code (a window disabled on the way loses the focus)
@@ -72,7 +65,7 @@ GUISystem::WindowPtr GUISystem::WindowUnderPoint(const cml::vector2i& point) con
 
 void GUISystem::SetFocusWindow(const WindowPtr& window)
 {
-    const RoutingLock routing(*this);
+    const FrameLock routing(*this);
     const std::lock_guard lock(m_focusLock);
     if (window == m_focusWindow)
         return;
@@ -94,7 +87,7 @@ void GUISystem::SetInputWindow(const WindowPtr& window)
 {
     WindowPtr set;
     {
-        const RoutingLock routing(*this);
+        const FrameLock routing(*this);
         const std::lock_guard lock(m_inputLock);
         if (GetSendInputChangeOnChangeOnly() && window == m_inputWindow)
             return;
@@ -168,7 +161,7 @@ int GUISystem::OnInputWindowLost(GUIWindow* window)
 
 void GUISystem::focusCheck()
 {
-    const RoutingLock routing(*this);
+    const FrameLock routing(*this);
     if (!m_focusCheckPending.exchange(false, std::memory_order_acq_rel))
         return;
     const WindowPtr old = GetFocusWindow();
@@ -202,7 +195,7 @@ std::vector<GUIInputCandidate> GUISystem::CollectInputCandidates() const
 
 void GUISystem::CursorStart(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& processed)
 {
-    const RoutingLock routing(*this);
+    const FrameLock routing(*this);
     // A press while another runs (a second button during a drag) does nothing to the GUI.
     if (GetHotWindow())
         return;
@@ -238,7 +231,7 @@ void GUISystem::CursorStart(Cursor& cursor, const CursorAction::Enumeration& act
 
 void GUISystem::CursorStartDBL(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& processed)
 {
-    const RoutingLock routing(*this);
+    const FrameLock routing(*this);
     if (GetHotWindow())
         return;
     m_currentAction = action;
@@ -291,7 +284,7 @@ void GUISystem::RouteToPreferred(const wchar_t* method, bool withPosition, Proce
 
 void GUISystem::CursorHold(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& processed)
 {
-    const RoutingLock routing(*this);
+    const FrameLock routing(*this);
     RouteToPreferred(L"Engine::GUISystem::CursorHold", false, processed,
                      [&](GUIWindow& target, GUICursorEventProcessed& list) {
                          target.CursorHoldToParents(cursor, action, list);
@@ -300,7 +293,7 @@ void GUISystem::CursorHold(Cursor& cursor, const CursorAction::Enumeration& acti
 
 void GUISystem::CursorStop(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& processed)
 {
-    const RoutingLock routing(*this);
+    const FrameLock routing(*this);
     const WindowPtr hot = GetHotWindow();
     if (!hot || action != m_currentAction)
         return;
@@ -323,7 +316,7 @@ void GUISystem::CursorStop(Cursor& cursor, const CursorAction::Enumeration& acti
 
 void GUISystem::CursorMove(Cursor& cursor, const cml::vector2f& position, ProcessedList& processed)
 {
-    const RoutingLock routing(*this);
+    const FrameLock routing(*this);
     const cml::vector2i at = Truncate(position);
     m_lastCursorX.store(at[0], std::memory_order_relaxed);
     m_lastCursorY.store(at[1], std::memory_order_relaxed);

@@ -326,6 +326,7 @@ void GUISystem::SortWindows()
 
 void GUISystem::Update(const TimeMeasure& timer)
 {
+    const FrameLock lock(*this);
     // The clock is kept within one period: only the phase matters, and a long run would
     // otherwise lose the fraction to rounding.
     const double dt = timer.GetDelta();

@@ -27,6 +27,7 @@
 namespace Engine {
 
 class Cursor;
+class DepthStencilState;
 class GUIAnimGoal;
 class GUICursorEventProcessed;
 struct GUIInputCandidate;
@@ -37,8 +38,11 @@ class GUITexturesGoal;
 class GUIToolTippParam;
 class GUIWindowAnimator;
 class ISoundPlayAble;
+class ISprite;
 class LogOutput;
 class TimeMeasure;
+struct GUIDrawCache;
+struct SpriteQuad;
 namespace XML {
 class Node;
 }
@@ -326,6 +330,55 @@ public:
     // The SOUND_ON_VISIBLE cue the window started last; empty when it was stopped.
     const std::wstring& GetVisibleCueName() const { return m_visibleCueName; }
 
+    // ---- Drawing (GUIWindowDraw.cpp, GUIWindowStencil.cpp) ----
+    // Drawing runs on the render thread under the GUI system's frame lock and is not
+    // re-entrant per GUI system: the sprite batcher and the stencil buffer are shared.
+
+    // The stencil pass over the subtree, the window drawn with the screen rectangle as its clip,
+    // then the renderer's default depth/stencil state.
+    void DrawToScreen();
+    // The window and its subtree in the window's DRAW_STEPS. A window touching the clip only at
+    // its edge is off screen: it skips its own steps but still walks its sub-windows.
+    virtual void Draw(const RECTANGLE<float>& clip);
+    // WINDOW step: the NORMAL layer, and the MARK layer while the window is marked.
+    void DrawWindowLayers();
+    // BACKGROUND step; it rebuilds its stale caches whatever "LAZY_UPDATES" says.
+    void DrawBackgroundLayer();
+    // TEXTS step, with DRAW_TEXT on.
+    void DrawTexts();
+    // SUBWINDOWS step: each sub-window in draw order, clipped to this window with
+    // DRAW_IN_CLIENT_AREA_ONLY.
+    void DrawSubWindows(const RECTANGLE<float>& clip);
+    // The batcher's mode word (the deformation's where the window draws deformed) and the
+    // window's extra colour for the batcher's pass.
+    void PrepareSprite();
+    void DrawLayerCache(ISprite& sprite, const GUIDrawCache& cache, unsigned subdivision) const;
+    // Without allQuads the text cursor's quads (index -1) are left out.
+    void DrawTextCache(ISprite& sprite, const GUIDrawCache& cache, bool allQuads) const;
+
+    // Gives each window with DRAW_IN_CLIENT_AREA_ONLY the next stencil bit (1 to 7 of the 8-bit
+    // buffer), written with its shape where its nearest clipping ancestor's bit is set. The top
+    // call clears the buffer to 1 first. A window past the seventh bit gets none (logged once
+    // per pass); its sub-windows keep the bit of the clipping ancestor.
+    void CreateStencilBuffer(std::int32_t& nextBit, std::int32_t parentBit, const RECTANGLE<float>& clip, bool top);
+    // The SHAPE layer, else the NORMAL layer, into the stencil buffer.
+    void DrawStencilShape();
+    // Only pixels inside this window's stencil bit pass from now on; the state bound before is
+    // kept in saved the first time.
+    void ApplyStencilTest(std::shared_ptr<DepthStencilState>& saved);
+    void RestoreStencilState(std::shared_ptr<DepthStencilState>& saved);
+    // Entering a window with its own stencil buffer builds that buffer; leaving it restores the
+    // buffer of the nearest enclosing owner, else of the whole tree.
+    void RebuildStencilBuffer(bool leaving);
+    // The 8-bit stencil buffer's highest bit a pass gives out.
+    static constexpr std::int32_t kMaxStencilBit = 7;
+
+    // Places sprite quads into the window as its layers are placed: from the rectangle of the
+    // draw quad (a relative quad of the window) into the window's possibly rotated quad, or with
+    // relativeInput from positions 0..1 inside it (which become the texture coordinates); with
+    // the deformation's parameters where the window draws deformed.
+    void TransformSpriteQuads(std::vector<SpriteQuad>& quads, const QUAD<float>& drawQuad, bool relativeInput) const;
+
     // ---- Hit test ----
     // Passes every input filter of the GUI system.
     bool PassesInputFilters() const;
@@ -420,6 +473,11 @@ private:
     // The text scale of TEXT_SCALE_MODE for an area of that size.
     cml::vector2f TextScale(float width, float height) const;
     bool PixelHit(const cml::vector2f& point);
+    // A subtree deeper than kMaxNesting is neither updated nor drawn; said once per window.
+    void ReportTooDeep(const wchar_t* method) const;
+    // Both slots of a layer drawn with the weight, rebuilt first where allowed and stale.
+    void DrawLayerSlots(ISprite& sprite, std::int32_t layer, float weight, bool rebuild, bool slot1OwnSubdivision);
+    void RestoreExtraColor(ISprite& sprite);
     std::weak_ptr<ISoundPlayAble> m_visibleCue;
     // The last SOUND_ON_MOVE cue: a drag starts the next one only after it ended.
     std::weak_ptr<ISoundPlayAble> m_moveCue;
@@ -463,6 +521,7 @@ private:
     std::wstring m_visibleCueName;
     std::optional<double> m_lastMarkFactor;
     mutable std::atomic<bool> m_goalCycleReported{false};
+    mutable std::atomic<bool> m_tooDeepReported{false};
 };
 
 } // namespace Engine

@@ -7,57 +7,13 @@
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/gui/internal/GUIWindowInternal.h"
-#include "engine/engine/rendering/FFD.h"
+#include "engine/engine/gui/internal/GUIWindowPlacement.h"
 #include "engine/engine/rendering/SpritePlacement.h"
 #include "engine/engine/text/FontStyleSlot.h"
 #include "engine/engine/text/TextAlign.h"
 #include "engine/engine/text/TextLayout.h"
 
 namespace Engine {
-
-namespace {
-
-// Maps sprite vertices from an upright area rectangle into the (rotated, skewed) area quad,
-// and gives them the deformation parameters of the window that deforms them.
-struct Placement {
-    QUAD<float> areaQuad;
-    RECTANGLE<float> areaRect;
-    const QUAD<float>* ffdReference = nullptr;
-    cml::vector2f ffdCounts{0.0f, 0.0f};
-    bool snap = false;
-
-    void Place(SpriteVertex& vertex) const
-    {
-        vertex.position = areaQuad.GetRelPoint(areaRect.GetRelCoords(vertex.position));
-        if (snap) {
-            vertex.position[0] = std::trunc(vertex.position[0] + 0.5f);
-            vertex.position[1] = std::trunc(vertex.position[1] + 0.5f);
-        }
-        if (ffdReference != nullptr) {
-            const cml::vector2f relative = ffdReference->GetRelCoords(vertex.position);
-            vertex.ffdParams = cml::vector4f(relative[0], relative[1], ffdCounts[0], ffdCounts[1]);
-        }
-    }
-};
-
-Placement MakePlacement(const GUIWindow& window, const QUAD<float>& cachedQuad, const QUAD<float>& relative)
-{
-    Placement placement;
-    placement.areaQuad = cachedQuad.GetRelQuad(relative);
-    const QUAD<float>& area = placement.areaQuad;
-    const cml::vector2f size((area.GetEdgeLength(0) + area.GetEdgeLength(2)) * 0.5f,
-                             (area.GetEdgeLength(1) + area.GetEdgeLength(3)) * 0.5f);
-    placement.areaRect = RECTANGLE<float>(area.c0, size);
-    if (const GUIWindow* deforming = window.GetFFDWindow()) {
-        const FFD& grid = *deforming->GetFFD().GetFFD();
-        placement.ffdReference = &deforming->GetState().cachedQuad;
-        placement.ffdCounts = cml::vector2f(static_cast<float>(grid.GetControlPointsX()),
-                                            static_cast<float>(grid.GetControlPointsY()));
-    }
-    return placement;
-}
-
-} // namespace
 
 void GUIWindow::RebuildDrawData()
 {
@@ -112,7 +68,8 @@ void GUIWindow::BuildLayerCache(std::int32_t layer, std::size_t slot, float weig
                                         params.colorKey[2] * look[2],
                                         params.colorKey[3] * look[3] * m_state.cachedAlpha *
                                             textures.GetWeights()[slot] * weight);
-    const Placement placement = MakePlacement(*this, m_state.cachedQuad, textures.GetDrawQuads(0)[slot]);
+    const GUIWindowPlacement::Placement placement =
+        GUIWindowPlacement::MakePlacement(*this, m_state.cachedQuad, textures.GetDrawQuads(0)[slot]);
 
     const ISprite* sprite = m_guiSystem != nullptr ? m_guiSystem->GetSprite() : nullptr;
     if (animation && sprite != nullptr) {
@@ -144,7 +101,8 @@ void GUIWindow::BuildTextCache(bool enabled, float weight)
     if (!lock.Held())
         return;
     const GUIOptions& options = m_actual.Options();
-    Placement placement = MakePlacement(*this, m_state.cachedQuad, options.GetTextAreaRel(0));
+    GUIWindowPlacement::Placement placement =
+        GUIWindowPlacement::MakePlacement(*this, m_state.cachedQuad, options.GetTextAreaRel(0));
     TextLayout& layout = m_text.GetLayout();
     const cml::vector2f scale = TextScale(placement.areaRect.GetWidth(), placement.areaRect.GetHeight());
     float textScale = std::min(scale[0], scale[1]);

@@ -36,10 +36,17 @@ bool Overlaps(const RECTANGLE<float>& a, const RECTANGLE<float>& b)
            low(b.T, b.B) < high(a.T, a.B);
 }
 
+// The level of the window being updated on this thread: 1 for the window the walk starts with.
+thread_local std::uint32_t t_updateDepth = 0;
+
 } // namespace
 
 void GUIWindow::Update(const TimeMeasure& timer, const bool& parentShown)
 {
+    ++t_updateDepth;
+    struct Leave {
+        ~Leave() { --t_updateDepth; }
+    } leave;
     GUIWindowCounters::updatedWindows.fetch_add(1, std::memory_order_relaxed);
     double step = 0.0;
     double realStep = 0.0;
@@ -148,6 +155,16 @@ void GUIWindow::Update(const TimeMeasure& timer, const bool& parentShown)
     UpdateVisibleSound();
     ApplyActualChanges();
 
+    if (t_updateDepth >= kMaxNesting) {
+        bool any = false;
+        {
+            const ChildLock lock(m_childLock, false);
+            any = !m_drawList.empty();
+        }
+        if (any)
+            ReportTooDeep(L"Engine::GUIWindow::Update");
+        return;
+    }
     const bool shown = m_shown;
     ForEachSubWindow([&timer, shown](GUIWindow& child) { child.Update(timer, shown); });
 }

@@ -10,6 +10,7 @@
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/IWindow.h"
@@ -351,8 +352,9 @@ std::vector<DisplayMode> Display::GetDisplayModes() const
 
 void Display::SetMode(const DisplayModeFullscreen& request, bool confirm, bool onlyKnown)
 {
-    if (t_inRenderStep && WorkersInUse()) {
-        // This step holds the render lock shared; the change waits for the main loop.
+    if ((t_inRenderStep || LoopLockBarrier::Active()) && WorkersInUse()) {
+        // This step holds the render lock shared, or this thread holds a lock a render step
+        // waits for: the change waits for the main loop.
         std::lock_guard guard(m_pendingLock);
         m_pending = PendingModeChange{request, confirm, onlyKnown};
         return;

@@ -114,6 +114,8 @@ public:
     const std::weak_ptr<Texture2D>& GetPointTexture() const { return m_pointTexture; }
     const std::weak_ptr<Texture2D>& GetSubstituteTexture() const { return m_substituteTexture; }
     bool IsInitialised() const { return m_initialised; }
+    // The renderer that made it; null for a batcher without one.
+    IRenderer* GetRenderer() const { return m_renderer; }
 
     // Appends the pieces of one sprite: the frame layout when either axis has FRAME, else the
     // tiled layout. An axis with a texture extent of 0, or a tile count of 0, beyond any
