@@ -2,6 +2,7 @@
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/TimerSlot.h"
+#include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/InputControllerManager.h"
 #include "engine/engine/rendering/FFD.h"
@@ -58,6 +59,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     }
     LoadFonts(engine);
     LoadTexts(engine);
+    LoadGUI(engine);
     LoadInputControls(engine);
 
     m_musicManager = std::make_shared<Misc::MusicManager>();
@@ -115,6 +117,16 @@ void MahjonggGame::LoadTexts(Engine::MyEngine& engine)
     }
 }
 
+void MahjonggGame::LoadGUI(Engine::MyEngine& engine)
+{
+    Engine::GUISystem& gui = *engine.GetGUISystem();
+    gui.SetSprite(m_renderer->GetSprite());
+    // Until the menus load GUI files of their own. A missing file shows no windows.
+    Engine::XML::Node screen;
+    if (Engine::XML::NodeFile::Load(screen, L"gui\\testscreen.gui"))
+        gui.Load(screen);
+}
+
 void MahjonggGame::LoadInputControls(Engine::MyEngine& engine)
 {
     Engine::InputControllerManager& controls = *engine.GetInputControllerManager();
@@ -155,6 +167,8 @@ MahjonggGame::~MahjonggGame()
     // Writes the profile file.
     m_profilManager.reset();
     m_musicManager.reset();
+    // The GUI system may outlive the game; the sprite batch it was given is the renderer's.
+    Engine::MyEngine::Instance().GetGUISystem()->SetSprite(nullptr);
     if (m_suspendTimer)
         Engine::MyEngine::Instance().GetUpdateTimer().Remove(m_suspendTimer);
 }
@@ -171,6 +185,10 @@ int MahjonggGame::onRender(Engine::Timer&)
     clear.stencil = 0;
     m_renderer->Clear(clear);
     {
+        Engine::GraphicsDebugEvent gui(L"GUI");
+        Engine::MyEngine::Instance().GetGUISystem()->Draw();
+    }
+    {
         Engine::GraphicsDebugEvent stats(L"STATS");
         Engine::MyEngine::Instance().DrawStatistics(std::wstring(L"Batching (Shift F1): ") +
                                                     (m_spriteBatching ? L"ON" : L"OFF"));
@@ -184,8 +202,10 @@ int MahjonggGame::onRender(Engine::Timer&)
 int MahjonggGame::onUpdate(Engine::Timer& timer)
 {
     const auto step = static_cast<float>(timer.GetDelta());
-    Engine::MyEngine::Instance().GetSound()->Update(step);
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    engine.GetSound()->Update(step);
     m_musicManager->Update(step);
+    engine.GetGUISystem()->Update(timer);
     return 0;
 }
 

@@ -50,10 +50,12 @@ public:
     MahjonggGame(const MahjonggGame&) = delete;
     MahjonggGame& operator=(const MahjonggGame&) = delete;
 
-    // One frame: begin, clear to grey, the statistics overlay, the sprite flush, end, present.
+    // One frame: begin, clear to grey, the default GUI system's windows, the statistics overlay,
+    // the sprite flush, end, present.
     // Both return 0, so the emission goes on.
     int onRender(Engine::Timer& timer);
-    // The sound back-end's update, then the menu music's, with the update timer's step.
+    // The sound back-end's update, then the menu music's, with the update timer's step, then the
+    // default GUI system's.
     int onUpdate(Engine::Timer& timer);
     // The "SUSPEND" slot of the update timer, on real time: refreshes the shared tick count and
     // asks every auto-suspending texture to check its idle time, unless the process lagged by a
@@ -75,6 +77,9 @@ private:
     static void LoadFonts(Engine::MyEngine& engine);
     // Every "texte*.lng" into the text manager, each file into its own node.
     static void LoadTexts(Engine::MyEngine& engine);
+    // The default GUI system draws with the renderer's sprite batch and shows
+    // "gui\testscreen.gui".
+    void LoadGUI(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls, then "cursor.cur" into the cursor.
     static void LoadInputControls(Engine::MyEngine& engine);
     // Alpha blending on the first target becomes the renderer's default blend state.

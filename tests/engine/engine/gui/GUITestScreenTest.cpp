@@ -1,0 +1,194 @@
+// The bundled GUI test screen (content/gui/testscreen.gui) read as the game reads it, on a
+// renderer without a device whose textures are decoded into memory.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/animation/AnimationManager.h"
+#include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/gui/GUIAnim.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUITestSupport.h"
+#include "engine/engine/gui/GUITextures.h"
+#include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/NodeFile.h"
+#include "engine/engine/text/TextManager.h"
+#include "support/CpuRenderer.h"
+#include "support/CpuTextureManager.h"
+#include "support/ReportingLevels.h"
+
+namespace GUITestScreenTest {
+
+using Engine::GUIWindow;
+using Ptr = std::shared_ptr<GUIWindow>;
+
+CoreTest::Bytes ReadContent(const std::filesystem::path& name)
+{
+    std::ifstream in(std::filesystem::path(VERDALUNE_CONTENT_DIR) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ScreenRenderer final : public TestSupport::CpuRenderer {
+public:
+    ScreenRenderer()
+    {
+        m_initialised = true;
+        m_textureManager = std::make_shared<TestSupport::CpuTextureManager>(this);
+    }
+    TestSupport::CpuTextureManager& Textures() { return static_cast<TestSupport::CpuTextureManager&>(*m_textureManager); }
+};
+
+// The screen's files under the names the game finds them by, on the engine's display.
+class GUITestScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "gui"))
+            files->files[L"gui\\" + entry.path().filename().wstring()] =
+                ReadContent(std::filesystem::path("gui") / entry.path().filename());
+        Engine::FileSystems::Instance().Add(files);
+        ASSERT_TRUE(Engine::MyEngine::Instance().GetDisplay()->InstallRenderer(renderer));
+    }
+    void TearDown() override
+    {
+        Engine::MyEngine::Instance().GetDisplay()->UninstallRenderer(renderer);
+        Engine::FileSystems::Instance().Remove(files);
+    }
+
+    std::shared_ptr<CoreTest::MemoryFileSystem> files = CoreTest::MemoryFileSystem::Make(-1000);
+    std::shared_ptr<ScreenRenderer> renderer = std::make_shared<ScreenRenderer>();
+};
+
+std::vector<std::wstring> Names(const std::vector<Ptr>& windows)
+{
+    std::vector<std::wstring> names;
+    for (const Ptr& window : windows)
+        names.push_back(window->GetName());
+    return names;
+}
+
+bool HasPicture(const GUIWindow& window, Engine::GUIAnimKind::Enumeration layer)
+{
+    return window.GetActualState().Layer(layer).GetAnimations(0)[0] != nullptr;
+}
+
+Engine::RECTANGLE<float> Bounds(const GUIWindow& window)
+{
+    return window.GetQuad().GetBoundingRect();
+}
+
+TEST_F(GUITestScreen, LoadsEveryWindowWithItsLookAndNoErrorOrWarning)
+{
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    Engine::XML::Node texts;
+    ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(texts, ReadContent("texte.lng")));
+    engine.GetTextManager()->Load(texts);
+
+    const TestSupport::AllLogLevels levels;
+    Engine::LogCapture capture;
+    Engine::GUISystem system;
+    system.SetScreenQuad(GUITest::Rect(0, 0, 1024, 768));
+    Engine::XML::Node file;
+    ASSERT_TRUE(Engine::XML::NodeFile::Load(file, L"gui\\testscreen.gui"));
+    system.Load(file);
+
+    for (const std::wstring& line : capture.Lines()) {
+        const std::wstring head = line.substr(0, line.find(L"Engine::"));
+        EXPECT_EQ(head.find(L"ERR"), std::wstring::npos) << line;
+        EXPECT_EQ(head.find(L"WAR"), std::wstring::npos) << line;
+    }
+    const std::vector<std::wstring> messages = TestSupport::LogMessages(capture);
+    const auto logged = [&messages](const std::wstring& text) {
+        for (const std::wstring& message : messages) {
+            if (message.find(text) != std::wstring::npos)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(logged(L"Engine::GUISystem::Load 4 Windows loaded!"));
+    EXPECT_TRUE(logged(L": using PREFAB TEST_BUTTON"));
+
+    // Every picture of the list is a texture with its one-frame animation.
+    for (const wchar_t* name : {L"GUI_BACKGROUND", L"GUI_PANEL", L"GUI_BUTTON", L"GUI_BUTTON_MARK", L"GUI_ROUND",
+                                L"GUI_RING", L"GUI_BAR", L"GUI_STRIP"}) {
+        SCOPED_TRACE(Engine::ToNarrowString(name));
+        const auto texture = renderer->Textures().Find(name);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_GT(texture->GetUsedSize()[0], 0);
+        EXPECT_NE(engine.GetAnimationManager()->Get(name), nullptr);
+    }
+
+    const std::vector<Ptr> windows = system.GetWindows();
+    ASSERT_EQ(Names(windows), (std::vector<std::wstring>{L"TEST_BACKGROUND", L"TEST_PANEL", L"TEST_CLIP", L"TEST_PULSE"}));
+    const Ptr panel = windows[1];
+    ASSERT_EQ(Names(panel->GetSubWindows()), (std::vector<std::wstring>{L"TEST_TITLE", L"TEST_BUTTON", L"TEST_BUTTON_2"}));
+    const Ptr clip = windows[2];
+    ASSERT_EQ(Names(clip->GetSubWindows()), std::vector<std::wstring>{L"TEST_CUT"});
+    for (const Ptr& window : {windows[0], panel, clip, windows[3], panel->FindSubWindow(L"TEST_TITLE"),
+                              panel->FindSubWindow(L"TEST_BUTTON"), panel->FindSubWindow(L"TEST_BUTTON_2"),
+                              clip->FindSubWindow(L"TEST_CUT")}) {
+        SCOPED_TRACE(Engine::ToNarrowString(window->GetName()));
+        EXPECT_EQ(window->GetCurrentGoalName(), L"DEFAULT");
+        EXPECT_FALSE(window->HasNoActualGoal());
+        if (window->GetName() != L"TEST_TITLE") {
+            EXPECT_TRUE(HasPicture(*window, Engine::GUIAnimKind::NORMAL));
+        }
+    }
+
+    // The background covers the screen; the panel lies inside it.
+    const Engine::RECTANGLE<float> screen = Bounds(*windows[0]);
+    EXPECT_EQ(screen.GetWidth(), 1024.0f);
+    EXPECT_EQ(screen.GetHeight(), 768.0f);
+    const Engine::RECTANGLE<float> panelRect = Bounds(*panel);
+    EXPECT_NEAR(panelRect.L, 0.06f * 1024, 0.01f);
+    EXPECT_NEAR(panelRect.B, 0.72f * 768, 0.01f);
+
+    // The title: its text from the game's texts, drawn in the default font with its shadow.
+    const Ptr title = panel->FindSubWindow(L"TEST_TITLE");
+    EXPECT_TRUE(title->GetActualState().Options().GetDrawText(0));
+    EXPECT_FALSE(title->GetText().GetText().empty());
+    EXPECT_EQ(title->GetText().GetText().find(L"TITLE"), std::wstring::npos);
+
+    // The buttons are round: square by their ratio, hit on their SHAPE picture, a MARK look.
+    const Ptr button = panel->FindSubWindow(L"TEST_BUTTON");
+    const Ptr second = panel->FindSubWindow(L"TEST_BUTTON_2");
+    for (const Ptr& window : {button, second}) {
+        SCOPED_TRACE(Engine::ToNarrowString(window->GetName()));
+        const Engine::RECTANGLE<float> rect = Bounds(*window);
+        EXPECT_NEAR(rect.GetWidth(), rect.GetHeight(), 0.01f);
+        EXPECT_GT(rect.GetWidth(), 100.0f);
+        EXPECT_TRUE(window->GetActualState().Options().GetCheckPixels(0));
+        EXPECT_EQ(window->GetActualState().Options().GetInputFlags(0), Engine::GUIEventPropagation::NORMAL);
+        EXPECT_TRUE(HasPicture(*window, Engine::GUIAnimKind::MARK));
+        EXPECT_TRUE(HasPicture(*window, Engine::GUIAnimKind::SHAPE));
+    }
+    // The copy kept the template's top and bottom and moved to the right of it.
+    EXPECT_NEAR(Bounds(*second).T, Bounds(*button).T, 0.01f);
+    EXPECT_NEAR(Bounds(*second).B, Bounds(*button).B, 0.01f);
+    EXPECT_GT(Bounds(*second).L, Bounds(*button).R);
+
+    // The clipping window is round and the bar crosses its right edge.
+    EXPECT_TRUE(clip->GetActualState().Options().GetDrawInClientAreaOnly(0));
+    EXPECT_TRUE(HasPicture(*clip, Engine::GUIAnimKind::SHAPE));
+    const Engine::RECTANGLE<float> clipRect = Bounds(*clip);
+    EXPECT_NEAR(clipRect.GetWidth(), clipRect.GetHeight(), 0.01f);
+    const Engine::RECTANGLE<float> cut = Bounds(*clip->FindSubWindow(L"TEST_CUT"));
+    EXPECT_LT(cut.L, clipRect.R);
+    EXPECT_GT(cut.R, clipRect.R);
+
+    // The strip's colour moves.
+    EXPECT_EQ(windows[3]->GetAnimators().size(), 1u);
+}
+
+} // namespace GUITestScreenTest

@@ -1,0 +1,201 @@
+// The real program, headless, on the bundled fonts, texts and GUI test screen: a screenshot taken
+// with CTRL+F7 shows the test screen's windows where the GUI file puts them.
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/rendering/ImageLibrary.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+struct Pixel {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+struct Screenshot {
+    std::vector<std::uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+
+    Pixel At(double x, double y) const
+    {
+        const auto column = static_cast<std::size_t>(x);
+        const auto row = static_cast<std::size_t>(y);
+        const std::uint8_t* p = rgba.data() + (row * static_cast<std::size_t>(width) + column) * 4;
+        return {p[0], p[1], p[2]};
+    }
+};
+
+std::string Describe(const Pixel& p)
+{
+    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
+}
+
+bool Near(const Pixel& p, int r, int g, int b, int tolerance)
+{
+    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+}
+
+// The colours the pictures of scripts/make-gui-pictures are drawn in.
+constexpr int kTolerance = 24;
+bool IsBackground(const Pixel& p)
+{
+    // The top of the gradient; lower rows are darker blue.
+    return p.b > p.r + 25 && p.b > p.g + 15 && p.r < 70;
+}
+bool IsPanelFill(const Pixel& p) { return Near(p, 74, 58, 48, kTolerance); }
+bool IsPanelFrame(const Pixel& p) { return Near(p, 205, 165, 80, kTolerance); }
+bool IsButtonFace(const Pixel& p) { return p.g > p.r + 40 && p.g > p.b + 30; }
+bool IsBar(const Pixel& p) { return p.r > 170 && p.b < 110 && p.r > p.g + 50; }
+bool IsGlyph(const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+
+// Starts the program in the folder with the script and the arguments after -DEBUG; its exit
+// value.
+int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& arguments)
+{
+    folder.Write("input.txt", script);
+    folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" + (folder.Path() / "data").string() +
+                               "' VERDALUNE_INPUT_SCRIPT='" + (folder.Path() / "input.txt").string() +
+                               "' SDL_VIDEODRIVER=offscreen timeout -s KILL 60 '" VERDALUNE_EXECUTABLE "' -DEBUG " +
+                               arguments + " > program.out 2>&1\n");
+    const std::string command = "bash '" + (folder.Path() / "run.sh").string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+}
+
+// The first PNG screenshot in the save folder, decoded; empty when there is none.
+Screenshot ReadScreenshot(const TestSupport::TempFolder& folder)
+{
+    std::error_code noFolder;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder.Path() / "data" / "Verdalune Mahjong", noFolder)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("Screenshot_") || !name.ends_with(".PNG"))
+            continue;
+        const std::string bytes = folder.Read(std::filesystem::relative(entry.path(), folder.Path()).string());
+        auto file = std::make_shared<Engine::FileBuffer>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                         static_cast<std::uint32_t>(bytes.size()));
+        const Engine::DecodedImage image = Engine::ImageLibrary::Instance().DecodeImage(
+            file, cml::vector2i(0, 0), Engine::TextureFilter::NONE, false);
+        if (!image.ok)
+            return {};
+        Screenshot shot;
+        shot.width = image.width;
+        shot.height = image.height;
+        shot.rgba.assign(image.pixels->GetData(), image.pixels->GetData() + image.pixels->GetSize());
+        return shot;
+    }
+    return {};
+}
+
+// A rectangle of the screen in pixels, and points in its relative coordinates.
+struct Box {
+    double left, top, right, bottom;
+    double X(double u) const { return left + (right - left) * u; }
+    double Y(double v) const { return top + (bottom - top) * v; }
+    Box Inner(double l, double t, double r, double b) const { return {X(l), Y(t), X(r), Y(b)}; }
+    // The square a ratio of 1 leaves of the box, about its middle.
+    Box Square() const
+    {
+        const double side = std::min(right - left, bottom - top);
+        const double cx = (left + right) / 2;
+        const double cy = (top + bottom) / 2;
+        return {cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2};
+    }
+};
+
+void CheckTestScreen(const Screenshot& shot)
+{
+    ASSERT_EQ(shot.width, 1024);
+    ASSERT_EQ(shot.height, 768);
+    // Where testscreen.gui puts its windows on a screen of 1024 x 768.
+    const Box screen{0, 0, 1024, 768};
+    const Box panel = screen.Inner(0.06, 0.08, 0.56, 0.72);
+    const Box title = panel.Inner(0.08, 0.06, 0.92, 0.26);
+    const Box button = panel.Inner(0.1, 0.36, 0.45, 0.9).Square();
+    const Box clip = screen.Inner(0.62, 0.1, 0.94, 0.56).Square();
+
+    EXPECT_TRUE(IsBackground(shot.At(2, 2))) << Describe(shot.At(2, 2));
+    EXPECT_TRUE(IsBackground(shot.At(panel.left - 4, panel.Y(0.5)))) << "left of the panel";
+
+    const Pixel fill = shot.At(panel.X(0.5), panel.Y(0.31));
+    EXPECT_TRUE(IsPanelFill(fill)) << "inside the panel " << Describe(fill);
+    const Pixel frame = shot.At(panel.left + 8, panel.Y(0.5));
+    EXPECT_TRUE(IsPanelFrame(frame)) << "the panel's frame " << Describe(frame);
+
+    int glyphs = 0;
+    for (double y = title.top; y < title.bottom; ++y) {
+        for (double x = title.left; x < title.right; ++x)
+            glyphs += IsGlyph(shot.At(x, y));
+    }
+    EXPECT_GT(glyphs, 40) << "white glyph pixels of the title";
+
+    const Pixel face = shot.At(button.X(0.5), button.Y(0.6));
+    EXPECT_TRUE(IsButtonFace(face)) << "the button's face " << Describe(face);
+    const Pixel corner = shot.At(button.X(0.04), button.Y(0.04));
+    EXPECT_TRUE(IsPanelFill(corner)) << "the panel through the button's corner " << Describe(corner);
+
+    // The bar spans 0.5 to 1.35 of the clipping window's width and 0.08 to 0.36 of its height.
+    const Pixel inside = shot.At(clip.X(0.6), clip.Y(0.25));
+    EXPECT_TRUE(IsBar(inside)) << "the bar inside the circle " << Describe(inside);
+    const Pixel outside = shot.At(clip.X(0.95), clip.Y(0.12));
+    EXPECT_FALSE(IsBar(outside)) << "the bar outside the circle " << Describe(outside);
+    EXPECT_TRUE(IsBackground(outside)) << Describe(outside);
+}
+
+TEST(Program, ShowsTheGUITestScreenInAScreenshotWithAndWithoutLoopThreads)
+{
+    // CTRL+F7 twice (a slow start may merge the first into its first frame), then close.
+    const std::string script = "1500 KEYDOWN 0x11\n1520 KEYDOWN 0x76\n1540 KEYUP 0x76\n1560 KEYUP 0x11\n"
+                               "2500 KEYDOWN 0x11\n2520 KEYDOWN 0x76\n2540 KEYUP 0x76\n2560 KEYUP 0x11\n"
+                               "4000 CLOSE\n40000 CLOSE\n";
+    const struct {
+        const char* name;
+        const char* arguments;
+    } cases[] = {
+        {"loops on the main thread", ""},
+        {"render and update loops on workers", "-THREADS 'RENDER UPDATE'"},
+    };
+    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
+    std::vector<std::future<int>> exitValues;
+    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
+    for (const auto& c : cases) {
+        folders.push_back(std::make_unique<TestSupport::TempFolder>());
+        const TestSupport::TempFolder& folder = *folders.back();
+        for (const char* name : {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui"})
+            std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
+        folder.Write("Logs/.keep", "");
+        const std::string arguments = c.arguments;
+        exitValues.push_back(
+            std::async(std::launch::async, [&folder, &script, arguments] { return RunProgram(folder, script, arguments); }));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const TestSupport::TempFolder& folder = *folders[i];
+        const int exitValue = exitValues[i].get();
+        ASSERT_EQ(exitValue, 0) << folder.Read("program.out");
+        // The screen loads without an error line.
+        const std::string guiLog = folder.Read("Logs/GUIWindow.log") + folder.Read("Logs/GUISystem.log");
+        EXPECT_EQ(guiLog.find("ERR"), std::string::npos) << guiLog;
+        const Screenshot shot = ReadScreenshot(folder);
+        ASSERT_FALSE(shot.rgba.empty()) << "no PNG screenshot\n" << folder.Read("Logs/log.log");
+        CheckTestScreen(shot);
+    }
+}
+
+} // namespace
