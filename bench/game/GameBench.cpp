@@ -1,8 +1,9 @@
 // The game on the machine's GL (llvmpipe when headless), on the bundled content without the intro:
 //   start   from exec to the first presented frame, the effect cache warm; median of five starts
 //           (<= 250 ms)
-//   idle    the game's frame at 1024 x 768 drawn back to back, as with the render rate uncapped
-//           (>= 400 frames per second), each drawn in full (the device told to redraw)
+//   idle    the game's frame at 1024 x 768 with the GUI test screen drawn back to back, as with
+//           the render rate uncapped (>= 200 frames per second while the GUI draws every window
+//           every frame), each drawn in full (the device told to redraw)
 //   reused  the same frame when the device finds it the same as the last one and shows it
 //           again without drawing: CPU time of the whole process per frame, at most a tenth of
 //           a drawn frame's
@@ -41,7 +42,8 @@ namespace {
 
 constexpr int kStarts = 5;
 constexpr double kStartBudgetMs = 250.0;
-constexpr double kMinIdleFramesPerSecond = 400.0;
+// Until the GUI system caches its frame, every window is drawn again each frame.
+constexpr double kMinIdleFramesPerSecond = 200.0;
 constexpr int kIdleFrames = 400;
 constexpr double kMaxReusedShare = 0.10;
 

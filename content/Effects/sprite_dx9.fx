@@ -2,7 +2,9 @@
 // colour, texture coordinates, FFD parameters, user parameters and the slot of their texture.
 // Blending and stencil come from the renderer's bound states. Sprites are flat and drawn in
 // order, so the pass turns the depth test and depth writes off: a per-pixel depth pass would only
-// cost (it is a large share of a software rasteriser's work per pixel).
+// cost (it is a large share of a software rasteriser's work per pixel). Texels of alpha 0 are
+// dropped (alpha test): they add nothing to a blended target, and a stencil pass that draws a
+// shape marks only its opaque part.
 // Everything is 2D (w = 1), so the varyings are interpolated without perspective, and the extra
 // colour, the same for the whole batch, scales the vertex colour rather than every pixel.
 //
@@ -30,7 +32,7 @@
 @param float2 g_TexturMatrixSize
 #endif
 @technique Render2D_DX9 TEX_COUNT=8
-@pass P0 vertex=vsSprite fragment=psSprite ZENABLE=0 ZWRITEENABLE=0
+@pass P0 vertex=vsSprite fragment=psSprite ZENABLE=0 ZWRITEENABLE=0 ALPHATESTENABLE=1 ALPHAREF=0 ALPHAFUNC=5
 
 @vertex vsSprite
 noperspective out vec4 color;

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/GfxTexture.h"
 #include "platform/gfx/GfxVertexBuffer.h"
+#include "platform/gfx/internal/EffectDescription.h"
 #include "platform/gfx/internal/GfxFormats.h"
 #include "platform/window/SdlWindow.h"
 
@@ -306,6 +307,33 @@ void DeviceCore::ApplyFramebuffer(const DrawState& state, bool depthUsed)
     }
 }
 
+void DeviceCore::ApplyAlphaTest(const StateSnapshot& snapshot)
+{
+    if (glProgram == 0)
+        return;
+    if (!alphaLocationsKnown) {
+        alphaLocationsKnown = true;
+        alphaFuncLocation = glGetUniformLocation(glProgram, kAlphaFuncUniform);
+        alphaRefLocation = glGetUniformLocation(glProgram, kAlphaRefUniform);
+        // A program keeps its uniforms' values: what it was given last is unknown here.
+        alphaFunc = 0;
+        alphaRef = 0xFFFFFFFFu;
+    }
+    if (alphaFuncLocation < 0)
+        return;
+    const std::array<std::uint32_t, kRenderStateCount>& states = snapshot.state.states;
+    const std::uint32_t func = states[D3DRS_ALPHATESTENABLE] != 0 ? states[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS;
+    const std::uint32_t ref = states[D3DRS_ALPHAREF] & 0xFFu;
+    if (func != alphaFunc) {
+        alphaFunc = func;
+        glUniform1i(alphaFuncLocation, static_cast<GLint>(func));
+    }
+    if (ref != alphaRef && alphaRefLocation >= 0) {
+        alphaRef = ref;
+        glUniform1f(alphaRefLocation, static_cast<float>(ref) / 255.0f);
+    }
+}
+
 void DeviceCore::ApplyStates(const StateSnapshot& snapshot)
 {
     if (!statesDirty && appliedStates == snapshot.id)
@@ -433,6 +461,7 @@ void DeviceCore::Execute(const FrameCommand& command)
         break;
     case FrameCommand::Kind::Program:
         glProgram = command.program->Apply();
+        alphaLocationsKnown = false;
         break;
     case FrameCommand::Kind::Draw:
         ExecuteDraw(command);
@@ -509,6 +538,7 @@ void DeviceCore::ExecuteDraw(const FrameCommand& command)
     const bool depthUsed = states[D3DRS_ZENABLE] != 0 || states[D3DRS_STENCILENABLE] != 0;
     ApplyFramebuffer(state, depthUsed);
     ApplyStates(snapshot);
+    ApplyAlphaTest(snapshot);
     ApplyInput(snapshot);
     for (GfxSurface* target : state.renderTargets) {
         if (target != nullptr)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -120,6 +121,23 @@ void AppendLines(std::string& text, const std::vector<const SourceLine*>& lines)
     }
 }
 
+// The name of the fragment stage's first vec4 output ("out vec4 name;", maybe with a layout);
+// empty when it has none.
+std::string FragmentOutput(const std::vector<const SourceLine*>& common, const std::vector<const SourceLine*>& stage)
+{
+    static const std::regex s_output(R"((^|[\s;)])out\s+(highp\s+|mediump\s+|lowp\s+)?vec4\s+([A-Za-z_][A-Za-z0-9_]*)\s*;)");
+    for (const std::vector<const SourceLine*>* lines : {&stage, &common}) {
+        for (const SourceLine* line : *lines) {
+            if (line->text.find("out") == std::string::npos)
+                continue;
+            std::smatch match;
+            if (std::regex_search(line->text, match, s_output))
+                return match[3].str();
+        }
+    }
+    return {};
+}
+
 std::string BuildStage(bool vertex, const std::vector<ParameterDescription>& parameters,
                        const std::vector<const SourceLine*>& common, const std::vector<const SourceLine*>& stage)
 {
@@ -144,6 +162,26 @@ std::string BuildStage(bool vertex, const std::vector<ParameterDescription>& par
         // D3D9 clip space (z from 0 to 1, row 0 at the top) into GL's: targets keep row 0 first.
         text += "void main() { vd_stage_main(); gl_Position = vec4(gl_Position.x, -gl_Position.y, "
                 "2.0 * gl_Position.z - gl_Position.w, gl_Position.w); }\n";
+    } else if (const std::string output = FragmentOutput(common, stage); !output.empty()) {
+        // The alpha is compared as the 8-bit value Direct3D compares.
+        text += std::string("uniform int ") + kAlphaFuncUniform + ";\nuniform float " + kAlphaRefUniform +
+                ";\n"
+                "bool vd_AlphaPasses(float alpha)\n"
+                "{\n"
+                "    float a = floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);\n"
+                "    float r = floor(" + kAlphaRefUniform + " * 255.0 + 0.5);\n"
+                "    switch (" + kAlphaFuncUniform + ") {\n"
+                "    case 1: return false;\n"
+                "    case 2: return a < r;\n"
+                "    case 3: return a == r;\n"
+                "    case 4: return a <= r;\n"
+                "    case 5: return a > r;\n"
+                "    case 6: return a != r;\n"
+                "    case 7: return a >= r;\n"
+                "    default: return true;\n"
+                "    }\n"
+                "}\n"
+                "void main() { vd_stage_main(); if (!vd_AlphaPasses(" + output + ".a)) discard; }\n";
     } else {
         text += "void main() { vd_stage_main(); }\n";
     }
@@ -228,7 +266,8 @@ private:
 };
 
 constexpr char kMagic[4] = {'V', 'D', 'F', 'X'};
-constexpr std::uint32_t kBlobVersion = 1;
+// 2: fragment stages carry the alpha test.
+constexpr std::uint32_t kBlobVersion = 2;
 constexpr std::size_t kHeaderSize = 16;
 
 std::uint32_t Checksum(const std::uint8_t* data, std::size_t size)

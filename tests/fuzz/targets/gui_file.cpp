@@ -1,8 +1,9 @@
 // GUI files: a root node read by a GUI system on a renderer without a device whose texture
 // manager keeps CPU textures, with the texture and animation lists it names served from memory;
 // its windows made from their nodes (templates, lists, goals, animators, sub-windows), then the
-// system updated for a few frames, its first small top-level trees copied and applied again to
-// their copies; then a small file read a second time into the same system. The input is cut at each "\n==>\n" into the GUI file and files "1.xml", "2.xml",
+// system updated and drawn (stencil pass included) for a few frames and hit-tested at a few
+// points, its first small top-level trees copied and applied again to their copies; then a small
+// file read a second time into the same system. The input is cut at each "\n==>\n" into the GUI file and files "1.xml", "2.xml",
 // ..., each also served as "1.png", "2.png", ...
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/gui/internal/GUIWindowBuild.h"
+#include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
@@ -23,6 +25,7 @@
 #include "fuzz/MemoryFiles.h"
 #include "support/CpuRenderer.h"
 #include "support/CpuTextureManager.h"
+#include "support/RecordingSprite.h"
 
 namespace {
 
@@ -35,6 +38,7 @@ constexpr std::size_t kMaxCopiedTree = 256;
 // A file that made more windows is not read a second time, which would double its cost.
 constexpr std::size_t kMaxReloaded = 512;
 
+// Its states do nothing but exist, so the windows' stencil pass runs through.
 class FuzzRenderer final : public TestSupport::CpuRenderer {
 public:
     FuzzRenderer()
@@ -42,6 +46,26 @@ public:
         m_initialised = true;
         m_textureManager = std::make_shared<TestSupport::CpuTextureManager>(this);
     }
+
+    std::weak_ptr<Engine::DepthStencilState> CreateDepthStencilState() override
+    {
+        struct State final : Engine::DepthStencilState {
+            void Apply(const std::int32_t& stencilRef) override { lastStencilRef = stencilRef; }
+        };
+        auto state = std::make_shared<State>();
+        m_depthStencilStates.push_back(state);
+        return state;
+    }
+    std::weak_ptr<Engine::BlendState> CreateBlendState() override
+    {
+        struct State final : Engine::BlendState {
+            void Apply() override {}
+        };
+        auto state = std::make_shared<State>();
+        m_blendStates.push_back(state);
+        return state;
+    }
+    std::size_t StatesHeld() const { return m_depthStencilStates.size() + m_blendStates.size(); }
 };
 
 struct SteppedTimer : Engine::TimeMeasure {
@@ -86,8 +110,10 @@ void Run(Fuzz::Bytes input)
     if (!display.InstallRenderer(renderer))
         return;
     {
+        TestSupport::RecordingSprite sprite(renderer.get());
         Engine::GUISystem system;
         system.SetAnimationManager(std::make_shared<Engine::AnimationManager>());
+        system.SetSprite(&sprite);
         system.Load(root);
 
         const std::vector<GUIWindow::Ptr> windows = system.GetWindows();
@@ -110,6 +136,19 @@ void Run(Fuzz::Bytes input)
         for (const double step : {0.0, 0.1, 0.2, 0.3, 1.0}) {
             timer.Step(step);
             system.Update(timer);
+            system.Draw();
+            sprite.sprites.clear();
+            sprite.triangles.clear();
+            Fuzz::Check(renderer->StatesHeld() == 0, "the drawing releases every state it made");
+        }
+        const Engine::QUAD<float> screen = system.GetScreenQuad();
+        for (const GUIWindow::Ptr& window : windows) {
+            const cml::vector2f middle((screen.c0[0] + screen.c2[0]) * 0.5f, (screen.c0[1] + screen.c2[1]) * 0.5f);
+            for (const cml::vector2f& corner : {cml::vector2f(screen.c0), cml::vector2f(screen.c2), middle}) {
+                const cml::vector2i point(static_cast<int>(corner[0]), static_cast<int>(corner[1]));
+                for (const std::int32_t mode : {0, 1, 2})
+                    window->GetWindowAt(point, mode);
+            }
         }
 
         for (const GUIWindow::Ptr& window : small) {

@@ -167,6 +167,49 @@ void main()
     effect->Release();
 }
 
+TEST_F(GfxEffectTest, ThePassesAlphaTestDiscardsWhatFailsIt)
+{
+    // A pass that keeps alpha above 0x80, and one without a test, both drawing g_Tint.
+    GfxEffect* effect = MakeEffect(R"(
+@param float4 g_Tint
+@technique Tested
+@pass P vertex=vs fragment=ps ALPHATESTENABLE=1 ALPHAREF=0x80 ALPHAFUNC=5
+@technique Untested
+@pass P vertex=vs fragment=ps
+@vertex vs
+void main() { gl_Position = vec4(POSITION.xy, 0.0, 1.0); }
+@fragment ps
+layout(location = 0) out vec4 shade;
+void main() { shade = g_Tint; }
+)");
+    ASSERT_NE(effect, nullptr);
+    struct Case {
+        const char* technique;
+        float alpha;
+        bool drawn;
+    } cases[] = {
+        {"Tested", 0.25f, false},
+        {"Tested", 128.0f / 255.0f, false},
+        {"Tested", 129.0f / 255.0f, true},
+        {"Untested", 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.technique) + " " + std::to_string(c.alpha));
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        ASSERT_EQ(effect->SetTechnique(effect->GetTechniqueByName(c.technique)), D3D_OK);
+        const float tint[4] = {0.0f, 1.0f, 0.0f, c.alpha};
+        effect->SetVector("g_Tint", tint);
+        DrawQuad(effect, 0, 0, kWidth, kHeight, kWidth, kHeight);
+        const std::uint32_t green = (Pixel(ReadBackBuffer(), kWidth, 3, 3) >> 8) & 0xFF;
+        EXPECT_EQ(green, c.drawn ? 0xFFu : 0u);
+    }
+    // The pass puts the device's switch back: a later effect without a test draws everything.
+    std::uint32_t enabled = 1;
+    m_device->GetRenderState(D3DRS_ALPHATESTENABLE, &enabled);
+    EXPECT_EQ(enabled, 0u);
+    effect->Release();
+}
+
 TEST_F(GfxEffectTest, ABlobDrawsLikeItsSource)
 {
     const std::vector<std::uint8_t> blob = Compile(kTwoTechniques, kLevelTwo);

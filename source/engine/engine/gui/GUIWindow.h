@@ -473,8 +473,11 @@ private:
     // The text scale of TEXT_SCALE_MODE for an area of that size.
     cml::vector2f TextScale(float width, float height) const;
     bool PixelHit(const cml::vector2f& point);
-    // A subtree deeper than kMaxNesting is neither updated nor drawn; said once per window.
-    void ReportTooDeep(const wchar_t* method) const;
+    // A subtree deeper than kMaxNesting is neither updated nor drawn; said once per window and
+    // walk (kDrawWalk, kUpdateWalk).
+    static constexpr std::uint8_t kDrawWalk = 1;
+    static constexpr std::uint8_t kUpdateWalk = 2;
+    void ReportTooDeep(const wchar_t* method, std::uint8_t walk) const;
     // Both slots of a layer drawn with the weight, rebuilt first where allowed and stale.
     void DrawLayerSlots(ISprite& sprite, std::int32_t layer, float weight, bool rebuild, bool slot1OwnSubdivision);
     void RestoreExtraColor(ISprite& sprite);
@@ -521,7 +524,7 @@ private:
     std::wstring m_visibleCueName;
     std::optional<double> m_lastMarkFactor;
     mutable std::atomic<bool> m_goalCycleReported{false};
-    mutable std::atomic<bool> m_tooDeepReported{false};
+    mutable std::atomic<std::uint8_t> m_tooDeepReported{0};
 };
 
 } // namespace Engine

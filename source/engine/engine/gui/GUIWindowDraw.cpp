@@ -92,6 +92,7 @@ void GUIWindow::Draw(const RECTANGLE<float>& clip)
         UpdateCachedValues();
 
     std::shared_ptr<DepthStencilState> saved;
+    bool subWindowsDrawn = false;
     const auto signal = [&](GUIDrawStep::Enumeration step) {
         if ((stencilSteps & step) != 0)
             ApplyStencilTest(saved);
@@ -143,7 +144,10 @@ void GUIWindow::Draw(const RECTANGLE<float>& clip)
             }
             break;
         case GUIDrawStep::SUBWINDOWS:
-            if (drawSubWindows) {
+            // Once per Draw: a list naming the step again at every level would draw a subtree
+            // exponentially often.
+            if (drawSubWindows && !subWindowsDrawn) {
+                subWindowsDrawn = true;
                 stencilFor(step);
                 DrawSubWindows(clip);
             }
@@ -167,7 +171,7 @@ void GUIWindow::DrawSubWindows(const RECTANGLE<float>& clip)
             any = !m_drawList.empty();
         }
         if (any)
-            ReportTooDeep(L"Engine::GUIWindow::Draw");
+            ReportTooDeep(L"Engine::GUIWindow::Draw", kDrawWalk);
         return;
     }
     SortSubWindows();
@@ -180,9 +184,9 @@ void GUIWindow::DrawSubWindows(const RECTANGLE<float>& clip)
     ForEachSubWindow([&subClip](GUIWindow& child) { child.Draw(subClip); });
 }
 
-void GUIWindow::ReportTooDeep(const wchar_t* method) const
+void GUIWindow::ReportTooDeep(const wchar_t* method, std::uint8_t walk) const
 {
-    if (m_tooDeepReported.exchange(true, std::memory_order_relaxed))
+    if ((m_tooDeepReported.fetch_or(walk, std::memory_order_relaxed) & walk) != 0)
         return;
     const LogSource& log = GUIWindowLogSource();
     if (log.IsEnabled(LogSeverity::ERR, LogLevel::L0))

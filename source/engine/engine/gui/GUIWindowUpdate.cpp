@@ -162,7 +162,7 @@ void GUIWindow::Update(const TimeMeasure& timer, const bool& parentShown)
             any = !m_drawList.empty();
         }
         if (any)
-            ReportTooDeep(L"Engine::GUIWindow::Update");
+            ReportTooDeep(L"Engine::GUIWindow::Update", kUpdateWalk);
         return;
     }
     const bool shown = m_shown;

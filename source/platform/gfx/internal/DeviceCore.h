@@ -164,6 +164,14 @@ struct DeviceCore {
     std::uint64_t appliedInput = 0;
     bool inputDirty = true;
     std::uint32_t glProgram = 0;
+    // The alpha test of the current program (its fragment stage discards what fails it): the
+    // locations of its two uniforms, looked up again after every program change (-1: none), and
+    // what they were last given.
+    bool alphaLocationsKnown = false;
+    std::int32_t alphaFuncLocation = -1;
+    std::int32_t alphaRefLocation = -1;
+    std::uint32_t alphaFunc = 0;
+    std::uint32_t alphaRef = 0;
     std::uint32_t drawFramebuffer = 0;
     std::uint32_t readFramebuffer = 0;
     std::uint32_t blitFramebuffer = 0;
@@ -228,6 +236,8 @@ struct DeviceCore {
     // when depthUsed.
     void ApplyFramebuffer(const DrawState& state, bool depthUsed);
     void ApplyStates(const StateSnapshot& snapshot);
+    // ALPHATESTENABLE, ALPHAFUNC and ALPHAREF into the current program's alpha-test uniforms.
+    void ApplyAlphaTest(const StateSnapshot& snapshot);
     void ApplyInput(const StateSnapshot& snapshot);
     // Gives the buffer its GL storage, when it has none yet, and binds it.
     void AllocateStorage(VertexBufferData& buffer);

@@ -51,6 +51,12 @@ struct EffectDescription {
 inline constexpr std::size_t kMaxPasses = 256;
 inline constexpr std::size_t kMaxStageSourceBytes = 64u * 1024 * 1024;
 
+// Every fragment stage with a vec4 output discards what fails the device's alpha test
+// (ALPHATESTENABLE, ALPHAFUNC, ALPHAREF), which the device hands over in these uniforms: the
+// D3DCMP function (0 or ALWAYS: no test) and the reference as 0..1.
+inline constexpr const char* kAlphaFuncUniform = "vd_AlphaFunc";
+inline constexpr const char* kAlphaRefUniform = "vd_AlphaRef";
+
 // Reads the structure and builds each pass's GLSL sources. Errors name file and line.
 bool ParseEffect(const PreprocessedSource& source, EffectDescription& effect, std::vector<std::string>& errors);
 

@@ -219,7 +219,7 @@ protected:
             return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
                    std::uint32_t(bytes[at + 3]) << 24;
         };
-        EXPECT_EQ(word(4), 1u);
+        EXPECT_EQ(word(4), 2u) << "the blob format's version";
         EXPECT_EQ(word(8), bytes.size());
 
         const bool debug = engine.GetDebugMode();
