@@ -263,30 +263,47 @@ TEST(Program, TheTestScreenAnswersTheMouseWithAndWithoutLoopThreads)
     // Over the background, away from every window.
     const double awayX = 800;
     const double awayY = 700;
-    // The screenshots are taken more than a second apart: their names tell seconds.
+    // The screenshots are taken more than a second apart: their names tell seconds. A move
+    // reaches the cursor at the next input step, a button at once: the steps leave room for
+    // a slow input step on a loaded machine.
     std::string script;
+    int time = 1500;
+    const auto at = [&](int step, const char* message, double x, double y) {
+        time += step;
+        script += Line(time, message, x, y);
+    };
+    const auto shoot = [&] {
+        time += 1200;
+        script += TakeScreenshot(time);
+        time += 100;
+    };
     // 1: the cursor rests on the first button.
-    script += Line(1500, "MOUSEMOVE", button.X(0.5), button.Y(0.5)) + Line(1700, "MOUSEMOVE", button.X(0.5), button.Y(0.5));
-    script += TakeScreenshot(2800);
+    at(0, "MOUSEMOVE", button.X(0.5), button.Y(0.5));
+    shoot();
     // 2: a click on the button, then the cursor moves on.
-    script += Line(3000, "LBUTTONDOWN", button.X(0.5), button.Y(0.5)) + Line(3200, "LBUTTONUP", button.X(0.5), button.Y(0.5));
-    script += Line(3400, "MOUSEMOVE", awayX - 100, awayY) + Line(3600, "MOUSEMOVE", awayX, awayY);
-    script += TakeScreenshot(4600);
+    at(0, "LBUTTONDOWN", button.X(0.5), button.Y(0.5));
+    at(300, "LBUTTONUP", button.X(0.5), button.Y(0.5));
+    at(300, "MOUSEMOVE", awayX, awayY);
+    shoot();
     // 3: the panel dragged by (+120, +40).
-    script += Line(4800, "MOUSEMOVE", pressX, pressY) + Line(5000, "MOUSEMOVE", pressX, pressY);
-    script += Line(5200, "LBUTTONDOWN", pressX, pressY);
-    script += Line(5400, "MOUSEMOVE", pressX + 60, pressY + 20) + Line(5600, "MOUSEMOVE", pressX + 120, pressY + 40);
-    script += Line(5800, "LBUTTONUP", pressX + 120, pressY + 40) + Line(6000, "MOUSEMOVE", awayX, awayY);
-    script += TakeScreenshot(7000);
+    at(0, "MOUSEMOVE", pressX, pressY);
+    at(400, "LBUTTONDOWN", pressX, pressY);
+    at(300, "MOUSEMOVE", pressX + 60, pressY + 20);
+    at(300, "MOUSEMOVE", pressX + 120, pressY + 40);
+    at(400, "LBUTTONUP", pressX + 120, pressY + 40);
+    at(300, "MOUSEMOVE", awayX, awayY);
+    shoot();
     // 4: dragged back by the transparent corner of the moved button.
     const double cornerX = button.X(0.04) + 120;
     const double cornerY = button.Y(0.04) + 40;
-    script += Line(7200, "MOUSEMOVE", cornerX, cornerY) + Line(7400, "MOUSEMOVE", cornerX, cornerY);
-    script += Line(7600, "LBUTTONDOWN", cornerX, cornerY);
-    script += Line(7800, "MOUSEMOVE", cornerX - 60, cornerY - 20) + Line(8000, "MOUSEMOVE", cornerX - 120, cornerY - 40);
-    script += Line(8200, "LBUTTONUP", cornerX - 120, cornerY - 40) + Line(8400, "MOUSEMOVE", awayX, awayY);
-    script += TakeScreenshot(9400);
-    script += "10500 CLOSE\n40000 CLOSE\n";
+    at(0, "MOUSEMOVE", cornerX, cornerY);
+    at(400, "LBUTTONDOWN", cornerX, cornerY);
+    at(300, "MOUSEMOVE", cornerX - 60, cornerY - 20);
+    at(300, "MOUSEMOVE", cornerX - 120, cornerY - 40);
+    at(400, "LBUTTONUP", cornerX - 120, cornerY - 40);
+    at(300, "MOUSEMOVE", awayX, awayY);
+    shoot();
+    script += std::to_string(time + 500) + " CLOSE\n40000 CLOSE\n";
 
     const struct {
         const char* name;
@@ -336,17 +353,17 @@ TEST(Program, TheTestScreenAnswersTheMouseWithAndWithoutLoopThreads)
         // 3: dragged by exactly (120, 40), its pixels with it.
         EXPECT_EQ(FrameStart(shots[2], left + 60, static_cast<int>(panel.Y(0.5)) + 40), left + 120);
         EXPECT_EQ(FrameTop(shots[2], static_cast<int>(panel.X(0.5)) + 120, top + 20), top + 40);
-        int same = 0;
-        int compared = 0;
+        std::string moved;
         for (double v = 0.02; v < 0.34; v += 0.04) {
             for (double u = 0.02; u < 1.0; u += 0.04) {
                 const Pixel before = shots[1].At(panel.X(u), panel.Y(v));
                 const Pixel after = shots[2].At(panel.X(u) + 120, panel.Y(v) + 40);
-                ++compared;
-                same += before.r == after.r && before.g == after.g && before.b == after.b;
+                if (before.r != after.r || before.g != after.g || before.b != after.b)
+                    moved += " (" + std::to_string(u) + ", " + std::to_string(v) + "): " + Describe(before) + " " +
+                             Describe(after);
             }
         }
-        EXPECT_EQ(same, compared) << "the panel's upper part, frame and title, moved unchanged";
+        EXPECT_EQ(moved, "") << "the panel's upper part, frame and title, moved unchanged";
 
         // 4: the press on the button's transparent corner took the panel back.
         EXPECT_EQ(FrameStart(shots[3], static_cast<int>(panel.left) - 10, static_cast<int>(panel.Y(0.5))), left);
