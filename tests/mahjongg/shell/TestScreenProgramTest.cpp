@@ -272,36 +272,44 @@ TEST(Program, TheTestScreenAnswersTheMouseWithAndWithoutLoopThreads)
         time += step;
         script += Line(time, message, x, y);
     };
+    // With the input loop on a worker the cursor may miss the second axis of a move that
+    // changes both: each move changes one axis at a time.
+    double lastY = 384;
+    const auto move = [&](int step, double x, double y) {
+        at(step, "MOUSEMOVE", x, lastY);
+        at(100, "MOUSEMOVE", x, y);
+        lastY = y;
+    };
     const auto shoot = [&] {
         time += 1200;
         script += TakeScreenshot(time);
         time += 100;
     };
     // 1: the cursor rests on the first button.
-    at(0, "MOUSEMOVE", button.X(0.5), button.Y(0.5));
+    move(0, button.X(0.5), button.Y(0.5));
     shoot();
     // 2: a click on the button, then the cursor moves on.
     at(0, "LBUTTONDOWN", button.X(0.5), button.Y(0.5));
     at(300, "LBUTTONUP", button.X(0.5), button.Y(0.5));
-    at(300, "MOUSEMOVE", awayX, awayY);
+    move(300, awayX, awayY);
     shoot();
     // 3: the panel dragged by (+120, +40).
-    at(0, "MOUSEMOVE", pressX, pressY);
+    move(0, pressX, pressY);
     at(400, "LBUTTONDOWN", pressX, pressY);
-    at(300, "MOUSEMOVE", pressX + 60, pressY + 20);
-    at(300, "MOUSEMOVE", pressX + 120, pressY + 40);
+    move(300, pressX + 60, pressY + 20);
+    move(300, pressX + 120, pressY + 40);
     at(400, "LBUTTONUP", pressX + 120, pressY + 40);
-    at(300, "MOUSEMOVE", awayX, awayY);
+    move(300, awayX, awayY);
     shoot();
     // 4: dragged back by the transparent corner of the moved button.
     const double cornerX = button.X(0.04) + 120;
     const double cornerY = button.Y(0.04) + 40;
-    at(0, "MOUSEMOVE", cornerX, cornerY);
+    move(0, cornerX, cornerY);
     at(400, "LBUTTONDOWN", cornerX, cornerY);
-    at(300, "MOUSEMOVE", cornerX - 60, cornerY - 20);
-    at(300, "MOUSEMOVE", cornerX - 120, cornerY - 40);
+    move(300, cornerX - 60, cornerY - 20);
+    move(300, cornerX - 120, cornerY - 40);
     at(400, "LBUTTONUP", cornerX - 120, cornerY - 40);
-    at(300, "MOUSEMOVE", awayX, awayY);
+    move(300, awayX, awayY);
     shoot();
     script += std::to_string(time + 500) + " CLOSE\n40000 CLOSE\n";
 
@@ -354,7 +362,8 @@ TEST(Program, TheTestScreenAnswersTheMouseWithAndWithoutLoopThreads)
         EXPECT_EQ(FrameStart(shots[2], left + 60, static_cast<int>(panel.Y(0.5)) + 40), left + 120);
         EXPECT_EQ(FrameTop(shots[2], static_cast<int>(panel.X(0.5)) + 120, top + 20), top + 40);
         std::string moved;
-        for (double v = 0.02; v < 0.34; v += 0.04) {
+        // From below the statistics overlay, whose text in the top left corner changes.
+        for (double v = 0.06; v < 0.34; v += 0.04) {
             for (double u = 0.02; u < 1.0; u += 0.04) {
                 const Pixel before = shots[1].At(panel.X(u), panel.Y(v));
                 const Pixel after = shots[2].At(panel.X(u) + 120, panel.Y(v) + 40);
@@ -363,7 +372,7 @@ TEST(Program, TheTestScreenAnswersTheMouseWithAndWithoutLoopThreads)
                              Describe(after);
             }
         }
-        EXPECT_EQ(moved, "") << "the panel's upper part, frame and title, moved unchanged";
+        EXPECT_EQ(moved, "") << "the panel's upper part, its frame and title, moved unchanged";
 
         // 4: the press on the button's transparent corner took the panel back.
         EXPECT_EQ(FrameStart(shots[3], static_cast<int>(panel.left) - 10, static_cast<int>(panel.Y(0.5))), left);
