@@ -211,6 +211,8 @@ TEST_F(GUITestScreen, ThePanelFollowsADragAndItsButtonsTakeClicksAndTheFocus)
     // The round buttons are hit on the pixels their draw caches lay out.
     TestSupport::RecordingSprite sprite;
     system.SetSprite(&sprite);
+    // Animations of its own: the engine's may still name textures of an earlier test's renderer.
+    system.SetAnimationManager(std::make_shared<Engine::AnimationManager>());
     system.SetScreenQuad(GUITest::Rect(0, 0, 1024, 768));
     Engine::XML::Node file;
     ASSERT_TRUE(Engine::XML::NodeFile::Load(file, L"gui\\testscreen.gui"));
