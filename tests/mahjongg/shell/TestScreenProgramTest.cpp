@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -79,29 +80,44 @@ int RunProgram(const TestSupport::TempFolder& folder, const std::string& script,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
 }
 
-// The first PNG screenshot in the save folder, decoded; empty when there is none.
-Screenshot ReadScreenshot(const TestSupport::TempFolder& folder)
+Screenshot DecodeScreenshot(const TestSupport::TempFolder& folder, const std::filesystem::path& path)
 {
+    const std::string bytes = folder.Read(std::filesystem::relative(path, folder.Path()).string());
+    auto file = std::make_shared<Engine::FileBuffer>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                     static_cast<std::uint32_t>(bytes.size()));
+    const Engine::DecodedImage image =
+        Engine::ImageLibrary::Instance().DecodeImage(file, cml::vector2i(0, 0), Engine::TextureFilter::NONE, false);
+    if (!image.ok)
+        return {};
+    Screenshot shot;
+    shot.width = image.width;
+    shot.height = image.height;
+    shot.rgba.assign(image.pixels->GetData(), image.pixels->GetData() + image.pixels->GetSize());
+    return shot;
+}
+
+// The PNG screenshots in the save folder, oldest first.
+std::vector<std::filesystem::path> ScreenshotFiles(const TestSupport::TempFolder& folder)
+{
+    std::vector<std::filesystem::path> files;
     std::error_code noFolder;
     for (const auto& entry :
          std::filesystem::directory_iterator(folder.Path() / "data" / "Verdalune Mahjong", noFolder)) {
         const std::string name = entry.path().filename().string();
-        if (!name.starts_with("Screenshot_") || !name.ends_with(".PNG"))
-            continue;
-        const std::string bytes = folder.Read(std::filesystem::relative(entry.path(), folder.Path()).string());
-        auto file = std::make_shared<Engine::FileBuffer>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                         static_cast<std::uint32_t>(bytes.size()));
-        const Engine::DecodedImage image = Engine::ImageLibrary::Instance().DecodeImage(
-            file, cml::vector2i(0, 0), Engine::TextureFilter::NONE, false);
-        if (!image.ok)
-            return {};
-        Screenshot shot;
-        shot.width = image.width;
-        shot.height = image.height;
-        shot.rgba.assign(image.pixels->GetData(), image.pixels->GetData() + image.pixels->GetSize());
-        return shot;
+        if (name.starts_with("Screenshot_") && name.ends_with(".PNG"))
+            files.push_back(entry.path());
     }
-    return {};
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return std::filesystem::last_write_time(a) < std::filesystem::last_write_time(b);
+    });
+    return files;
+}
+
+// The first PNG screenshot in the save folder, decoded; empty when there is none.
+Screenshot ReadScreenshot(const TestSupport::TempFolder& folder)
+{
+    const std::vector<std::filesystem::path> files = ScreenshotFiles(folder);
+    return files.empty() ? Screenshot{} : DecodeScreenshot(folder, files.front());
 }
 
 // A rectangle of the screen in pixels, and points in its relative coordinates.
@@ -212,3 +228,169 @@ TEST(Program, ShowsTheGUITestScreenInAScreenshotWithAndWithoutLoopThreads)
 }
 
 } // namespace
+
+namespace {
+
+// Where the frame of the panel begins on the row y, scanning from x to the right; -1 when the
+// row has no frame pixel.
+int FrameStart(const Screenshot& shot, int x, int y)
+{
+    for (; x < shot.width; ++x) {
+        if (IsPanelFrame(shot.At(x, y)))
+            return x;
+    }
+    return -1;
+}
+
+// Down the column x from y.
+int FrameTop(const Screenshot& shot, int x, int y)
+{
+    for (; y < shot.height; ++y) {
+        if (IsPanelFrame(shot.At(x, y)))
+            return y;
+    }
+    return -1;
+}
+
+std::string Line(int time, const char* message, double x, double y)
+{
+    return std::to_string(time) + " " + message + " " + std::to_string(static_cast<int>(x)) + " " +
+           std::to_string(static_cast<int>(y)) + "\n";
+}
+
+std::string TakeScreenshot(int time)
+{
+    return std::to_string(time) + " KEYDOWN 0x11\n" + std::to_string(time + 20) + " KEYDOWN 0x76\n" +
+           std::to_string(time + 40) + " KEYUP 0x76\n" + std::to_string(time + 60) + " KEYUP 0x11\n";
+}
+
+} // namespace
+
+TEST(Program, TheTestScreenAnswersTheMouseWithAndWithoutLoopThreads)
+{
+    const Box screen{0, 0, 1024, 768};
+    const Box panel = screen.Inner(0.06, 0.08, 0.56, 0.72);
+    const Box button = panel.Inner(0.1, 0.36, 0.45, 0.9).Square();
+    const double pressX = panel.X(0.5);
+    const double pressY = panel.Y(0.31);
+    // Over the background, away from every window.
+    const double awayX = 800;
+    const double awayY = 700;
+    // The screenshots are taken more than a second apart: their names tell seconds. A move
+    // reaches the cursor at the next input step, a button at once: the steps leave room for
+    // a slow input step on a loaded machine.
+    std::string script;
+    int time = 1500;
+    const auto at = [&](int step, const char* message, double x, double y) {
+        time += step;
+        script += Line(time, message, x, y);
+    };
+    // With the input loop on a worker the cursor may miss the second axis of a move that
+    // changes both: each move changes one axis at a time.
+    double lastY = 384;
+    const auto move = [&](int step, double x, double y) {
+        at(step, "MOUSEMOVE", x, lastY);
+        at(100, "MOUSEMOVE", x, y);
+        lastY = y;
+    };
+    const auto shoot = [&] {
+        time += 1200;
+        script += TakeScreenshot(time);
+        time += 100;
+    };
+    // 1: the cursor rests on the first button.
+    move(0, button.X(0.5), button.Y(0.5));
+    shoot();
+    // 2: a click on the button, then the cursor moves on.
+    at(0, "LBUTTONDOWN", button.X(0.5), button.Y(0.5));
+    at(300, "LBUTTONUP", button.X(0.5), button.Y(0.5));
+    move(300, awayX, awayY);
+    shoot();
+    // 3: the panel dragged by (+120, +40).
+    move(0, pressX, pressY);
+    at(400, "LBUTTONDOWN", pressX, pressY);
+    move(300, pressX + 60, pressY + 20);
+    move(300, pressX + 120, pressY + 40);
+    at(400, "LBUTTONUP", pressX + 120, pressY + 40);
+    move(300, awayX, awayY);
+    shoot();
+    // 4: dragged back by the transparent corner of the moved button.
+    const double cornerX = button.X(0.04) + 120;
+    const double cornerY = button.Y(0.04) + 40;
+    move(0, cornerX, cornerY);
+    at(400, "LBUTTONDOWN", cornerX, cornerY);
+    move(300, cornerX - 60, cornerY - 20);
+    move(300, cornerX - 120, cornerY - 40);
+    at(400, "LBUTTONUP", cornerX - 120, cornerY - 40);
+    move(300, awayX, awayY);
+    shoot();
+    script += std::to_string(time + 500) + " CLOSE\n40000 CLOSE\n";
+
+    const struct {
+        const char* name;
+        const char* arguments;
+    } cases[] = {
+        {"loops on the main thread", ""},
+        {"render, update and input loops on workers", "-THREADS 'RENDER UPDATE INPUT'"},
+    };
+    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
+    std::vector<std::future<int>> exitValues;
+    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
+    for (const auto& c : cases) {
+        folders.push_back(std::make_unique<TestSupport::TempFolder>());
+        const TestSupport::TempFolder& folder = *folders.back();
+        for (const char* name : {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur"})
+            std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
+        folder.Write("Logs/.keep", "");
+        const std::string arguments = c.arguments;
+        exitValues.push_back(
+            std::async(std::launch::async, [&folder, &script, arguments] { return RunProgram(folder, script, arguments); }));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const TestSupport::TempFolder& folder = *folders[i];
+        ASSERT_EQ(exitValues[i].get(), 0) << folder.Read("program.out");
+        const std::vector<std::filesystem::path> files = ScreenshotFiles(folder);
+        ASSERT_EQ(files.size(), 4u) << folder.Read("Logs/log.log");
+        std::vector<Screenshot> shots;
+        for (const auto& file : files) {
+            shots.push_back(DecodeScreenshot(folder, file));
+            ASSERT_EQ(shots.back().width, 1024);
+        }
+
+        // 1: the hovered button shows its glow at its rim, the other one does not.
+        const Box second = panel.Inner(0.55, 0.36, 0.9, 0.9).Square();
+        const Pixel lit = shots[0].At(button.X(0.5), button.Y(0.12));
+        const Pixel plain = shots[0].At(second.X(0.5), second.Y(0.12));
+        EXPECT_GT(lit.r, plain.r + 40) << Describe(lit) << " against " << Describe(plain);
+
+        // 2: the click left the panel where it was.
+        CheckTestScreen(shots[1]);
+        const int left = FrameStart(shots[1], static_cast<int>(panel.left) - 10, static_cast<int>(panel.Y(0.5)));
+        const int top = FrameTop(shots[1], static_cast<int>(panel.X(0.5)), static_cast<int>(panel.top) - 10);
+        ASSERT_GT(left, 0);
+        ASSERT_GT(top, 0);
+
+        // 3: dragged by exactly (120, 40), its pixels with it.
+        EXPECT_EQ(FrameStart(shots[2], left + 60, static_cast<int>(panel.Y(0.5)) + 40), left + 120);
+        EXPECT_EQ(FrameTop(shots[2], static_cast<int>(panel.X(0.5)) + 120, top + 20), top + 40);
+        std::string moved;
+        // From below the statistics overlay, whose text in the top left corner changes.
+        for (double v = 0.06; v < 0.34; v += 0.04) {
+            for (double u = 0.02; u < 1.0; u += 0.04) {
+                const Pixel before = shots[1].At(panel.X(u), panel.Y(v));
+                const Pixel after = shots[2].At(panel.X(u) + 120, panel.Y(v) + 40);
+                if (before.r != after.r || before.g != after.g || before.b != after.b)
+                    moved += " (" + std::to_string(u) + ", " + std::to_string(v) + "): " + Describe(before) + " " +
+                             Describe(after);
+            }
+        }
+        EXPECT_EQ(moved, "") << "the panel's upper part, its frame and title, moved unchanged";
+
+        // 4: the press on the button's transparent corner took the panel back.
+        EXPECT_EQ(FrameStart(shots[3], static_cast<int>(panel.left) - 10, static_cast<int>(panel.Y(0.5))), left);
+        EXPECT_EQ(FrameTop(shots[3], static_cast<int>(panel.X(0.5)), static_cast<int>(panel.top) - 10), top);
+        const std::string guiLog = folder.Read("Logs/GUIWindow.log") + folder.Read("Logs/GUISystem.log");
+        EXPECT_EQ(guiLog.find("ERR"), std::string::npos) << guiLog;
+    }
+}

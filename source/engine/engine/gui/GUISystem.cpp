@@ -4,7 +4,6 @@
 #include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/Display.h"
-#include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/resources/MyEngine.h"
 
 namespace Engine {
@@ -92,31 +91,6 @@ AnimationManager* GetAnimationManagerOf(const GUISystem* system)
 AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManagerOf(const GUISystem* system)
 {
     return system != nullptr ? system->GetAnimatedMeshManager() : MyEngine::Instance().GetAnimatedMeshManager();
-}
-
-void GUISystem::CursorStartDBL(Cursor&, const CursorAction::Enumeration&, ProcessedList& processed)
-{
-    processed.MarkProcessed(L"GUISYSTEM");
-}
-
-void GUISystem::CursorStart(Cursor&, const CursorAction::Enumeration&, ProcessedList& processed)
-{
-    processed.MarkProcessed(L"GUISYSTEM");
-}
-
-void GUISystem::CursorHold(Cursor&, const CursorAction::Enumeration&, ProcessedList& processed)
-{
-    processed.MarkProcessed(L"GUISYSTEM");
-}
-
-void GUISystem::CursorStop(Cursor&, const CursorAction::Enumeration&, ProcessedList& processed)
-{
-    processed.MarkProcessed(L"GUISYSTEM");
-}
-
-void GUISystem::CursorMove(Cursor&, const cml::vector2f&, ProcessedList& processed)
-{
-    processed.MarkProcessed(L"GUISYSTEM");
 }
 
 } // namespace Engine

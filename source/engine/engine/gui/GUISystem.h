@@ -12,6 +12,8 @@
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/QUAD.h"
+#include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/gui/GUIInputCandidate.h"
 #include "engine/engine/gui/GUIUpdateMode.h"
 #include "engine/engine/gui/GUIWindowSearch.h"
 #include "engine/engine/input/ICursorReceiver.h"
@@ -41,10 +43,7 @@ class Node;
 
 // Loads the GUI windows, routes the cursor to them, keeps the focus and draws them. The engine
 // keeps a default one and makes more on request.
-//
-// The cursor does not reach the windows yet: a cursor event is taken (marked "GUISYSTEM") and
-// goes no further.
-class GUISystem : public ICursorReceiver {
+class GUISystem : public ICursorReceiver, public SigSlot::has_slots {
 public:
     GUISystem();
     ~GUISystem() override;
@@ -66,8 +65,8 @@ public:
     void SetAnimationManager(std::shared_ptr<AnimationManager> manager);
     void SetAnimatedMeshManager(std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> manager);
 
-    // The cursor's events, routed to the window under its position and to the focus and input
-    // windows; the list is marked "GUISYSTEM" when handled and "GUI" when a window consumed it.
+    // The cursor's events (GUISystemInput.cpp), routed to the hot, focus or input window and its
+    // ancestors; the list is marked "GUISYSTEM" when handled and "GUI" when a window consumed it.
     void CursorStartDBL(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& processed) override;
     void CursorStart(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& processed) override;
     void CursorHold(Cursor& cursor, const CursorAction::Enumeration& action, ProcessedList& processed) override;
@@ -191,6 +190,82 @@ private:
     std::atomic<bool> m_guiChanged{false};
     std::shared_ptr<AnimationManager> m_animationManager;
     std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> m_animatedMeshManager;
+
+public:
+    // ---- Cursor routing: focus, hot and input window (GUISystemInput.cpp) ----
+    // The focus window is the one under the cursor, the hot window the one the running press
+    // began on (it gets that press's holds, moves and stop), the input window the one keyboard
+    // and controller input goes to. Each pointer has its own lock.
+
+    static constexpr float kDefaultClickTimer = 0.5f;
+
+    // With the new input window, each time a window accepted to become it.
+    SigSlot::signal1<std::shared_ptr<GUIWindow>&> sigInputWindowSet;
+    // Each time the input-window setter runs past its change test.
+    SigSlot::signal0 sigInputWindowReleased;
+    // Emitted by a window before its own click or double-click signal; a slot that sets the flag
+    // false suppresses the window's signal.
+    SigSlot::signal3<GUIWindow*, const CursorAction::Enumeration&, bool&> sigClick;
+    SigSlot::signal3<GUIWindow*, const CursorAction::Enumeration&, bool&> sigDoubleClick;
+
+    // The frontmost window the cursor would hit there; empty when none.
+    WindowPtr WindowUnderPoint(const cml::vector2i& point) const;
+    // The window's SetFocus decides who takes the focus (an ancestor, or nobody).
+    void SetFocusWindow(const WindowPtr& window);
+    // Releases the old input window, then asks the new one; the released and set signals follow
+    // once the state is settled and the lock is free, so their slots may set it again.
+    void SetInputWindow(const WindowPtr& window);
+    void SetHotWindow(const WindowPtr& window);
+    WindowPtr GetFocusWindow() const;
+    WindowPtr GetInputWindow() const;
+    WindowPtr GetHotWindow() const;
+    // A window that gave its state up by itself (disabled) is dropped without being told again.
+    int OnFocusWindowLost(GUIWindow* window);
+    int OnInputWindowLost(GUIWindow* window);
+    // When a move or a window change asked for it: the focus goes to the window under the last
+    // cursor position, unless the focus window is being dragged or resized.
+    void focusCheck();
+    void SetFocusCheckPending() { m_focusCheckPending.store(true, std::memory_order_release); }
+    // The navigation candidates of every top-level window, front first.
+    std::vector<GUIInputCandidate> CollectInputCandidates() const;
+
+    // "CLICK_TIMER" (seconds) and "USE_CLICK_TIMER": a press is a click only when shorter, or
+    // whatever its length while the timer is off.
+    float GetClickTimer() const { return m_clickTimer.load(std::memory_order_relaxed); }
+    void SetClickTimer(float seconds) { m_clickTimer.store(seconds, std::memory_order_relaxed); }
+    bool GetUseClickTimer() const { return m_useClickTimer.load(std::memory_order_relaxed); }
+    void SetUseClickTimer(bool use) { m_useClickTimer.store(use, std::memory_order_relaxed); }
+    // "SET_INPUTWINDOW_ON_DBL_ONLY": a single press keeps the input window where it is.
+    bool GetSetInputWindowOnDblOnly() const { return m_inputOnDblOnly.load(std::memory_order_relaxed); }
+    void SetSetInputWindowOnDblOnly(bool on) { m_inputOnDblOnly.store(on, std::memory_order_relaxed); }
+    // "SEND_INPUTCHANGE_ON_CHANGE_ONLY": setting the same input window again does nothing.
+    bool GetSendInputChangeOnChangeOnly() const { return m_inputChangeOnly.load(std::memory_order_relaxed); }
+    void SetSendInputChangeOnChangeOnly(bool on) { m_inputChangeOnly.store(on, std::memory_order_relaxed); }
+    // "CONSTANT_FOCUS_CHECK": Update runs focusCheck once per frame, else every move runs it.
+    bool GetConstantFocusCheck() const { return m_constantFocusCheck.load(std::memory_order_relaxed); }
+    void SetConstantFocusCheck(bool on) { m_constantFocusCheck.store(on, std::memory_order_relaxed); }
+
+private:
+    // Holds and moves go to the hot window, else the focus window, else the input window, and
+    // on to its ancestors.
+    template <class Call>
+    void RouteToPreferred(const wchar_t* method, bool withPosition, ProcessedList& processed, Call&& call);
+
+    mutable std::recursive_mutex m_focusLock;
+    mutable std::recursive_mutex m_inputLock;
+    mutable std::recursive_mutex m_hotLock;
+    WindowPtr m_focusWindow;
+    WindowPtr m_inputWindow;
+    WindowPtr m_hotWindow;
+    std::atomic<std::int32_t> m_lastCursorX{0};
+    std::atomic<std::int32_t> m_lastCursorY{0};
+    CursorAction::Enumeration m_currentAction = CursorAction::ACTION1;
+    std::atomic<bool> m_focusCheckPending{false};
+    std::atomic<float> m_clickTimer{kDefaultClickTimer};
+    std::atomic<bool> m_useClickTimer{true};
+    std::atomic<bool> m_inputOnDblOnly{false};
+    std::atomic<bool> m_inputChangeOnly{false};
+    std::atomic<bool> m_constantFocusCheck{true};
 
 public:
     // ---- Drawing and the frame lock (GUISystemDraw.cpp) ----

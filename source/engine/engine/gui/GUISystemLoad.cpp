@@ -119,6 +119,11 @@ std::shared_ptr<T> MakeBlock(const XML::Node& node)
 
 GUISystem::~GUISystem()
 {
+    // The lost slots use the window pointers below: no window may reach them from here on.
+    disconnect_all();
+    m_focusWindow.reset();
+    m_inputWindow.reset();
+    m_hotWindow.reset();
     // Windows that others still hold must not point at a system that is gone.
     for (const WindowPtr& window : m_windows)
         window->DetachGUISystem(this);
@@ -339,6 +344,8 @@ void GUISystem::Update(const TimeMeasure& timer)
     for (const WindowPtr& window : m_updateWalk)
         window->Update(timer, true);
     m_updateWalk.clear();
+    if (GetConstantFocusCheck())
+        focusCheck();
     SortWindows();
 }
 

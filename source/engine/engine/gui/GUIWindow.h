@@ -30,6 +30,7 @@ class Cursor;
 class DepthStencilState;
 class GUIAnimGoal;
 class GUICursorEventProcessed;
+struct GUIInputCandidate;
 class GUIOptionsGoal;
 class GUIShapeGoal;
 class GUISystem;
@@ -387,6 +388,48 @@ public:
     Ptr GetWindowAt(const cml::vector2i& point, const std::int32_t& mode);
     Ptr HitTest(const cml::vector2i& point, const std::int32_t& mode, const POLYGON<float>& clip);
 
+    // ---- Focus, input window and cursor handling (GUIWindowInput.cpp) ----
+    // The GUI system routes each cursor event to a window and then its ancestors with one list.
+    // Each handler first asks the list: once an earlier window consumed the event, the window
+    // only records itself (and a stop still ends its own press) and does nothing else.
+
+    // False while the window is dragged or resized with the mouse: it keeps the focus while the
+    // cursor runs ahead of it.
+    bool CanLoseFocus() const;
+    // Moves the child (when not null) to the end of both lists, unsorted, then climbs to the
+    // root: each window moves in front of its siblings only when its CAN_BRING_TO_FRONT is on,
+    // a top-level one through the GUI system.
+    void BringToFront(GUIWindow* child);
+    // A double-click start: always consumed, never drags, and its release is no click.
+    virtual void onCursorStartDBL(Cursor& cursor, const CursorAction::Enumeration& action,
+                                  GUICursorEventProcessed& processed);
+    // Records the press, grabs a corner, an edge or the inside for ACTION1 and arms the click.
+    virtual void onCursorStart(Cursor& cursor, const CursorAction::Enumeration& action,
+                               GUICursorEventProcessed& processed);
+    virtual void onCursorHold(Cursor& cursor, const CursorAction::Enumeration& action,
+                              GUICursorEventProcessed& processed);
+    // Ends the press; true when it was a click (short enough, armed, the window marked and the
+    // cursor back over it: releasedOver).
+    virtual bool onCursorStop(Cursor& cursor, const CursorAction::Enumeration& action,
+                              GUICursorEventProcessed& processed, bool releasedOver);
+    // Drags or resizes the window while ACTION1 holds a grab.
+    virtual void onCursorMove(Cursor& cursor, const cml::vector2f& position, GUICursorEventProcessed& processed);
+    // The handler on this window, then on each ancestor, with the same list.
+    void CursorStartDBLToParents(Cursor& cursor, const CursorAction::Enumeration& action,
+                                 GUICursorEventProcessed& processed);
+    void CursorStartToParents(Cursor& cursor, const CursorAction::Enumeration& action,
+                              GUICursorEventProcessed& processed);
+    void CursorHoldToParents(Cursor& cursor, const CursorAction::Enumeration& action,
+                             GUICursorEventProcessed& processed);
+    void CursorMoveToParents(Cursor& cursor, const cml::vector2f& position, GUICursorEventProcessed& processed);
+    // Returns this window's own result.
+    bool CursorStopToParents(Cursor& cursor, const CursorAction::Enumeration& action,
+                             GUICursorEventProcessed& processed, bool releasedOver);
+    // Appends this window (unless INPUT_FLAGS ignores it) and its subtree in pre-order, front
+    // first at every level; path leads here, clip is what the ancestors let show.
+    void CollectInputCandidates(std::vector<GUIInputCandidate>& candidates, const std::vector<std::int32_t>& path,
+                                const POLYGON<float>& clip);
+
 protected:
     // A copy of the template: a new id, the template's GUI system, no parent; then applyVlg.
     GUIWindow(const GUIWindow& pattern, bool withSubWindows);
@@ -439,6 +482,8 @@ private:
     void DrawLayerSlots(ISprite& sprite, std::int32_t layer, float weight, bool rebuild, bool slot1OwnSubdivision);
     void RestoreExtraColor(ISprite& sprite);
     std::weak_ptr<ISoundPlayAble> m_visibleCue;
+    // The last SOUND_ON_MOVE cue: a drag starts the next one only after it ended.
+    std::weak_ptr<ISoundPlayAble> m_moveCue;
     bool m_fitting = false;
 
     bool m_restoreExtraColor = false;

@@ -41,7 +41,25 @@ bool OpaqueAt(const std::weak_ptr<Texture2D>& weakTexture, const cml::vector2f& 
     if (!(x >= 0.0f && y >= 0.0f))
         return false;
     Texture2D::Color color(0.0f, 0.0f, 0.0f, 0.0f);
-    return texture->ReadPixel(color, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) && color[3] != 0.0f;
+    const auto column = static_cast<std::uint32_t>(x);
+    const auto row = static_cast<std::uint32_t>(y);
+    if (!GUISystem::HoldsFrameLock())
+        return texture->ReadPixel(color, column, row) && color[3] != 0.0f;
+    switch (texture->ReadResidentPixel(color, column, row)) {
+    case Texture2D::ResidentRead::Read:
+        return color[3] != 0.0f;
+    case Texture2D::ResidentRead::Suspended:
+        // Resuming needs the graphics device, and the render step holds the device while it
+        // waits for the frame lock this thread holds: the texture comes back once the lock is
+        // released, and meanwhile the window's own quad decides.
+        GUISystem::RunAfterFrameLock([weakTexture] {
+            if (const auto suspended = weakTexture.lock())
+                suspended->Resume();
+        });
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The screen quad as a triangulated polygon, made again only when the quad changes:

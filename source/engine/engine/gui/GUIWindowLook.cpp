@@ -110,8 +110,12 @@ void GUIWindow::SetDirty(bool quad, bool color, bool alpha, bool enabled, bool f
     m_text.GetEnabledCache().dirty = true;
     m_text.GetDisabledCache().dirty = true;
 
-    if (m_guiSystem != nullptr && ((!oldQuad && newQuad) || (!oldEnabled && newEnabled)))
+    if (m_guiSystem != nullptr && ((!oldQuad && newQuad) || (!oldEnabled && newEnabled))) {
         m_guiSystem->SetLayoutChanged(true);
+        // A window that moved or changed its enabled state may now be under the cursor, or no
+        // longer.
+        m_guiSystem->SetFocusCheckPending();
+    }
 
     if (options.IsChanged(Change::LAYER)) {
         if (m_parent != nullptr) {

@@ -148,6 +148,20 @@ bool Texture2D::ReadPixel(Color& color, std::uint32_t x, std::uint32_t y)
     return holder->m_lockCount == 0 && holder->readPixelImpl(color, x, y);
 }
 
+Texture2D::ResidentRead Texture2D::ReadResidentPixel(Color& color, std::uint32_t x, std::uint32_t y)
+{
+    Texture2D* holder = GetDataHolder();
+    if (holder == nullptr)
+        return ResidentRead::NotRead;
+    // Held across the read, so the holder cannot be suspended between the test and ReadPixel.
+    std::lock_guard suspension(holder->GetSuspensionLock());
+    if (holder->IsSuspended())
+        return ResidentRead::Suspended;
+    // Whoever reads it uses it: idle suspension would make the next read fail.
+    holder->MarkUsed();
+    return ReadPixel(color, x, y) ? ResidentRead::Read : ResidentRead::NotRead;
+}
+
 bool Texture2D::Fill(const Color& color)
 {
     Texture2D* holder = GetDataHolder();

@@ -154,6 +154,11 @@ public:
     // One pixel of level 0 in texture pixels, without the caller holding a lock; false while the
     // holder is locked.
     bool ReadPixel(Color& color, std::uint32_t x, std::uint32_t y);
+    enum class ResidentRead { Read, NotRead, Suspended };
+    // ReadPixel without resuming: a suspended holder answers Suspended and reads nothing; a read
+    // counts as a use against idle suspension. For threads that must not wait for the graphics
+    // device.
+    ResidentRead ReadResidentPixel(Color& color, std::uint32_t x, std::uint32_t y);
     // Every locked pixel.
     bool Fill(const Color& color);
     // Locks the rectangle itself; false when the holder is locked already.

@@ -14,10 +14,13 @@
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/gui/GUIAnim.h"
+#include "engine/engine/gui/GUICursorEventProcessed.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUITestSupport.h"
 #include "engine/engine/gui/GUITextures.h"
 #include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/input/Cursor.h"
+#include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MemoryFileSystem.h"
@@ -200,6 +203,78 @@ TEST_F(GUITestScreen, LoadsEveryWindowWithItsLookAndNoErrorOrWarning)
 
     // The strip's colour moves.
     EXPECT_EQ(windows[3]->GetAnimators().size(), 1u);
+}
+
+// What a click on a window signalled.
+struct Clicks : SigSlot::has_slots {
+    std::vector<std::wstring> names;
+    int OnClick(GUIWindow* window, const Engine::CursorAction::Enumeration&)
+    {
+        names.push_back(window->GetName());
+        return 0;
+    }
+};
+
+TEST_F(GUITestScreen, ThePanelFollowsADragAndItsButtonsTakeClicksAndTheFocus)
+{
+    Engine::GUISystem system;
+    // The round buttons are hit on the pixels their draw caches lay out.
+    TestSupport::RecordingSprite sprite;
+    system.SetSprite(&sprite);
+    // Animations of its own: the engine's may still name textures of an earlier test's renderer.
+    system.SetAnimationManager(std::make_shared<Engine::AnimationManager>());
+    system.SetScreenQuad(GUITest::Rect(0, 0, 1024, 768));
+    Engine::XML::Node file;
+    ASSERT_TRUE(Engine::XML::NodeFile::Load(file, L"gui\\testscreen.gui"));
+    system.Load(file);
+    const Ptr panel = system.GetWindows().at(1);
+    const Ptr button = panel->FindSubWindow(L"TEST_BUTTON");
+    const Engine::GUIOptions& options = panel->GetActualState().Options();
+    EXPECT_TRUE(options.GetMouseMove(0));
+    EXPECT_TRUE(options.GetMouseSize(0));
+    EXPECT_TRUE(options.GetCanBringToFront(0));
+    EXPECT_EQ(options.GetFocusFlags(0), Engine::GUIEventPropagation::NORMAL);
+    EXPECT_EQ(button->GetActualState().Options().GetSound(Engine::GUIWindowFlag::CLICK_ACTION1, 0), L"KLICK");
+    EXPECT_EQ(button->GetActualState().Options().GetBlendInTime(0), 0.25f);
+    EXPECT_EQ(options.GetMaxSizerDist(0), 8.0f);
+    EXPECT_EQ(options.GetMaxSizerDistRel(0), 0.05f);
+    Clicks clicks;
+    button->sigClick.connect(&clicks, &Clicks::OnClick);
+    panel->sigClick.connect(&clicks, &Clicks::OnClick);
+
+    Engine::Cursor cursor(Engine::MyEngine::Instance());
+    cursor.SetGUIMode(Engine::CursorAutoSendGUI::NONE);
+    Engine::ProcessedList processed(L"TESTSCREEN");
+    const auto move = [&](float x, float y) {
+        cursor.SetPosition(cml::vector2f(x, y));
+        system.CursorMove(cursor, cursor.GetPosition(), processed);
+        system.focusCheck();
+    };
+    const auto click = [&] {
+        system.CursorStart(cursor, Engine::CursorAction::ACTION1, processed);
+        system.CursorStop(cursor, Engine::CursorAction::ACTION1, processed);
+    };
+    const Engine::RECTANGLE<float> buttonRect = Bounds(*button);
+    move(buttonRect.L + buttonRect.GetWidth() * 0.5f, buttonRect.T + buttonRect.GetHeight() * 0.5f);
+    EXPECT_EQ(system.GetFocusWindow(), button);
+    click();
+    EXPECT_EQ(clicks.names, std::vector<std::wstring>{L"TEST_BUTTON"});
+    EXPECT_TRUE(panel->CanLoseFocus());
+
+    // The transparent corner of the round button lets the press through to the panel.
+    const Engine::RECTANGLE<float> before = Bounds(*panel);
+    move(buttonRect.L + 3.0f, buttonRect.T + 3.0f);
+    EXPECT_EQ(system.GetFocusWindow(), panel);
+    system.CursorStart(cursor, Engine::CursorAction::ACTION1, processed);
+    move(buttonRect.L + 123.0f, buttonRect.T + 43.0f);
+    system.CursorStop(cursor, Engine::CursorAction::ACTION1, processed);
+    const Engine::RECTANGLE<float> after = Bounds(*panel);
+    EXPECT_NEAR(after.L - before.L, 120.0f, 1e-3f);
+    EXPECT_NEAR(after.T - before.T, 40.0f, 1e-3f);
+    EXPECT_NEAR(after.GetWidth(), before.GetWidth(), 1e-3f);
+    EXPECT_NEAR(Bounds(*button).L - buttonRect.L, 120.0f, 1e-3f);
+    EXPECT_EQ(clicks.names, std::vector<std::wstring>{L"TEST_BUTTON"}) << "a drag is no click";
+    EXPECT_EQ(system.GetWindows().back(), panel) << "the press brought the panel to the front";
 }
 
 } // namespace GUITestScreenTest

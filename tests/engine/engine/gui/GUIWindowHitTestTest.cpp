@@ -284,4 +284,23 @@ TEST_F(PixelHits, TextureCoordinatesOutsideTheTextureMissWithoutReading)
     EXPECT_EQ(texture->reads, 1);
 }
 
+TEST_F(PixelHits, UnderTheFrameLockASuspendedTextureWaitsUntilTheLockIsReleased)
+{
+    auto animation = std::make_shared<Engine::Animation2D>(
+        L"", std::weak_ptr<Engine::Texture2D>(texture), *Engine::MyEngine::Instance().GetAnimationManager());
+    front->GetActualState().Layer(Engine::GUIAnimKind::NORMAL).SetAnimation(animation);
+    EXPECT_EQ(At(250, 100), L"BACK");
+    texture->Suspend();
+    ASSERT_TRUE(texture->IsSuspended());
+    {
+        // The render step holds the graphics device while it waits for this lock: resuming here
+        // could wait for ever. The window's quad decides meanwhile.
+        const Engine::GUISystem::FrameLock lock(system);
+        EXPECT_EQ(At(250, 100), L"FRONT");
+        EXPECT_EQ(texture->resumeCalls, 0);
+    }
+    EXPECT_EQ(texture->resumeCalls, 1);
+    EXPECT_EQ(At(250, 100), L"BACK");
+}
+
 } // namespace WindowHitTests

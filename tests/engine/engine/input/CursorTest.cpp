@@ -104,7 +104,9 @@ TEST(Cursor, AQuickSecondStartIsADoubleStartAndAThirdOneAPlainStart)
         EXPECT_FALSE(cursor.onControlStart(action.control, processed));
     }
     EXPECT_EQ(recorder.events, (Log{L"start ACTION1", L"double ACTION1", L"start ACTION1", L"start ACTION1"}));
-    EXPECT_EQ(recorder.guiMarks, (std::vector<std::uint32_t>{gui, gui, 2 * gui, gui}))
+    // A GUI system takes every start, but a double start only over a window, and these have
+    // none: the start after the double start is the one that marks the shared list.
+    EXPECT_EQ(recorder.guiMarks, (std::vector<std::uint32_t>{gui, 0, gui, gui}))
         << "CursorStartDBL, then CursorStart reached the GUI systems before each signal";
 }
 
