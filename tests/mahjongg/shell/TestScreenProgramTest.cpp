@@ -344,7 +344,7 @@ TEST(Program, TheTestScreenAnswersTheMouseWithAndWithoutLoopThreads)
         folder.Write("Logs/.keep", "");
         const std::string arguments = c.arguments;
         exitValues.push_back(
-            std::async(std::launch::async, [&folder, &script, arguments] { return RunProgram(folder, script, arguments); }));
+            std::async(std::launch::async, [&folder, &script, arguments] { return RunProgram(folder, script, arguments, 60); }));
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
