@@ -119,8 +119,10 @@ protected:
         Engine::MyEngine& engine = Engine::MyEngine::Instance();
         engine.GetTextManager()->GetLanguageManager().RequestLanguage(L"GER");
         // Fonts and their glyph pages go before the renderer that made the pages.
-        if (m_fonts != nullptr)
+        if (m_fonts != nullptr) {
             m_fonts->Clear();
+            m_fonts->RemoveFontFactory(m_factory);
+        }
         m_factory.reset();
         engine.GetDisplay()->UninstallRenderer(m_renderer);
         engine.GetDisplay()->UninstallWindow(m_window);
