@@ -160,6 +160,8 @@ int Run()
             gui.Draw();
             drawMs += ThreadMs() - before;
             renderer->EndScene();
+            // Ends the frame as the game does: without it every frame's commands pile up in one.
+            renderer->Present();
         }
         std::printf("windows drawn per frame: %d, draw calls %d, sprites %d, quads %d\n",
                     Engine::GUIWindowCounters::drawnWindows.load(), Engine::RenderCounters::drawCalls.load(),

@@ -692,6 +692,25 @@ GfxResult GfxDevice::SetRenderState(GfxRenderState state, std::uint32_t value)
     return D3D_OK;
 }
 
+GfxResult GfxDevice::SetRenderStates(const GfxRenderStateValue* values, std::size_t count)
+{
+    if (count != 0 && values == nullptr)
+        return D3DERR_INVALIDCALL;
+    const GfxRenderStateValue* const end = values + count;
+    if (std::any_of(values, end, [](const GfxRenderStateValue& set) { return set.state >= kRenderStateCount; }))
+        return D3DERR_INVALIDCALL;
+    GfxInternal::DeviceLock lock(*m_core);
+    bool changed = false;
+    for (const GfxRenderStateValue* set = values; set != end; ++set) {
+        std::uint32_t& live = m_core->live.states[set->state];
+        changed = changed || live != set->value;
+        live = set->value;
+    }
+    if (changed)
+        m_core->StateChanged();
+    return D3D_OK;
+}
+
 GfxResult GfxDevice::GetRenderState(GfxRenderState state, std::uint32_t* value)
 {
     if (state >= kRenderStateCount || value == nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -89,6 +90,9 @@ public:
     // Draws with the effect pass that is begun (GfxEffect::BeginPass).
     GfxResult DrawPrimitive(std::uint32_t type, std::uint32_t startVertex, std::uint32_t primitiveCount);
     GfxResult SetRenderState(GfxRenderState state, std::uint32_t value);
+    // Sets them in order under one lock (state objects set a dozen at a time); an unknown state
+    // sets none.
+    GfxResult SetRenderStates(const GfxRenderStateValue* values, std::size_t count);
     GfxResult GetRenderState(GfxRenderState state, std::uint32_t* value);
 
     // Debug-marker groups (GL_KHR_debug); nothing when the driver lacks them.

@@ -121,6 +121,10 @@ inline constexpr std::uint32_t D3DPT_TRIANGLEFAN = 6;
 
 // Render states (D3DRENDERSTATETYPE) this layer carries out; others are kept and ignored.
 using GfxRenderState = std::uint32_t;
+struct GfxRenderStateValue {
+    GfxRenderState state = 0;
+    std::uint32_t value = 0;
+};
 inline constexpr GfxRenderState D3DRS_ZENABLE = 7;
 inline constexpr GfxRenderState D3DRS_FILLMODE = 8;
 inline constexpr GfxRenderState D3DRS_ZWRITEENABLE = 14;
