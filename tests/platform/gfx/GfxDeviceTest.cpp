@@ -344,6 +344,24 @@ void main() { color = g_Color; }
     effect->Release();
 }
 
+TEST_F(GfxDeviceTest, SetRenderStatesSetsInOrderAndAnUnknownStateSetsNone)
+{
+    const GfxRenderStateValue states[] = {
+        {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}, {D3DRS_STENCILREF, 5}, {D3DRS_SRCBLEND, D3DBLEND_INVSRCALPHA}};
+    ASSERT_EQ(m_device->SetRenderStates(states, 3), D3D_OK);
+    std::uint32_t value = 0;
+    m_device->GetRenderState(D3DRS_SRCBLEND, &value);
+    EXPECT_EQ(value, D3DBLEND_INVSRCALPHA);
+    m_device->GetRenderState(D3DRS_STENCILREF, &value);
+    EXPECT_EQ(value, 5u);
+
+    const GfxRenderStateValue unknown[] = {{D3DRS_STENCILREF, 9}, {kRenderStateCount, 1}};
+    EXPECT_EQ(m_device->SetRenderStates(unknown, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->SetRenderStates(nullptr, 1), D3DERR_INVALIDCALL);
+    m_device->GetRenderState(D3DRS_STENCILREF, &value);
+    EXPECT_EQ(value, 5u);
+}
+
 TEST_F(GfxDeviceTest, VertexRingKeepsEarlierDrawsAcrossADiscard)
 {
     const float colors[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};

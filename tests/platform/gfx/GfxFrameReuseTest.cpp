@@ -20,6 +20,8 @@ struct Scene {
     float quadColor[4] = {1, 0, 0, 1};
     float quadRight = 16;
     bool blend = false;
+    // The blend states go in one SetRenderStates call.
+    bool statesTogether = false;
 };
 
 class GfxFrameReuseTest : public DeviceTest {
@@ -51,9 +53,16 @@ protected:
         const GfxFrameCounters before = m_device->GetFrameCounters();
         EXPECT_EQ(m_device->BeginScene(), D3D_OK);
         m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, scene.clearColor, 1.0f, 0);
-        m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, scene.blend ? 1 : 0);
-        m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        if (scene.statesTogether) {
+            const GfxRenderStateValue states[] = {{D3DRS_ALPHABLENDENABLE, scene.blend ? 1u : 0u},
+                                                  {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                                                  {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}};
+            EXPECT_EQ(m_device->SetRenderStates(states, 3), D3D_OK);
+        } else {
+            m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, scene.blend ? 1 : 0);
+            m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        }
         DrawFlat(0, 0, scene.quadRight, 16, scene.quadColor);
         m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
         DrawTextured(m_texture, 32, 0, 48, 16);
@@ -106,6 +115,13 @@ TEST_F(GfxFrameReuseTest, AnyChangeDrawsTheFrameAndTheSameFrameAfterItIsReused)
         {"parameter value", [](Scene& scene) { scene.quadColor[2] = 1; }, 4, 4, 0xFFFF00FFu},
         {"vertices", [](Scene& scene) { scene.quadRight = 24; }, 20, 4, 0xFFFF0000u},
         {"render state", [](Scene& scene) { scene.blend = true; scene.quadColor[3] = 0; }, 4, 4, 0xFF000080u},
+        {"render states set together",
+         [](Scene& scene) {
+             scene.statesTogether = true;
+             scene.blend = true;
+             scene.quadColor[3] = 0;
+         },
+         4, 4, 0xFF000080u},
         {"texture pixels", [this](Scene&) { SetTexel(0xFFFFFF00); }, 40, 4, 0xFFFFFF00u},
         {"redraw request", [this](Scene&) { m_device->RequestRedraw(); }, 4, 4, 0xFFFF0000u},
         {"window exposed",
