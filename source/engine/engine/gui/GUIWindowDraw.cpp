@@ -74,7 +74,7 @@ void GUIWindow::Draw(const RECTANGLE<float>& clip)
     if (m_ownStencilBuffer)
         RebuildStencilBuffer(false);
     const std::int32_t stencilSteps = m_stencilLevel >= 0 ? options.GetActivateStencil(0) : 0;
-    const GUIWindowDrawing::ProfilerEvent event(GetName());
+    const GUIWindowDrawing::ProfilerEvent event(*this);
 
     std::vector<GUIDrawStep::Enumeration>& stack = StepStack();
     const std::size_t begin = stack.size();

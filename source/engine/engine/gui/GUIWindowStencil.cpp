@@ -90,7 +90,7 @@ void GUIWindow::CreateStencilBuffer(std::int32_t& nextBit, std::int32_t parentBi
         sprite->SetParamMode(m_guiSystem->GetStencilModeWord());
     };
     {
-        const GUIWindowDrawing::ProfilerEvent event(GetName(), L"_STENCIL");
+        const GUIWindowDrawing::ProfilerEvent event(*this, L"_STENCIL");
         const RECTANGLE<float> bounds = GetQuad().GetBoundingRect();
         const GUIOptions& options = m_actual.Options();
         const bool clips = options.GetDrawInClientAreaOnly(0);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/engine/foundation/Object.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
 
 namespace Engine::GUIWindowDrawing {
@@ -35,12 +36,15 @@ public:
     // The name is put together only while a profiler listens.
     explicit ProfilerEvent(const std::wstring& name, const wchar_t* suffix = nullptr)
     {
-        GraphicsDebugProfiler::Slot& slot = GraphicsDebugProfiler::Global();
-        if (!slot.enabled.load(std::memory_order_acquire))
-            return;
-        m_profiler = slot.profiler.load(std::memory_order_acquire);
-        if (m_profiler != nullptr)
+        if (Listening())
             m_profiler->BeginEvent(suffix != nullptr ? name + suffix : name);
+    }
+    // Named after the object: its name is looked up only while a profiler listens (every
+    // window's draw makes one of these).
+    explicit ProfilerEvent(const Object& named, const wchar_t* suffix = nullptr)
+    {
+        if (Listening())
+            m_profiler->BeginEvent(suffix != nullptr ? named.GetName() + suffix : named.GetName());
     }
     ~ProfilerEvent()
     {
@@ -51,6 +55,15 @@ public:
     ProfilerEvent& operator=(const ProfilerEvent&) = delete;
 
 private:
+    bool Listening()
+    {
+        GraphicsDebugProfiler::Slot& slot = GraphicsDebugProfiler::Global();
+        if (!slot.enabled.load(std::memory_order_acquire))
+            return false;
+        m_profiler = slot.profiler.load(std::memory_order_acquire);
+        return m_profiler != nullptr;
+    }
+
     GraphicsDebugProfiler* m_profiler = nullptr;
 };
 
