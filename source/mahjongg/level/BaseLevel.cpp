@@ -93,6 +93,16 @@ void BaseLevel::ContinueCombo(std::uint32_t& count)
     ComboLengthChanged.emit(length);
 }
 
+void BaseLevel::AnnounceSnapshotStep()
+{
+    BreakCombo();
+    MovesLeftChanged.emit(static_cast<int>(m_moves.size()));
+    NoMovesLeft.emit(m_moves.empty());
+    ChangeStatistic(L"UNDOS", 1.0, Misc::StatistikChangeType::INCREMENT);
+    m_points += m_options->GetSettings().points[PointsEvent::UNDO];
+    MoveDone.emit();
+}
+
 void BaseLevel::BreakCombo()
 {
     std::uint32_t& length = m_description.comboLength;

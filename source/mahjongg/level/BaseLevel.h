@@ -114,6 +114,9 @@ public:
     void SelectStein(Stein* tile);
     void ContinueCombo(std::uint32_t& count);
     void BreakCombo();
+    // After an undo or redo step: the combo ends, the moves left are told again, the step is
+    // counted and costs its points, and listeners hear that a move was done.
+    void AnnounceSnapshotStep();
 
     // Reads the board's entries into tiles (appended) and returns a place record per entry.
     // hasGoal is set (never cleared) when an entry is a GOAL; with makeEven an odd tile count

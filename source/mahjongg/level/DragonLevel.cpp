@@ -598,12 +598,7 @@ bool DragonLevel::StepSnapshots(std::int32_t delta)
         return false;
     SelectStein(nullptr);
     Refresh();
-    BreakCombo();
-    MovesLeftChanged.emit(static_cast<int>(m_moves.size()));
-    NoMovesLeft.emit(m_moves.empty());
-    ChangeStatistic(L"UNDOS", 1.0, Change::INCREMENT);
-    m_points += m_options->GetSettings().points[PointsEvent::UNDO];
-    MoveDone.emit();
+    AnnounceSnapshotStep();
     return true;
 }
 

@@ -408,12 +408,7 @@ bool Level::StepSnapshots(std::int32_t delta)
     SelectStein(nullptr);
     // The tiles that came back take part in the free rule at once, not only after their slide.
     Refresh();
-    BreakCombo();
-    MovesLeftChanged.emit(static_cast<int>(m_moves.size()));
-    NoMovesLeft.emit(m_moves.empty());
-    ChangeStatistic(L"UNDOS", 1.0, Change::INCREMENT);
-    m_points += m_options->GetSettings().points[PointsEvent::UNDO];
-    MoveDone.emit();
+    AnnounceSnapshotStep();
     return true;
 }
 

@@ -980,12 +980,7 @@ bool PharaoLevel::StepSnapshots(std::int32_t delta)
     m_selectionFromHand = false;
     Relayout();
     ShowFreePlaces(false);
-    BreakCombo();
-    MovesLeftChanged.emit(static_cast<int>(m_moves.size()));
-    NoMovesLeft.emit(m_moves.empty());
-    ChangeStatistic(L"UNDOS", 1.0, Change::INCREMENT);
-    m_points += m_options->GetSettings().points[PointsEvent::UNDO];
-    MoveDone.emit();
+    AnnounceSnapshotStep();
     return true;
 }
 
