@@ -103,6 +103,30 @@ void BaseLevel::AnnounceSnapshotStep()
     MoveDone.emit();
 }
 
+void BaseLevel::CountPlayingTime(double elapsed)
+{
+    const auto dt = static_cast<float>(elapsed);
+    if (m_startWait > 0.0f) {
+        m_startWait -= dt;
+        return;
+    }
+    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
+    if (m_mixTimeLeft > 0.0f) {
+        m_mixTimeLeft -= dt;
+    } else {
+        ChangeStatistic(L"PLAYED_TIME", elapsed, Misc::StatistikChangeType::INCREMENT);
+        m_timePenalty = std::max(m_timePenalty - settings.points[PointsEvent::DOWN_MULT] * elapsed, -m_points);
+    }
+    ChangeStatistic(L"POINTS", std::max(0.0, m_points + m_timePenalty), Misc::StatistikChangeType::SET_INC_PARENT);
+}
+
+std::wstring BaseLevel::DebugTextOf(std::size_t total, std::size_t removed) const
+{
+    return L"Steine ges: " + std::to_wstring(total) + L"\n" + L"Steine weg: " + std::to_wstring(removed) + L"\n" +
+           L"Steine da: " + std::to_wstring(total - removed) + L"\n" + L"Züge möglich: " +
+           std::to_wstring(m_moves.size()) + L"\n" + L"State: " + LevelState::ToString(m_state) + L"\n";
+}
+
 void BaseLevel::BreakCombo()
 {
     std::uint32_t& length = m_description.comboLength;

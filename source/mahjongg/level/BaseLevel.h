@@ -117,6 +117,12 @@ public:
     // After an undo or redo step: the combo ends, the moves left are told again, the step is
     // counted and costs its points, and listeners hear that a move was done.
     void AnnounceSnapshotStep();
+    // The clock of a level still being played: the start wait runs out first; while a mix runs
+    // no time counts; otherwise the played time grows and with it the time penalty. The points
+    // statistic follows.
+    void CountPlayingTime(double elapsed);
+    // The debug window's lines for a board of total tiles of which removed are gone.
+    std::wstring DebugTextOf(std::size_t total, std::size_t removed) const;
 
     // Reads the board's entries into tiles (appended) and returns a place record per entry.
     // hasGoal is set (never cleared) when an entry is a GOAL; with makeEven an odd tile count

@@ -461,27 +461,14 @@ void Level::UpdateTime(double& elapsed)
 
     if (IsFinished())
         return;
-    if (m_startWait > 0.0f) {
-        m_startWait -= dt;
-        return;
-    }
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    if (m_mixTimeLeft > 0.0f) {
-        m_mixTimeLeft -= dt;
-    } else {
-        ChangeStatistic(L"PLAYED_TIME", elapsed, Change::INCREMENT);
-        m_timePenalty = std::max(m_timePenalty - settings.points[PointsEvent::DOWN_MULT] * elapsed, -m_points);
-    }
-    ChangeStatistic(L"POINTS", std::max(0.0, m_points + m_timePenalty), Change::SET_INC_PARENT);
+    CountPlayingTime(elapsed);
 }
 
 std::wstring Level::DebugText() const
 {
     const std::size_t total = m_tileList.size();
     const std::size_t removed = m_removed.size();
-    return L"Steine ges: " + std::to_wstring(total) + L"\n" + L"Steine weg: " + std::to_wstring(removed) + L"\n" +
-           L"Steine da: " + std::to_wstring(total - removed) + L"\n" + L"Züge möglich: " +
-           std::to_wstring(m_moves.size()) + L"\n" + L"State: " + LevelState::ToString(m_state) + L"\n";
+    return DebugTextOf(total, removed);
 }
 
 // The drawer draws the board in the camera's draw step; here only the text is refreshed.
