@@ -599,6 +599,19 @@ Stein* PharaoLevel::PickIn(Area area, const cml::vector2f& position, bool* free)
     return picked.record.tile;
 }
 
+BoardPosition* PharaoLevel::PickPlaceIn(const cml::vector2f& position) const
+{
+    SteinDrawer::Picked place;
+    if (!m_drawers[FIELD]->PickPlace(place, position) || place.record.place == nullptr)
+        return nullptr;
+    // Neighbouring faces overlap at their edges; where a field tile is drawn over the place,
+    // the click is meant for the tile.
+    SteinDrawer::Picked tile;
+    if (m_drawers[FIELD]->Pick(tile, position) && tile.record.tile != nullptr && tile.order > place.order)
+        return nullptr;
+    return place.record.place;
+}
+
 bool PharaoLevel::PickOpponentSide(const cml::vector2f& position) const
 {
     return PickIn(PHARAO, position) != nullptr || PickIn(NEXT_STONE, position) != nullptr ||
@@ -631,12 +644,12 @@ bool PharaoLevel::OnClick(const cml::vector2f& position)
         return false;
     }
     if (m_selectionFromHand) {
-        SteinDrawer::Picked place;
-        if (m_mayLayOut && m_drawers[FIELD]->PickPlace(place, position) && place.record.place != nullptr) {
+        BoardPosition* place = m_mayLayOut ? PickPlaceIn(position) : nullptr;
+        if (place != nullptr) {
             ShowFreePlaces(false);
             Stein* stone = m_selected;
             SelectStein(nullptr);
-            MoveStein(FIELD, *place.record.place, PLAYER, stone, kLayPace);
+            MoveStein(FIELD, *place, PLAYER, stone, kLayPace);
             m_points -= m_options->GetSettings().points[PointsEvent::NORMAL];
             RefillHands();
             BeginPharaoTurn();
@@ -722,10 +735,8 @@ void PharaoLevel::OnHover(const cml::vector2f& position)
         SetHover(stone, nullptr);
         return;
     }
-    SteinDrawer::Picked place;
-    if (m_drawers[FIELD]->PickPlace(place, position) && place.record.place != nullptr &&
-        !place.record.place->IsOccupied())
-        SetHover(nullptr, place.record.place);
+    if (BoardPosition* place = PickPlaceIn(position); place != nullptr && !place->IsOccupied())
+        SetHover(nullptr, place);
 }
 
 void PharaoLevel::SetHover(Stein* tile, BoardPosition* place)

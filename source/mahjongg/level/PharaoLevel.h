@@ -118,6 +118,8 @@ private:
     bool AutoMixFollows() const;
     // The pick in an area's drawer: the tile, null when none.
     Stein* PickIn(Area area, const cml::vector2f& position, bool* free = nullptr) const;
+    // The highlighted field place under the point that no field tile covers there.
+    BoardPosition* PickPlaceIn(const cml::vector2f& position) const;
     bool PickOpponentSide(const cml::vector2f& position) const;
     void RemovePharaoPair(Stein* first, Stein* second, double factor);
     bool StepSnapshots(std::int32_t delta);

@@ -368,6 +368,7 @@ bool SteinDrawer::PickWhere(Picked& out, const cml::vector2f& point, bool places
         if (quad.Contains(Engine::QUAD<float>::Point(point[0], point[1]))) {
             out.record = record;
             out.quad = quad;
+            out.order = static_cast<std::size_t>(m_drawList.rend() - entry) - 1;
             return true;
         }
     }

@@ -67,10 +67,12 @@ public:
         std::size_t quad = 0;
         std::size_t record = 0;
     };
-    // What a pick found: the record (tile, place, free flags) and its quad.
+    // What a pick found: the record (tile, place, free flags), its quad and its place in the
+    // draw order (a face drawn later lies over one drawn earlier).
     struct Picked {
         SteinFace record;
         Engine::QUAD<float> quad;
+        std::size_t order = 0;
     };
 
     // Holds the drawer's lock exclusively while it lives: the level rebuilds the tiles'

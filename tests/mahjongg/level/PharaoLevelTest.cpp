@@ -109,7 +109,11 @@ public:
 
     Mahjongg::Stein& In(PharaoLevel::Area area, std::size_t index) const { return *pharao->GetArea(area).at(index); }
 
-    cml::vector2f Middle(PharaoLevel::Area area, const void* what) const
+    cml::vector2f Middle(PharaoLevel::Area area, const void* what) const { return At(area, what, 0.5f); }
+
+    // A point of the tile's or place's plain face, this far across from its left edge, halfway
+    // down.
+    cml::vector2f At(PharaoLevel::Area area, const void* what, float across) const
     {
         const auto& drawer = pharao->GetDrawer(area);
         drawer->Rebuild();
@@ -120,10 +124,10 @@ public:
             const Mahjongg::SteinFace& face = records[entry.record];
             if (face.drawer != drawer.get())
                 continue;
-            if ((face.tile == what && face.kind == Mahjongg::SteinFace::PLAIN) ||
-                (face.place == what && !face.belongsToTile)) {
+            if (face.kind == Mahjongg::SteinFace::PLAIN &&
+                (face.tile == what || (face.place == what && !face.belongsToTile))) {
                 const Engine::QUAD<float>& quad = quads[entry.quad];
-                return {(quad.c0[0] + quad.c2[0]) * 0.5f, (quad.c0[1] + quad.c2[1]) * 0.5f};
+                return {quad.c0[0] + (quad.c2[0] - quad.c0[0]) * across, (quad.c0[1] + quad.c2[1]) * 0.5f};
             }
         }
         ADD_FAILURE() << "no face";
@@ -344,6 +348,41 @@ TEST(PharaoLevel, HandStoneAndFieldTileArePairWithPointsMode)
     ASSERT_EQ(signals.pairs.size(), 1u);
     EXPECT_DOUBLE_EQ(level.GetPoints(), 40.0);
     EXPECT_TRUE(level.IsSelectionFromHand());
+}
+
+// Faces of neighbours overlap at their edges: a click there is for the one drawn on top, a
+// field tile drawn over the highlighted place beside it included.
+TEST(PharaoLevel, HandStoneClickBesideAHighlightedPlace)
+{
+    struct {
+        const char* name;
+        bool onTile;
+        float across;
+        bool paired;
+    } cases[] = {
+        {"tile middle", true, 0.5f, true},
+        {"tile edge over the place", true, 0.05f, true},
+        {"place middle", false, 0.5f, false},
+        {"place edge under no tile", false, 0.05f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PharaoFixture fixture;
+        fixture.description.pharaoStoneCount = 20;
+        PharaoLevel& level = fixture.Make(kRow);
+        fixture.Unlock();
+        fixture.Kinds(PharaoLevel::FIELD, {L"K", L"X1", L"X2", L"X3"});
+        fixture.Kinds(PharaoLevel::PLAYER, {L"X4", L"K"});
+        level.checkZüge();
+        Signals signals(level);
+        fixture.Click(PharaoLevel::PLAYER, fixture.In(PharaoLevel::PLAYER, 1));
+        const Mahjongg::BoardPosition& place = *level.GetPlaces(PharaoLevel::FIELD)[1];
+        ASSERT_EQ(place.GetPose().alpha, 0.5f);
+        const void* target = c.onTile ? static_cast<const void*>(&fixture.In(PharaoLevel::FIELD, 0)) : &place;
+        level.OnClick(fixture.At(PharaoLevel::FIELD, target, c.across));
+        EXPECT_EQ(signals.pairs.size(), c.paired ? 1u : 0u);
+        EXPECT_EQ(level.IsPharaoPending(), !c.paired);
+    }
 }
 
 TEST(PharaoLevel, BlockedFieldTileClicks)
