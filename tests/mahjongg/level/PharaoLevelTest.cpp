@@ -294,10 +294,11 @@ TEST(PharaoLevel, TurnCycleOnTheClock)
     EXPECT_EQ(level.GetArea(PharaoLevel::STONES).size(), 8u);
 }
 
-// A pair removed, then a click on the pile or the pharaoh's hand lets the pharaoh lay at once.
+// A pair removed, then a click on the pharaoh's hand, the next stones or the pile lets the pharaoh
+// lay at once.
 TEST(PharaoLevel, PairThenOpponentSideClickMovesAtOnce)
 {
-    for (const PharaoLevel::Area side : {PharaoLevel::PHARAO, PharaoLevel::NEXT_STONE}) {
+    for (const PharaoLevel::Area side : {PharaoLevel::PHARAO, PharaoLevel::NEXT_STONE, PharaoLevel::STONES}) {
         SCOPED_TRACE(static_cast<int>(side));
         PharaoFixture fixture;
         fixture.description.pharaoStoneCount = 20;
