@@ -154,7 +154,8 @@ DragonLevel::DragonLevel(LevelDescription& description, std::shared_ptr<Engine::
     SetGoalAtOnce(SubWindow(m_levelWindow, L"DRAGON_HG"), L"ANI_NORMAL");
 
     const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    m_camera = std::make_shared<CameraGUISlot>(*this, m_drawWindow, m_options);
+    // The board window's draw step draws the board and the tiles on the dragon.
+    m_camera = std::make_shared<CameraGUISlot>(*this, m_drawWindow, m_options, m_boardWindow);
     bool fit = true;
     bool draw = true;
     m_camera->AddDrawer(fit, draw, m_drawer);
