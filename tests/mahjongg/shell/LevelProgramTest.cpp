@@ -106,19 +106,26 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     const std::vector<std::string> kinds = {"WIND_EAST", "DRAGON_RED", "DRAGON_RED", "WIND_EAST"};
     const auto at = [](int milliseconds) { return milliseconds * kLevelTimeScale; };
 
-    // First look at the board after its entry animation, to find the faces.
+    // First look at the board after its entry animation, to find the faces: two screenshots
+    // that find the same faces show the tiles at rest.
     TestSupport::TempFolder look;
     ProgramRun::CopyContent(look, kLevelContent);
     WriteFourTileLevel(look, kinds);
-    const std::string lookScript = ProgramRun::TakeScreenshot(at(5000)) + std::to_string(at(6500)) + " CLOSE\n" +
-                                   std::to_string(at(40000)) + " CLOSE\n";
+    const std::string lookScript = ProgramRun::TakeScreenshot(at(7000)) + ProgramRun::TakeScreenshot(at(8300)) +
+                                   std::to_string(at(9000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
     ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, "", 60 * kLevelTimeScale), 0) << look.Read("program.out");
     const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
-    ASSERT_EQ(lookShots.size(), 1u) << look.Read("Logs/log.log");
-    const ProgramRun::Screenshot board = ProgramRun::DecodeScreenshot(look, lookShots.front());
+    ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
+    const ProgramRun::Screenshot board = ProgramRun::DecodeScreenshot(look, lookShots.back());
     ASSERT_EQ(board.width, 1024);
     const std::vector<Face> faces = FindFaces(board);
     ASSERT_EQ(faces.size(), 4u) << look.Read("Logs/MahjonggGame.log");
+    const std::vector<Face> before = FindFaces(ProgramRun::DecodeScreenshot(look, lookShots.front()));
+    ASSERT_EQ(before.size(), 4u) << "the tiles still moving at the first screenshot";
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        EXPECT_EQ(before[i].x, faces[i].x);
+        EXPECT_EQ(before[i].y, faces[i].y);
+    }
     for (std::size_t i = 1; i < faces.size(); ++i)
         EXPECT_GT(faces[i].x - faces[i - 1].x, 40) << "faces " << i - 1 << " and " << i;
     // The board is centred in the window.
@@ -129,7 +136,7 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     ProgramRun::CopyContent(play, kLevelContent);
     WriteFourTileLevel(play, kinds);
     std::string script;
-    int time = at(5000);
+    int time = at(7000);
     const auto click = [&](const Face& face) {
         script += ProgramRun::Line(time, "MOUSEMOVE", face.x, face.y);
         script += ProgramRun::Line(time + 100, "LBUTTONDOWN", face.x, face.y);
