@@ -149,6 +149,7 @@ DragonLevel::DragonLevel(LevelDescription& description, std::shared_ptr<Engine::
 {
     m_drawer = std::make_shared<SteinDrawer>(m_boardTiles, m_places, m_blinkValue, m_options);
     m_drawer->SetMargins(Engine::RECTANGLE<float>(kMarginLeft, kMarginTop, kMarginRight, kMarginBottom));
+    m_drawer->SetRenderer(m_renderer);
 
     SetGoalAtOnce(m_levelWindow, L"ANI_DRAGON_LEVEL");
     SetGoalAtOnce(SubWindow(m_levelWindow, L"DRAGON_HG"), L"ANI_NORMAL");
