@@ -149,12 +149,14 @@ DragonLevel::DragonLevel(LevelDescription& description, std::shared_ptr<Engine::
 {
     m_drawer = std::make_shared<SteinDrawer>(m_boardTiles, m_places, m_blinkValue, m_options);
     m_drawer->SetMargins(Engine::RECTANGLE<float>(kMarginLeft, kMarginTop, kMarginRight, kMarginBottom));
+    m_drawer->SetRenderer(m_renderer);
 
     SetGoalAtOnce(m_levelWindow, L"ANI_DRAGON_LEVEL");
     SetGoalAtOnce(SubWindow(m_levelWindow, L"DRAGON_HG"), L"ANI_NORMAL");
 
     const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    m_camera = std::make_shared<CameraGUISlot>(*this, m_drawWindow, m_options);
+    // The board window's draw step draws the board and the tiles on the dragon.
+    m_camera = std::make_shared<CameraGUISlot>(*this, m_drawWindow, m_options, m_boardWindow);
     bool fit = true;
     bool draw = true;
     m_camera->AddDrawer(fit, draw, m_drawer);

@@ -33,6 +33,7 @@ DragonLevel::DragonTiles::DragonTiles(const std::shared_ptr<Stein>& tile, Dragon
     }
     const std::shared_ptr<MahjonggPropertys>& options = level.GetOptions();
     m_drawer = std::make_shared<SteinDrawer>(m_tiles, m_places, level.GetBlinkValueRef(), options);
+    m_drawer->SetRenderer(level.GetRenderer());
 
     if (m_window) {
         const MahjonggPropertys::Settings& settings = options->GetSettings();

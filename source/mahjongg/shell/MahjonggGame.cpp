@@ -1,5 +1,7 @@
 #include "mahjongg/shell/MahjonggGame.h"
 
+#include <span>
+
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/gui/GUISystem.h"
@@ -18,6 +20,7 @@
 #include "engine/engine/sound/ISound.h"
 #include "engine/engine/text/FontManager.h"
 #include "engine/engine/text/TextManager.h"
+#include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "misc/Category.h"
@@ -33,6 +36,27 @@ constexpr std::uint32_t kNeverIdleSlot = 30;
 constexpr int kSharedMatrixTextureSize = 64;
 constexpr std::int32_t kMaxProfiles = 5;
 
+// The developer keys the game reads from the command line.
+struct DeveloperKeys {
+    bool testScreen = false;
+    LevelType::Enumeration startKind = LevelType::NORMAL;
+};
+
+DeveloperKeys ReadDeveloperKeys(const std::wstring& commandLine)
+{
+    DeveloperKeys keys;
+    const Engine::StartOptions options = Engine::MyEngine::SplitCommandLine(commandLine);
+    keys.testScreen = options.contains(L"TESTSCREEN");
+    if (const auto level = options.find(L"LEVEL"); level != options.end()) {
+        std::wstring name = level->second;
+        std::erase(name, L'"');
+        const std::int32_t kind = LevelType::FromString(name);
+        if (kind >= LevelType::NORMAL && kind < LevelType::END)
+            keys.startKind = static_cast<LevelType::Enumeration>(kind);
+    }
+    return keys;
+}
+
 } // namespace
 
 MahjonggGame::MahjonggGame(const bool& showPlayable)
@@ -41,6 +65,9 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     , m_options(std::make_shared<MahjonggPropertys>(*m_renderer))
 {
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    const DeveloperKeys keys = ReadDeveloperKeys(engine.GetInitParams().commandLine);
+    m_testScreen = keys.testScreen;
+    m_startKind = keys.startKind;
     SetAlphaBlendDefault();
     // The deformed windows share one matrix texture; the game makes it unless the GUI already has.
     if (!Engine::FFD::GetSharedMatrixTexture())
@@ -86,6 +113,15 @@ void MahjonggGame::LoadLevelCategories()
             categories->SetProfilManager(m_profilManager);
         m_levelCategories[static_cast<std::size_t>(type)] = std::move(categories);
     }
+    if (!m_testScreen)
+        StartFirstLevel(root);
+}
+
+void MahjonggGame::StartFirstLevel(const Engine::XML::Node& categories)
+{
+    m_levelStarter = std::make_unique<LevelStarter>(*Engine::MyEngine::Instance().GetGUISystem(), m_options);
+    if (const Engine::XML::Node* level = LevelStarter::FindFirstLevel(categories, m_startKind))
+        m_levelStarter->Start(*level);
 }
 
 const std::shared_ptr<Misc::Category>& MahjonggGame::GetLevelCategories(std::int32_t type) const
@@ -121,10 +157,17 @@ void MahjonggGame::LoadGUI(Engine::MyEngine& engine)
 {
     Engine::GUISystem& gui = *engine.GetGUISystem();
     gui.SetSprite(m_renderer->GetSprite());
-    // Until the menus load GUI files of their own. A missing file shows no windows.
-    Engine::XML::Node screen;
-    if (Engine::XML::NodeFile::Load(screen, L"gui\\testscreen.gui"))
-        gui.Load(screen);
+    // The developers' test screens, one over the other, which "-TESTSCREEN" asks for; else the
+    // board screen. A missing file adds no windows.
+    static constexpr const wchar_t* kTestScreens[] = {L"gui\\testscreen.gui", L"gui\\widgets.gui"};
+    static constexpr const wchar_t* kBoardScreens[] = {L"gui\\board.gui"};
+    const std::span<const wchar_t* const> screens = m_testScreen ? std::span<const wchar_t* const>(kTestScreens)
+                                                                 : std::span<const wchar_t* const>(kBoardScreens);
+    for (const wchar_t* file : screens) {
+        Engine::XML::Node screen;
+        if (Engine::XML::NodeFile::Load(screen, file))
+            gui.Load(screen);
+    }
 }
 
 void MahjonggGame::LoadInputControls(Engine::MyEngine& engine)
@@ -160,6 +203,8 @@ void MahjonggGame::SetAlphaBlendDefault()
 
 MahjonggGame::~MahjonggGame()
 {
+    // The level reads the options and draws in the GUI system's windows.
+    m_levelStarter.reset();
     SaveGameOptions();
     // Each tree stores its state into the active profile as it goes, before the file is written.
     for (auto& categories : m_levelCategories)
@@ -206,6 +251,8 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
     engine.GetSound()->Update(step);
     m_musicManager->Update(step);
     engine.GetGUISystem()->Update(timer);
+    if (m_levelStarter)
+        m_levelStarter->Update(timer.GetDelta());
     return 0;
 }
 

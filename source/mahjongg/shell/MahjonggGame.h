@@ -8,6 +8,9 @@
 
 namespace Engine {
 class IRenderer;
+namespace XML {
+class Node;
+}
 class MyEngine;
 class Timer;
 class TimerSlot;
@@ -22,6 +25,7 @@ class ProfilManager;
 
 namespace Mahjongg {
 
+class LevelStarter;
 class MahjonggPropertys;
 template <class Profil>
 class AutoZoom;
@@ -77,8 +81,9 @@ private:
     static void LoadFonts(Engine::MyEngine& engine);
     // Every "texte*.lng" into the text manager, each file into its own node.
     static void LoadTexts(Engine::MyEngine& engine);
-    // The default GUI system draws with the renderer's sprite batch and shows
-    // "gui\testscreen.gui".
+    // The default GUI system draws with the renderer's sprite batch and shows the board screen
+    // "gui\board.gui", or with "-TESTSCREEN" the test screens ("gui\testscreen.gui", then
+    // "gui\widgets.gui").
     void LoadGUI(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls, then "cursor.cur" into the cursor.
     static void LoadInputControls(Engine::MyEngine& engine);
@@ -89,14 +94,21 @@ private:
     void LoadGameOptions();
     // The option values that drive the game options.
     void MakeOptionValues();
-    // A tree per level type from the first "level\categories*.cat", each bound to the players.
+    // A tree per level type from the first "level\categories*.cat", each bound to the players;
+    // then, on the board screen, the first level of the start kind (NORMAL, or the kind named by
+    // "-LEVEL") is built.
     void LoadLevelCategories();
+    void StartFirstLevel(const Engine::XML::Node& categories);
     // The player's options as "propertys.cfg" in the save folder; the options' texture manager
     // goes back to the renderer. A failed save is logged.
     void SaveGameOptions();
 
     // Selects the show-playable option's variant: unlimited and on by default when set.
     bool m_showPlayable;
+    // "-TESTSCREEN": the test screens instead of the board screen, and no level.
+    bool m_testScreen = false;
+    // "-LEVEL <kind>": the level kind the game starts on.
+    LevelType::Enumeration m_startKind = LevelType::NORMAL;
     Engine::IRenderer* m_renderer;
     std::shared_ptr<MahjonggPropertys> m_options;
     std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> m_profilManager;
@@ -108,6 +120,8 @@ private:
     // Shown in the statistics overlay; a debug key toggles it.
     bool m_spriteBatching = true;
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;
+    // The running level and the board screen's input; none on the test screens.
+    std::unique_ptr<LevelStarter> m_levelStarter;
     // "music.msc"; follows the menus once they exist.
     std::shared_ptr<Misc::MusicManager> m_musicManager;
 };

@@ -3,7 +3,8 @@
 // player and the profile manager's global node, so the stored state the trees load is hostile
 // too. Each tree is bound to the manager, categories are activated by name (the active path must
 // lead to the target), the state is stored, the player switched and switched back, and the
-// manager's file built and read again.
+// manager's file built and read again. The first level of each type, as the game starts it, is
+// found and its description read.
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -13,7 +14,9 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "fuzz/FuzzTarget.h"
+#include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
+#include "mahjongg/tiles/LevelDescription.h"
 #include "misc/BaseCategoryItem.h"
 #include "misc/Category.h"
 #include "misc/ProfilManager.h"
@@ -67,6 +70,11 @@ void Run(Fuzz::Bytes input)
 
     std::vector<std::shared_ptr<Misc::Category>> trees;
     for (const auto type : {Mahjongg::LevelType::NORMAL, Mahjongg::LevelType::DRAGON, Mahjongg::LevelType::PHARAO}) {
+        if (const Engine::XML::Node* level = Mahjongg::LevelStarter::FindFirstLevel(file, type)) {
+            Fuzz::Check(level->GetName() == L"LEVEL", "the first level is a LEVEL node");
+            Mahjongg::LevelDescription description;
+            description.Load(*level);
+        }
         Mahjongg::MahjonggLevelCategoriesLoader loader(type);
         if (std::shared_ptr<Misc::Category> root = loader.Load(file)) {
             root->SetProfilManager(manager);

@@ -1,0 +1,228 @@
+#include "mahjongg/shell/LevelStarter.h"
+
+#include <utility>
+
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/input/Cursor.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/sound/ISound.h"
+#include "mahjongg/level/DragonLevel.h"
+#include "mahjongg/level/GUISteinDrawerWindow.h"
+#include "mahjongg/level/Level.h"
+#include "mahjongg/tiles/LevelDescription.h"
+
+namespace Mahjongg {
+namespace {
+
+constinit Engine::LogSource s_log(L"MahjonggGame", L"GAME");
+
+constexpr const wchar_t* kStart = L"Mahjongg::MahjonggGame::StartLevel";
+constexpr const wchar_t* kLevelTag = L"LEVEL";
+
+// A top-level window of that name, else the first such sub-window of one.
+std::shared_ptr<Engine::GUIWindow> FindWindow(const Engine::GUISystem& gui, const std::wstring& name)
+{
+    const std::vector<std::shared_ptr<Engine::GUIWindow>> windows = gui.GetWindows();
+    for (const auto& window : windows) {
+        if (window->GetName() == name)
+            return window;
+    }
+    for (const auto& window : windows) {
+        if (std::shared_ptr<Engine::GUIWindow> found = window->FindSubWindow(name))
+            return found;
+    }
+    return nullptr;
+}
+
+const Engine::XML::Node* FirstLevelBelow(const Engine::XML::Node& category, std::wstring varName, int depth)
+{
+    if (depth > LevelStarter::kMaxCategoryDepth)
+        return nullptr;
+    category.GetAttribute(varName, L"VAR_NAME");
+    if (varName == kLevelTag)
+        return category.GetChild(kLevelTag);
+    for (const Engine::XML::Node* child : category.GetChildren(varName)) {
+        if (const Engine::XML::Node* found = FirstLevelBelow(*child, varName, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+void Play(const wchar_t* sound)
+{
+    Engine::ISound* back = Engine::MyEngine::Instance().GetSound();
+    if (back != nullptr)
+        back->Play(sound, 0.0f);
+}
+
+} // namespace
+
+LevelStarter::LevelStarter(Engine::GUISystem& gui, std::shared_ptr<MahjonggPropertys> options)
+    : m_options(std::move(options))
+    , m_boardWindow(FindWindow(gui, L"DRAW_LEVEL"))
+    , m_levelWindow(FindWindow(gui, L"DRAW_LEVEL_HG"))
+{
+    m_pendingClicks.reserve(kMaxPendingClicks);
+    if (m_boardWindow) {
+        m_boardWindow->sigCursorStart.connect(this, &LevelStarter::onCursorStart, SigSlot::kDefaultPriority);
+        m_boardWindow->sigCursorMove.connect(this, &LevelStarter::onCursorMove, SigSlot::kDefaultPriority);
+    }
+}
+
+LevelStarter::~LevelStarter()
+{
+    // No input slot may run while the level goes.
+    disconnect_all();
+    Stop();
+}
+
+const Engine::XML::Node* LevelStarter::FindFirstLevel(const Engine::XML::Node& root, LevelType::Enumeration type)
+{
+    const std::wstring& typeName = LevelType::ToString(type);
+    const Engine::XML::Node* categories = root.GetChild(L"CATEGORIES_" + typeName);
+    if (categories == nullptr)
+        return nullptr;
+    return FirstLevelBelow(*categories, L"CATEGORY_" + typeName, 0);
+}
+
+bool LevelStarter::Start(const Engine::XML::Node& levelNode)
+{
+    Stop();
+    if (!m_boardWindow) {
+        if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
+            Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
+                << kStart << L" no window \"DRAW_LEVEL\": no level";
+        return false;
+    }
+    auto description = std::make_unique<LevelDescription>();
+    description->Load(levelNode);
+    std::shared_ptr<BaseLevel> level;
+    try {
+        level = Build(*description);
+    } catch (const Engine::error& failure) {
+        if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
+            Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
+                << kStart << L" " << failure.message << L": no level";
+        return false;
+    }
+    if (!level)
+        return false;
+    Connect(*level);
+    m_description = std::move(description);
+    m_level = std::move(level);
+    if (s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L0))
+        Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L0).Get()
+            << kStart << L" " << LevelType::ToString(m_description->type) << L" \"" << m_description->levelFile
+            << L"\" " << m_description->stoneCount / 2 << L" tiles";
+    return true;
+}
+
+std::shared_ptr<BaseLevel> LevelStarter::Build(LevelDescription& description)
+{
+    const auto drawWindow = std::make_shared<GUISteinDrawerWindow>(m_boardWindow);
+    switch (description.type) {
+    case LevelType::NORMAL:
+        return std::make_shared<Level>(description, m_boardWindow, m_levelWindow, m_options, drawWindow);
+    case LevelType::DRAGON: {
+        // Each segment of the dragon draws through its own window, cloned from the prefab.
+        DragonLevel::WindowSeam seam = [](const std::shared_ptr<Engine::GUIWindow>& window) {
+            return std::shared_ptr<SteinDrawerWindow>(std::make_shared<GUISteinDrawerWindow>(window));
+        };
+        return std::make_shared<DragonLevel>(description, m_boardWindow, m_levelWindow, m_options, drawWindow,
+                                             std::move(seam));
+    }
+    default:
+        // The pharaoh level draws its five areas in windows of their own, which this board
+        // screen does not have yet.
+        if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
+            Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
+                << kStart << L" " << LevelType::ToString(description.type)
+                << L": the board screen has no windows for this kind: no level";
+        return nullptr;
+    }
+}
+
+void LevelStarter::Connect(BaseLevel& level)
+{
+    level.PairRemoved.connect(this, &LevelStarter::onPairRemoved, SigSlot::kDefaultPriority);
+    level.InvalidClick.connect(this, &LevelStarter::onInvalidClick, SigSlot::kDefaultPriority);
+    level.LevelEnded.connect(this, &LevelStarter::onLevelEnded, SigSlot::kDefaultPriority);
+}
+
+void LevelStarter::Stop()
+{
+    {
+        const std::lock_guard lock(m_pendingLock);
+        m_pendingClicks.clear();
+        m_pendingHover.reset();
+    }
+    m_level.reset();
+    m_description.reset();
+}
+
+void LevelStarter::Update(double elapsed)
+{
+    if (!m_level)
+        return;
+    std::vector<cml::vector2f> clicks;
+    std::optional<cml::vector2f> hover;
+    {
+        const std::lock_guard lock(m_pendingLock);
+        clicks.swap(m_pendingClicks);
+        hover.swap(m_pendingHover);
+        m_pendingClicks.reserve(kMaxPendingClicks);
+    }
+    if (hover)
+        m_level->OnHover(*hover);
+    for (const cml::vector2f& click : clicks)
+        m_level->OnClick(click);
+    m_level->Update(elapsed);
+}
+
+int LevelStarter::onCursorStart(Engine::GUIWindow*, Engine::Cursor& cursor,
+                                const Engine::CursorAction::Enumeration& action, Engine::GUICursorEventProcessed&)
+{
+    if (action != Engine::CursorAction::ACTION1)
+        return 0;
+    const cml::vector2f position = cursor.GetPosition();
+    const std::lock_guard lock(m_pendingLock);
+    if (m_pendingClicks.size() < kMaxPendingClicks)
+        m_pendingClicks.push_back(position);
+    return 0;
+}
+
+int LevelStarter::onCursorMove(Engine::GUIWindow*, Engine::Cursor&, const cml::vector2f& position,
+                               Engine::GUICursorEventProcessed&)
+{
+    const std::lock_guard lock(m_pendingLock);
+    m_pendingHover = position;
+    return 0;
+}
+
+int LevelStarter::onPairRemoved(Stein*, Stein*)
+{
+    Play(L"MATCH");
+    return 0;
+}
+
+int LevelStarter::onInvalidClick()
+{
+    Play(L"NO_MATCH");
+    return 0;
+}
+
+int LevelStarter::onLevelEnded(const double& points, const bool& won, const std::uint32_t& tilesLeft)
+{
+    if (s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L0))
+        Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L0).Get()
+            << L"Mahjongg::MahjonggGame::onLevelEnded points: " << points << L" won: " << (won ? L"1" : L"0")
+            << L" tiles left: " << tilesLeft;
+    return 0;
+}
+
+} // namespace Mahjongg

@@ -1,0 +1,172 @@
+// The real program, headless, opening on the level of its category file and played with the
+// mouse through the input script: a copy of the content whose only level is a small board.
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProgramRun.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The script's times count from the window's making; a sanitizer's start-up takes seconds.
+constexpr int kLevelTimeScale = 10;
+#else
+constexpr int kLevelTimeScale = 1;
+#endif
+
+// The tile faces are light; the table and the tiles' bodies and shadows are not.
+bool IsFace(const ProgramRun::Pixel& p) { return std::min({p.r, p.g, p.b}) > 170; }
+
+// Below the statistics overlay, whose white text would count as faces.
+constexpr int kTopSkip = 120;
+
+struct Face {
+    int x = 0;
+    int y = 0;
+};
+
+// The faces of a single row of tiles: each run of columns with face pixels, separated by
+// columns without, gives one face; its centre is the middle of the run and of the face rows.
+std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot)
+{
+    std::vector<int> columns(static_cast<std::size_t>(shot.width), 0);
+    int top = shot.height;
+    int bottom = 0;
+    for (int y = kTopSkip; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (IsFace(shot.At(x, y))) {
+                ++columns[static_cast<std::size_t>(x)];
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    std::vector<Face> faces;
+    for (int x = 0; x < shot.width;) {
+        if (columns[static_cast<std::size_t>(x)] == 0) {
+            ++x;
+            continue;
+        }
+        const int start = x;
+        while (x < shot.width && columns[static_cast<std::size_t>(x)] > 0)
+            ++x;
+        faces.push_back({(start + x - 1) / 2, (top + bottom) / 2});
+    }
+    return faces;
+}
+
+// The table's green, darker towards the bottom.
+bool IsTable(const ProgramRun::Pixel& p) { return p.g > p.r + 20 && p.g > p.b + 10 && p.g < 120; }
+
+// The share of table pixels in a square about the face's centre: near 0 where a tile lies, near
+// 1 where none does.
+double TableShare(const ProgramRun::Screenshot& shot, const Face& face)
+{
+    constexpr int kHalf = 12;
+    int table = 0;
+    for (int dy = -kHalf; dy <= kHalf; ++dy) {
+        for (int dx = -kHalf; dx <= kHalf; ++dx)
+            table += IsTable(shot.At(face.x + dx, face.y + dy));
+    }
+    return table / double((2 * kHalf + 1) * (2 * kHalf + 1));
+}
+
+// A level category file whose only level is the board file, and the board: four free tiles in a
+// row, one tile width apart, whose kinds are fixed.
+void WriteFourTileLevel(const TestSupport::TempFolder& folder, const std::vector<std::string>& kinds)
+{
+    folder.Write("level/categories.cat",
+                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\">"
+                 "<CATEGORY_NORMAL NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
+                 "<LEVEL NAME=\"FOUR\" TYPE=\"NORMAL\" LEVEL_FILE=\"Boards\\four.brd\"/>"
+                 "</CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>");
+    std::string board = "<BOARD SIZE_FREE=\"1.25\">";
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\" STEIN_NAME=\"" + kinds[i] + "\"/>";
+    board += "</BOARD>";
+    folder.Write("Boards/four.brd", board);
+}
+
+const std::vector<const char*> kLevelContent = {
+    "Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur", "Stones.stn", "Tiles",
+    "default_propertys.cfg", "sounds.tload", "Sounds"};
+
+} // namespace
+
+TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
+{
+    // Outer tiles one kind, inner tiles another: removing the inner pair first leaves the
+    // board's extent, so the outer tiles stay where they were.
+    const std::vector<std::string> kinds = {"WIND_EAST", "DRAGON_RED", "DRAGON_RED", "WIND_EAST"};
+    const auto at = [](int milliseconds) { return milliseconds * kLevelTimeScale; };
+
+    // First look at the board after its entry animation, to find the faces: two screenshots
+    // that find the same faces show the tiles at rest.
+    TestSupport::TempFolder look;
+    ProgramRun::CopyContent(look, kLevelContent);
+    WriteFourTileLevel(look, kinds);
+    const std::string lookScript = ProgramRun::TakeScreenshot(at(7000)) + ProgramRun::TakeScreenshot(at(8300)) +
+                                   std::to_string(at(9000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, "", 60 * kLevelTimeScale), 0) << look.Read("program.out");
+    const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
+    ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
+    const ProgramRun::Screenshot board = ProgramRun::DecodeScreenshot(look, lookShots.back());
+    ASSERT_EQ(board.width, 1024);
+    const std::vector<Face> faces = FindFaces(board);
+    ASSERT_EQ(faces.size(), 4u) << look.Read("Logs/MahjonggGame.log");
+    const std::vector<Face> before = FindFaces(ProgramRun::DecodeScreenshot(look, lookShots.front()));
+    ASSERT_EQ(before.size(), 4u) << "the tiles still moving at the first screenshot";
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        EXPECT_EQ(before[i].x, faces[i].x);
+        EXPECT_EQ(before[i].y, faces[i].y);
+    }
+    for (std::size_t i = 1; i < faces.size(); ++i)
+        EXPECT_GT(faces[i].x - faces[i - 1].x, 40) << "faces " << i - 1 << " and " << i;
+    // The board is centred in the window.
+    EXPECT_NEAR((faces.front().x + faces.back().x) / 2, 512, 8);
+
+    // Then play: a mismatching click, the inner pair, a screenshot, the outer pair.
+    TestSupport::TempFolder play;
+    ProgramRun::CopyContent(play, kLevelContent);
+    WriteFourTileLevel(play, kinds);
+    std::string script;
+    int time = at(7000);
+    const auto click = [&](const Face& face) {
+        script += ProgramRun::Line(time, "MOUSEMOVE", face.x, face.y);
+        script += ProgramRun::Line(time + 100, "LBUTTONDOWN", face.x, face.y);
+        script += ProgramRun::Line(time + 200, "LBUTTONUP", face.x, face.y);
+        time += 500;
+    };
+    click(faces[0]);
+    click(faces[1]);
+    click(faces[2]);
+    time += 1500;
+    script += ProgramRun::TakeScreenshot(time);
+    time += 1200;
+    click(faces[0]);
+    click(faces[3]);
+    script += std::to_string(time + 1500) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    ASSERT_EQ(ProgramRun::RunProgram(play, script, "", 60 * kLevelTimeScale), 0) << play.Read("program.out");
+
+    const std::vector<std::filesystem::path> playShots = ProgramRun::ScreenshotFiles(play);
+    ASSERT_EQ(playShots.size(), 1u) << play.Read("Logs/log.log");
+    const ProgramRun::Screenshot afterPair = ProgramRun::DecodeScreenshot(play, playShots.front());
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        SCOPED_TRACE("face " + std::to_string(i));
+        EXPECT_LT(TableShare(board, faces[i]), 0.1) << "every tile on the board at first";
+        if (i == 1 || i == 2)
+            EXPECT_GT(TableShare(afterPair, faces[i]), 0.9) << "the inner pair is gone";
+        else
+            EXPECT_LT(TableShare(afterPair, faces[i]), 0.1) << "the outer tiles stay";
+    }
+
+    const std::string log = play.Read("Logs/MahjonggGame.log");
+    EXPECT_NE(log.find("won: 1 tiles left: 0"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERR"), std::string::npos) << log;
+}

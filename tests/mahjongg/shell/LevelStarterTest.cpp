@@ -1,0 +1,108 @@
+#include "mahjongg/shell/LevelStarter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/resources/NodeFile.h"
+#include "mahjongg/level/BaseLevel.h"
+
+namespace {
+
+// The "NAME" of the level the game would start for the type, or "none".
+std::wstring FirstLevelName(const std::wstring& text, Mahjongg::LevelType::Enumeration type)
+{
+    Engine::XML::Node file;
+    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(file, text));
+    const Engine::XML::Node* level = Mahjongg::LevelStarter::FindFirstLevel(file, type);
+    if (level == nullptr)
+        return L"none";
+    std::wstring name;
+    level->GetAttribute(name, L"NAME");
+    return name;
+}
+
+std::wstring Nested(int depth, const std::wstring& inner)
+{
+    std::wstring text;
+    for (int i = 0; i < depth; ++i)
+        text += L"<CATEGORY_DRAGON>";
+    text += inner;
+    for (int i = 0; i < depth; ++i)
+        text += L"</CATEGORY_DRAGON>";
+    return L"<CATEGORIES><CATEGORIES_DRAGON>" + text + L"</CATEGORIES_DRAGON></CATEGORIES>";
+}
+
+TEST(LevelStarter, TheFirstLevelIsTheFirstLevelNodeInFileOrderOfACategoryOfLevels)
+{
+    using Mahjongg::LevelType;
+    const std::wstring levels = L"<CATEGORY_DRAGON VAR_NAME=\"LEVEL\"><LEVEL NAME=\"DEEP\"/></CATEGORY_DRAGON>";
+    const struct {
+        const char* name;
+        std::wstring file;
+        LevelType::Enumeration type;
+        std::wstring expected;
+    } cases[] = {
+        {"file order, not name order",
+         L"<C><CATEGORIES_NORMAL><CATEGORY_NORMAL NAME=\"Z\" VAR_NAME=\"LEVEL\"><LEVEL NAME=\"B\"/><LEVEL NAME=\"A\"/>"
+         L"</CATEGORY_NORMAL><CATEGORY_NORMAL NAME=\"A\" VAR_NAME=\"LEVEL\"><LEVEL NAME=\"C\"/></CATEGORY_NORMAL>"
+         L"</CATEGORIES_NORMAL></C>",
+         LevelType::NORMAL, L"B"},
+        {"levels only in a category of levels",
+         L"<C><CATEGORIES_NORMAL><CATEGORY_NORMAL><LEVEL NAME=\"X\"/></CATEGORY_NORMAL>"
+         L"<CATEGORY_NORMAL VAR_NAME=\"LEVEL\"><LEVEL NAME=\"Y\"/></CATEGORY_NORMAL></CATEGORIES_NORMAL></C>",
+         LevelType::NORMAL, L"Y"},
+        {"the tag passes down",
+         L"<C><CATEGORIES_NORMAL VAR_NAME=\"GROUP\"><GROUP><GROUP VAR_NAME=\"LEVEL\"><LEVEL NAME=\"N\"/></GROUP>"
+         L"</GROUP></CATEGORIES_NORMAL></C>",
+         LevelType::NORMAL, L"N"},
+        {"the root itself holds levels",
+         L"<C><CATEGORIES_DRAGON VAR_NAME=\"LEVEL\"><LEVEL NAME=\"D\"/></CATEGORIES_DRAGON></C>", LevelType::DRAGON,
+         L"D"},
+        {"each type under its own root",
+         L"<C><CATEGORIES_NORMAL VAR_NAME=\"LEVEL\"><LEVEL NAME=\"N\"/></CATEGORIES_NORMAL></C>", LevelType::DRAGON,
+         L"none"},
+        {"no level at all", L"<C><CATEGORIES_PHARAO><CATEGORY_PHARAO/></CATEGORIES_PHARAO></C>", LevelType::PHARAO,
+         L"none"},
+        {"as deep as allowed", Nested(Mahjongg::LevelStarter::kMaxCategoryDepth - 1, levels), LevelType::DRAGON,
+         L"DEEP"},
+        {"deeper is not searched", Nested(Mahjongg::LevelStarter::kMaxCategoryDepth + 1, levels), LevelType::DRAGON,
+         L"none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Engine::ToNarrowString(FirstLevelName(c.file, c.type)), Engine::ToNarrowString(c.expected));
+    }
+}
+
+TEST(LevelStarter, NoLevelIsBuiltWithoutABoardWindowOrForAKindTheScreenCannotShow)
+{
+    const struct {
+        const char* name;
+        const wchar_t* screen;
+        const wchar_t* level;
+    } cases[] = {
+        {"no board window", L"<GUI><WINDOW NAME=\"DRAW_LEVEL_HG\"/></GUI>", L"<LEVEL TYPE=\"NORMAL\"/>"},
+        {"a pharaoh level", L"<GUI><WINDOW NAME=\"DRAW_LEVEL_HG\"><WINDOW NAME=\"DRAW_LEVEL\"/></WINDOW></GUI>",
+         L"<LEVEL TYPE=\"PHARAO\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::GUISystem gui;
+        Engine::XML::Node screen;
+        ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(screen, c.screen));
+        gui.Load(screen);
+        Mahjongg::LevelStarter starter(gui, nullptr);
+        EXPECT_TRUE(starter.GetLevelWindow() != nullptr);
+        Engine::XML::Node level;
+        ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(level, c.level));
+        EXPECT_FALSE(starter.Start(level));
+        EXPECT_EQ(starter.GetLevel(), nullptr);
+    }
+}
+
+} // namespace
