@@ -116,8 +116,12 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
         m_drawers[i] = std::make_shared<SteinDrawer>(m_areas[i], m_places[i], m_blinkValue, m_options);
         m_drawers[i]->SetMargins(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f));
         m_drawers[i]->SetRenderer(m_renderer);
-        StartGoal(AreaWindow(m_boardWindow, kAreaNames[i]), L"ANI_NORMAL");
-        m_cameras[i] = std::make_shared<CameraGUISlot>(*this, m_windows[i], m_options);
+        std::shared_ptr<Engine::GUIWindow> areaWindow = AreaWindow(m_boardWindow, kAreaNames[i]);
+        StartGoal(areaWindow, L"ANI_NORMAL");
+        // The field camera draws every area at its window's draw step; each camera refits when
+        // its window changes.
+        m_cameras[i] = std::make_shared<CameraGUISlot>(*this, m_windows[i], m_options,
+                                                       areaWindow ? std::move(areaWindow) : m_boardWindow);
         bool fit = true;
         bool draw = i == FIELD;
         m_cameras[i]->AddDrawer(fit, draw, m_drawers[i]);

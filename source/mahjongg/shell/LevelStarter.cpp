@@ -14,6 +14,7 @@
 #include "mahjongg/level/DragonLevel.h"
 #include "mahjongg/level/GUISteinDrawerWindow.h"
 #include "mahjongg/level/Level.h"
+#include "mahjongg/level/PharaoLevel.h"
 #include "mahjongg/tiles/LevelDescription.h"
 
 namespace Mahjongg {
@@ -23,6 +24,10 @@ constinit Engine::LogSource s_log(L"MahjonggGame", L"GAME");
 
 constexpr const wchar_t* kStart = L"Mahjongg::MahjonggGame::StartLevel";
 constexpr const wchar_t* kLevelTag = L"LEVEL";
+// The pharaoh's windows, made in the board window from this template when a pharaoh level
+// starts: "PHARAO_HG" and one window per area, "PHARAO_" and the area's name.
+constexpr const wchar_t* kPharaoPrefab = L"PHARAOLEVEL_PREFAB";
+constexpr const wchar_t* kPharaoWindowPrefix = L"PHARAO_";
 
 // A top-level window of that name, else the first such sub-window of one.
 std::shared_ptr<Engine::GUIWindow> FindWindow(const Engine::GUISystem& gui, const std::wstring& name)
@@ -136,15 +141,42 @@ std::shared_ptr<BaseLevel> LevelStarter::Build(LevelDescription& description)
         return std::make_shared<DragonLevel>(description, m_boardWindow, m_levelWindow, m_options, drawWindow,
                                              std::move(seam));
     }
-    default:
-        // The pharaoh level draws its five areas in windows of their own, which this board
-        // screen does not have yet.
-        if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
-            Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
-                << kStart << L" " << LevelType::ToString(description.type)
-                << L": the board screen has no windows for this kind: no level";
-        return nullptr;
+    case LevelType::PHARAO: {
+        if (!AddPharaoWindows())
+            break;
+        // Each area draws and is picked through its own window.
+        PharaoLevel::AreaWindows windows;
+        for (std::size_t i = 0; i < PharaoLevel::AREAS; ++i) {
+            if (std::shared_ptr<Engine::GUIWindow> area = m_boardWindow->FindSubWindow(
+                    std::wstring(kPharaoWindowPrefix) + PharaoLevel::kAreaNames[i]))
+                windows[i] = std::make_shared<GUISteinDrawerWindow>(std::move(area));
+        }
+        if (!windows[PharaoLevel::FIELD])
+            windows[PharaoLevel::FIELD] = drawWindow;
+        return std::make_shared<PharaoLevel>(description, m_boardWindow, m_levelWindow, m_options, windows);
     }
+    default:
+        break;
+    }
+    if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
+        Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
+            << kStart << L" " << LevelType::ToString(description.type)
+            << L": the board screen has no windows for this kind: no level";
+    return nullptr;
+}
+
+bool LevelStarter::AddPharaoWindows()
+{
+    const std::wstring field = std::wstring(kPharaoWindowPrefix) + PharaoLevel::kAreaNames[PharaoLevel::FIELD];
+    if (m_boardWindow->FindSubWindow(field))
+        return true;
+    Engine::GUISystem* gui = m_boardWindow->GetGUISystem();
+    const std::shared_ptr<Engine::GUIWindow> prefab = gui != nullptr ? gui->GetPrefab(kPharaoPrefab) : nullptr;
+    if (!prefab)
+        return false;
+    for (const std::shared_ptr<Engine::GUIWindow>& window : prefab->GetSubWindows())
+        m_boardWindow->AddSubWindow(Engine::GUIWindow::CloneShared(window, true));
+    return m_boardWindow->FindSubWindow(field) != nullptr;
 }
 
 void LevelStarter::Connect(BaseLevel& level)

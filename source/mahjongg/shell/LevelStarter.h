@@ -30,10 +30,11 @@ struct LevelDescription;
 
 // Builds the running level from a level node of the category file, by its "TYPE", into the
 // board screen: the board window "DRAW_LEVEL" (drawn, clicked and hovered) and the board
-// background "DRAW_LEVEL_HG". The board window's clicks and cursor moves arrive on the input
-// path; they are kept and handed to the level at the start of the next update step, since the
-// level lives on the update path. Plays "MATCH" for a pair, "NO_MATCH" for a wrong click, and
-// logs the level's end.
+// background "DRAW_LEVEL_HG"; a pharaoh level also draws its five areas in windows of their
+// own inside the board window, made from the template "PHARAOLEVEL_PREFAB". The board window's
+// clicks and cursor moves arrive on the input path; they are kept and handed to the level at
+// the start of the next update step, since the level lives on the update path. Plays "MATCH"
+// for a pair, "NO_MATCH" for a wrong click, and logs the level's end.
 class LevelStarter : public SigSlot::has_slots {
 public:
     // Clicks kept between two update steps at most; more in one step are dropped.
@@ -79,6 +80,9 @@ public:
 
 private:
     std::shared_ptr<BaseLevel> Build(LevelDescription& description);
+    // The pharaoh's windows in the board window, copied from their template when missing.
+    // False when there are none.
+    bool AddPharaoWindows();
     void Connect(BaseLevel& level);
 
     std::shared_ptr<MahjonggPropertys> m_options;
