@@ -1,0 +1,214 @@
+// The real program, headless, opening on a pharaoh level of its category file and played with
+// the mouse through the input script: a hand stone laid out on a highlighted place, then the
+// pharaoh's answer about a second later.
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProgramRun.h"
+
+// Named: the unity build joins this file with the other program tests.
+namespace PharaoProgramTests {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The script's times count from the window's making; a sanitizer's start-up takes seconds.
+constexpr int kTimeScale = 10;
+#else
+constexpr int kTimeScale = 1;
+#endif
+
+// The tile faces are light; the table, the frames, the stones' backs and the places are not.
+bool IsFace(const ProgramRun::Pixel& p) { return std::min({p.r, p.g, p.b}) > 170; }
+
+struct Face {
+    int x = 0;
+    int y = 0;
+};
+
+// Bands of the 1024 x 768 screen (board_pharao.gui): the field's middle, clear of the next
+// stones' text above it, and the player's hand.
+constexpr int kFieldTop = 180;
+constexpr int kFieldBottom = 620;
+constexpr int kHandTop = 645;
+constexpr int kHandBottom = 753;
+
+// The faces of one row of stones within the band: each run of columns with face pixels,
+// separated by columns without, gives one face.
+std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot, int top, int bottom)
+{
+    std::vector<int> columns(static_cast<std::size_t>(shot.width), 0);
+    int first = bottom;
+    int last = top;
+    for (int y = top; y < bottom && y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (IsFace(shot.At(x, y))) {
+                ++columns[static_cast<std::size_t>(x)];
+                first = std::min(first, y);
+                last = std::max(last, y);
+            }
+        }
+    }
+    std::vector<Face> faces;
+    for (int x = 0; x < shot.width;) {
+        if (columns[static_cast<std::size_t>(x)] == 0) {
+            ++x;
+            continue;
+        }
+        const int start = x;
+        while (x < shot.width && columns[static_cast<std::size_t>(x)] > 0)
+            ++x;
+        faces.push_back({(start + x - 1) / 2, (first + last) / 2});
+    }
+    return faces;
+}
+
+// The table's green, darker towards the bottom; a place's faint shadow keeps it green.
+bool IsTable(const ProgramRun::Pixel& p) { return p.g > p.r + 20 && p.g > p.b + 10 && p.g < 120; }
+
+// The share of table pixels in a square about the point: near 0 where a stone lies, near 1
+// where none does.
+double TableShare(const ProgramRun::Screenshot& shot, const Face& at)
+{
+    constexpr int kHalf = 12;
+    int table = 0;
+    for (int dy = -kHalf; dy <= kHalf; ++dy) {
+        for (int dx = -kHalf; dx <= kHalf; ++dx)
+            table += IsTable(shot.At(at.x + dx, at.y + dy));
+    }
+    return table / double((2 * kHalf + 1) * (2 * kHalf + 1));
+}
+
+// The mean brightness in the same square.
+double Brightness(const ProgramRun::Screenshot& shot, const Face& at)
+{
+    constexpr int kHalf = 12;
+    double sum = 0.0;
+    for (int dy = -kHalf; dy <= kHalf; ++dy) {
+        for (int dx = -kHalf; dx <= kHalf; ++dx) {
+            const ProgramRun::Pixel p = shot.At(at.x + dx, at.y + dy);
+            sum += (p.r + p.g + p.b) / 3.0;
+        }
+    }
+    return sum / ((2 * kHalf + 1) * (2 * kHalf + 1));
+}
+
+std::string Places(int count)
+{
+    std::string board = "<BOARD>";
+    for (int i = 0; i < count; ++i)
+        board += "<STEIN POSITION=\"" + std::to_string(i) + " 0\" EBENE=\"0\" TYP=\"LEER\"/>";
+    return board + "</BOARD>";
+}
+
+// A category file whose only level is a pharaoh level: a field of three stones two places apart
+// with two empty places after them, the same distance apart (no place is beside another, so
+// the pharaoh takes any free one), hands and next stones of two places, 20 stones.
+void WritePharaoLevel(const TestSupport::TempFolder& folder)
+{
+    folder.Write("level/categories.cat",
+                 "<CATEGORIES><CATEGORIES_PHARAO SAVE_NAME=\"LEVEL_CATEGORIES_PHARAO\">"
+                 "<CATEGORY_PHARAO NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
+                 "<LEVEL NAME=\"ROW\" TYPE=\"PHARAO\" LEVEL_FILE=\"Boards\\field.brd\" PHARAO_STONE_COUNT=\"20\">"
+                 "<ADDITIONAL_FILES>\"|Boards\\player.brd|\" \"|Boards\\pharao.brd|\" \"|Boards\\next.brd|\" "
+                 "\"|Boards\\pile.brd|\"</ADDITIONAL_FILES>"
+                 "</LEVEL></CATEGORY_PHARAO></CATEGORIES_PHARAO></CATEGORIES>");
+    std::string field = "<BOARD SIZE_FREE=\"1.25\">";
+    for (int x = 0; x <= 8; x += 2) {
+        field += "<STEIN POSITION=\"" + std::to_string(x) + " 0\" EBENE=\"0\"" + (x >= 6 ? " TYP=\"LEER\"" : "") +
+                 "/>";
+    }
+    folder.Write("Boards/field.brd", field + "</BOARD>");
+    folder.Write("Boards/player.brd", Places(2));
+    folder.Write("Boards/pharao.brd", Places(2));
+    folder.Write("Boards/next.brd", Places(2));
+    folder.Write("Boards/pile.brd", "<BOARD/>");
+}
+
+const std::vector<const char*> kContent = {
+    "Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur", "Stones.stn", "Tiles",
+    "default_propertys.cfg", "sounds.tload", "Sounds"};
+
+// The pharaoh level and the move search's lines of detail 2.
+const std::string kArguments = "-LEVEL PHARAO -LOG_INFO L1";
+
+TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
+{
+    const auto at = [](int milliseconds) { return milliseconds * kTimeScale; };
+
+    // First look at the stones at rest: the field's three faces and the player's two.
+    TestSupport::TempFolder look;
+    ProgramRun::CopyContent(look, kContent);
+    WritePharaoLevel(look);
+    const std::string lookScript = ProgramRun::TakeScreenshot(at(7000)) + ProgramRun::TakeScreenshot(at(8300)) +
+                                   std::to_string(at(9000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, kArguments, 60 * kTimeScale), 0) << look.Read("program.out");
+    const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
+    ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
+    const ProgramRun::Screenshot board = ProgramRun::DecodeScreenshot(look, lookShots.back());
+    ASSERT_EQ(board.width, 1024);
+    const std::vector<Face> field = FindFaces(board, kFieldTop, kFieldBottom);
+    ASSERT_EQ(field.size(), 3u) << look.Read("Logs/MahjonggGame.log");
+    const std::vector<Face> hand = FindFaces(board, kHandTop, kHandBottom);
+    ASSERT_EQ(hand.size(), 2u);
+    const ProgramRun::Screenshot earlier = ProgramRun::DecodeScreenshot(look, lookShots.front());
+    ASSERT_EQ(FindFaces(earlier, kFieldTop, kFieldBottom).size(), 3u) << "still moving at the first screenshot";
+    ASSERT_EQ(FindFaces(earlier, kHandTop, kHandBottom).size(), 2u) << "still moving at the first screenshot";
+    const int step = field[1].x - field[0].x;
+    ASSERT_GT(step, 30);
+    EXPECT_NEAR(field[2].x - field[1].x, step, 2);
+    // The two empty places continue the row.
+    const Face player{field[2].x + step, field[2].y};
+    const Face pharaoh{field[2].x + 2 * step, field[2].y};
+    ASSERT_LT(pharaoh.x + 10, board.width);
+
+    // Then play: select the hand stone, lay it on the first place; the pharaoh lays a second
+    // later, on the other one.
+    TestSupport::TempFolder play;
+    ProgramRun::CopyContent(play, kContent);
+    WritePharaoLevel(play);
+    std::string script;
+    const auto click = [&script](int time, const Face& face) {
+        script += ProgramRun::Line(time, "MOUSEMOVE", face.x, face.y);
+        script += ProgramRun::Line(time + 100, "LBUTTONDOWN", face.x, face.y);
+        script += ProgramRun::Line(time + 200, "LBUTTONUP", face.x, face.y);
+    };
+    click(at(7000), hand[0]);
+    script += ProgramRun::TakeScreenshot(at(7500));
+    click(at(8000), player);
+    script += ProgramRun::TakeScreenshot(at(8800));
+    script += ProgramRun::TakeScreenshot(at(11500));
+    script += std::to_string(at(12500)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    ASSERT_EQ(ProgramRun::RunProgram(play, script, kArguments, 60 * kTimeScale), 0) << play.Read("program.out");
+
+    const std::vector<std::filesystem::path> shots = ProgramRun::ScreenshotFiles(play);
+    ASSERT_EQ(shots.size(), 3u) << play.Read("Logs/log.log");
+    const ProgramRun::Screenshot selected = ProgramRun::DecodeScreenshot(play, shots[0]);
+    const ProgramRun::Screenshot laid = ProgramRun::DecodeScreenshot(play, shots[1]);
+    const ProgramRun::Screenshot answered = ProgramRun::DecodeScreenshot(play, shots[2]);
+
+    // With the hand stone selected both free places are highlighted.
+    for (const Face& place : {player, pharaoh}) {
+        EXPECT_GT(TableShare(board, place), 0.9);
+        EXPECT_GT(Brightness(selected, place), Brightness(board, place) + 20.0) << "no highlight";
+    }
+    // The pharaoh waits a second after the lay-out; a few seconds later its stone lies on the
+    // other place.
+    EXPECT_GT(TableShare(laid, pharaoh), 0.9);
+    EXPECT_LT(TableShare(answered, player), 0.1);
+    EXPECT_LT(TableShare(answered, pharaoh), 0.1);
+    // The field's own stones stay.
+    for (const Face& face : field)
+        EXPECT_LT(TableShare(answered, face), 0.1);
+
+    const std::string moves = play.Read("Logs/PharaoLevel.log");
+    EXPECT_NE(moves.find("Zug gefunden: Auslegen m"), std::string::npos) << moves;
+    const std::string game = play.Read("Logs/MahjonggGame.log");
+    EXPECT_NE(game.find("StartLevel PHARAO"), std::string::npos) << game;
+    EXPECT_EQ(game.find("ERR"), std::string::npos) << game;
+}
+
+} // namespace PharaoProgramTests
