@@ -570,6 +570,23 @@ void PharaoLevel::PharaoMove()
     BeginPlayerTurn();
 }
 
+std::shared_ptr<CameraGUISlot> PharaoLevel::GetCamera(const cml::vector2f& position) const
+{
+    using Point = Engine::QUAD<float>::Point;
+    std::vector<Engine::QUAD<float>> area(1);
+    for (std::size_t i = 0; i < AREAS; ++i) {
+        if (!m_windows[i])
+            continue;
+        const Engine::RECTANGLE<float>& margins = m_drawers[i]->GetMargins();
+        area[0] = Engine::QUAD<float>(Point(margins.L, margins.T), Point(margins.R, margins.T),
+                                      Point(margins.R, margins.B), Point(margins.L, margins.B));
+        m_windows[i]->TransformQuads(area);
+        if (area[0].Contains(Point(position[0], position[1])))
+            return m_cameras[i];
+    }
+    return m_cameras[FIELD];
+}
+
 bool PharaoLevel::Blocked()
 {
     return m_pharaoPending || m_inputLocked || IsFinished();

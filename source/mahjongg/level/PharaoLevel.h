@@ -60,6 +60,9 @@ public:
     bool Redo() override;
     void GiveUp() override;
     void Finish(bool& won) override;
+    // The camera of the first area whose drawer's margins, mapped onto its window, hold the
+    // point (screen coordinates); the field's when none does.
+    std::shared_ptr<CameraGUISlot> GetCamera(const cml::vector2f& position) const;
     std::shared_ptr<CameraGUISlot> GetCamera() override { return m_cameras[FIELD]; }
     std::shared_ptr<CameraGUISlot> GetCamera() const override { return m_cameras[FIELD]; }
     std::vector<std::shared_ptr<CameraGUISlot>> GetCameras() override

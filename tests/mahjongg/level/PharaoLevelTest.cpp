@@ -192,6 +192,28 @@ TEST(PharaoLevel, BuildsAreasHandsAndPile)
     EXPECT_EQ(level.GetSnapshotCount(), 1);
 }
 
+// Each area's camera answers for its own band of the screen; the field's for the rest.
+TEST(PharaoLevel, CameraAtAPoint)
+{
+    PharaoFixture fixture;
+    fixture.windows[PharaoLevel::STONES] = nullptr;
+    fixture.description.pharaoStoneCount = 20;
+    PharaoLevel& level = fixture.Make(kRow);
+    // The pile has no window of its own: it shares the field's band.
+    const struct {
+        float y;
+        PharaoLevel::Area area;
+    } cases[] = {
+        {0.1f, PharaoLevel::FIELD},      {0.3f, PharaoLevel::PLAYER}, {0.5f, PharaoLevel::PHARAO},
+        {0.7f, PharaoLevel::NEXT_STONE}, {0.9f, PharaoLevel::FIELD},  {1.5f, PharaoLevel::FIELD},
+    };
+    const auto cameras = level.GetCameras();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.y);
+        EXPECT_EQ(level.GetCamera(cml::vector2f(0.5f, c.y)), cameras[c.area]);
+    }
+}
+
 TEST(PharaoLevel, StoneCount)
 {
     struct {
