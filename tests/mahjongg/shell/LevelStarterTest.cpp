@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/BaseLevel.h"
+#include "mahjongg/tiles/LevelDescription.h"
 
 namespace {
 
@@ -102,6 +108,37 @@ TEST(LevelStarter, NoLevelIsBuiltWithoutABoardWindowOrForAKindTheScreenCannotSho
         ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(level, c.level));
         EXPECT_FALSE(starter.Start(level));
         EXPECT_EQ(starter.GetLevel(), nullptr);
+    }
+}
+
+// The game opens on the first level of a kind: each kind has one in the bundled file, on boards
+// the content holds (the pharaoh's with its hands, next stones and pile).
+TEST(LevelStarter, TheBundledCategoriesHaveALevelOfEveryKindOnBundledBoards)
+{
+    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
+    std::ifstream stream(content / "level" / "categories.cat", std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    Engine::XML::Node file;
+    ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(file, bytes));
+    const struct {
+        Mahjongg::LevelType::Enumeration type;
+        std::size_t extraBoards;
+    } cases[] = {
+        {Mahjongg::LevelType::NORMAL, 0}, {Mahjongg::LevelType::DRAGON, 0}, {Mahjongg::LevelType::PHARAO, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Engine::ToNarrowString(Mahjongg::LevelType::ToString(c.type)));
+        const Engine::XML::Node* node = Mahjongg::LevelStarter::FindFirstLevel(file, c.type);
+        ASSERT_NE(node, nullptr);
+        Mahjongg::LevelDescription description;
+        description.Load(*node);
+        EXPECT_EQ(description.type, c.type);
+        EXPECT_EQ(description.additionalFiles.size(), c.extraBoards);
+        std::vector<std::wstring> boards = description.additionalFiles;
+        boards.push_back(description.levelFile);
+        for (std::wstring board : boards) {
+            std::replace(board.begin(), board.end(), L'\\', L'/');
+            EXPECT_TRUE(std::filesystem::exists(content / board)) << Engine::ToNarrowString(board);
+        }
     }
 }
 
