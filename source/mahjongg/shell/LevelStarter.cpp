@@ -141,22 +141,20 @@ std::shared_ptr<BaseLevel> LevelStarter::Build(LevelDescription& description)
         return std::make_shared<DragonLevel>(description, m_boardWindow, m_levelWindow, m_options, drawWindow,
                                              std::move(seam));
     }
-    case LevelType::PHARAO: {
+    default: {
+        // Any other kind is a pharaoh level.
         if (!AddPharaoWindows())
             break;
-        // Each area draws and is picked through its own window.
+        // Each area draws and is picked through its own window; an area without one shares the
+        // field's.
         PharaoLevel::AreaWindows windows;
         for (std::size_t i = 0; i < PharaoLevel::AREAS; ++i) {
             if (std::shared_ptr<Engine::GUIWindow> area = m_boardWindow->FindSubWindow(
                     std::wstring(kPharaoWindowPrefix) + PharaoLevel::kAreaNames[i]))
                 windows[i] = std::make_shared<GUISteinDrawerWindow>(std::move(area));
         }
-        if (!windows[PharaoLevel::FIELD])
-            windows[PharaoLevel::FIELD] = drawWindow;
         return std::make_shared<PharaoLevel>(description, m_boardWindow, m_levelWindow, m_options, windows);
     }
-    default:
-        break;
     }
     if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
         Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()

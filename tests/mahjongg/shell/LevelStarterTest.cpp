@@ -95,6 +95,9 @@ TEST(LevelStarter, NoLevelIsBuiltWithoutABoardWindowOrForAKindTheScreenCannotSho
         {"no board window", L"<GUI><WINDOW NAME=\"DRAW_LEVEL_HG\"/></GUI>", L"<LEVEL TYPE=\"NORMAL\"/>"},
         {"a pharaoh level", L"<GUI><WINDOW NAME=\"DRAW_LEVEL_HG\"><WINDOW NAME=\"DRAW_LEVEL\"/></WINDOW></GUI>",
          L"<LEVEL TYPE=\"PHARAO\"/>"},
+        {"any kind but the first two is a pharaoh level",
+         L"<GUI><WINDOW NAME=\"DRAW_LEVEL_HG\"><WINDOW NAME=\"DRAW_LEVEL\"/></WINDOW></GUI>",
+         L"<LEVEL TYPE=\"END\"/>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
