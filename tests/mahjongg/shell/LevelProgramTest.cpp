@@ -24,21 +24,22 @@ constexpr int kLevelTimeScale = 1;
 bool IsFace(const ProgramRun::Pixel& p) { return std::min({p.r, p.g, p.b}) > 170; }
 
 // Below the statistics overlay, whose white text would count as faces.
-constexpr int kTopSkip = 120;
+constexpr int kOverlayBottom = 120;
 
 struct Face {
     int x = 0;
     int y = 0;
 };
 
-// The faces of a single row of tiles: each run of columns with face pixels, separated by
+// The faces of a single row of tiles below top: each run of columns with face pixels, separated by
 // columns without, gives one face; its centre is the middle of the run and of the face rows.
-std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot)
+std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot, int top = kOverlayBottom)
 {
     std::vector<int> columns(static_cast<std::size_t>(shot.width), 0);
-    int top = shot.height;
+    const int from = top;
+    top = shot.height;
     int bottom = 0;
-    for (int y = kTopSkip; y < shot.height; ++y) {
+    for (int y = from; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
             if (IsFace(shot.At(x, y))) {
                 ++columns[static_cast<std::size_t>(x)];
@@ -169,4 +170,108 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     const std::string log = play.Read("Logs/MahjonggGame.log");
     EXPECT_NE(log.find("won: 1 tiles left: 0"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERR"), std::string::npos) << log;
+}
+
+namespace {
+
+// The bundled tile set's list, naming instead a set of the same name with a single kind, so
+// that every tile matches every other.
+void WriteOneKindTileSet(const TestSupport::TempFolder& folder)
+{
+    std::string list = folder.Read("Tiles/tilesets.lst");
+    const std::string bundled = "Tiles\\Classic\\classic.set";
+    list.replace(list.find(bundled), bundled.size(), "Tiles\\One\\one.set");
+    folder.Write("Tiles/tilesets.lst", list);
+    folder.Write("Tiles/One/one.set",
+                 "<STEINSET NAME=\"CLASSIC\" SHIFT_IN_EBENE=\"48 64\" SIZE=\"48 64\" TEXTUR_SHADOW=\"CLASSIC_SHADOW\" "
+                 "TEXTUR_MARK=\"CLASSIC_MARK\" TEXTUR_HOVER=\"CLASSIC_HOVER\" TEXTUR_TIP=\"CLASSIC_TIP\" "
+                 "TEXTUR_NEUTRAL=\"CLASSIC_BACK\">"
+                 "<TEXTURE_FILE FILE_NAME=\"Tiles\\Classic\\textures.tex\"/>"
+                 "<TYP NAME=\"WIND_EAST\" TEXTUR_NORMAL=\"CLASSIC_1F000\" TEXTUR_BONUS=\"CLASSIC_1F000_BONUS\" "
+                 "TEXTUR_GOAL=\"CLASSIC_1F000_GOAL\" TEXTUR_PRECAP_NORMAL=\"CLASSIC_BACK\"/></STEINSET>");
+}
+
+// A dragon level on four free tiles in a row whose dragon crawls at the speed given.
+void WriteDragonLevel(const TestSupport::TempFolder& folder, const std::string& speed)
+{
+    folder.Write("level/categories.cat",
+                 "<CATEGORIES><CATEGORIES_DRAGON SAVE_NAME=\"LEVEL_CATEGORIES_DRAGON\">"
+                 "<CATEGORY_DRAGON NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
+                 "<LEVEL NAME=\"FOUR\" TYPE=\"DRAGON\" LEVEL_FILE=\"Boards\\four.brd\" DRAGON_SPEED=\"" +
+                     speed + "\" DRAGON_SPEED_FIRST_TILE=\"" + speed +
+                     "\"/></CATEGORY_DRAGON></CATEGORIES_DRAGON></CATEGORIES>");
+    std::string board = "<BOARD SIZE_FREE=\"1.25\">";
+    for (int i = 0; i < 4; ++i)
+        board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\"/>";
+    board += "</BOARD>";
+    folder.Write("Boards/four.brd", board);
+}
+
+// The top fifth of the screen, where the dragon crawls.
+constexpr int kDragonBand = 768 / 5;
+
+} // namespace
+
+TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesItsGoal)
+{
+    const auto at = [](int milliseconds) { return milliseconds * kLevelTimeScale; };
+    const auto prepare = [](const TestSupport::TempFolder& folder, const std::string& speed) {
+        ProgramRun::CopyContent(folder, kLevelContent);
+        WriteOneKindTileSet(folder);
+        WriteDragonLevel(folder, speed);
+    };
+
+    // The board's faces at rest, below the dragon, with a dragon too slow to end the game.
+    TestSupport::TempFolder look;
+    prepare(look, "0.01");
+    const std::string lookScript = ProgramRun::TakeScreenshot(at(5000)) + ProgramRun::TakeScreenshot(at(6300)) +
+                                   std::to_string(at(7000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, "-LEVEL DRAGON", 60 * kLevelTimeScale), 0)
+        << look.Read("program.out");
+    const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
+    ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
+    const std::vector<Face> faces = FindFaces(ProgramRun::DecodeScreenshot(look, lookShots.back()), kDragonBand);
+    ASSERT_EQ(faces.size(), 4u) << look.Read("Logs/MahjonggGame.log");
+    const std::vector<Face> before = FindFaces(ProgramRun::DecodeScreenshot(look, lookShots.front()), kDragonBand);
+    ASSERT_EQ(before.size(), 4u) << "the tiles still moving at the first screenshot";
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        EXPECT_EQ(before[i].x, faces[i].x);
+
+    // Play with a fast dragon: a click on an inner board tile (the board keeps its extent) takes
+    // it and its partner on the dragon; the rest of the dragon reaches its goal.
+    TestSupport::TempFolder play;
+    prepare(play, "0.15");
+    const Face& clicked = faces[1];
+    // A second click in case the first came before a segment was in: on the empty place it
+    // does nothing.
+    std::string script;
+    for (const int time : {6000, 6800}) {
+        script += ProgramRun::Line(at(time), "MOUSEMOVE", clicked.x, clicked.y);
+        script += ProgramRun::Line(at(time + 100), "LBUTTONDOWN", clicked.x, clicked.y);
+        script += ProgramRun::Line(at(time + 200), "LBUTTONUP", clicked.x, clicked.y);
+    }
+    script += ProgramRun::TakeScreenshot(at(7800));
+    script += std::to_string(at(16000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    ASSERT_EQ(ProgramRun::RunProgram(play, script, "-LEVEL DRAGON", 60 * kLevelTimeScale), 0)
+        << play.Read("program.out");
+    const std::vector<std::filesystem::path> playShots = ProgramRun::ScreenshotFiles(play);
+    ASSERT_EQ(playShots.size(), 1u) << play.Read("Logs/log.log");
+    const ProgramRun::Screenshot taken = ProgramRun::DecodeScreenshot(play, playShots.front());
+
+    // The segments are in view: tile faces in the top fifth, right of the overlay's text.
+    int bandFaces = 0;
+    for (int y = 0; y < kDragonBand; ++y) {
+        for (int x = 200; x < taken.width; ++x)
+            bandFaces += IsFace(taken.At(x, y));
+    }
+    EXPECT_GT(bandFaces, 400) << "face pixels of the dragon's tiles";
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        if (&faces[i] == &clicked)
+            EXPECT_GT(TableShare(taken, faces[i]), 0.9) << "the clicked tile is gone";
+        else
+            EXPECT_LT(TableShare(taken, faces[i]), 0.1) << "face " << i << " stays";
+    }
+
+    const std::string log = play.Read("Logs/MahjonggGame.log");
+    EXPECT_NE(log.find("points: 0 won: 0 tiles left: 6"), std::string::npos) << log;
 }
