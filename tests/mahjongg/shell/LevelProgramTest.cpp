@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,17 +134,20 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     // The board is centred in the window.
     EXPECT_NEAR((faces.front().x + faces.back().x) / 2, 512, 8);
 
-    // Then play: a mismatching click, the inner pair, a screenshot, the outer pair.
-    TestSupport::TempFolder play;
-    ProgramRun::CopyContent(play, kLevelContent);
-    WriteFourTileLevel(play, kinds);
+    // Then play: a mismatching click (the selection moves to the clicked tile), the inner pair,
+    // a screenshot, the outer pair; with the loops on the main thread and on workers, where the
+    // board window's clicks come on the input worker and the level runs on the update worker.
     std::string script;
     int time = at(7000);
+    int lastY = 384;
     const auto click = [&](const Face& face) {
-        script += ProgramRun::Line(time, "MOUSEMOVE", face.x, face.y);
-        script += ProgramRun::Line(time + 100, "LBUTTONDOWN", face.x, face.y);
-        script += ProgramRun::Line(time + 200, "LBUTTONUP", face.x, face.y);
-        time += 500;
+        // One axis at a time: an input worker may miss the second axis of a move that changes both.
+        script += ProgramRun::Line(time, "MOUSEMOVE", face.x, lastY);
+        script += ProgramRun::Line(time + 100, "MOUSEMOVE", face.x, face.y);
+        script += ProgramRun::Line(time + 200, "LBUTTONDOWN", face.x, face.y);
+        script += ProgramRun::Line(time + 300, "LBUTTONUP", face.x, face.y);
+        lastY = face.y;
+        time += 600;
     };
     click(faces[0]);
     click(faces[1]);
@@ -153,23 +158,46 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     click(faces[0]);
     click(faces[3]);
     script += std::to_string(time + 1500) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
-    ASSERT_EQ(ProgramRun::RunProgram(play, script, "", 60 * kLevelTimeScale), 0) << play.Read("program.out");
 
-    const std::vector<std::filesystem::path> playShots = ProgramRun::ScreenshotFiles(play);
-    ASSERT_EQ(playShots.size(), 1u) << play.Read("Logs/log.log");
-    const ProgramRun::Screenshot afterPair = ProgramRun::DecodeScreenshot(play, playShots.front());
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-        SCOPED_TRACE("face " + std::to_string(i));
-        EXPECT_LT(TableShare(board, faces[i]), 0.1) << "every tile on the board at first";
-        if (i == 1 || i == 2)
-            EXPECT_GT(TableShare(afterPair, faces[i]), 0.9) << "the inner pair is gone";
-        else
-            EXPECT_LT(TableShare(afterPair, faces[i]), 0.1) << "the outer tiles stay";
+    const struct {
+        const char* name;
+        const char* arguments;
+    } cases[] = {
+        {"loops on the main thread", ""},
+        {"render, update and input loops on workers", "-THREADS 'RENDER UPDATE INPUT'"},
+    };
+    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
+    std::vector<std::future<int>> exitValues;
+    for (const auto& c : cases) {
+        folders.push_back(std::make_unique<TestSupport::TempFolder>());
+        const TestSupport::TempFolder& folder = *folders.back();
+        ProgramRun::CopyContent(folder, kLevelContent);
+        WriteFourTileLevel(folder, kinds);
+        const std::string arguments = c.arguments;
+        exitValues.push_back(std::async(std::launch::async, [&folder, &script, arguments] {
+            return ProgramRun::RunProgram(folder, script, arguments, 60 * kLevelTimeScale);
+        }));
     }
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        const TestSupport::TempFolder& play = *folders[c];
+        ASSERT_EQ(exitValues[c].get(), 0) << play.Read("program.out");
+        const std::vector<std::filesystem::path> playShots = ProgramRun::ScreenshotFiles(play);
+        ASSERT_EQ(playShots.size(), 1u) << play.Read("Logs/log.log");
+        const ProgramRun::Screenshot afterPair = ProgramRun::DecodeScreenshot(play, playShots.front());
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            SCOPED_TRACE("face " + std::to_string(i));
+            EXPECT_LT(TableShare(board, faces[i]), 0.1) << "every tile on the board at first";
+            if (i == 1 || i == 2)
+                EXPECT_GT(TableShare(afterPair, faces[i]), 0.9) << "the inner pair is gone";
+            else
+                EXPECT_LT(TableShare(afterPair, faces[i]), 0.1) << "the outer tiles stay";
+        }
 
-    const std::string log = play.Read("Logs/MahjonggGame.log");
-    EXPECT_NE(log.find("won: 1 tiles left: 0"), std::string::npos) << log;
-    EXPECT_EQ(log.find("ERR"), std::string::npos) << log;
+        const std::string log = play.Read("Logs/MahjonggGame.log");
+        EXPECT_NE(log.find("won: 1 tiles left: 0"), std::string::npos) << log;
+        EXPECT_EQ(log.find("ERR"), std::string::npos) << log;
+    }
 }
 
 namespace {
