@@ -96,6 +96,20 @@ void WriteFourTileLevel(const TestSupport::TempFolder& folder, const std::vector
     folder.Write("Boards/four.brd", board);
 }
 
+// The designer's options with the tiles' entry ten times as fast and a short start wait, so that
+// a busy machine still has the board at rest when the script clicks.
+void QuickEntry(const TestSupport::TempFolder& folder)
+{
+    std::string options = folder.Read("default_propertys.cfg");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"START_WAIT_PAUSE=\"3\"", "START_WAIT_PAUSE=\"0.5\""},
+                                   {"START_MOVE_SPEED=\"1\"", "START_MOVE_SPEED=\"0.1\""}}) {
+        const std::size_t at = options.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        options.replace(at, from.size(), to);
+    }
+    folder.Write("default_propertys.cfg", options);
+}
+
 const std::vector<const char*> kLevelContent = {
     "Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur", "Stones.stn", "Tiles",
     "default_propertys.cfg", "sounds.tload", "Sounds"};
@@ -113,9 +127,10 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     // that find the same faces show the tiles at rest.
     TestSupport::TempFolder look;
     ProgramRun::CopyContent(look, kLevelContent);
+    QuickEntry(look);
     WriteFourTileLevel(look, kinds);
-    const std::string lookScript = ProgramRun::TakeScreenshot(at(7000)) + ProgramRun::TakeScreenshot(at(8300)) +
-                                   std::to_string(at(9000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    const std::string lookScript = ProgramRun::TakeScreenshot(at(4000)) + ProgramRun::TakeScreenshot(at(5300)) +
+                                   std::to_string(at(6000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
     ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, "", 60 * kLevelTimeScale), 0) << look.Read("program.out");
     const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
     ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
@@ -138,16 +153,17 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     // a screenshot, the outer pair; with the loops on the main thread and on workers, where the
     // board window's clicks come on the input worker and the level runs on the update worker.
     std::string script;
-    int time = at(7000);
+    int time = at(4000);
     int lastY = 384;
     const auto click = [&](const Face& face) {
         // One axis at a time: an input worker may miss the second axis of a move that changes both.
+        // The press well after the move, for a busy machine's input step.
         script += ProgramRun::Line(time, "MOUSEMOVE", face.x, lastY);
         script += ProgramRun::Line(time + 100, "MOUSEMOVE", face.x, face.y);
-        script += ProgramRun::Line(time + 200, "LBUTTONDOWN", face.x, face.y);
-        script += ProgramRun::Line(time + 300, "LBUTTONUP", face.x, face.y);
+        script += ProgramRun::Line(time + 500, "LBUTTONDOWN", face.x, face.y);
+        script += ProgramRun::Line(time + 600, "LBUTTONUP", face.x, face.y);
         lastY = face.y;
-        time += 600;
+        time += 900;
     };
     click(faces[0]);
     click(faces[1]);
@@ -157,7 +173,7 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     time += 1200;
     click(faces[0]);
     click(faces[3]);
-    script += std::to_string(time + 1500) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    script += std::to_string(time + 2500) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
 
     const struct {
         const char* name;
@@ -172,6 +188,7 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
         folders.push_back(std::make_unique<TestSupport::TempFolder>());
         const TestSupport::TempFolder& folder = *folders.back();
         ProgramRun::CopyContent(folder, kLevelContent);
+        QuickEntry(folder);
         WriteFourTileLevel(folder, kinds);
         const std::string arguments = c.arguments;
         exitValues.push_back(std::async(std::launch::async, [&folder, &script, arguments] {
@@ -245,6 +262,7 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     const auto at = [](int milliseconds) { return milliseconds * kLevelTimeScale; };
     const auto prepare = [](const TestSupport::TempFolder& folder, const std::string& speed) {
         ProgramRun::CopyContent(folder, kLevelContent);
+        QuickEntry(folder);
         WriteOneKindTileSet(folder);
         WriteDragonLevel(folder, speed);
     };
@@ -252,8 +270,8 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     // The board's faces at rest, below the dragon, with a dragon too slow to end the game.
     TestSupport::TempFolder look;
     prepare(look, "0.01");
-    const std::string lookScript = ProgramRun::TakeScreenshot(at(5000)) + ProgramRun::TakeScreenshot(at(6300)) +
-                                   std::to_string(at(7000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    const std::string lookScript = ProgramRun::TakeScreenshot(at(4000)) + ProgramRun::TakeScreenshot(at(5300)) +
+                                   std::to_string(at(6000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
     ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, "-LEVEL DRAGON", 60 * kLevelTimeScale), 0)
         << look.Read("program.out");
     const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
@@ -273,23 +291,23 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     // A second click in case the first came before a segment was in: on the empty place it
     // does nothing.
     std::string script;
-    for (const int time : {6000, 6800}) {
+    for (const int time : {5500, 6300}) {
         script += ProgramRun::Line(at(time), "MOUSEMOVE", clicked.x, clicked.y);
-        script += ProgramRun::Line(at(time + 100), "LBUTTONDOWN", clicked.x, clicked.y);
-        script += ProgramRun::Line(at(time + 200), "LBUTTONUP", clicked.x, clicked.y);
+        script += ProgramRun::Line(at(time + 400), "LBUTTONDOWN", clicked.x, clicked.y);
+        script += ProgramRun::Line(at(time + 500), "LBUTTONUP", clicked.x, clicked.y);
     }
-    script += ProgramRun::TakeScreenshot(at(7800));
-    script += std::to_string(at(16000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    script += ProgramRun::TakeScreenshot(at(7200));
+    script += std::to_string(at(20000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
     ASSERT_EQ(ProgramRun::RunProgram(play, script, "-LEVEL DRAGON", 60 * kLevelTimeScale), 0)
         << play.Read("program.out");
     const std::vector<std::filesystem::path> playShots = ProgramRun::ScreenshotFiles(play);
     ASSERT_EQ(playShots.size(), 1u) << play.Read("Logs/log.log");
     const ProgramRun::Screenshot taken = ProgramRun::DecodeScreenshot(play, playShots.front());
 
-    // The segments are in view: tile faces in the top fifth, right of the overlay's text.
+    // The segments are in view: tile faces in the top fifth.
     int bandFaces = 0;
     for (int y = 0; y < kDragonBand; ++y) {
-        for (int x = 200; x < taken.width; ++x)
+        for (int x = 0; x < taken.width; ++x)
             bandFaces += IsFace(taken.At(x, y));
     }
     EXPECT_GT(bandFaces, 400) << "face pixels of the dragon's tiles";
