@@ -127,6 +127,17 @@ bool LevelStarter::Start(const Engine::XML::Node& levelNode)
     return true;
 }
 
+bool LevelStarter::StartFirst(const Engine::XML::Node& categories, LevelType::Enumeration kind)
+{
+    if (const Engine::XML::Node* level = FindFirstLevel(categories, kind))
+        return Start(*level);
+    if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
+        Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
+            << kStart << L" no \"LEVEL\" of the kind " << LevelType::ToString(kind)
+            << L" in the level categories: no level";
+    return false;
+}
+
 std::shared_ptr<BaseLevel> LevelStarter::Build(LevelDescription& description)
 {
     const auto drawWindow = std::make_shared<GUISteinDrawerWindow>(m_boardWindow);

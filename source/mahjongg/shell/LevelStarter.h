@@ -59,6 +59,8 @@ public:
     // board screen has no "DRAW_LEVEL", the kind cannot be built here or its constructor fails
     // (an Engine::error such as "ERROR Steinverteilung!"); then no level runs.
     bool Start(const Engine::XML::Node& levelNode);
+    // Start on FindFirstLevel's node; false, logged, when the file has no level of the kind.
+    bool StartFirst(const Engine::XML::Node& categories, LevelType::Enumeration kind);
     // The level goes; pending clicks are forgotten.
     void Stop();
     // The clicks and the last hover since the previous step, in order, then the level's update.

@@ -120,8 +120,7 @@ void MahjonggGame::LoadLevelCategories()
 void MahjonggGame::StartFirstLevel(const Engine::XML::Node& categories)
 {
     m_levelStarter = std::make_unique<LevelStarter>(*Engine::MyEngine::Instance().GetGUISystem(), m_options);
-    if (const Engine::XML::Node* level = LevelStarter::FindFirstLevel(categories, m_startKind))
-        m_levelStarter->Start(*level);
+    m_levelStarter->StartFirst(categories, m_startKind);
 }
 
 const std::shared_ptr<Misc::Category>& MahjonggGame::GetLevelCategories(std::int32_t type) const

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,21 +26,22 @@ constexpr int kLevelTimeScale = 1;
 bool IsFace(const ProgramRun::Pixel& p) { return std::min({p.r, p.g, p.b}) > 170; }
 
 // Below the statistics overlay, whose white text would count as faces.
-constexpr int kTopSkip = 120;
+constexpr int kOverlayBottom = 120;
 
 struct Face {
     int x = 0;
     int y = 0;
 };
 
-// The faces of a single row of tiles: each run of columns with face pixels, separated by
+// The faces of a single row of tiles below top: each run of columns with face pixels, separated by
 // columns without, gives one face; its centre is the middle of the run and of the face rows.
-std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot)
+std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot, int top = kOverlayBottom)
 {
     std::vector<int> columns(static_cast<std::size_t>(shot.width), 0);
-    int top = shot.height;
+    const int from = top;
+    top = shot.height;
     int bottom = 0;
-    for (int y = kTopSkip; y < shot.height; ++y) {
+    for (int y = from; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
             if (IsFace(shot.At(x, y))) {
                 ++columns[static_cast<std::size_t>(x)];
@@ -93,6 +96,20 @@ void WriteFourTileLevel(const TestSupport::TempFolder& folder, const std::vector
     folder.Write("Boards/four.brd", board);
 }
 
+// The designer's options with the tiles' entry ten times as fast and a short start wait, so that
+// a busy machine still has the board at rest when the script clicks.
+void QuickEntry(const TestSupport::TempFolder& folder)
+{
+    std::string options = folder.Read("default_propertys.cfg");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"START_WAIT_PAUSE=\"3\"", "START_WAIT_PAUSE=\"0.5\""},
+                                   {"START_MOVE_SPEED=\"1\"", "START_MOVE_SPEED=\"0.1\""}}) {
+        const std::size_t at = options.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        options.replace(at, from.size(), to);
+    }
+    folder.Write("default_propertys.cfg", options);
+}
+
 const std::vector<const char*> kLevelContent = {
     "Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur", "Stones.stn", "Tiles",
     "default_propertys.cfg", "sounds.tload", "Sounds"};
@@ -110,9 +127,10 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     // that find the same faces show the tiles at rest.
     TestSupport::TempFolder look;
     ProgramRun::CopyContent(look, kLevelContent);
+    QuickEntry(look);
     WriteFourTileLevel(look, kinds);
-    const std::string lookScript = ProgramRun::TakeScreenshot(at(7000)) + ProgramRun::TakeScreenshot(at(8300)) +
-                                   std::to_string(at(9000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    const std::string lookScript = ProgramRun::TakeScreenshot(at(4000)) + ProgramRun::TakeScreenshot(at(5300)) +
+                                   std::to_string(at(6000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
     ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, "", 60 * kLevelTimeScale), 0) << look.Read("program.out");
     const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
     ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
@@ -131,17 +149,21 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     // The board is centred in the window.
     EXPECT_NEAR((faces.front().x + faces.back().x) / 2, 512, 8);
 
-    // Then play: a mismatching click, the inner pair, a screenshot, the outer pair.
-    TestSupport::TempFolder play;
-    ProgramRun::CopyContent(play, kLevelContent);
-    WriteFourTileLevel(play, kinds);
+    // Then play: a mismatching click (the selection moves to the clicked tile), the inner pair,
+    // a screenshot, the outer pair; with the loops on the main thread and on workers, where the
+    // board window's clicks come on the input worker and the level runs on the update worker.
     std::string script;
-    int time = at(7000);
+    int time = at(4000);
+    int lastY = 384;
     const auto click = [&](const Face& face) {
-        script += ProgramRun::Line(time, "MOUSEMOVE", face.x, face.y);
-        script += ProgramRun::Line(time + 100, "LBUTTONDOWN", face.x, face.y);
-        script += ProgramRun::Line(time + 200, "LBUTTONUP", face.x, face.y);
-        time += 500;
+        // One axis at a time: an input worker may miss the second axis of a move that changes both.
+        // The press well after the move, for a busy machine's input step.
+        script += ProgramRun::Line(time, "MOUSEMOVE", face.x, lastY);
+        script += ProgramRun::Line(time + 100, "MOUSEMOVE", face.x, face.y);
+        script += ProgramRun::Line(time + 500, "LBUTTONDOWN", face.x, face.y);
+        script += ProgramRun::Line(time + 600, "LBUTTONUP", face.x, face.y);
+        lastY = face.y;
+        time += 900;
     };
     click(faces[0]);
     click(faces[1]);
@@ -151,22 +173,151 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     time += 1200;
     click(faces[0]);
     click(faces[3]);
-    script += std::to_string(time + 1500) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
-    ASSERT_EQ(ProgramRun::RunProgram(play, script, "", 60 * kLevelTimeScale), 0) << play.Read("program.out");
+    script += std::to_string(time + 2500) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
 
+    const struct {
+        const char* name;
+        const char* arguments;
+    } cases[] = {
+        {"loops on the main thread", ""},
+        {"render, update and input loops on workers", "-THREADS 'RENDER UPDATE INPUT'"},
+    };
+    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
+    std::vector<std::future<int>> exitValues;
+    for (const auto& c : cases) {
+        folders.push_back(std::make_unique<TestSupport::TempFolder>());
+        const TestSupport::TempFolder& folder = *folders.back();
+        ProgramRun::CopyContent(folder, kLevelContent);
+        QuickEntry(folder);
+        WriteFourTileLevel(folder, kinds);
+        const std::string arguments = c.arguments;
+        exitValues.push_back(std::async(std::launch::async, [&folder, &script, arguments] {
+            return ProgramRun::RunProgram(folder, script, arguments, 60 * kLevelTimeScale);
+        }));
+    }
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        const TestSupport::TempFolder& play = *folders[c];
+        ASSERT_EQ(exitValues[c].get(), 0) << play.Read("program.out");
+        const std::vector<std::filesystem::path> playShots = ProgramRun::ScreenshotFiles(play);
+        ASSERT_EQ(playShots.size(), 1u) << play.Read("Logs/log.log");
+        const ProgramRun::Screenshot afterPair = ProgramRun::DecodeScreenshot(play, playShots.front());
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            SCOPED_TRACE("face " + std::to_string(i));
+            EXPECT_LT(TableShare(board, faces[i]), 0.1) << "every tile on the board at first";
+            if (i == 1 || i == 2)
+                EXPECT_GT(TableShare(afterPair, faces[i]), 0.9) << "the inner pair is gone";
+            else
+                EXPECT_LT(TableShare(afterPair, faces[i]), 0.1) << "the outer tiles stay";
+        }
+
+        const std::string log = play.Read("Logs/MahjonggGame.log");
+        EXPECT_NE(log.find("won: 1 tiles left: 0"), std::string::npos) << log;
+        EXPECT_EQ(log.find("ERR"), std::string::npos) << log;
+    }
+}
+
+namespace {
+
+// The bundled tile set's list, naming instead a set of the same name with a single kind, so
+// that every tile matches every other.
+void WriteOneKindTileSet(const TestSupport::TempFolder& folder)
+{
+    std::string list = folder.Read("Tiles/tilesets.lst");
+    const std::string bundled = "Tiles\\Classic\\classic.set";
+    list.replace(list.find(bundled), bundled.size(), "Tiles\\One\\one.set");
+    folder.Write("Tiles/tilesets.lst", list);
+    folder.Write("Tiles/One/one.set",
+                 "<STEINSET NAME=\"CLASSIC\" SHIFT_IN_EBENE=\"48 64\" SIZE=\"48 64\" TEXTUR_SHADOW=\"CLASSIC_SHADOW\" "
+                 "TEXTUR_MARK=\"CLASSIC_MARK\" TEXTUR_HOVER=\"CLASSIC_HOVER\" TEXTUR_TIP=\"CLASSIC_TIP\" "
+                 "TEXTUR_NEUTRAL=\"CLASSIC_BACK\">"
+                 "<TEXTURE_FILE FILE_NAME=\"Tiles\\Classic\\textures.tex\"/>"
+                 "<TYP NAME=\"WIND_EAST\" TEXTUR_NORMAL=\"CLASSIC_1F000\" TEXTUR_BONUS=\"CLASSIC_1F000_BONUS\" "
+                 "TEXTUR_GOAL=\"CLASSIC_1F000_GOAL\" TEXTUR_PRECAP_NORMAL=\"CLASSIC_BACK\"/></STEINSET>");
+}
+
+// A dragon level on four free tiles in a row whose dragon crawls at the speed given.
+void WriteDragonLevel(const TestSupport::TempFolder& folder, const std::string& speed)
+{
+    folder.Write("level/categories.cat",
+                 "<CATEGORIES><CATEGORIES_DRAGON SAVE_NAME=\"LEVEL_CATEGORIES_DRAGON\">"
+                 "<CATEGORY_DRAGON NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
+                 "<LEVEL NAME=\"FOUR\" TYPE=\"DRAGON\" LEVEL_FILE=\"Boards\\four.brd\" DRAGON_SPEED=\"" +
+                     speed + "\" DRAGON_SPEED_FIRST_TILE=\"" + speed +
+                     "\"/></CATEGORY_DRAGON></CATEGORIES_DRAGON></CATEGORIES>");
+    std::string board = "<BOARD SIZE_FREE=\"1.25\">";
+    for (int i = 0; i < 4; ++i)
+        board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\"/>";
+    board += "</BOARD>";
+    folder.Write("Boards/four.brd", board);
+}
+
+// The top fifth of the screen, where the dragon crawls.
+constexpr int kDragonBand = 768 / 5;
+
+} // namespace
+
+TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesItsGoal)
+{
+    const auto at = [](int milliseconds) { return milliseconds * kLevelTimeScale; };
+    const auto prepare = [](const TestSupport::TempFolder& folder, const std::string& speed) {
+        ProgramRun::CopyContent(folder, kLevelContent);
+        QuickEntry(folder);
+        WriteOneKindTileSet(folder);
+        WriteDragonLevel(folder, speed);
+    };
+
+    // The board's faces at rest, below the dragon, with a dragon too slow to end the game.
+    TestSupport::TempFolder look;
+    prepare(look, "0.01");
+    const std::string lookScript = ProgramRun::TakeScreenshot(at(4000)) + ProgramRun::TakeScreenshot(at(5300)) +
+                                   std::to_string(at(6000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, "-LEVEL DRAGON", 60 * kLevelTimeScale), 0)
+        << look.Read("program.out");
+    const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
+    ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
+    const std::vector<Face> faces = FindFaces(ProgramRun::DecodeScreenshot(look, lookShots.back()), kDragonBand);
+    ASSERT_EQ(faces.size(), 4u) << look.Read("Logs/MahjonggGame.log");
+    const std::vector<Face> before = FindFaces(ProgramRun::DecodeScreenshot(look, lookShots.front()), kDragonBand);
+    ASSERT_EQ(before.size(), 4u) << "the tiles still moving at the first screenshot";
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        EXPECT_EQ(before[i].x, faces[i].x);
+
+    // Play with a fast dragon: a click on an inner board tile (the board keeps its extent) takes
+    // it and its partner on the dragon; the rest of the dragon reaches its goal.
+    TestSupport::TempFolder play;
+    prepare(play, "0.15");
+    const Face& clicked = faces[1];
+    // A second click in case the first came before a segment was in: on the empty place it
+    // does nothing.
+    std::string script;
+    for (const int time : {5500, 6300}) {
+        script += ProgramRun::Line(at(time), "MOUSEMOVE", clicked.x, clicked.y);
+        script += ProgramRun::Line(at(time + 400), "LBUTTONDOWN", clicked.x, clicked.y);
+        script += ProgramRun::Line(at(time + 500), "LBUTTONUP", clicked.x, clicked.y);
+    }
+    script += ProgramRun::TakeScreenshot(at(7200));
+    script += std::to_string(at(20000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    ASSERT_EQ(ProgramRun::RunProgram(play, script, "-LEVEL DRAGON", 60 * kLevelTimeScale), 0)
+        << play.Read("program.out");
     const std::vector<std::filesystem::path> playShots = ProgramRun::ScreenshotFiles(play);
     ASSERT_EQ(playShots.size(), 1u) << play.Read("Logs/log.log");
-    const ProgramRun::Screenshot afterPair = ProgramRun::DecodeScreenshot(play, playShots.front());
+    const ProgramRun::Screenshot taken = ProgramRun::DecodeScreenshot(play, playShots.front());
+
+    // The segments are in view: tile faces in the top fifth.
+    int bandFaces = 0;
+    for (int y = 0; y < kDragonBand; ++y) {
+        for (int x = 0; x < taken.width; ++x)
+            bandFaces += IsFace(taken.At(x, y));
+    }
+    EXPECT_GT(bandFaces, 400) << "face pixels of the dragon's tiles";
     for (std::size_t i = 0; i < faces.size(); ++i) {
-        SCOPED_TRACE("face " + std::to_string(i));
-        EXPECT_LT(TableShare(board, faces[i]), 0.1) << "every tile on the board at first";
-        if (i == 1 || i == 2)
-            EXPECT_GT(TableShare(afterPair, faces[i]), 0.9) << "the inner pair is gone";
+        if (&faces[i] == &clicked)
+            EXPECT_GT(TableShare(taken, faces[i]), 0.9) << "the clicked tile is gone";
         else
-            EXPECT_LT(TableShare(afterPair, faces[i]), 0.1) << "the outer tiles stay";
+            EXPECT_LT(TableShare(taken, faces[i]), 0.1) << "face " << i << " stays";
     }
 
     const std::string log = play.Read("Logs/MahjonggGame.log");
-    EXPECT_NE(log.find("won: 1 tiles left: 0"), std::string::npos) << log;
-    EXPECT_EQ(log.find("ERR"), std::string::npos) << log;
+    EXPECT_NE(log.find("points: 0 won: 0 tiles left: 6"), std::string::npos) << log;
 }

@@ -85,13 +85,15 @@ TEST(LevelStarter, TheFirstLevelIsTheFirstLevelNodeInFileOrderOfACategoryOfLevel
     }
 }
 
-TEST(LevelStarter, NoLevelIsBuiltWithoutABoardWindowOrForAKindTheScreenCannotShow)
+TEST(LevelStarter, NoLevelIsBuiltWithoutALevelOrABoardWindowOrForAKindTheScreenCannotShow)
 {
     const struct {
         const char* name;
         const wchar_t* screen;
         const wchar_t* level;
     } cases[] = {
+        {"no level of the kind in the category file",
+         L"<GUI><WINDOW NAME=\"DRAW_LEVEL_HG\"><WINDOW NAME=\"DRAW_LEVEL\"/></WINDOW></GUI>", nullptr},
         {"no board window", L"<GUI><WINDOW NAME=\"DRAW_LEVEL_HG\"/></GUI>", L"<LEVEL TYPE=\"NORMAL\"/>"},
         {"a pharaoh level", L"<GUI><WINDOW NAME=\"DRAW_LEVEL_HG\"><WINDOW NAME=\"DRAW_LEVEL\"/></WINDOW></GUI>",
          L"<LEVEL TYPE=\"PHARAO\"/>"},
@@ -107,9 +109,16 @@ TEST(LevelStarter, NoLevelIsBuiltWithoutABoardWindowOrForAKindTheScreenCannotSho
         gui.Load(screen);
         Mahjongg::LevelStarter starter(gui, nullptr);
         EXPECT_TRUE(starter.GetLevelWindow() != nullptr);
-        Engine::XML::Node level;
-        ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(level, c.level));
-        EXPECT_FALSE(starter.Start(level));
+        if (c.level == nullptr) {
+            Engine::XML::Node categories;
+            ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(
+                categories, L"<C><CATEGORIES_NORMAL VAR_NAME=\"LEVEL\"><LEVEL/></CATEGORIES_NORMAL></C>"));
+            EXPECT_FALSE(starter.StartFirst(categories, Mahjongg::LevelType::DRAGON));
+        } else {
+            Engine::XML::Node level;
+            ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(level, c.level));
+            EXPECT_FALSE(starter.Start(level));
+        }
         EXPECT_EQ(starter.GetLevel(), nullptr);
     }
 }

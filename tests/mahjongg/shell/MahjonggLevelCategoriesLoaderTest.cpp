@@ -78,7 +78,8 @@ TEST(MahjonggLevelCategoriesLoader, TheBundledFileHasAnOpenAndALockedNormalCateg
     std::wstring categories;
     for (const auto& category : root->GetAllSubCategories(true))
         categories += category->GetName() + (category->GetItem()->IsUnlocked() ? L"+ " : L"- ");
-    EXPECT_EQ(categories, L"NORMAL_1+ NORMAL_2- ");
+    // The open category holds the levels, each read as a category of its own.
+    EXPECT_EQ(categories, L"NORMAL_1+ NORMAL_2- GARDEN+ TERRACES+ ");
 }
 
 } // namespace
