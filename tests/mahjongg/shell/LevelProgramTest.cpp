@@ -96,20 +96,6 @@ void WriteFourTileLevel(const TestSupport::TempFolder& folder, const std::vector
     folder.Write("Boards/four.brd", board);
 }
 
-// The designer's options with the tiles' entry ten times as fast and a short start wait, so that
-// a busy machine still has the board at rest when the script clicks.
-void QuickEntry(const TestSupport::TempFolder& folder)
-{
-    std::string options = folder.Read("default_propertys.cfg");
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"START_WAIT_PAUSE=\"3\"", "START_WAIT_PAUSE=\"0.5\""},
-                                   {"START_MOVE_SPEED=\"1\"", "START_MOVE_SPEED=\"0.1\""}}) {
-        const std::size_t at = options.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        options.replace(at, from.size(), to);
-    }
-    folder.Write("default_propertys.cfg", options);
-}
-
 const std::vector<const char*> kLevelContent = {
     "Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur", "Stones.stn", "Tiles",
     "default_propertys.cfg", "sounds.tload", "Sounds"};
@@ -127,7 +113,7 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     // that find the same faces show the tiles at rest.
     TestSupport::TempFolder look;
     ProgramRun::CopyContent(look, kLevelContent);
-    QuickEntry(look);
+    ProgramRun::QuickEntry(look);
     WriteFourTileLevel(look, kinds);
     const std::string lookScript = ProgramRun::TakeScreenshot(at(4000)) + ProgramRun::TakeScreenshot(at(5300)) +
                                    std::to_string(at(6000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
@@ -188,7 +174,7 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
         folders.push_back(std::make_unique<TestSupport::TempFolder>());
         const TestSupport::TempFolder& folder = *folders.back();
         ProgramRun::CopyContent(folder, kLevelContent);
-        QuickEntry(folder);
+        ProgramRun::QuickEntry(folder);
         WriteFourTileLevel(folder, kinds);
         const std::string arguments = c.arguments;
         exitValues.push_back(std::async(std::launch::async, [&folder, &script, arguments] {
@@ -262,7 +248,7 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     const auto at = [](int milliseconds) { return milliseconds * kLevelTimeScale; };
     const auto prepare = [](const TestSupport::TempFolder& folder, const std::string& speed) {
         ProgramRun::CopyContent(folder, kLevelContent);
-        QuickEntry(folder);
+        ProgramRun::QuickEntry(folder);
         WriteOneKindTileSet(folder);
         WriteDragonLevel(folder, speed);
     };

@@ -142,9 +142,10 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
     // First look at the stones at rest: the field's three faces and the player's two.
     TestSupport::TempFolder look;
     ProgramRun::CopyContent(look, kContent);
+    ProgramRun::QuickEntry(look);
     WritePharaoLevel(look);
-    const std::string lookScript = ProgramRun::TakeScreenshot(at(7000)) + ProgramRun::TakeScreenshot(at(8300)) +
-                                   std::to_string(at(9000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    const std::string lookScript = ProgramRun::TakeScreenshot(at(4000)) + ProgramRun::TakeScreenshot(at(5300)) +
+                                   std::to_string(at(6000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
     ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, kArguments, 60 * kTimeScale), 0) << look.Read("program.out");
     const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
     ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
@@ -169,19 +170,25 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
     // later, on the other one.
     TestSupport::TempFolder play;
     ProgramRun::CopyContent(play, kContent);
+    ProgramRun::QuickEntry(play);
     WritePharaoLevel(play);
     std::string script;
-    const auto click = [&script](int time, const Face& face) {
-        script += ProgramRun::Line(time, "MOUSEMOVE", face.x, face.y);
-        script += ProgramRun::Line(time + 100, "LBUTTONDOWN", face.x, face.y);
-        script += ProgramRun::Line(time + 200, "LBUTTONUP", face.x, face.y);
+    int lastY = 384;
+    const auto click = [&script, &lastY](int time, const Face& face) {
+        // One axis at a time, and the press well after the move, for a busy machine's input step.
+        script += ProgramRun::Line(time, "MOUSEMOVE", face.x, lastY);
+        script += ProgramRun::Line(time + 100, "MOUSEMOVE", face.x, face.y);
+        script += ProgramRun::Line(time + 500, "LBUTTONDOWN", face.x, face.y);
+        script += ProgramRun::Line(time + 600, "LBUTTONUP", face.x, face.y);
+        lastY = face.y;
     };
-    click(at(7000), hand[0]);
-    script += ProgramRun::TakeScreenshot(at(7500));
-    click(at(8000), player);
-    script += ProgramRun::TakeScreenshot(at(8800));
-    script += ProgramRun::TakeScreenshot(at(11500));
-    script += std::to_string(at(12500)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    click(at(4000), hand[0]);
+    script += ProgramRun::TakeScreenshot(at(5000));
+    // Laid out at 6.0 s: the pharaoh answers at 7.0 s.
+    click(at(5500), player);
+    script += ProgramRun::TakeScreenshot(at(6600));
+    script += ProgramRun::TakeScreenshot(at(9000));
+    script += std::to_string(at(10000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
     ASSERT_EQ(ProgramRun::RunProgram(play, script, kArguments, 60 * kTimeScale), 0) << play.Read("program.out");
 
     const std::vector<std::filesystem::path> shots = ProgramRun::ScreenshotFiles(play);

@@ -11,7 +11,10 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/resources/FileBuffer.h"
@@ -102,6 +105,20 @@ inline std::vector<std::filesystem::path> ScreenshotFiles(const TestSupport::Tem
         return std::filesystem::last_write_time(a) < std::filesystem::last_write_time(b);
     });
     return files;
+}
+
+// The designer's options with the tiles' entry ten times as fast and a short start wait, so that
+// a busy machine still has the board at rest when the script clicks.
+inline void QuickEntry(const TestSupport::TempFolder& folder)
+{
+    std::string options = folder.Read("default_propertys.cfg");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"START_WAIT_PAUSE=\"3\"", "START_WAIT_PAUSE=\"0.5\""},
+                                   {"START_MOVE_SPEED=\"1\"", "START_MOVE_SPEED=\"0.1\""}}) {
+        const std::size_t at = options.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        options.replace(at, from.size(), to);
+    }
+    folder.Write("default_propertys.cfg", options);
 }
 
 // Script lines: CTRL+F7 at the time, and a message with a position.
