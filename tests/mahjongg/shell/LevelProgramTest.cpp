@@ -80,6 +80,20 @@ double TableShare(const ProgramRun::Screenshot& shot, const Face& face)
     return table / double((2 * kHalf + 1) * (2 * kHalf + 1));
 }
 
+// How much redder than blue a square about the face's centre is, on average.
+double Warmth(const ProgramRun::Screenshot& shot, const Face& face)
+{
+    constexpr int kHalf = 12;
+    double sum = 0.0;
+    for (int dy = -kHalf; dy <= kHalf; ++dy) {
+        for (int dx = -kHalf; dx <= kHalf; ++dx) {
+            const ProgramRun::Pixel p = shot.At(face.x + dx, face.y + dy);
+            sum += p.r - p.b;
+        }
+    }
+    return sum / ((2 * kHalf + 1) * (2 * kHalf + 1));
+}
+
 // A level category file whose only level is the board file, and the board: four free tiles in a
 // row, one tile width apart, whose kinds are fixed.
 void WriteFourTileLevel(const TestSupport::TempFolder& folder, const std::vector<std::string>& kinds)
@@ -136,7 +150,7 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     EXPECT_NEAR((faces.front().x + faces.back().x) / 2, 512, 8);
 
     // Then play: a mismatching click (the selection moves to the clicked tile), the inner pair,
-    // a screenshot, the outer pair; with the loops on the main thread and on workers, where the
+    // an outer tile selected, a screenshot, its partner; with the loops on the main thread and on workers, where the
     // board window's clicks come on the input worker and the level runs on the update worker.
     std::string script;
     int time = at(4000);
@@ -154,10 +168,10 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     click(faces[0]);
     click(faces[1]);
     click(faces[2]);
-    time += 1500;
+    click(faces[0]);
+    time += 1000;
     script += ProgramRun::TakeScreenshot(time);
     time += 1200;
-    click(faces[0]);
     click(faces[3]);
     script += std::to_string(time + 2500) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
 
@@ -196,6 +210,8 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
             else
                 EXPECT_LT(TableShare(afterPair, faces[i]), 0.1) << "the outer tiles stay";
         }
+        // The selected tile is marked (tinted warm), its partner not.
+        EXPECT_GT(Warmth(afterPair, faces[0]), Warmth(afterPair, faces[3]) + 25.0);
 
         const std::string log = play.Read("Logs/MahjonggGame.log");
         EXPECT_NE(log.find("won: 1 tiles left: 0"), std::string::npos) << log;
