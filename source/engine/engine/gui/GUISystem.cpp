@@ -1,5 +1,7 @@
 #include "engine/engine/gui/GUISystem.h"
 
+#include <utility>
+
 #include "engine/engine/animation/AnimatedMeshManager.h"
 #include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/foundation/error.h"
@@ -18,22 +20,32 @@ std::wstring GUISystem::GetCachingStatusText() const
 
 AnimationManager* GUISystem::GetAnimationManager() const
 {
-    return m_animationManager ? m_animationManager.get() : MyEngine::Instance().GetAnimationManager();
+    // The settings keep the manager alive until a setter or the system's end replaces it.
+    if (const std::shared_ptr<AnimationManager> own = m_params.GetAnimationManager())
+        return own.get();
+    return MyEngine::Instance().GetAnimationManager();
 }
 
 AnimatedMesh2D::AnimatedMeshManager* GUISystem::GetAnimatedMeshManager() const
 {
-    return m_animatedMeshManager ? m_animatedMeshManager.get() : MyEngine::Instance().GetAnimatedMeshManager();
+    if (const std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> own = m_params.GetAnimatedMeshManager())
+        return own.get();
+    return MyEngine::Instance().GetAnimatedMeshManager();
+}
+
+void GUISystem::SetTextureManager(std::shared_ptr<TextureManager> manager)
+{
+    m_params.SetTextureManager(std::move(manager));
 }
 
 void GUISystem::SetAnimationManager(std::shared_ptr<AnimationManager> manager)
 {
-    m_animationManager = std::move(manager);
+    m_params.SetAnimationManager(std::move(manager));
 }
 
 void GUISystem::SetAnimatedMeshManager(std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> manager)
 {
-    m_animatedMeshManager = std::move(manager);
+    m_params.SetAnimatedMeshManager(std::move(manager));
 }
 
 QUAD<float> GUISystem::GetScreenQuad() const

@@ -145,6 +145,8 @@ const std::wstring& GUISystem::LogCategory()
 
 TextureManager* GUISystem::GetTextureManager() const
 {
+    if (const std::shared_ptr<TextureManager> own = m_params.GetTextureManager())
+        return own.get();
     IRenderer* renderer = MyEngine::Instance().GetRenderer();
     if (renderer == nullptr)
         throw error(L"No Texturemanager assigned");
@@ -155,6 +157,8 @@ void GUISystem::Load(const XML::Node& node)
 {
     // Windows, templates and their copies made by this file share one budget.
     const GUIWindowBuild::LoadScope build;
+    if (const XML::Node* settings = node.GetChild(L"GUISYSTEMPROPERTY"))
+        m_params.Load(*settings);
     for (const wchar_t* key : {L"TEXTURE_FILE", L"TEXTURES_FILE"}) {
         ForEachListFile(node, key, [this](const XML::Node& list) {
             TextureManagerAccess::Get().Load(*GetTextureManager(), list, GetAnimationManager());
