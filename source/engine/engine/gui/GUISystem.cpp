@@ -12,12 +12,6 @@ namespace Engine {
 
 GUISystem::GUISystem() = default;
 
-std::wstring GUISystem::GetCachingStatusText() const
-{
-    // No frame is cached: the windows are drawn afresh every frame.
-    return L"GUI Caching off!";
-}
-
 AnimationManager* GUISystem::GetAnimationManager() const
 {
     // The settings keep the manager alive until a setter or the system's end replaces it.
@@ -57,8 +51,9 @@ QUAD<float> GUISystem::GetScreenQuad() const
     }
     try {
         const RECTANGLE<std::uint32_t> rect = MyEngine::Instance().GetDisplay()->GetRenderRect();
-        return QUAD<float>(RECTANGLE<float>(0.0f, 0.0f, static_cast<float>(rect.GetWidth()),
-                                            static_cast<float>(rect.GetHeight())));
+        const QUAD<float> render(RECTANGLE<float>(0.0f, 0.0f, static_cast<float>(rect.GetWidth()),
+                                                  static_cast<float>(rect.GetHeight())));
+        return render.GetRelQuad(m_params.GetGUIArea());
     } catch (const error&) {
         return QUAD<float>();
     }
@@ -95,13 +90,33 @@ void GUISystem::ClearInputFilters()
     m_inputFilters.reset();
 }
 
+namespace {
+
+// The GUI system whose file this thread reads: the goal and parameter templates of a file belong
+// to no window, and take their animations from that system's managers.
+thread_local const GUISystem* t_loadingSystem = nullptr;
+
+} // namespace
+
+GUISystem::LoadingScope::LoadingScope(const GUISystem& system)
+    : m_previous(t_loadingSystem)
+{
+    t_loadingSystem = &system;
+}
+
+GUISystem::LoadingScope::~LoadingScope() { t_loadingSystem = m_previous; }
+
 AnimationManager* GetAnimationManagerOf(const GUISystem* system)
 {
+    if (system == nullptr)
+        system = t_loadingSystem;
     return system != nullptr ? system->GetAnimationManager() : MyEngine::Instance().GetAnimationManager();
 }
 
 AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManagerOf(const GUISystem* system)
 {
+    if (system == nullptr)
+        system = t_loadingSystem;
     return system != nullptr ? system->GetAnimatedMeshManager() : MyEngine::Instance().GetAnimatedMeshManager();
 }
 

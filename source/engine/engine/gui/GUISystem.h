@@ -22,6 +22,9 @@
 namespace Engine {
 
 class AnimationManager;
+class CachedSprites;
+class Display;
+class DisplayModeFullscreen;
 class GUIAnimGoal;
 class GUIFFD;
 class GUIOptionsGoal;
@@ -34,6 +37,7 @@ class GUIWindowAnimator;
 class LogOutput;
 class TextureManager;
 class TimeMeasure;
+class Texture2D;
 class ISprite;
 namespace AnimatedMesh2D {
 class AnimatedMeshManager;
@@ -50,9 +54,6 @@ public:
     ~GUISystem() override;
     GUISystem(const GUISystem&) = delete;
     GUISystem& operator=(const GUISystem&) = delete;
-
-    // What the statistics overlay shows of the GUI cache.
-    std::wstring GetCachingStatusText() const;
 
     // Set when anything visible changed (a window's text or look); the drawing then treats the
     // GUI as changed. Windows on the update thread set it while the render thread reads it.
@@ -165,8 +166,8 @@ public:
     // ---- What the windows read and mark: screen quad, layout and order flags, update mode,
     // input filters and the sprite batcher that lays out their draw caches.
 
-    // The parent quad of every top-level window: the one set, else the render resolution of the
-    // engine's display (the all-zero quad while the engine has none).
+    // The parent quad of every top-level window: the one set, else the GUI area mapped into the
+    // render resolution of the engine's display (the all-zero quad while the engine has none).
     QUAD<float> GetScreenQuad() const;
     void SetScreenQuad(const QUAD<float>& quad);
     // A window's quad or enabled state went stale, or a top-level window's layer changed.
@@ -195,7 +196,8 @@ private:
     std::atomic<bool> m_topLevelOrderChanged{false};
     std::atomic<ISprite*> m_sprite{nullptr};
 
-    std::atomic<bool> m_guiChanged{false};
+    // Set by any thread; read and cleared by the caching Draw.
+    std::atomic<bool> m_guiChanged{true};
 
 public:
     // ---- Cursor routing: focus, hot and input window (GUISystemInput.cpp) ----
@@ -297,6 +299,79 @@ public:
 
 private:
     mutable std::recursive_mutex m_frameLock;
+
+public:
+    // ---- Window search (GUISystemSearch.cpp) ----
+
+    // The window of a name, or of a path of names separated by '|' (empty parts dropped), each
+    // part looked up at any depth below the window the part before found. With fewer than two
+    // parts the whole text is the name. The back-most top-level window is searched first.
+    WindowPtr FindWindow(const std::wstring& path) const;
+    // Appends the windows that meet the condition, top-level windows each before its own
+    // sub-windows; returns how many. An equal-name test whose name is a path of two or more
+    // parts resolves part by part, each window found once.
+    std::size_t FindWindows(std::vector<WindowPtr>& found, const GUIWindowSearchParam& condition) const;
+
+    // ---- Changes and caching (GUISystemDraw.cpp) ----
+
+    // "GUI Caching off!", "GUI cached!" or "GUI Caching in " and the signed milliseconds until
+    // the GUI may be cached.
+    std::wstring GetCachingStatus() const;
+    // Every top-level window's look is rebuilt at its next use.
+    void SetAllDirty();
+    // Slots: the display's mode changed (then also the GUI), the shared FFD matrix moved.
+    int OnDisplayModeChanged(const DisplayModeFullscreen& mode);
+    int OnSharedFFDMatrixChanged();
+    // Connects OnDisplayModeChanged to the display (the engine does for the systems it makes).
+    void ConnectDisplay(Display& display);
+    // Whether a cache of either kind is held (for the statistics and the tests).
+    bool HasDrawCallCache() const;
+    bool HasCacheTexture() const;
+
+    // While it lives, what this thread builds without a window (the templates of a GUI file)
+    // takes its animations from the system's managers (GetAnimationManagerOf of no system).
+    class LoadingScope {
+    public:
+        explicit LoadingScope(const GUISystem& system);
+        ~LoadingScope();
+        LoadingScope(const LoadingScope&) = delete;
+        LoadingScope& operator=(const LoadingScope&) = delete;
+
+    private:
+        const GUISystem* m_previous;
+    };
+
+    // ---- GUI file nesting (GUISystemLoad.cpp) ----
+    // "GUI_FILE" files open within one another at most this deep; a file already open on the
+    // chain is skipped.
+    static constexpr std::size_t kMaxGUIFileNesting = 16;
+    // One outermost Load reads at most this many "GUI_FILE" files in all.
+    static constexpr std::size_t kMaxGUIFiles = 256;
+
+private:
+    WindowPtr FindTopLevelOrBelow(const std::wstring& name) const;
+    std::size_t FindWindowsHeld(std::vector<WindowPtr>& found, const GUIWindowSearchParam& condition) const;
+    void LoadGUIFiles(const XML::Node& node);
+    void ConnectSharedFFDMatrix();
+    void DrawWindows(ISprite& sprite);
+    void DrawCachingDrawCalls(ISprite& sprite);
+    void DrawCachingTexture(ISprite& sprite);
+    // The windows drawn into a pass of the render resolution; its texture, or empty when no pass
+    // could be made (the windows are then drawn directly).
+    std::shared_ptr<Texture2D> RenderWindowsToTexture(ISprite& sprite);
+    // Takes the changed flag; with a change (or a cache to drop) the delay starts at now.
+    bool TakeChange(bool dropCache, std::uint32_t now);
+
+    // The "GUI_FILE" names open on the loading chain, and the files the outermost load read.
+    std::vector<std::wstring> m_guiFileChain;
+    std::size_t m_guiFilesRead = 0;
+    std::size_t m_loadDepth = 0;
+    bool m_guiFilesReported = false;
+    // The caches of the render thread's Draw, kept under the cache lock for the status readers.
+    mutable std::mutex m_cacheLock;
+    std::shared_ptr<CachedSprites> m_drawCache;
+    std::shared_ptr<Texture2D> m_cacheTexture;
+    std::atomic<std::uint32_t> m_lastChange{0};
 };
 
 // ---- Drawing and the frame lock (GUISystemDraw.cpp) ----
@@ -315,7 +390,8 @@ private:
     std::optional<LoopLockBarrier> m_barrier;
 };
 
-// The system's managers, or the engine's when there is no system.
+// The system's managers; without a system, those of the system whose file this thread reads,
+// else the engine's.
 AnimationManager* GetAnimationManagerOf(const GUISystem* system);
 AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManagerOf(const GUISystem* system);
 
