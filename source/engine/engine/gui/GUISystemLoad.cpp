@@ -17,6 +17,7 @@
 #include "engine/engine/gui/GUIOptionsGoal.h"
 #include "engine/engine/gui/GUIProgressbar.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
+#include "engine/engine/gui/GUISlider.h"
 #include "engine/engine/gui/GUIText.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIToolTippParam.h"
@@ -257,7 +258,9 @@ GUISystem::WindowPtr GUISystem::CreateWindowFromNode(const XML::Node& node, GUIS
     node.GetAttribute(type, L"TYPE");
     // Types without a class of their own make a plain window.
     std::shared_ptr<GUIWindow> window;
-    if (type == L"PROGRESSBAR")
+    if (type == L"SLIDER")
+        window = std::make_shared<GUISlider>(system);
+    else if (type == L"PROGRESSBAR")
         window = std::make_shared<GUIProgressbar>(system);
     else
         window = std::make_shared<GUIWindow>(system);
