@@ -13,6 +13,7 @@
 #include "engine/engine/foundation/TimeMeasure.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
+#include "engine/engine/gui/GUICheckBoxButton.h"
 #include "engine/engine/gui/GUIFFD.h"
 #include "engine/engine/gui/GUIOptionsGoal.h"
 #include "engine/engine/gui/GUIProgressbar.h"
@@ -258,7 +259,9 @@ GUISystem::WindowPtr GUISystem::CreateWindowFromNode(const XML::Node& node, GUIS
     node.GetAttribute(type, L"TYPE");
     // Types without a class of their own make a plain window.
     std::shared_ptr<GUIWindow> window;
-    if (type == L"SLIDER")
+    if (type == L"CHECKBOX")
+        window = std::make_shared<GUICheckBoxButton>(system);
+    else if (type == L"SLIDER")
         window = std::make_shared<GUISlider>(system);
     else if (type == L"PROGRESSBAR")
         window = std::make_shared<GUIProgressbar>(system);
