@@ -29,6 +29,7 @@ template <class Profil>
 class Perspective;
 template <class Profil>
 class ShowPlayable;
+class WidgetsScreen;
 
 // The game. For now it draws its frame and does its per-frame update on the engine's render and
 // update signals, drives the texture auto-suspend, loads the input controls, the cursor and the
@@ -110,6 +111,8 @@ private:
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;
     // "music.msc"; follows the menus once they exist.
     std::shared_ptr<Misc::MusicManager> m_musicManager;
+    // The test screens' wiring; none when they are not loaded.
+    std::unique_ptr<WidgetsScreen> m_widgetsScreen;
 };
 
 } // namespace Mahjongg
