@@ -22,6 +22,7 @@
 #include "engine/engine/text/TextManager.h"
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
+#include "mahjongg/shell/WidgetsScreen.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "misc/Category.h"
 #include "misc/MusicManager.h"
@@ -167,6 +168,9 @@ void MahjonggGame::LoadGUI(Engine::MyEngine& engine)
         if (Engine::XML::NodeFile::Load(screen, file))
             gui.Load(screen);
     }
+    auto widgets = std::make_unique<WidgetsScreen>();
+    if (widgets->Connect(gui))
+        m_widgetsScreen = std::move(widgets);
 }
 
 void MahjonggGame::LoadInputControls(Engine::MyEngine& engine)

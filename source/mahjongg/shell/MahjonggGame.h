@@ -33,6 +33,7 @@ template <class Profil>
 class Perspective;
 template <class Profil>
 class ShowPlayable;
+class WidgetsScreen;
 
 // The game. For now it draws its frame and does its per-frame update on the engine's render and
 // update signals, drives the texture auto-suspend, loads the input controls, the cursor and the
@@ -124,6 +125,8 @@ private:
     std::unique_ptr<LevelStarter> m_levelStarter;
     // "music.msc"; follows the menus once they exist.
     std::shared_ptr<Misc::MusicManager> m_musicManager;
+    // The test screens' wiring; none when they are not loaded.
+    std::unique_ptr<WidgetsScreen> m_widgetsScreen;
 };
 
 } // namespace Mahjongg

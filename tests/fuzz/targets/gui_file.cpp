@@ -2,8 +2,10 @@
 // manager keeps CPU textures, with the texture and animation lists it names served from memory;
 // its windows made from their nodes (templates, lists, goals, animators, sub-windows), then the
 // system updated and drawn (stencil pass included) for a few frames and hit-tested at a few
-// points, its first small top-level trees copied and applied again to their copies; then a small
-// file read a second time into the same system. The input is cut at each "\n==>\n" into the GUI file and files "1.xml", "2.xml",
+// points, its first small top-level trees copied and applied again to their copies; its first
+// widgets worked (check boxes set both ways, sliders set, sized and their parts' signals sent,
+// progress bars set at once and blended); then a small file read a second time into the same
+// system. The input is cut at each "\n==>\n" into the GUI file and files "1.xml", "2.xml",
 // ..., each also served as "1.png", "2.png", ...
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/engine/animation/AnimationManager.h"
+#include "engine/engine/gui/GUICheckBoxButton.h"
+#include "engine/engine/gui/GUIProgressbar.h"
+#include "engine/engine/gui/GUISlider.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/TimeMeasure.h"
 #include "engine/engine/gui/GUISystem.h"
@@ -37,6 +45,8 @@ constexpr std::size_t kMaxCopied = 4;
 constexpr std::size_t kMaxCopiedTree = 256;
 // A file that made more windows is not read a second time, which would double its cost.
 constexpr std::size_t kMaxReloaded = 512;
+// Widgets worked, at most; a group search walks the whole system.
+constexpr std::size_t kMaxWidgets = 16;
 
 // Its states do nothing but exist, so the windows' stencil pass runs through.
 class FuzzRenderer final : public TestSupport::CpuRenderer {
@@ -83,6 +93,58 @@ std::size_t CheckTree(const GUIWindow& window, Engine::GUISystem* system, std::u
         count += CheckTree(*child, system, level + 1);
     }
     return count;
+}
+
+void CollectWidgets(const GUIWindow::Ptr& window, std::vector<GUIWindow::Ptr>& widgets)
+{
+    if (widgets.size() >= kMaxWidgets)
+        return;
+    if (window->GetType() != Engine::GUIWindowType::WINDOW)
+        widgets.push_back(window);
+    for (const GUIWindow::Ptr& child : window->GetSubWindows())
+        CollectWidgets(child, widgets);
+}
+
+void WorkWidget(GUIWindow& window)
+{
+    constexpr float kOdd[] = {0.0f, -1.0f, 0.5f, 1.0e30f, std::numeric_limits<float>::quiet_NaN(), 7.0f};
+    if (auto* box = dynamic_cast<Engine::GUICheckBoxButton*>(&window)) {
+        for (const bool checked : {true, false, true}) {
+            box->SetChecked(checked);
+            Fuzz::Check(box->GetCheckState() == (checked ? 1 : -1), "a check box holds the state it was given");
+        }
+    } else if (auto* slider = dynamic_cast<Engine::GUISlider*>(&window)) {
+        // Snapping may step past a bound by up to one granularity step; bounds beyond a million
+        // lose the precision this needs.
+        const float low = slider->GetMinValue();
+        const float high = slider->GetMaxValue();
+        const float step = std::max(slider->GetGranularity(), 0.0f);
+        const bool checkable = std::fabs(low) <= 1.0e6f && std::fabs(high) <= 1.0e6f && low <= high && step <= 1.0e6f;
+        for (const float value : kOdd) {
+            slider->SetValue(value);
+            if (checkable)
+                Fuzz::Check(slider->GetValue() >= low - step - 1.0e-3f && slider->GetValue() <= high + step + 1.0e-3f,
+                            "a value set is within the slider's bounds, snapping aside");
+        }
+        for (const float size : kOdd)
+            slider->SetSliderSize(size);
+        for (const std::wstring* name : {&slider->GetMinusName(), &slider->GetPlusName(), &slider->GetRailName()}) {
+            if (const GUIWindow::Ptr part = name->empty() ? nullptr : slider->FindSubWindow(*name))
+                part->sigClick.emit(part.get(), Engine::CursorAction::ACTION1);
+        }
+        if (const GUIWindow::Ptr knob = slider->GetSliderName().empty() ? nullptr : slider->FindSubWindow(slider->GetSliderName()))
+            knob->sigMoved.emit(knob.get(), cml::vector2f(3.0f, -2.0f));
+        slider->RemoveAllSubWindows(true);
+    } else if (auto* bar = dynamic_cast<Engine::GUIProgressbar*>(&window)) {
+        for (const float fraction : kOdd) {
+            for (const bool immediate : {true, false}) {
+                bar->SetPercent(fraction, immediate);
+                const float shown = bar->GetPercent();
+                Fuzz::Check(shown >= 0.0f && shown <= 1.0f, "a progress bar shows a fraction from 0 to 1");
+            }
+        }
+        bar->RemoveAllSubWindows(true);
+    }
 }
 
 void Run(Fuzz::Bytes input)
@@ -150,6 +212,17 @@ void Run(Fuzz::Bytes input)
                     window->GetWindowAt(point, mode);
             }
         }
+
+        std::vector<GUIWindow::Ptr> widgets;
+        for (const GUIWindow::Ptr& window : windows)
+            CollectWidgets(window, widgets);
+        for (const GUIWindow::Ptr& widget : widgets) {
+            WorkWidget(*widget);
+            const GUIWindow::Ptr copy = GUIWindow::CloneShared(widget, false);
+            Fuzz::Check(copy && copy->GetType() == widget->GetType(), "a widget's copy is of its kind");
+        }
+        timer.Step(0.5);
+        system.Update(timer);
 
         for (const GUIWindow::Ptr& window : small) {
             const GUIWindow::Ptr copy = GUIWindow::CloneShared(window, true);

@@ -394,3 +394,152 @@ TEST(Program, TheTestScreenAnswersTheMouseWithAndWithoutLoopThreads)
         EXPECT_EQ(guiLog.find("ERR"), std::string::npos) << guiLog;
     }
 }
+
+namespace {
+
+// Where widgets.gui puts its widgets on a screen of 1024 x 768.
+struct WidgetPlaces {
+    Box screen{0, 0, 1024, 768};
+    Box widgets = screen.Inner(0.04, 0.77, 0.96, 0.99);
+    Box radios[3] = {widgets.Inner(0.01, 0.06, 0.09, 0.44).Square(), widgets.Inner(0.1, 0.06, 0.18, 0.44).Square(),
+                     widgets.Inner(0.19, 0.06, 0.27, 0.44).Square()};
+    Box toggle = widgets.Inner(0.01, 0.54, 0.09, 0.92).Square();
+    Box slider = widgets.Inner(0.34, 0.02, 0.99, 0.56);
+    Box rail = slider.Inner(0.1, 0.25, 0.9, 0.5);
+    Box label = slider.Inner(0.1, 0.6, 0.9, 1.0);
+    Box barTop = widgets.Inner(0.4, 0.66, 0.93, 0.94).Inner(0.02, 0.15, 0.98, 0.48);
+};
+
+// A box shows its checked look, the green face, in its middle.
+bool Checked(const Screenshot& shot, const Box& box) { return IsButtonFace(shot.At(box.X(0.5), box.Y(0.5))); }
+
+// The columns of the label that hold white glyph pixels: the first and the last.
+std::pair<int, int> GlyphColumns(const Screenshot& shot, const Box& box)
+{
+    int first = -1;
+    int last = -1;
+    for (double x = box.left; x < box.right; ++x) {
+        for (double y = box.top; y < box.bottom; ++y) {
+            if (IsGlyph(shot.At(x, y))) {
+                if (first < 0)
+                    first = static_cast<int>(x);
+                last = static_cast<int>(x);
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+} // namespace
+
+TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
+{
+    const WidgetPlaces at;
+    std::string script;
+    int time = 1500;
+    const auto line = [&](int step, const char* message, double x, double y) {
+        time += step;
+        script += Line(time, message, x, y);
+    };
+    // One axis per move, as in the test screen's script.
+    double lastY = 384;
+    const auto move = [&](int step, double x, double y) {
+        line(step, "MOUSEMOVE", x, lastY);
+        line(100, "MOUSEMOVE", x, y);
+        lastY = y;
+    };
+    const auto click = [&](const Box& box) {
+        move(0, box.X(0.5), box.Y(0.5));
+        line(400, "LBUTTONDOWN", box.X(0.5), box.Y(0.5));
+        line(200, "LBUTTONUP", box.X(0.5), box.Y(0.5));
+    };
+    // Writing a screenshot holds the loop up: events queued meanwhile arrive in one step, where
+    // a button would overtake the move before it. The next action waits for the picture.
+    const auto shoot = [&] {
+        time += 1200;
+        script += TakeScreenshot(time);
+        time += 800;
+    };
+    // 0: as loaded; 1-3: each radio box clicked; 4-5: the toggle box twice; 6: the knob dragged
+    // from its place for 25 to well past the rail's right end.
+    shoot();
+    for (const Box& radio : {at.radios[1], at.radios[2], at.radios[0]}) {
+        click(radio);
+        shoot();
+    }
+    for (int i = 0; i < 2; ++i) {
+        click(at.toggle);
+        shoot();
+    }
+    const double knobX = at.rail.X(0.03 + 0.94 * 0.25);
+    const double knobY = at.rail.Y(0.5);
+    move(0, knobX, knobY);
+    line(400, "LBUTTONDOWN", knobX, knobY);
+    move(200, at.rail.X(0.6), knobY);
+    move(200, at.rail.right + 80, knobY);
+    line(300, "LBUTTONUP", at.rail.right + 80, knobY);
+    shoot();
+    script += std::to_string(time + 500) + " CLOSE\n40000 CLOSE\n";
+
+    const struct {
+        const char* name;
+        const char* arguments;
+    } cases[] = {
+        {"loops on the main thread", ""},
+        {"render, update and input loops on workers", "-THREADS 'RENDER UPDATE INPUT'"},
+    };
+    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
+    std::vector<std::future<int>> exitValues;
+    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
+    for (const auto& c : cases) {
+        folders.push_back(std::make_unique<TestSupport::TempFolder>());
+        const TestSupport::TempFolder& folder = *folders.back();
+        for (const char* name : {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur"})
+            std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
+        folder.Write("Logs/.keep", "");
+        const std::string arguments = c.arguments;
+        exitValues.push_back(
+            std::async(std::launch::async, [&folder, &script, arguments] { return RunProgram(folder, script, arguments, 60); }));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const TestSupport::TempFolder& folder = *folders[i];
+        ASSERT_EQ(exitValues[i].get(), 0) << folder.Read("program.out");
+        const std::vector<std::filesystem::path> files = ScreenshotFiles(folder);
+        ASSERT_EQ(files.size(), 7u) << folder.Read("Logs/log.log");
+        std::vector<Screenshot> shots;
+        for (const auto& file : files) {
+            shots.push_back(DecodeScreenshot(folder, file));
+            ASSERT_EQ(shots.back().width, 1024);
+        }
+        const auto radios = [&](const Screenshot& shot) {
+            return std::vector<bool>{Checked(shot, at.radios[0]), Checked(shot, at.radios[1]),
+                                     Checked(shot, at.radios[2])};
+        };
+        // A click on each radio box leaves only it checked.
+        EXPECT_EQ(radios(shots[0]), (std::vector<bool>{true, false, false}));
+        EXPECT_EQ(radios(shots[1]), (std::vector<bool>{false, true, false}));
+        EXPECT_EQ(radios(shots[2]), (std::vector<bool>{false, false, true}));
+        EXPECT_EQ(radios(shots[3]), (std::vector<bool>{true, false, false}));
+        // The toggle box flips twice.
+        EXPECT_FALSE(Checked(shots[3], at.toggle));
+        EXPECT_TRUE(Checked(shots[4], at.toggle));
+        EXPECT_FALSE(Checked(shots[5], at.toggle));
+
+        // As loaded, the bar shows the slider's 25 %; past the rail's end the knob stands at the
+        // maximum, the label has a digit more and the bar is full.
+        EXPECT_TRUE(IsBar(shots[0].At(at.barTop.X(0.1), at.barTop.Y(0.5))));
+        EXPECT_FALSE(IsBar(shots[0].At(at.barTop.X(0.5), at.barTop.Y(0.5))));
+        EXPECT_TRUE(IsBar(shots[6].At(at.barTop.X(0.9), at.barTop.Y(0.5))))
+            << Describe(shots[6].At(at.barTop.X(0.9), at.barTop.Y(0.5)));
+        const Pixel knob = shots[6].At(at.rail.X(0.97), at.rail.Y(0.5));
+        EXPECT_TRUE(IsButtonFace(knob)) << "the knob at the rail's end " << Describe(knob);
+        const auto before = GlyphColumns(shots[0], at.label);
+        const auto after = GlyphColumns(shots[6], at.label);
+        ASSERT_GT(before.first, 0) << "the label's text";
+        EXPECT_GT(after.second - after.first, before.second - before.first + 4) << "\"Value: 100\" against \"Value: 25\"";
+        const std::string guiLog = folder.Read("Logs/GUIWindow.log") + folder.Read("Logs/GUISystem.log");
+        EXPECT_EQ(guiLog.find("ERR"), std::string::npos) << guiLog;
+    }
+}

@@ -17,6 +17,19 @@ void GUICursorEventProcessed::Add(const std::shared_ptr<GUIWindow>& window, cons
     m_entries.push_back(Entry{window, consumed});
 }
 
+void GUICursorEventProcessed::SetConsumed(const std::shared_ptr<GUIWindow>& window, bool consumed)
+{
+    if (!window)
+        return;
+    for (Entry& entry : m_entries) {
+        if (entry.window == window) {
+            entry.consumed = consumed;
+            return;
+        }
+    }
+    m_entries.push_back(Entry{window, consumed});
+}
+
 bool GUICursorEventProcessed::IsProcessed() const
 {
     return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& entry) { return entry.consumed; });

@@ -20,6 +20,9 @@ public:
     // A window stands in the list once: a second Add ORs its flag, so an entry never goes back
     // from consumed to not consumed. An empty window is not recorded.
     void Add(const std::shared_ptr<GUIWindow>& window, const bool& consumed);
+    // The window's own flag becomes the value, the window added when absent: for a widget that
+    // decides only after the window's handler ran whether it took the event.
+    void SetConsumed(const std::shared_ptr<GUIWindow>& window, bool consumed);
     bool IsProcessed() const;
     const std::vector<Entry>& GetEntries() const { return m_entries; }
     // The entry of that window; null when it saw nothing.

@@ -236,6 +236,17 @@ public:
     void SetFocusCheckPending() { m_focusCheckPending.store(true, std::memory_order_release); }
     // The navigation candidates of every top-level window, front first.
     std::vector<GUIInputCandidate> CollectInputCandidates() const;
+    // A further search every window must pass to take the cursor (none for an empty pointer);
+    // the focus is checked again at once.
+    void AddUserFocusFilter(const std::shared_ptr<GUIWindowSearch>& search);
+    // Keyboard and controller navigation; each sets the input window and says whether it did.
+    // A candidate qualifies when more than limit of it is visible. StepInputWindow goes to the
+    // next (order) or previous qualifying candidate in path order, sub-windows before their
+    // parent, round the end. MoveInputWindow goes to the candidate that lies best in the
+    // direction (nearer and straighter is better); with fewer than three candidates it takes the
+    // first one, or the focus window. With bringToFront the new input window comes forward.
+    bool StepInputWindow(bool order, bool bringToFront, float limit);
+    bool MoveInputWindow(const cml::vector2f& direction, bool bringToFront, float limit);
 
     // "CLICK_TIMER" (seconds) and "USE_CLICK_TIMER": a press is a click only when shorter, or
     // whatever its length while the timer is off.
@@ -258,6 +269,12 @@ private:
     // on to its ancestors.
     template <class Call>
     void RouteToPreferred(const wchar_t* method, bool withPosition, ProcessedList& processed, Call&& call);
+    // Navigation without candidates to choose by rule: the focus window's candidate, else the
+    // first. False without candidates.
+    bool SetFallbackInputWindow(const std::vector<GUIInputCandidate>& candidates, bool bringToFront);
+    // The input window comes forward: moved to the end of its parent's lists when it may come to
+    // the front, then its ancestors as they allow.
+    void BringInputWindowForward();
 
     mutable std::recursive_mutex m_focusLock;
     mutable std::recursive_mutex m_inputLock;

@@ -330,3 +330,137 @@ void GUISystem::CursorMove(Cursor& cursor, const cml::vector2f& position, Proces
 }
 
 } // namespace Engine
+
+namespace Engine {
+
+namespace {
+
+// Element by element as unsigned numbers; of two paths where one begins the other, the longer
+// comes first, so sub-windows come before their parent.
+bool PathBefore(const std::vector<std::int32_t>& left, const std::vector<std::int32_t>& right)
+{
+    const std::size_t common = std::min(left.size(), right.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto a = static_cast<std::uint32_t>(left[i]);
+        const auto b = static_cast<std::uint32_t>(right[i]);
+        if (a != b)
+            return a < b;
+    }
+    return left.size() > right.size();
+}
+
+bool Qualifies(const GUIInputCandidate& candidate, float limit) { return candidate.visibleFraction > limit; }
+
+cml::vector2f CentreOf(const GUIWindow& window)
+{
+    window.UpdateCachedValues();
+    return window.GetQuad().GetRelPoint(cml::vector2f(0.5f, 0.5f));
+}
+
+} // namespace
+
+void GUISystem::AddUserFocusFilter(const std::shared_ptr<GUIWindowSearch>& search)
+{
+    if (!search)
+        return;
+    AddInputFilter(*search);
+    SetFocusCheckPending();
+    focusCheck();
+}
+
+void GUISystem::BringInputWindowForward()
+{
+    // Moved behind its parent's other children only when it may come to the front; the
+    // ancestors then climb as they allow.
+    if (const WindowPtr window = GetInputWindow())
+        window->BringToFront(nullptr);
+}
+
+bool GUISystem::SetFallbackInputWindow(const std::vector<GUIInputCandidate>& candidates, bool bringToFront)
+{
+    if (candidates.empty())
+        return false;
+    const WindowPtr focus = GetFocusWindow();
+    const GUIInputCandidate* chosen = &candidates.front();
+    for (const GUIInputCandidate& candidate : candidates) {
+        if (focus && candidate.window == focus) {
+            chosen = &candidate;
+            break;
+        }
+    }
+    SetInputWindow(chosen->window);
+    if (bringToFront)
+        BringInputWindowForward();
+    return true;
+}
+
+bool GUISystem::StepInputWindow(bool order, bool bringToFront, float limit)
+{
+    const FrameLock routing(*this);
+    std::vector<GUIInputCandidate> candidates = CollectInputCandidates();
+    std::sort(candidates.begin(), candidates.end(),
+              [](const GUIInputCandidate& left, const GUIInputCandidate& right) {
+                  return PathBefore(left.path, right.path);
+              });
+    if (!order)
+        std::reverse(candidates.begin(), candidates.end());
+    const WindowPtr input = GetInputWindow();
+    const auto current = std::find_if(candidates.begin(), candidates.end(),
+                                      [&input](const GUIInputCandidate& candidate) {
+                                          return input && candidate.window == input;
+                                      });
+    if (current == candidates.end())
+        return SetFallbackInputWindow(candidates, bringToFront);
+    const std::size_t start = static_cast<std::size_t>(current - candidates.begin());
+    std::size_t next = start;
+    do {
+        next = (next + 1) % candidates.size();
+    } while (next != start && !Qualifies(candidates[next], limit));
+    SetInputWindow(candidates[next].window);
+    if (bringToFront)
+        BringInputWindowForward();
+    return true;
+}
+
+bool GUISystem::MoveInputWindow(const cml::vector2f& direction, bool bringToFront, float limit)
+{
+    const FrameLock routing(*this);
+    const std::vector<GUIInputCandidate> candidates = CollectInputCandidates();
+    const WindowPtr input = GetInputWindow();
+    // Two candidates leave no choice of direction.
+    if (candidates.size() < 3 || !input)
+        return SetFallbackInputWindow(candidates, bringToFront);
+    const double dx = direction[0];
+    const double dy = direction[1];
+    const double length = std::sqrt(dx * dx + dy * dy);
+    // No direction: nothing lies in it.
+    if (!(length > 0.0) || !std::isfinite(length))
+        return false;
+    const cml::vector2f origin = CentreOf(*input);
+    WindowPtr best = input;
+    double bestScore = 0.001;
+    for (const GUIInputCandidate& candidate : candidates) {
+        if (candidate.window == input || !Qualifies(candidate, limit))
+            continue;
+        const cml::vector2f centre = CentreOf(*candidate.window);
+        const double vx = static_cast<double>(centre[0]) - origin[0];
+        const double vy = static_cast<double>(centre[1]) - origin[1];
+        const double distance = std::sqrt(vx * vx + vy * vy);
+        // A window centred on the input window has no direction from it.
+        if (!(distance > 0.0))
+            continue;
+        const double score = ((vx / distance) * (dx / length) + (vy / distance) * (dy / length)) / (distance / 100.0);
+        if (score > bestScore) {
+            bestScore = score;
+            best = candidate.window;
+        }
+    }
+    if (best == input)
+        return false;
+    SetInputWindow(best);
+    if (bringToFront)
+        BringInputWindowForward();
+    return true;
+}
+
+} // namespace Engine

@@ -16,9 +16,12 @@
 #include "engine/engine/foundation/TimeMeasure.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
+#include "engine/engine/gui/GUICheckBoxButton.h"
 #include "engine/engine/gui/GUIFFD.h"
 #include "engine/engine/gui/GUIOptionsGoal.h"
+#include "engine/engine/gui/GUIProgressbar.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
+#include "engine/engine/gui/GUISlider.h"
 #include "engine/engine/gui/GUIText.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIToolTippParam.h"
@@ -341,8 +344,16 @@ GUISystem::WindowPtr GUISystem::CreateWindowFromNode(const XML::Node& node, GUIS
 {
     std::wstring type;
     node.GetAttribute(type, L"TYPE");
-    // "WINDOW" and every other type make a plain window until the widget classes come.
-    auto window = std::make_shared<GUIWindow>(system);
+    // Types without a class of their own make a plain window.
+    std::shared_ptr<GUIWindow> window;
+    if (type == L"CHECKBOX")
+        window = std::make_shared<GUICheckBoxButton>(system);
+    else if (type == L"SLIDER")
+        window = std::make_shared<GUISlider>(system);
+    else if (type == L"PROGRESSBAR")
+        window = std::make_shared<GUIProgressbar>(system);
+    else
+        window = std::make_shared<GUIWindow>(system);
     window->SetSharedThis(window);
     window->Load(node, false, prefabScope);
     return window;

@@ -259,6 +259,44 @@ TEST_F(CursorRouting, InputWindowSignalsComeAfterTheStateIsSettled)
     EXPECT_FALSE(a->GetState().inputWindow);
 }
 
+TEST_F(CursorRouting, TheWindowsOverrideDecidesWhetherASinglePressSetsTheInputWindow)
+{
+    struct Case {
+        bool dblOnly;
+        Engine::TriState::Enumeration override;
+        bool takesInput;
+    } cases[] = {
+        {false, Engine::TriState::T_NONE, true},
+        {false, Engine::TriState::T_TRUE, false},
+        {true, Engine::TriState::T_NONE, false},
+        {true, Engine::TriState::T_FALSE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.override));
+        SCOPED_TRACE(c.dblOnly);
+        system.SetInputWindow(nullptr);
+        system.SetSetInputWindowOnDblOnly(c.dblOnly);
+        a->GetActualState().Options().SetOverrideSetInputWindowOnDblOnly(c.override);
+        PressAt(650.0f, 120.0f);
+        Release();
+        EXPECT_EQ(system.GetInputWindow(), c.takesInput ? a : nullptr);
+    }
+}
+
+TEST_F(CursorRouting, AnInputWindowSlotMayMoveTheInputWindowDuringARoutedPress)
+{
+    InputSignals signals;
+    signals.system = &system;
+    system.sigInputWindowReleased.connect(&signals, &InputSignals::OnReleased);
+    system.sigInputWindowSet.connect(&signals, &InputSignals::OnSet);
+    signals.redirect = b;
+    PressAt(650.0f, 120.0f);
+    Release();
+    EXPECT_EQ(signals.log, (Log{L"released", L"set A", L"released", L"set B"}));
+    EXPECT_EQ(system.GetInputWindow(), b);
+    EXPECT_EQ(system.GetFocusWindow(), a);
+}
+
 TEST_F(CursorRouting, AWindowThatDropsItsStateByItselfIsLetGoOnce)
 {
     Engine::GUIOptions& options = a->GetActualState().Options();

@@ -1,0 +1,138 @@
+// The bundled widgets screen (content/gui/widgets.gui) read as the game reads it, over the test
+// screen, on a renderer without a device whose textures are decoded into memory.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/animation/Animation2D.h"
+#include "engine/engine/animation/AnimationManager.h"
+#include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/gui/GUIAnim.h"
+#include "engine/engine/gui/GUICheckBoxButton.h"
+#include "engine/engine/gui/GUIProgressbar.h"
+#include "engine/engine/gui/GUISlider.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUITestSupport.h"
+#include "engine/engine/gui/GUITextures.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/NodeFile.h"
+#include "engine/engine/text/TextManager.h"
+#include "support/CpuRenderer.h"
+#include "support/CpuTextureManager.h"
+#include "support/RecordingSprite.h"
+#include "support/ReportingLevels.h"
+
+namespace GUIWidgetsScreenTest {
+
+using Engine::GUIWindow;
+using Ptr = std::shared_ptr<GUIWindow>;
+
+CoreTest::Bytes ReadContent(const std::filesystem::path& name)
+{
+    std::ifstream in(std::filesystem::path(VERDALUNE_CONTENT_DIR) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ScreenRenderer final : public TestSupport::CpuRenderer {
+public:
+    ScreenRenderer()
+    {
+        m_initialised = true;
+        m_textureManager = std::make_shared<TestSupport::CpuTextureManager>(this);
+    }
+};
+
+class WidgetsScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "gui"))
+            files->files[L"gui\\" + entry.path().filename().wstring()] =
+                ReadContent(std::filesystem::path("gui") / entry.path().filename());
+        Engine::FileSystems::Instance().Add(files);
+        ASSERT_TRUE(Engine::MyEngine::Instance().GetDisplay()->InstallRenderer(renderer));
+    }
+    void TearDown() override
+    {
+        Engine::MyEngine::Instance().GetDisplay()->UninstallRenderer(renderer);
+        Engine::FileSystems::Instance().Remove(files);
+    }
+    template <class T = GUIWindow>
+    std::shared_ptr<T> Find(const Engine::GUISystem& system, const std::wstring& name)
+    {
+        for (const Ptr& top : system.GetWindows()) {
+            if (const Ptr found = top->GetName() == name ? top : top->FindSubWindow(name))
+                return std::dynamic_pointer_cast<T>(found);
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<CoreTest::MemoryFileSystem> files = CoreTest::MemoryFileSystem::Make(-1000);
+    std::shared_ptr<ScreenRenderer> renderer = std::make_shared<ScreenRenderer>();
+};
+
+TEST_F(WidgetsScreen, LoadsItsWidgetsWithTheirStatesAndNoErrorOrWarning)
+{
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    Engine::XML::Node texts;
+    ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(texts, ReadContent("texte.lng")));
+    engine.GetTextManager()->Load(texts);
+
+    const TestSupport::AllLogLevels levels;
+    Engine::LogCapture capture;
+    Engine::GUISystem system;
+    TestSupport::RecordingSprite sprite;
+    system.SetSprite(&sprite);
+    system.SetScreenQuad(GUITest::Rect(0, 0, 1024, 768));
+    for (const wchar_t* name : {L"gui\\testscreen.gui", L"gui\\widgets.gui"}) {
+        Engine::XML::Node file;
+        ASSERT_TRUE(Engine::XML::NodeFile::Load(file, name));
+        system.Load(file);
+    }
+    for (const std::wstring& line : capture.Lines()) {
+        const std::wstring head = line.substr(0, line.find(L"Engine::"));
+        EXPECT_EQ(head.find(L"ERR"), std::wstring::npos) << line;
+        EXPECT_EQ(head.find(L"WAR"), std::wstring::npos) << line;
+    }
+
+    std::vector<std::int32_t> states;
+    for (const wchar_t* name : {L"WIDGETS_RADIO_1", L"WIDGETS_RADIO_2", L"WIDGETS_RADIO_3", L"WIDGETS_TOGGLE"}) {
+        const auto box = Find<Engine::GUICheckBoxButton>(system, name);
+        ASSERT_TRUE(box);
+        states.push_back(box->GetCheckState());
+        EXPECT_EQ(box->GetOneWayClick(), name == std::wstring(L"WIDGETS_TOGGLE") ? 0 : 1);
+    }
+    EXPECT_EQ(states, (std::vector<std::int32_t>{1, 0, 0, -1}));
+    EXPECT_EQ(Find<Engine::GUICheckBoxButton>(system, L"WIDGETS_RADIO_2")->GetCheckGroup(),
+              (std::vector<std::wstring>{L"WIDGETS_RADIO_1", L"WIDGETS_RADIO_3"}));
+
+    const auto slider = Find<Engine::GUISlider>(system, L"WIDGETS_SLIDER");
+    ASSERT_TRUE(slider);
+    EXPECT_FLOAT_EQ(slider->GetValue(), 25.0f);
+    ASSERT_TRUE(slider->GetLabelWindow());
+    EXPECT_EQ(slider->GetLabelWindow()->GetText().GetText(), L"Wert: 25");
+    for (const wchar_t* part : {L"WIDGETS_MINUS", L"WIDGETS_PLUS", L"WIDGETS_RAIL", L"WIDGETS_KNOB"})
+        EXPECT_TRUE(slider->FindSubWindow(part)) << Engine::ToNarrowString(part);
+
+    const auto bar = Find<Engine::GUIProgressbar>(system, L"WIDGETS_PROGRESS");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->GetBarNames().size(), 2u);
+    EXPECT_EQ(bar->GetGoals(), (Engine::GUIProgressbar::GoalList{{0.0f, L"EMPTY"}, {1.0f, L"FULL"}}));
+    const auto& track = bar->GetActualState().Layer(Engine::GUIAnimKind::BACKGROUND).GetAnimations(0)[0];
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->GetCycleLength(), 4u);
+    bar->SetPercent(0.5f, true);
+    EXPECT_FLOAT_EQ(track->GetPosition(), 2.0f);
+}
+
+} // namespace GUIWidgetsScreenTest
