@@ -33,13 +33,13 @@ struct Face {
     int y = 0;
 };
 
-// The faces of a single row of tiles below top: each run of columns with face pixels, separated by
-// columns without, gives one face; its centre is the middle of the run and of the face rows.
-std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot, int top = kOverlayBottom)
+// The faces of a single row of tiles from the row on: each run of columns with face pixels,
+// separated by columns without, gives one face; its centre is the middle of the run and of the
+// face rows.
+std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot, int from = kOverlayBottom)
 {
     std::vector<int> columns(static_cast<std::size_t>(shot.width), 0);
-    const int from = top;
-    top = shot.height;
+    int top = shot.height;
     int bottom = 0;
     for (int y = from; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
