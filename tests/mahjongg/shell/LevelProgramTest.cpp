@@ -33,13 +33,13 @@ struct Face {
     int y = 0;
 };
 
-// The faces of a single row of tiles below top: each run of columns with face pixels, separated by
-// columns without, gives one face; its centre is the middle of the run and of the face rows.
-std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot, int top = kOverlayBottom)
+// The faces of a single row of tiles from the row on: each run of columns with face pixels,
+// separated by columns without, gives one face; its centre is the middle of the run and of the
+// face rows.
+std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot, int from = kOverlayBottom)
 {
     std::vector<int> columns(static_cast<std::size_t>(shot.width), 0);
-    const int from = top;
-    top = shot.height;
+    int top = shot.height;
     int bottom = 0;
     for (int y = from; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
@@ -286,9 +286,8 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
         EXPECT_EQ(before[i].x, faces[i].x);
 
     // Play with a fast dragon: a click on an inner board tile (the board keeps its extent) takes
-    // it and its partner on the dragon; the rest of the dragon reaches its goal.
-    TestSupport::TempFolder play;
-    prepare(play, "0.15");
+    // it and its partner on the dragon; the rest of the dragon reaches its goal. Also with the
+    // render loop drawing the segments on a worker while the update worker changes the dragon.
     const Face& clicked = faces[1];
     // A second click in case the first came before a segment was in: on the empty place it
     // does nothing.
@@ -300,26 +299,47 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     }
     script += ProgramRun::TakeScreenshot(at(7200));
     script += std::to_string(at(20000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
-    ASSERT_EQ(ProgramRun::RunProgram(play, script, "-LEVEL DRAGON", 60 * kLevelTimeScale), 0)
-        << play.Read("program.out");
-    const std::vector<std::filesystem::path> playShots = ProgramRun::ScreenshotFiles(play);
-    ASSERT_EQ(playShots.size(), 1u) << play.Read("Logs/log.log");
-    const ProgramRun::Screenshot taken = ProgramRun::DecodeScreenshot(play, playShots.front());
-
-    // The segments are in view: tile faces in the top fifth.
-    int bandFaces = 0;
-    for (int y = 0; y < kDragonBand; ++y) {
-        for (int x = 0; x < taken.width; ++x)
-            bandFaces += IsFace(taken.At(x, y));
+    const struct {
+        const char* name;
+        const char* arguments;
+    } cases[] = {
+        {"loops on the main thread", "-LEVEL DRAGON"},
+        {"render, update and input loops on workers", "-LEVEL DRAGON -THREADS 'RENDER UPDATE INPUT'"},
+    };
+    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
+    std::vector<std::future<int>> exitValues;
+    for (const auto& c : cases) {
+        folders.push_back(std::make_unique<TestSupport::TempFolder>());
+        const TestSupport::TempFolder& folder = *folders.back();
+        prepare(folder, "0.15");
+        const std::string arguments = c.arguments;
+        exitValues.push_back(std::async(std::launch::async, [&folder, &script, arguments] {
+            return ProgramRun::RunProgram(folder, script, arguments, 60 * kLevelTimeScale);
+        }));
     }
-    EXPECT_GT(bandFaces, 400) << "face pixels of the dragon's tiles";
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-        if (&faces[i] == &clicked)
-            EXPECT_GT(TableShare(taken, faces[i]), 0.9) << "the clicked tile is gone";
-        else
-            EXPECT_LT(TableShare(taken, faces[i]), 0.1) << "face " << i << " stays";
-    }
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        const TestSupport::TempFolder& play = *folders[c];
+        ASSERT_EQ(exitValues[c].get(), 0) << play.Read("program.out");
+        const std::vector<std::filesystem::path> playShots = ProgramRun::ScreenshotFiles(play);
+        ASSERT_EQ(playShots.size(), 1u) << play.Read("Logs/log.log");
+        const ProgramRun::Screenshot taken = ProgramRun::DecodeScreenshot(play, playShots.front());
 
-    const std::string log = play.Read("Logs/MahjonggGame.log");
-    EXPECT_NE(log.find("points: 0 won: 0 tiles left: 6"), std::string::npos) << log;
+        // The segments are in view: tile faces in the top fifth.
+        int bandFaces = 0;
+        for (int y = 0; y < kDragonBand; ++y) {
+            for (int x = 0; x < taken.width; ++x)
+                bandFaces += IsFace(taken.At(x, y));
+        }
+        EXPECT_GT(bandFaces, 400) << "face pixels of the dragon's tiles";
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            if (&faces[i] == &clicked)
+                EXPECT_GT(TableShare(taken, faces[i]), 0.9) << "the clicked tile is gone";
+            else
+                EXPECT_LT(TableShare(taken, faces[i]), 0.1) << "face " << i << " stays";
+        }
+
+        const std::string log = play.Read("Logs/MahjonggGame.log");
+        EXPECT_NE(log.find("points: 0 won: 0 tiles left: 6"), std::string::npos) << log;
+    }
 }
