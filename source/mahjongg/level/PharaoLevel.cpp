@@ -18,6 +18,7 @@
 #include "engine/engine/text/LanguageText.h"
 #include "engine/engine/text/TextManager.h"
 #include "mahjongg/level/CameraGUISlot.h"
+#include "mahjongg/level/GUISteinDrawerWindow.h"
 #include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/BoardPosition.h"
 #include "mahjongg/tiles/LevelDescription.h"
@@ -110,6 +111,10 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
     StartGoal(AreaWindow(m_boardWindow, L"HG"), L"ANI_NORMAL");
 
     const MahjonggPropertys::Settings& settings = m_options->GetSettings();
+    // Every area's pivot lies at the same point of the board window, so all areas lean alike.
+    std::shared_ptr<SteinDrawerWindow> pivotWindow;
+    if (m_boardWindow)
+        pivotWindow = std::make_shared<GUISteinDrawerWindow>(m_boardWindow);
     for (std::size_t i = 0; i < AREAS; ++i) {
         if (!m_windows[i])
             m_windows[i] = m_windows[FIELD];
@@ -128,7 +133,7 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
         m_cameras[i]->SetDragAllowed(settings.canSetPosition);
         m_cameras[i]->SetScaleLimitsFromOptions(true, true, true);
         m_cameras[i]->SetOwnScales(settings.minScaleWindow, settings.maxScaleWindow, settings.maxScaleGes);
-        m_cameras[i]->SetPivot(cml::vector2f(0.66f, 0.5f), true);
+        m_cameras[i]->SetPivot(cml::vector2f(0.66f, 0.5f), true, pivotWindow);
         m_cameras[i]->SetExtraBorderFromOptions(i == FIELD);
     }
     for (std::size_t i = PLAYER; i < AREAS; ++i) {
