@@ -218,10 +218,16 @@ void LevelStarter::Update(double elapsed)
         hover.swap(m_pendingHover);
         m_pendingClicks.reserve(kMaxPendingClicks);
     }
+    const Stein* hovered = m_level->GetHovered();
+    const Stein* selected = m_level->GetSelected();
     if (hover)
         m_level->OnHover(*hover);
     for (const cml::vector2f& click : clicks)
         m_level->OnClick(click);
+    // The hover and selection marks are drawn from the tiles' flags: the board must be drawn
+    // again to show them, also where the GUI keeps its last frame.
+    if (m_level->GetHovered() != hovered || m_level->GetSelected() != selected)
+        m_boardWindow->MarkGUIChanged();
     m_level->Update(elapsed);
 }
 

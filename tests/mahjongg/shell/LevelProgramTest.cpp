@@ -33,13 +33,13 @@ struct Face {
     int y = 0;
 };
 
-// The faces of a single row of tiles below top: each run of columns with face pixels, separated by
-// columns without, gives one face; its centre is the middle of the run and of the face rows.
-std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot, int top = kOverlayBottom)
+// The faces of a single row of tiles from the row on: each run of columns with face pixels,
+// separated by columns without, gives one face; its centre is the middle of the run and of the
+// face rows.
+std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot, int from = kOverlayBottom)
 {
     std::vector<int> columns(static_cast<std::size_t>(shot.width), 0);
-    const int from = top;
-    top = shot.height;
+    int top = shot.height;
     int bottom = 0;
     for (int y = from; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
@@ -78,6 +78,20 @@ double TableShare(const ProgramRun::Screenshot& shot, const Face& face)
             table += IsTable(shot.At(face.x + dx, face.y + dy));
     }
     return table / double((2 * kHalf + 1) * (2 * kHalf + 1));
+}
+
+// How much redder than blue a square about the face's centre is, on average.
+double Warmth(const ProgramRun::Screenshot& shot, const Face& face)
+{
+    constexpr int kHalf = 12;
+    double sum = 0.0;
+    for (int dy = -kHalf; dy <= kHalf; ++dy) {
+        for (int dx = -kHalf; dx <= kHalf; ++dx) {
+            const ProgramRun::Pixel p = shot.At(face.x + dx, face.y + dy);
+            sum += p.r - p.b;
+        }
+    }
+    return sum / ((2 * kHalf + 1) * (2 * kHalf + 1));
 }
 
 // A level category file whose only level is the board file, and the board: four free tiles in a
@@ -136,7 +150,7 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     EXPECT_NEAR((faces.front().x + faces.back().x) / 2, 512, 8);
 
     // Then play: a mismatching click (the selection moves to the clicked tile), the inner pair,
-    // a screenshot, the outer pair; with the loops on the main thread and on workers, where the
+    // an outer tile selected, a screenshot, its partner; with the loops on the main thread and on workers, where the
     // board window's clicks come on the input worker and the level runs on the update worker.
     std::string script;
     int time = at(4000);
@@ -154,10 +168,10 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     click(faces[0]);
     click(faces[1]);
     click(faces[2]);
-    time += 1500;
+    click(faces[0]);
+    time += 1000;
     script += ProgramRun::TakeScreenshot(time);
     time += 1200;
-    click(faces[0]);
     click(faces[3]);
     script += std::to_string(time + 2500) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
 
@@ -196,6 +210,8 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
             else
                 EXPECT_LT(TableShare(afterPair, faces[i]), 0.1) << "the outer tiles stay";
         }
+        // The selected tile is marked (tinted warm), its partner not.
+        EXPECT_GT(Warmth(afterPair, faces[0]), Warmth(afterPair, faces[3]) + 25.0);
 
         const std::string log = play.Read("Logs/MahjonggGame.log");
         EXPECT_NE(log.find("won: 1 tiles left: 0"), std::string::npos) << log;
@@ -270,9 +286,8 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
         EXPECT_EQ(before[i].x, faces[i].x);
 
     // Play with a fast dragon: a click on an inner board tile (the board keeps its extent) takes
-    // it and its partner on the dragon; the rest of the dragon reaches its goal.
-    TestSupport::TempFolder play;
-    prepare(play, "0.15");
+    // it and its partner on the dragon; the rest of the dragon reaches its goal. Also with the
+    // render loop drawing the segments on a worker while the update worker changes the dragon.
     const Face& clicked = faces[1];
     // A second click in case the first came before a segment was in: on the empty place it
     // does nothing.
@@ -284,26 +299,47 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     }
     script += ProgramRun::TakeScreenshot(at(7200));
     script += std::to_string(at(20000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
-    ASSERT_EQ(ProgramRun::RunProgram(play, script, "-LEVEL DRAGON", 60 * kLevelTimeScale), 0)
-        << play.Read("program.out");
-    const std::vector<std::filesystem::path> playShots = ProgramRun::ScreenshotFiles(play);
-    ASSERT_EQ(playShots.size(), 1u) << play.Read("Logs/log.log");
-    const ProgramRun::Screenshot taken = ProgramRun::DecodeScreenshot(play, playShots.front());
-
-    // The segments are in view: tile faces in the top fifth.
-    int bandFaces = 0;
-    for (int y = 0; y < kDragonBand; ++y) {
-        for (int x = 0; x < taken.width; ++x)
-            bandFaces += IsFace(taken.At(x, y));
+    const struct {
+        const char* name;
+        const char* arguments;
+    } cases[] = {
+        {"loops on the main thread", "-LEVEL DRAGON"},
+        {"render, update and input loops on workers", "-LEVEL DRAGON -THREADS 'RENDER UPDATE INPUT'"},
+    };
+    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
+    std::vector<std::future<int>> exitValues;
+    for (const auto& c : cases) {
+        folders.push_back(std::make_unique<TestSupport::TempFolder>());
+        const TestSupport::TempFolder& folder = *folders.back();
+        prepare(folder, "0.15");
+        const std::string arguments = c.arguments;
+        exitValues.push_back(std::async(std::launch::async, [&folder, &script, arguments] {
+            return ProgramRun::RunProgram(folder, script, arguments, 60 * kLevelTimeScale);
+        }));
     }
-    EXPECT_GT(bandFaces, 400) << "face pixels of the dragon's tiles";
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-        if (&faces[i] == &clicked)
-            EXPECT_GT(TableShare(taken, faces[i]), 0.9) << "the clicked tile is gone";
-        else
-            EXPECT_LT(TableShare(taken, faces[i]), 0.1) << "face " << i << " stays";
-    }
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        const TestSupport::TempFolder& play = *folders[c];
+        ASSERT_EQ(exitValues[c].get(), 0) << play.Read("program.out");
+        const std::vector<std::filesystem::path> playShots = ProgramRun::ScreenshotFiles(play);
+        ASSERT_EQ(playShots.size(), 1u) << play.Read("Logs/log.log");
+        const ProgramRun::Screenshot taken = ProgramRun::DecodeScreenshot(play, playShots.front());
 
-    const std::string log = play.Read("Logs/MahjonggGame.log");
-    EXPECT_NE(log.find("points: 0 won: 0 tiles left: 6"), std::string::npos) << log;
+        // The segments are in view: tile faces in the top fifth.
+        int bandFaces = 0;
+        for (int y = 0; y < kDragonBand; ++y) {
+            for (int x = 0; x < taken.width; ++x)
+                bandFaces += IsFace(taken.At(x, y));
+        }
+        EXPECT_GT(bandFaces, 400) << "face pixels of the dragon's tiles";
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            if (&faces[i] == &clicked)
+                EXPECT_GT(TableShare(taken, faces[i]), 0.9) << "the clicked tile is gone";
+            else
+                EXPECT_LT(TableShare(taken, faces[i]), 0.1) << "face " << i << " stays";
+        }
+
+        const std::string log = play.Read("Logs/MahjonggGame.log");
+        EXPECT_NE(log.find("points: 0 won: 0 tiles left: 6"), std::string::npos) << log;
+    }
 }
