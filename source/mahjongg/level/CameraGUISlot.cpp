@@ -213,12 +213,14 @@ void CameraGUISlot::SetOwnScales(float minScale, float maxScale, float maxTotalS
     m_ownMaxTotalScale = maxTotalScale;
 }
 
-void CameraGUISlot::SetPivot(const cml::vector2f& pivot, bool throughWindow)
+void CameraGUISlot::SetPivot(const cml::vector2f& pivot, bool throughWindow,
+                             std::shared_ptr<SteinDrawerWindow> pivotWindow)
 {
     const std::lock_guard lock(m_lock);
     m_ownPivot = pivot;
     m_ownPivotGiven = true;
     m_pivotThroughWindow = throughWindow;
+    m_pivotWindow = std::move(pivotWindow);
 }
 
 // A value applied at once fits at once: no transition would ask for it later.
@@ -348,7 +350,7 @@ bool CameraGUISlot::ComputeFit(SteinDrawer& drawer, Fit& fit)
 
     const cml::vector2f pivot = m_ownPivotGiven ? m_ownPivot : cml::vector2f(0.5f, 0.5f);
     if (m_pivotThroughWindow)
-        fit.pivot = MapPoint(*m_window, pivot);
+        fit.pivot = MapPoint(m_pivotWindow ? *m_pivotWindow : *m_window, pivot);
     else
         fit.pivot = cml::vector2f(left + kDragMargin * areaW + (areaW - 2.0f * kDragMargin * areaW) * pivot[0],
                                   top + kDragMargin * areaH + (areaH - 2.0f * kDragMargin * areaH) * pivot[1]);

@@ -136,8 +136,10 @@ public:
         m_extraBorderFromOptions = fromOptions;
     }
     // The pivot point (relative to the window) and whether it is mapped through the window's
-    // quad instead of placed inside the area.
-    void SetPivot(const cml::vector2f& pivot, bool throughWindow);
+    // quad instead of placed inside the area; through the pivot window's when one is given
+    // (the board window, for a camera of a smaller window inside it).
+    void SetPivot(const cml::vector2f& pivot, bool throughWindow,
+                  std::shared_ptr<SteinDrawerWindow> pivotWindow = nullptr);
 
     float GetMinScale() const;
     float GetMaxScale() const;
@@ -171,6 +173,7 @@ private:
     float m_ownMaxScale = 1.0f;
     float m_ownMaxTotalScale = 1.0f;
     bool m_pivotThroughWindow = false;
+    std::shared_ptr<SteinDrawerWindow> m_pivotWindow;
     bool m_ownPivotGiven = false;
     cml::vector2f m_ownPivot{0.5f, 0.5f};
     std::shared_ptr<MahjonggPropertys> m_options;

@@ -18,6 +18,7 @@
 #include "engine/engine/text/LanguageText.h"
 #include "engine/engine/text/TextManager.h"
 #include "mahjongg/level/CameraGUISlot.h"
+#include "mahjongg/level/GUISteinDrawerWindow.h"
 #include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/BoardPosition.h"
 #include "mahjongg/tiles/LevelDescription.h"
@@ -110,6 +111,10 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
     StartGoal(AreaWindow(m_boardWindow, L"HG"), L"ANI_NORMAL");
 
     const MahjonggPropertys::Settings& settings = m_options->GetSettings();
+    // Every area's pivot lies at the same point of the board window, so all areas lean alike.
+    std::shared_ptr<SteinDrawerWindow> pivotWindow;
+    if (m_boardWindow)
+        pivotWindow = std::make_shared<GUISteinDrawerWindow>(m_boardWindow);
     for (std::size_t i = 0; i < AREAS; ++i) {
         if (!m_windows[i])
             m_windows[i] = m_windows[FIELD];
@@ -128,7 +133,7 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
         m_cameras[i]->SetDragAllowed(settings.canSetPosition);
         m_cameras[i]->SetScaleLimitsFromOptions(true, true, true);
         m_cameras[i]->SetOwnScales(settings.minScaleWindow, settings.maxScaleWindow, settings.maxScaleGes);
-        m_cameras[i]->SetPivot(cml::vector2f(0.66f, 0.5f), true);
+        m_cameras[i]->SetPivot(cml::vector2f(0.66f, 0.5f), true, pivotWindow);
         m_cameras[i]->SetExtraBorderFromOptions(i == FIELD);
     }
     for (std::size_t i = PLAYER; i < AREAS; ++i) {
@@ -274,6 +279,15 @@ void PharaoLevel::ShowFreePlaces(bool show)
     for (const std::shared_ptr<BoardPosition>& place : m_places[FIELD])
         place->GetPose().alpha = show && place->IsLayable() ? 0.5f : 0.0f;
     m_drawers[FIELD]->SetDirty();
+    Redraw();
+}
+
+void PharaoLevel::Redraw()
+{
+    if (m_windows[FIELD])
+        m_windows[FIELD]->RequestRedraw();
+    if (m_boardWindow)
+        m_boardWindow->MarkGUIChanged();
 }
 
 void PharaoLevel::Relayout()
@@ -313,10 +327,7 @@ void PharaoLevel::Relayout()
         for (const std::shared_ptr<SteinDrawer>& drawer : m_drawers)
             drawer->SetDirty();
     }
-    if (m_windows[FIELD])
-        m_windows[FIELD]->RequestRedraw();
-    if (m_boardWindow)
-        m_boardWindow->MarkGUIChanged();
+    Redraw();
     UpdatePlaces();
 }
 
@@ -744,24 +755,31 @@ void PharaoLevel::RemovePharaoPair(Stein* first, Stein* second, double factor)
 
 void PharaoLevel::OnHover(const cml::vector2f& position)
 {
-    SetHover(nullptr, nullptr);
-    if (m_pharaoPending || m_inputLocked)
-        return;
-    bool free = false;
-    if (Stein* tile = PickIn(FIELD, position, &free); tile != nullptr && free) {
-        SetHover(tile, nullptr);
-        return;
+    // The new hover is found first and set once, so a hover that stays asks for no redraw.
+    Stein* tile = nullptr;
+    BoardPosition* place = nullptr;
+    if (!m_pharaoPending && !m_inputLocked) {
+        bool free = false;
+        tile = PickIn(FIELD, position, &free);
+        if (tile != nullptr && !free)
+            tile = nullptr;
+        if (tile == nullptr)
+            tile = PickIn(PLAYER, position);
+        if (tile == nullptr) {
+            place = PickPlaceIn(position);
+            if (place != nullptr && place->IsOccupied())
+                place = nullptr;
+        }
     }
-    if (Stein* stone = PickIn(PLAYER, position)) {
-        SetHover(stone, nullptr);
-        return;
-    }
-    if (BoardPosition* place = PickPlaceIn(position); place != nullptr && !place->IsOccupied())
-        SetHover(nullptr, place);
+    SetHover(tile, place);
 }
 
 void PharaoLevel::SetHover(Stein* tile, BoardPosition* place)
 {
+    if (tile == m_hovered && place == m_hoveredPlace)
+        return;
+    // The hover marks are drawn from the flags: the field is drawn again to show them.
+    Redraw();
     if (m_hovered != nullptr)
         m_hovered->SetHovered(false);
     if (m_hoveredPlace != nullptr)

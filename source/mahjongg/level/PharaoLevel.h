@@ -128,6 +128,8 @@ private:
     bool StepSnapshots(std::int32_t delta);
     bool InArea(Area area, const Stein* tile) const;
     void UpdateNextStoneText();
+    // Asks the field's window and the GUI to draw again.
+    void Redraw();
 
     std::array<Tiles, AREAS> m_areas;
     TileList m_removed;

@@ -96,6 +96,30 @@ TEST(Camera, FitsTheBoardWithItsBorder)
     }
 }
 
+// A pivot through the window maps the own pivot through the camera's window, or through the
+// pivot window given (a larger window around it).
+TEST(Camera, PivotThroughTheWindowOrThePivotWindow)
+{
+    auto outer = std::make_shared<ClassicTest::ScreenWindow>();
+    outer->screen = Engine::RECTANGLE<float>(0.0f, 0.0f, 2000.0f, 1000.0f);
+    struct {
+        const char* name;
+        std::shared_ptr<Mahjongg::SteinDrawerWindow> pivotWindow;
+        cml::vector2f pivot;
+    } cases[] = {
+        {"the camera's window", nullptr, {660.0f, 400.0f}},
+        {"the pivot window", outer, {1320.0f, 500.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CameraFixture fixture;
+        fixture.camera->SetPivot(cml::vector2f(0.66f, 0.5f), true, c.pivotWindow);
+        fixture.camera->FitToBoard();
+        EXPECT_NEAR(fixture.View().pivot[0], c.pivot[0], 1e-3f);
+        EXPECT_NEAR(fixture.View().pivot[1], c.pivot[1], 1e-3f);
+    }
+}
+
 TEST(Camera, ZoomWithinTheWindowScales)
 {
     struct {
@@ -247,6 +271,7 @@ TEST(Camera, DrawStepsRunBesideTheUpdatePath)
     TestSupport::SpriteRenderer renderer;
     fixture.drawer->SetRenderer(&renderer);
     std::atomic<bool> done{false};
+    std::atomic<int> frames{0};
     std::size_t drawn = 0;
     std::thread render([&] {
         while (!done.load()) {
@@ -254,6 +279,7 @@ TEST(Camera, DrawStepsRunBesideTheUpdatePath)
             board->sigDrawStep.emit(board.get(), Engine::GUIDrawStep::PRE_SUBWINDOWS, handled);
             drawn += renderer.Sprite().triangles.size();
             renderer.Sprite().triangles.clear();
+            frames.fetch_add(1);
         }
     });
     std::thread window([&] {
@@ -268,6 +294,9 @@ TEST(Camera, DrawStepsRunBesideTheUpdatePath)
         fixture.drawer->Update(0.01f);
     }
     window.join();
+    // On a busy machine the render thread may not have had its turn yet.
+    while (frames.load() < 3)
+        std::this_thread::yield();
     done = true;
     render.join();
     EXPECT_GT(drawn, 0u);

@@ -753,9 +753,15 @@ TEST(PharaoLevel, HoverPicksFieldTileHandStoneOrHighlightedPlace)
     EXPECT_EQ(level.GetHovered(), nullptr);
     level.ShowFreePlaces(true);
     const Mahjongg::BoardPosition& place = *level.GetPlaces(PharaoLevel::FIELD)[7];
+    // A new hover asks for the field to be drawn again; the same hover does not.
+    auto& field = static_cast<ClassicTest::ScreenWindow&>(*fixture.windows[PharaoLevel::FIELD]);
+    const int redraws = field.redraws;
     level.OnHover(fixture.Middle(PharaoLevel::FIELD, &place));
     EXPECT_EQ(level.GetHoveredPlace(), &place);
     EXPECT_TRUE(place.IsHovered());
+    EXPECT_EQ(field.redraws, redraws + 1);
+    level.OnHover(fixture.Middle(PharaoLevel::FIELD, &place));
+    EXPECT_EQ(field.redraws, redraws + 1);
 }
 
 TEST(PharaoLevel, MixCostsPointsAndIsRefusedBelowThemOrWhileLocked)

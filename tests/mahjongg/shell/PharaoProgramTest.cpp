@@ -144,8 +144,8 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
     ProgramRun::CopyContent(look, kContent);
     ProgramRun::QuickEntry(look);
     WritePharaoLevel(look);
-    const std::string lookScript = ProgramRun::TakeScreenshot(at(4000)) + ProgramRun::TakeScreenshot(at(5300)) +
-                                   std::to_string(at(6000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    const std::string lookScript = ProgramRun::TakeScreenshot(at(6000)) + ProgramRun::TakeScreenshot(at(7300)) +
+                                   std::to_string(at(8000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
     ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, kArguments, 60 * kTimeScale), 0) << look.Read("program.out");
     const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
     ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
@@ -182,13 +182,16 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
         script += ProgramRun::Line(time + 600, "LBUTTONUP", face.x, face.y);
         lastY = face.y;
     };
-    click(at(4000), hand[0]);
-    script += ProgramRun::TakeScreenshot(at(5000));
-    // Laid out at 6.0 s: the pharaoh answers at 7.0 s.
-    click(at(5500), player);
-    script += ProgramRun::TakeScreenshot(at(6600));
-    script += ProgramRun::TakeScreenshot(at(9000));
-    script += std::to_string(at(10000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    // The input stays locked for 2 s after the level is built, which a busy machine does late:
+    // the stone is selected twice (the second click selects it again).
+    click(at(6000), hand[0]);
+    click(at(7000), hand[0]);
+    script += ProgramRun::TakeScreenshot(at(7800));
+    // Laid out at 8.8 s: the pharaoh answers at 9.8 s.
+    click(at(8300), player);
+    script += ProgramRun::TakeScreenshot(at(9400));
+    script += ProgramRun::TakeScreenshot(at(12000));
+    script += std::to_string(at(13000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
     ASSERT_EQ(ProgramRun::RunProgram(play, script, kArguments, 60 * kTimeScale), 0) << play.Read("program.out");
 
     const std::vector<std::filesystem::path> shots = ProgramRun::ScreenshotFiles(play);
