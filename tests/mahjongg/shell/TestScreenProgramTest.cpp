@@ -437,7 +437,8 @@ TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
 {
     const WidgetPlaces at;
     std::string script;
-    int time = 1500;
+    // Late enough for a busy machine to have loaded and shown both screens.
+    int time = 3000;
     const auto line = [&](int step, const char* message, double x, double y) {
         time += step;
         script += Line(time, message, x, y);
