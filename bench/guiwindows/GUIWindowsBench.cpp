@@ -8,44 +8,27 @@
 //   a drag step of a panel with 50 sub-windows (move, ApplyActualChanges, SetDirty
 //   down the subtree), routed by GUISystem::CursorMove                          100 us
 //   GUISystem::FindWindow of a three-part path to a leaf of the tree              20 us
-// The work is single-threaded and CPU-bound: it is timed in the thread's CPU time, so a loaded
-// machine that preempts the benchmark does not count against it.
-
-#include <time.h>
+// The work is single-threaded and CPU-bound: it is timed in the thread's CPU time.
 
 #include <cstdio>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/engine/animation/AnimationManager.h"
-#include "engine/engine/foundation/Node.h"
-#include "engine/engine/foundation/TimeMeasure.h"
-#include "engine/engine/gui/AnimGoalRequest.h"
-#include "engine/engine/gui/GUISystem.h"
-#include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/resources/MyEngine.h"
-#include "engine/engine/resources/NodeFile.h"
 #include "support/CpuTexture2D.h"
-#include "support/GUIWindowFixture.h"
+#include "support/GUIWindowTree.h"
 #include "support/RecordingSprite.h"
 
 namespace {
 
-// Seconds of CPU time this thread has used.
-double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-using Ptr = std::shared_ptr<Engine::GUIWindow>;
+using BenchSupport::Ptr;
+using BenchSupport::Report;
+using BenchSupport::SteppedTimer;
+using BenchSupport::ThreadSeconds;
 
-constexpr std::size_t kWindows = 500;
-constexpr std::size_t kLevels = 5;
-constexpr std::size_t kFanOut = 5;
 constexpr std::size_t kBlending = 50;
 constexpr int kSteps = 2000;
 constexpr int kDirtyCalls = 1000000;
@@ -61,80 +44,6 @@ constexpr double kRoutedMoveBudgetUs = 150.0;
 constexpr double kDragStepBudgetUs = 100.0;
 constexpr int kFinds = 20000;
 constexpr double kFindBudgetUs = 20.0;
-
-bool Report(const char* what, double value, const char* unit, double budget)
-{
-    const bool ok = value <= budget;
-    std::printf("%-72s %9.3f %s (budget %.4g)%s\n", what, value, unit, budget, ok ? "" : "  OVER");
-    return ok;
-}
-
-struct SteppedTimer : Engine::TimeMeasure {
-    SteppedTimer()
-        : Engine::TimeMeasure(L"TIMER")
-    {
-    }
-    void Step(double seconds) { UpdateChildren(Advance(seconds), seconds, 0xFFFFFFFFu); }
-};
-
-std::wstring Number(float value) { return std::to_wstring(value); }
-
-// OPEN fills the cell, CLOSED shrinks it to its middle; both show the texture animation.
-Engine::XML::Node Goals(float left, float right)
-{
-    const float middle = (left + right) * 0.5f;
-    const std::wstring text = L"<WINDOW><WINDOW_PARAMS><SHAPE_GOALS>"
-                              L"<SHAPE_GOAL NAME=\"OPEN\"><RELATIV L=\"" +
-                              Number(left) + L"\" T=\"0.1\" R=\"" + Number(right) +
-                              L"\" B=\"0.9\"/></SHAPE_GOAL>"
-                              L"<SHAPE_GOAL NAME=\"CLOSED\"><RELATIV L=\"" +
-                              Number(middle) + L"\" T=\"0.5\" R=\"" + Number(middle) +
-                              L"\" B=\"0.5\"/></SHAPE_GOAL></SHAPE_GOALS>"
-                              L"<TEXTURE_GOALS><TEXTURE_GOAL NAME=\"GLOW\" ANIMATION=\"GUI_BENCH_TEXTURE\"/>"
-                              L"<TEXTURE_GOAL NAME=\"DIM\" ANIMATION=\"GUI_BENCH_TEXTURE\"><DRAW_QUAD L=\"0.1\" "
-                              L"T=\"0.1\" R=\"0.9\" B=\"0.9\"/></TEXTURE_GOAL></TEXTURE_GOALS>"
-                              L"<ANIM_GOALS><ANIM_GOAL NAME=\"OPEN\" SHAPE=\"OPEN\" ANI_NORMAL=\"GLOW\"/>"
-                              L"<ANIM_GOAL NAME=\"CLOSED\" SHAPE=\"CLOSED\" ANI_NORMAL=\"DIM\"/></ANIM_GOALS>"
-                              L"</WINDOW_PARAMS></WINDOW>";
-    Engine::XML::Node node;
-    Engine::XML::NodeFile::Deserialize(node, text);
-    return node;
-}
-
-Ptr MakeWindow(Engine::GUISystem& system, std::size_t index, float left, float right)
-{
-    auto window = std::make_shared<Engine::GUIWindow>(&system);
-    window->SetSharedThis(window);
-    window->SetName(L"W" + std::to_wstring(index));
-    window->GetActualState().Options().SetFocusFlags(Engine::GUIEventPropagation::NORMAL);
-    TestSupport::LoadWindowGoals(*window, Goals(left, right));
-    Engine::AnimGoalRequest open(L"OPEN", 0.0f, 0.0f, Engine::DelayDelType::DEL_ALL, false);
-    window->BlendToAnimGoal(open);
-    return window;
-}
-
-// Breadth first: the root, then kFanOut children per window, until kWindows or kLevels.
-std::vector<Ptr> BuildTree(Engine::GUISystem& system)
-{
-    std::vector<Ptr> windows{MakeWindow(system, 0, 0.0f, 0.5f)};
-    std::vector<std::size_t> level{0};
-    std::size_t parentIndex = 0;
-    while (windows.size() < kWindows && parentIndex < windows.size()) {
-        const Ptr parent = windows[parentIndex];
-        if (level[parentIndex] + 1 >= kLevels)
-            break;
-        for (std::size_t i = 0; i < kFanOut && windows.size() < kWindows; ++i) {
-            const float width = 1.0f / static_cast<float>(kFanOut);
-            Ptr child = MakeWindow(system, windows.size(), width * static_cast<float>(i),
-                                   width * static_cast<float>(i + 1));
-            parent->AddSubWindow(child);
-            windows.push_back(child);
-            level.push_back(level[parentIndex] + 1);
-        }
-        ++parentIndex;
-    }
-    return windows;
-}
 
 void KeepBlending(const std::vector<Ptr>& windows)
 {
@@ -161,7 +70,7 @@ int main()
     TestSupport::RecordingSprite sprite;
     system.SetSprite(&sprite);
     system.SetScreenQuad(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 1000.0f, 500.0f)));
-    const std::vector<Ptr> windows = BuildTree(system);
+    const std::vector<Ptr> windows = BenchSupport::BuildTree(system);
     const Ptr& root = windows.front();
     std::printf("%zu windows, %zu blending\n", windows.size(), kBlending);
 

@@ -1,29 +1,12 @@
 #include "mahjongg/shell/WidgetsScreen.h"
 
 #include <cmath>
-#include <string>
 
 #include "engine/engine/gui/GUIProgressbar.h"
 #include "engine/engine/gui/GUISlider.h"
 #include "engine/engine/gui/GUISystem.h"
 
 namespace Mahjongg {
-
-namespace {
-
-// The window of that name among the system's windows and their sub-windows.
-std::shared_ptr<Engine::GUIWindow> Find(const Engine::GUISystem& gui, const std::wstring& name)
-{
-    for (const std::shared_ptr<Engine::GUIWindow>& top : gui.GetWindows()) {
-        if (top->GetName() == name)
-            return top;
-        if (std::shared_ptr<Engine::GUIWindow> found = top->FindSubWindow(name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 WidgetsScreen::~WidgetsScreen()
 {
@@ -33,8 +16,8 @@ WidgetsScreen::~WidgetsScreen()
 
 bool WidgetsScreen::Connect(Engine::GUISystem& gui)
 {
-    const auto slider = std::dynamic_pointer_cast<Engine::GUISlider>(Find(gui, L"WIDGETS_SLIDER"));
-    const auto bar = std::dynamic_pointer_cast<Engine::GUIProgressbar>(Find(gui, L"WIDGETS_PROGRESS"));
+    const auto slider = std::dynamic_pointer_cast<Engine::GUISlider>(gui.FindWindow(L"WIDGETS_SLIDER"));
+    const auto bar = std::dynamic_pointer_cast<Engine::GUIProgressbar>(gui.FindWindow(L"WIDGETS_PROGRESS"));
     if (!slider || !bar)
         return false;
     m_bar = bar;

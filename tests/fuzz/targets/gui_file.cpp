@@ -1,11 +1,13 @@
 // GUI files: a root node read by a GUI system on a renderer without a device whose texture
-// manager keeps CPU textures, with the texture and animation lists it names served from memory;
-// its windows made from their nodes (templates, lists, goals, animators, sub-windows), then the
-// system updated and drawn (stencil pass included) for a few frames and hit-tested at a few
-// points, its first small top-level trees copied and applied again to their copies; its first
-// widgets worked (check boxes set both ways, sliders set, sized and their parts' signals sent,
-// progress bars set at once and blended); then a small file read a second time into the same
-// system. The input is cut at each "\n==>\n" into the GUI file and files "1.xml", "2.xml",
+// manager keeps CPU textures, with the texture and animation lists and the nested GUI files it
+// names served from memory; its settings ("GUISYSTEMPROPERTY"), its windows made from their nodes
+// (templates, lists, goals, animators, sub-windows, "ADD_THIS_TO"), then the system updated and
+// drawn (stencil pass included) for a few frames under each caching mode, searched by name, path
+// and condition and hit-tested at a few points, its first small top-level trees copied and
+// applied again to their copies; its first widgets worked (check boxes set both ways, sliders
+// set, sized and their parts' signals sent, progress bars set at once and blended); then a small
+// file read a second time into the same system. The input is cut at each "\n==>\n" into the GUI
+// file and files "1.xml", "2.xml",
 // ..., each also served as "1.png", "2.png", ...
 #include <algorithm>
 #include <cstdint>
@@ -24,7 +26,9 @@
 #include "engine/engine/foundation/TimeMeasure.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/gui/GUIWindowSearch.h"
 #include "engine/engine/gui/internal/GUIWindowBuild.h"
+#include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/resources/MyEngine.h"
@@ -163,6 +167,7 @@ void Run(Fuzz::Bytes input)
     if (!Engine::XML::NodeFile::FromBytes(root, pieces.front()))
         return;
 
+    const Engine::FFD::GlobalParams savedFFD = Engine::FFD::GetGlobalParams();
     Engine::Display& display = *Engine::MyEngine::Instance().GetDisplay();
     const auto renderer = std::make_shared<FuzzRenderer>();
     // The display is the engine's, shared with the other targets of a replay run in one process;
@@ -194,8 +199,14 @@ void Run(Fuzz::Bytes input)
                             "the top-level windows are drawn by layer");
         }
 
+        // Whatever the file set, each caching mode draws (none can record on this batcher).
+        const Engine::GUICachingMode::Enumeration modes[] = {
+            system.GetParams().GetCachingMode(), Engine::GUICachingMode::OFF, Engine::GUICachingMode::CACHE_DRAW_CALLS,
+            Engine::GUICachingMode::CACHE_TEXTURE, Engine::GUICachingMode::OFF};
         SteppedTimer timer;
+        int frame = 0;
         for (const double step : {0.0, 0.1, 0.2, 0.3, 1.0}) {
+            system.GetParams().SetCachingMode(modes[frame++]);
             timer.Step(step);
             system.Update(timer);
             system.Draw();
@@ -203,6 +214,24 @@ void Run(Fuzz::Bytes input)
             sprite.triangles.clear();
             Fuzz::Check(renderer->StatesHeld() == 0, "the drawing releases every state it made");
         }
+        Fuzz::Check(!system.GetCachingStatus().empty(), "the caching status is a text");
+
+        // Each top-level window's name finds a window; paths and conditions built from the names
+        // find no empty one.
+        for (std::size_t i = 0; i < windows.size() && i < kMaxCopied; ++i) {
+            const std::wstring name = windows[i]->GetName();
+            if (name.find(L'|') == std::wstring::npos)
+                Fuzz::Check(system.FindWindow(name) != nullptr, "a top-level window's name finds a window");
+            const std::vector<GUIWindow::Ptr> subs = windows[i]->GetSubWindows();
+            if (!subs.empty())
+                system.FindWindow(name + L"|" + subs.front()->GetName() + L"|" + name);
+            std::vector<GUIWindow::Ptr> found;
+            system.FindWindows(found, Engine::GUIWindowSearchParam::ByName(name + L"||" + name, true, true));
+            system.FindWindows(found, Engine::GUIWindowSearchParam::ByName(name, false, false));
+            for (const GUIWindow::Ptr& window : found)
+                Fuzz::Check(window != nullptr, "a search finds no empty window");
+        }
+
         const Engine::QUAD<float> screen = system.GetScreenQuad();
         for (const GUIWindow::Ptr& window : windows) {
             const cml::vector2f middle((screen.c0[0] + screen.c2[0]) * 0.5f, (screen.c0[1] + screen.c2[1]) * 0.5f);
@@ -240,6 +269,9 @@ void Run(Fuzz::Bytes input)
         }
     }
     display.UninstallRenderer(renderer);
+    // The settings a file may change for the whole process go back for the next input.
+    Engine::FFD::GetGlobalParams() = savedFFD;
+    Engine::FFD::GetSharedMatrixTexture().reset();
 }
 
 const Fuzz::Registration kTarget{"gui_file", Run};

@@ -437,7 +437,8 @@ TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
 {
     const WidgetPlaces at;
     std::string script;
-    int time = 1500;
+    // Late enough for a busy machine to have loaded and shown both screens.
+    int time = 3000;
     const auto line = [&](int step, const char* message, double x, double y) {
         time += step;
         script += Line(time, message, x, y);
@@ -541,5 +542,71 @@ TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
         EXPECT_GT(after.second - after.first, before.second - before.first + 4) << "\"Value: 100\" against \"Value: 25\"";
         const std::string guiLog = folder.Read("Logs/GUIWindow.log") + folder.Read("Logs/GUISystem.log");
         EXPECT_EQ(guiLog.find("ERR"), std::string::npos) << guiLog;
+    }
+}
+
+TEST(Program, TheStillTestScreenLooksTheSameCachedAsATextureAsDrawnEveryFrame)
+{
+    // Late enough for the strip to have come to rest; two shots, each one made either from the
+    // cache texture or between a blink phase and the caching delay.
+    std::string script = TakeScreenshot(5000) + TakeScreenshot(6200) + "7500 CLOSE\n40000 CLOSE\n";
+    const struct {
+        const char* name;
+        const char* caching;
+    } cases[] = {
+        {"the screen's own setting", "CACHE_TEXTURE"},
+        {"drawn every frame", "OFF"},
+    };
+    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
+    std::vector<std::future<int>> exitValues;
+    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
+    for (const auto& c : cases) {
+        folders.push_back(std::make_unique<TestSupport::TempFolder>());
+        const TestSupport::TempFolder& folder = *folders.back();
+        for (const char* name : {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui"})
+            std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
+        std::string screen = folder.Read("gui/testscreen.gui");
+        const std::string setting = "CACHING_MODE=\"CACHE_TEXTURE\"";
+        ASSERT_NE(screen.find(setting), std::string::npos);
+        screen.replace(screen.find(setting), setting.size(), std::string("CACHING_MODE=\"") + c.caching + "\"");
+        folder.Write("gui/testscreen.gui", screen);
+        folder.Write("Logs/.keep", "");
+        exitValues.push_back(
+            std::async(std::launch::async, [&folder, &script] { return RunProgram(folder, script, "", 60); }));
+    }
+    std::vector<std::vector<Screenshot>> shots(std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const TestSupport::TempFolder& folder = *folders[i];
+        ASSERT_EQ(exitValues[i].get(), 0) << folder.Read("program.out");
+        const std::vector<std::filesystem::path> files = ScreenshotFiles(folder);
+        ASSERT_EQ(files.size(), 2u) << folder.Read("Logs/log.log");
+        for (const auto& file : files) {
+            shots[i].push_back(DecodeScreenshot(folder, file));
+            ASSERT_EQ(shots[i].back().width, 1024);
+            ASSERT_EQ(shots[i].back().height, 768);
+        }
+        CheckTestScreen(shots[i].back());
+    }
+    // Below the statistics overlay, whose text differs (it names the caching state).
+    constexpr int kOverlayRows = 100;
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const Screenshot& cached = shots[0][k];
+        const Screenshot& drawn = shots[1][k];
+        int worst = 0;
+        std::string where;
+        for (int y = kOverlayRows; y < 768; ++y) {
+            for (int x = 0; x < 1024; ++x) {
+                const Pixel a = cached.At(x, y);
+                const Pixel b = drawn.At(x, y);
+                const int difference = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                if (difference > worst) {
+                    worst = difference;
+                    where = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + Describe(a) + " " + Describe(b);
+                }
+            }
+        }
+        EXPECT_LE(worst, 1) << where;
     }
 }

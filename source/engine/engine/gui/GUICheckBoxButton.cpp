@@ -1,7 +1,9 @@
 #include "engine/engine/gui/GUICheckBoxButton.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine/foundation/Node.h"
@@ -17,9 +19,9 @@ namespace {
 
 constexpr const wchar_t* kLoad = L"Engine::GUICheckBoxButton::Load";
 
-// Every window of the system named so, at any depth; a name with '|' is a path whose later parts
-// are looked for below the windows the earlier parts found.
-GUIWindow::WindowList FindByName(const GUISystem& system, const std::wstring& name)
+// The parts of a name path: split at '|', empty parts dropped; a name with fewer than two parts
+// is looked up whole.
+std::vector<std::wstring> PathParts(const std::wstring& name)
 {
     std::vector<std::wstring> parts;
     for (std::size_t start = 0; start <= name.size();) {
@@ -28,24 +30,57 @@ GUIWindow::WindowList FindByName(const GUISystem& system, const std::wstring& na
             parts.push_back(name.substr(start, bar - start));
         start = bar + 1;
     }
-    // One part (or none) is the name as written.
     if (parts.size() < 2)
         parts.assign(1, name);
-    GUIWindowSearchParam condition;
-    condition.nameMode = 1;
-    condition.name = parts[0];
-    GUIWindow::WindowList found;
-    for (const GUIWindow::Ptr& top : system.GetWindows()) {
-        if (top->MatchesSearchParam(condition))
-            found.push_back(top);
-        top->FindSubWindows(found, condition);
+    return parts;
+}
+
+// Every window of the system named as the entry of the group says, at any depth, in tree order,
+// one list per entry. Plain names are all found in one walk of the system; a path looks for
+// each later part below the windows the parts before it found.
+std::vector<GUIWindow::WindowList> FindGroupWindows(const GUISystem& system, const std::vector<std::wstring>& group)
+{
+    std::vector<GUIWindow::WindowList> found(group.size());
+    std::map<std::wstring, std::vector<std::size_t>, std::less<>> plain;
+    std::vector<std::pair<std::size_t, std::vector<std::wstring>>> paths;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        std::vector<std::wstring> parts = PathParts(group[i]);
+        if (parts.size() == 1)
+            plain[parts[0]].push_back(i);
+        else
+            paths.emplace_back(i, std::move(parts));
     }
-    for (std::size_t i = 1; i < parts.size() && !found.empty(); ++i) {
-        condition.name = parts[i];
-        GUIWindow::WindowList next;
-        for (const GUIWindow::Ptr& window : found)
-            window->FindSubWindows(next, condition);
-        found = std::move(next);
+    // First names of the paths join the walk under an index past the group's.
+    std::vector<GUIWindow::WindowList> starts(paths.size());
+    for (std::size_t p = 0; p < paths.size(); ++p)
+        plain[paths[p].second[0]].push_back(group.size() + p);
+
+    std::vector<GUIWindow::Ptr> stack;
+    const std::vector<GUIWindow::Ptr> top = system.GetWindows();
+    stack.assign(top.rbegin(), top.rend());
+    while (!stack.empty()) {
+        GUIWindow::Ptr window = std::move(stack.back());
+        stack.pop_back();
+        if (const auto entry = plain.find(window->GetName()); entry != plain.end()) {
+            for (const std::size_t index : entry->second)
+                (index < group.size() ? found[index] : starts[index - group.size()]).push_back(window);
+        }
+        const GUIWindow::WindowList children = window->GetSubWindows();
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        GUIWindowSearchParam condition;
+        condition.nameMode = 1;
+        GUIWindow::WindowList current = std::move(starts[p]);
+        for (std::size_t i = 1; i < paths[p].second.size() && !current.empty(); ++i) {
+            condition.name = paths[p].second[i];
+            GUIWindow::WindowList next;
+            for (const GUIWindow::Ptr& window : current)
+                window->FindSubWindows(next, condition);
+            current = std::move(next);
+        }
+        found[paths[p].first] = std::move(current);
     }
     return found;
 }
@@ -128,10 +163,9 @@ void GUICheckBoxButton::SetChecked(const bool& checked)
                             0.0f, DelayDelType::DEL_ALL, false);
     BlendToAnimGoal(request);
     if (checked && m_oneWayClick > 0 && !m_checkGroup.empty() && GetGUISystem() != nullptr) {
-        // The list may change under a slot of a member's signals: walk a copy.
-        const std::vector<std::wstring> group = m_checkGroup;
-        for (const std::wstring& name : group) {
-            for (const Ptr& window : FindByName(*GetGUISystem(), name)) {
+        // The windows are held: a member's slot may take one out of the tree.
+        for (const GUIWindow::WindowList& members : FindGroupWindows(*GetGUISystem(), m_checkGroup)) {
+            for (const Ptr& window : members) {
                 auto* box = dynamic_cast<GUICheckBoxButton*>(window.get());
                 if (box != nullptr && box != this && window->GetType() == GUIWindowType::CHECKBOX)
                     box->SetChecked(false);

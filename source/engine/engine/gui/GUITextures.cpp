@@ -144,19 +144,34 @@ void GUITextures::Interpolate(const GUITextures& from, const GUITextures& to, fl
         SetName(newName);
 }
 
+namespace {
+
+// The frame a playing animation shows moves on only at whole positions: a one-frame picture
+// plays on and on without ever showing anything new, and must not count as changing (it would
+// rebuild its cache, and keep a still GUI from being cached, every frame).
+bool ShowsOtherFrame(const std::shared_ptr<Animation2D>& animation, const GUIDrawCache& cache)
+{
+    if (!animation)
+        return false;
+    const float position = animation->GetPosition();
+    return !(position >= 0.0f) || static_cast<std::int32_t>(static_cast<std::uint32_t>(position)) != cache.frame;
+}
+
+} // namespace
+
 bool GUITextures::NeedsRecache(std::size_t slot) const
 {
     const GUIDrawCache& cache = m_caches[slot];
     if (cache.dirty || m_meshes[slot])
         return true;
-    const AnimationPtr& animation = m_animations[slot];
-    return animation && animation->GetPosition() != static_cast<float>(cache.frame);
+    return ShowsOtherFrame(m_animations[slot], cache);
 }
 
 bool GUITextures::IsAnimating(std::size_t slot) const
 {
-    const AnimationPtr& animation = m_animations[slot];
-    if (animation && animation->GetPosition() != static_cast<float>(m_caches[slot].frame))
+    // A cache never built (a SHAPE layer until a pixel test needs it) has no frame to move on
+    // from: the pixel test builds it when it needs it.
+    if (m_caches[slot].frame >= 0 && ShowsOtherFrame(m_animations[slot], m_caches[slot]))
         return true;
     if (const MeshPtr& mesh = m_meshes[slot]) {
         for (const auto& instance : mesh->GetInstances()) {

@@ -1,6 +1,7 @@
 // The window's side of the cursor traffic: presses, clicks, drags and resizes, the walks up to
 // the ancestors, bringing a window to the front and the candidates for input navigation.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/engine/foundation/GEOM.h"
@@ -19,6 +20,39 @@
 namespace Engine {
 
 namespace {
+
+// The outline turns one way only, and every corner of the quad lies on its inner side of each
+// edge (on an edge counts as inside).
+bool LiesInsideConvex(const QUAD<float>& quad, const std::vector<cml::vector2f>& outline)
+{
+    const std::size_t n = outline.size();
+    if (n < 3)
+        return false;
+    const auto cross = [](const cml::vector2f& a, const cml::vector2f& b) { return a[0] * b[1] - a[1] * b[0]; };
+    float turn = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const cml::vector2f edge = outline[(i + 1) % n] - outline[i];
+        const float c = cross(edge, outline[(i + 2) % n] - outline[(i + 1) % n]);
+        if (c == 0.0f)
+            continue;
+        if (turn == 0.0f)
+            turn = c;
+        else if ((c > 0.0f) != (turn > 0.0f))
+            return false;
+    }
+    if (turn == 0.0f || !std::isfinite(turn))
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const cml::vector2f& from = outline[i];
+        const cml::vector2f edge = outline[(i + 1) % n] - from;
+        for (const cml::vector2f* corner : {&quad.c0, &quad.c1, &quad.c2, &quad.c3}) {
+            const float side = cross(edge, *corner - from);
+            if (!std::isfinite(side) || (turn > 0.0f ? side < 0.0f : side > 0.0f))
+                return false;
+        }
+    }
+    return true;
+}
 
 bool Has(std::int32_t flags, std::int32_t flag) { return (flags & flag) != 0; }
 
@@ -317,13 +351,18 @@ void GUIWindow::CollectInputCandidates(std::vector<GUIInputCandidate>& candidate
         return;
     const QUAD<float> quad = GetQuad();
     POLYGON<float> visible(quad);
-    visible.ClearPoints();
-    POLYGON<float>::Intersection(visible, clip, POLYGON<float>(quad));
-    visible.GetTriangles();
     // The share of the window that shows: a window cut in half by its parent is 0.5, one that
     // shows nothing (or has no area) 0.
     const float quadArea = quad.GetArea();
-    const float fraction = quadArea > 0.0f ? std::clamp(visible.GetArea() / quadArea, 0.0f, 1.0f) : 0.0f;
+    float fraction = quadArea > 0.0f ? 1.0f : 0.0f;
+    // Most windows lie wholly inside what their ancestors show: they are their own visible part,
+    // with no clipping and no triangulation.
+    if (!LiesInsideConvex(quad, clip.GetPoints())) {
+        visible.ClearPoints();
+        POLYGON<float>::Intersection(visible, clip, POLYGON<float>(quad));
+        visible.GetTriangles();
+        fraction = quadArea > 0.0f ? std::clamp(visible.GetArea() / quadArea, 0.0f, 1.0f) : 0.0f;
+    }
 
     if (!Has(flags, GUIEventPropagation::IGNORE_THIS))
         candidates.push_back(GUIInputCandidate{GetSharedThis(), path, visible, fraction});

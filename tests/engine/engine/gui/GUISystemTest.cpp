@@ -238,10 +238,11 @@ TEST_F(GUISystemLoad, ReadsListsTemplatesAndWindows)
     EXPECT_FALSE(system.GetShapeGoalPrefab(L"A"));
     ASSERT_TRUE(system.GetPrefab(L"BUTTON"));
 
-    // Drawing order by EBENE; every type a plain window for now.
+    // Drawing order by EBENE; the factory makes the widget its "TYPE" names.
     const std::vector<Ptr> windows = system.GetWindows();
     EXPECT_EQ(Names(windows), (std::vector<std::wstring>{L"PANEL", L"FRONT"}));
-    EXPECT_EQ(windows[1]->GetType(), Engine::GUIWindowType::WINDOW);
+    EXPECT_EQ(windows[0]->GetType(), Engine::GUIWindowType::WINDOW);
+    EXPECT_EQ(windows[1]->GetType(), Engine::GUIWindowType::CHECKBOX);
     for (const Ptr& window : windows) {
         EXPECT_EQ(window->GetGUISystem(), &system);
         EXPECT_EQ(window->GetSharedThis(), window);

@@ -228,23 +228,28 @@ TEST_F(GUITestScreen, TheStripComesToRestSoTheStillScreenCanBeCached)
     Engine::XML::Node file;
     ASSERT_TRUE(Engine::XML::NodeFile::Load(file, L"gui\\testscreen.gui"));
     system.Load(file);
+    // Drawn without a cache, so that only the windows and the blink phase set the changed flag.
+    system.GetParams().SetCachingMode(Engine::GUICachingMode::OFF);
     GUITest::SteppedTimer timer;
+    // Whether the frame's update changed the GUI, other than by the blink phase.
     const auto step = [&](double seconds) {
+        const bool phase = system.GetBlinkPhase();
+        system.SetGUIChanged(false);
         timer.Step(seconds);
         system.Update(timer);
+        const bool changed = system.IsGUIChanged() && phase == system.GetBlinkPhase();
         system.Draw();
+        return changed;
     };
-    // A minute of frames: the strip's time scale falls to 0 long before.
-    for (int frame = 0; frame < 60 * 50; ++frame)
-        step(0.02);
-    // Between two blink-phase changes (every 0.25 s) nothing changes any more.
-    while (!system.GetBlinkPhase())
-        step(0.01);
-    system.SetGUIChanged(false);
-    for (int frame = 0; frame < 20; ++frame) {
-        step(0.01);
-        EXPECT_FALSE(system.IsGUIChanged()) << frame;
+    double lastChange = -1.0;
+    for (int frame = 0; frame < 60 * 50; ++frame) {
+        if (step(0.02))
+            lastChange = frame * 0.02;
     }
+    // The strip moved, then stood still for good well within the minute: from then on the
+    // screen changes only with the blink phase, every 0.25 s, and is cached in between.
+    EXPECT_GT(lastChange, 0.5);
+    EXPECT_LT(lastChange, 30.0);
 }
 
 // What a click on a window signalled.

@@ -187,4 +187,22 @@ TEST_F(TextureLayers, ACopiedLayerAnimatesAlone)
     EXPECT_FALSE(layer.IsAnimating(0));
 }
 
+TEST_F(TextureLayers, OnlyAnotherFrameShownCountsAsAChange)
+{
+    GUITextures layer;
+    layer.SetAnimation(animations.CloneAnimation2D(L"GUI_TEST_SPIN"));
+    const auto& animation = layer.GetAnimations(0)[0];
+    EXPECT_FALSE(layer.IsAnimating(0)) << "no cache built yet: nothing to move on from";
+    layer.GetDrawCache(0).dirty = false;
+    layer.GetDrawCache(0).frame = 0;
+    // Within the first frame (24 frames a second): the picture shown is the same.
+    animation->Update(0.01);
+    ASSERT_GT(animation->GetPosition(), 0.0f);
+    EXPECT_FALSE(layer.NeedsRecache(0));
+    EXPECT_FALSE(layer.IsAnimating(0));
+    animation->Update(0.04);
+    EXPECT_TRUE(layer.NeedsRecache(0));
+    EXPECT_TRUE(layer.IsAnimating(0));
+}
+
 } // namespace TexturesTest
