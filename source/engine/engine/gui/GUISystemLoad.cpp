@@ -240,6 +240,8 @@ void GUISystem::Load(const XML::Node& node)
         m_windowsLock.Unlock(held);
     }
     SortWindows();
+    // The new windows may lie under the cursor.
+    SetFocusCheckPending();
     Info(L" " + std::to_wstring(roots.size()) + L" Windows loaded!");
     ConnectSharedFFDMatrix();
 }

@@ -11,10 +11,14 @@
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUITestSupport.h"
 #include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/rendering/CachedSprites.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/rendering/DisplayMode.h"
 #include "engine/engine/rendering/RenderTargetTestSupport.h"
 #include "engine/engine/rendering/SpriteQuad.h"
 #include "engine/engine/rendering/Texture2D.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "platform/kernel/Clock.h"
 #include "support/RecordingSprite.h"
 
@@ -225,6 +229,25 @@ TEST_F(GUISystemDraw, TheStatusCountsTheDelayOverTheWrappingTickCount)
         Advance(c.later);
         EXPECT_EQ(system.GetCachingStatus(), c.status);
     }
+}
+
+TEST_F(GUISystemDraw, ANewDisplayModeDropsTheCacheAndRebuildsEveryLook)
+{
+    Caching(GUICachingMode::CACHE_DRAW_CALLS, 0);
+    Frame();
+    Advance(1);
+    Frame();
+    ASSERT_TRUE(system.HasDrawCallCache());
+    for (const auto& window : system.GetWindows())
+        window->UpdateCachedValues();
+    Engine::Display& display = *Engine::MyEngine::Instance().GetDisplay();
+    system.ConnectDisplay(display);
+    display.ModeChangedSignal.emit(Engine::DisplayModeFullscreen());
+    EXPECT_TRUE(system.IsGUIChanged());
+    for (const auto& window : system.GetWindows())
+        EXPECT_TRUE(window->GetActualState().Shape().IsQuadDirty()) << Engine::ToNarrowString(window->GetName());
+    EXPECT_EQ(Frame(), 2) << "the recording is dropped";
+    display.ModeChangedSignal.disconnect(&system);
 }
 
 } // namespace GUISystemDrawTest
