@@ -13,11 +13,13 @@
 #include "engine/engine/foundation/TimeMeasure.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
+#include "engine/engine/gui/GUIChoosePanel.h"
 #include "engine/engine/gui/GUIFFD.h"
 #include "engine/engine/gui/GUIOptionsGoal.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
 #include "engine/engine/gui/GUIText.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
+#include "engine/engine/gui/GUIToolTip.h"
 #include "engine/engine/gui/GUIToolTippParam.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/gui/GUIWindowAnimator.h"
@@ -254,8 +256,14 @@ GUISystem::WindowPtr GUISystem::CreateWindowFromNode(const XML::Node& node, GUIS
 {
     std::wstring type;
     node.GetAttribute(type, L"TYPE");
-    // "WINDOW" and every other type make a plain window until the widget classes come.
-    auto window = std::make_shared<GUIWindow>(system);
+    // "WINDOW" and every type without a class of its own make a plain window.
+    WindowPtr window;
+    if (type == L"TOOLTIP")
+        window = std::make_shared<GUIToolTip>(system);
+    else if (type == L"CHOOSEPANEL")
+        window = std::make_shared<GUIChoosePanel>(system);
+    else
+        window = std::make_shared<GUIWindow>(system);
     window->SetSharedThis(window);
     window->Load(node, false, prefabScope);
     return window;
