@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
 #include "engine/engine/gui/GUICursorEventProcessed.h"
-#include "engine/engine/gui/internal/GUIWidgetPrefab.h"
+#include "engine/engine/gui/internal/GUIWidgetLoad.h"
 #include "engine/engine/input/Cursor.h"
 
 namespace Engine {
 
 namespace {
-
-constinit LogSource s_log(L"GUIWindow", L"GUI");
 
 constexpr const wchar_t* kLoad = L"Engine::GUIChoosePanel::Load";
 
@@ -112,16 +109,12 @@ void GUIChoosePanel::CopyFrom(const GUIChoosePanel& source, bool withSubWindows)
 
 void GUIChoosePanel::Load(const XML::Node& node, bool skipPrefab, GUIWindow* prefabScope)
 {
-    const bool info = s_log.IsEnabled(LogSeverity::INFO, LogLevel::L3);
-    if (info)
-        Log(s_log, LogSeverity::INFO, LogLevel::L3).Get() << LogHead(kLoad) << L": Loading started!";
-    if (!skipPrefab) {
-        if (const Ptr pattern = GUIWidgetPrefab::Find(*this, node, prefabScope)) {
-            if (const auto* panel = dynamic_cast<const GUIChoosePanel*>(pattern.get()))
-                CopyFrom(*panel, true);
-            else
-                applyVlg(*pattern, true);
-        }
+    GUIWidgetLoad::LogLoading(*this, kLoad, true);
+    if (const Ptr pattern = GUIWidgetLoad::FindPrefab(*this, node, skipPrefab, prefabScope)) {
+        if (const auto* panel = dynamic_cast<const GUIChoosePanel*>(pattern.get()))
+            CopyFrom(*panel, true);
+        else
+            applyVlg(*pattern, true);
     }
     {
         const Building building(m_building);
@@ -142,8 +135,7 @@ void GUIChoosePanel::Load(const XML::Node& node, bool skipPrefab, GUIWindow* pre
     CollectEntries();
     SetIndex(0, false);
     ConnectButtons();
-    if (info)
-        Log(s_log, LogSeverity::INFO, LogLevel::L3).Get() << LogHead(kLoad) << L": Loading finished!";
+    GUIWidgetLoad::LogLoading(*this, kLoad, false);
 }
 
 GUIWindow::Ptr GUIChoosePanel::ContentPanel() const

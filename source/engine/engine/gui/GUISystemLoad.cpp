@@ -16,7 +16,9 @@
 #include "engine/engine/gui/GUIChoosePanel.h"
 #include "engine/engine/gui/GUIFFD.h"
 #include "engine/engine/gui/GUIOptionsGoal.h"
+#include "engine/engine/gui/GUIProgressbar.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
+#include "engine/engine/gui/GUISlider.h"
 #include "engine/engine/gui/GUIText.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIToolTip.h"
@@ -256,9 +258,13 @@ GUISystem::WindowPtr GUISystem::CreateWindowFromNode(const XML::Node& node, GUIS
 {
     std::wstring type;
     node.GetAttribute(type, L"TYPE");
-    // "WINDOW" and every type without a class of its own make a plain window.
-    WindowPtr window;
-    if (type == L"TOOLTIP")
+    // Types without a class of their own make a plain window.
+    std::shared_ptr<GUIWindow> window;
+    if (type == L"SLIDER")
+        window = std::make_shared<GUISlider>(system);
+    else if (type == L"PROGRESSBAR")
+        window = std::make_shared<GUIProgressbar>(system);
+    else if (type == L"TOOLTIP")
         window = std::make_shared<GUIToolTip>(system);
     else if (type == L"CHOOSEPANEL")
         window = std::make_shared<GUIChoosePanel>(system);

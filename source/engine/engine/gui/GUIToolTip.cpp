@@ -5,18 +5,15 @@
 #include <cmath>
 
 #include "engine/engine/animation/Animation2D.h"
-#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/TimeMeasure.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIToolTippParam.h"
-#include "engine/engine/gui/internal/GUIWidgetPrefab.h"
+#include "engine/engine/gui/internal/GUIWidgetLoad.h"
 
 namespace Engine {
 
 namespace {
-
-constinit LogSource s_log(L"GUIWindow", L"GUI");
 
 constexpr const wchar_t* kLoad = L"Engine::GUIToolTip::Load";
 
@@ -121,16 +118,12 @@ void GUIToolTip::DetachGUISystem(GUISystem* system)
 
 void GUIToolTip::Load(const XML::Node& node, bool skipPrefab, GUIWindow* prefabScope)
 {
-    const bool info = s_log.IsEnabled(LogSeverity::INFO, LogLevel::L3);
-    if (info)
-        Log(s_log, LogSeverity::INFO, LogLevel::L3).Get() << LogHead(kLoad) << L": Loading started!";
-    if (!skipPrefab) {
-        if (const Ptr pattern = GUIWidgetPrefab::Find(*this, node, prefabScope)) {
-            if (const auto* tip = dynamic_cast<const GUIToolTip*>(pattern.get()))
-                CopyFrom(*tip, true);
-            else
-                applyVlg(*pattern, true);
-        }
+    GUIWidgetLoad::LogLoading(*this, kLoad, true);
+    if (const Ptr pattern = GUIWidgetLoad::FindPrefab(*this, node, skipPrefab, prefabScope)) {
+        if (const auto* tip = dynamic_cast<const GUIToolTip*>(pattern.get()))
+            CopyFrom(*tip, true);
+        else
+            applyVlg(*pattern, true);
     }
     GUIWindow::Load(node, true, nullptr);
 
@@ -156,8 +149,7 @@ void GUIToolTip::Load(const XML::Node& node, bool skipPrefab, GUIWindow* prefabS
         if (const XML::Node* off = params->GetChild(L"BLENDGOAL_OFF"))
             m_offRequest = AnimGoalRequest(*off);
     }
-    if (info)
-        Log(s_log, LogSeverity::INFO, LogLevel::L3).Get() << LogHead(kLoad) << L": Loading finished!";
+    GUIWidgetLoad::LogLoading(*this, kLoad, false);
 }
 
 GUIToolTippParam* GUIToolTip::ServedParam(const GUIWindow& window) const
