@@ -6,6 +6,7 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
 #include "engine/engine/gui/GUICursorEventProcessed.h"
+#include "engine/engine/gui/internal/GUIFlagScope.h"
 #include "engine/engine/gui/internal/GUIWidgetLoad.h"
 #include "engine/engine/input/Cursor.h"
 
@@ -31,25 +32,6 @@ bool IsDirection(CursorAction::Enumeration action)
     return action == CursorAction::ACTIONUP || action == CursorAction::ACTIONDOWN ||
            action == CursorAction::ACTIONLEFT || action == CursorAction::ACTIONRIGHT;
 }
-
-// Sub-windows added while the window itself is being built belong to the choose panel, not to
-// its content panel.
-class Building {
-public:
-    explicit Building(bool& flag)
-        : m_flag(flag)
-        , m_saved(flag)
-    {
-        flag = true;
-    }
-    ~Building() { m_flag = m_saved; }
-    Building(const Building&) = delete;
-    Building& operator=(const Building&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_saved;
-};
 
 } // namespace
 
@@ -87,7 +69,7 @@ void GUIChoosePanel::CopyFrom(const GUIChoosePanel& source, bool withSubWindows)
     if (&source == this)
         return;
     {
-        const Building building(m_building);
+        const GUIFlagScope building(m_building);
         applyVlg(source, withSubWindows);
     }
     m_previousName = source.m_previousName;
@@ -117,7 +99,7 @@ void GUIChoosePanel::Load(const XML::Node& node, bool skipPrefab, GUIWindow* pre
             applyVlg(*pattern, true);
     }
     {
-        const Building building(m_building);
+        const GUIFlagScope building(m_building);
         GUIWindow::Load(node, true, nullptr);
     }
 

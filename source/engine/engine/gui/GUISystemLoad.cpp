@@ -16,6 +16,7 @@
 #include "engine/engine/gui/GUIChoosePanel.h"
 #include "engine/engine/gui/GUIFFD.h"
 #include "engine/engine/gui/GUIOptionsGoal.h"
+#include "engine/engine/gui/GUIPanel.h"
 #include "engine/engine/gui/GUIProgressbar.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
 #include "engine/engine/gui/GUISlider.h"
@@ -268,6 +269,8 @@ GUISystem::WindowPtr GUISystem::CreateWindowFromNode(const XML::Node& node, GUIS
         window = std::make_shared<GUIToolTip>(system);
     else if (type == L"CHOOSEPANEL")
         window = std::make_shared<GUIChoosePanel>(system);
+    else if (type == L"PANEL")
+        window = std::make_shared<GUIPanel>(system);
     else
         window = std::make_shared<GUIWindow>(system);
     window->SetSharedThis(window);

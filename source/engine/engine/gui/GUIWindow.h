@@ -71,6 +71,9 @@ public:
     SigSlot::signal1<GUIWindow*> sigQuadChanged;
     SigSlot::signal3<GUIWindow*, const GUIDrawStep::Enumeration&, bool&> sigDrawStep;
     SigSlot::signal2<GUIWindow*, const cml::vector2f&> sigMoved;
+    // For owners that lay out windows (a scrolling panel): the window asks to be placed again.
+    // The engine's own code does not emit it.
+    SigSlot::signal1<GUIWindow*> sigUpdateRequest;
     SigSlot::signal1<GUIWindow*> sigResized;
     SigSlot::signal1<GUIWindow*> sigFocusGained;
     SigSlot::signal1<GUIWindow*> sigFocusLost;
