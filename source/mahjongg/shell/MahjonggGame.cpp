@@ -123,7 +123,7 @@ void MahjonggGame::LoadGUI(Engine::MyEngine& engine)
     gui.SetSprite(m_renderer->GetSprite());
     // The developers' test screens, one over the other, which "-TESTSCREEN" asks for; until the
     // game's level screen comes they are also the start. A missing file adds no windows.
-    static constexpr const wchar_t* kTestScreens[] = {L"gui\\testscreen.gui", L"gui\\widgets.gui"};
+    static constexpr const wchar_t* kTestScreens[] = {L"gui\\testscreen.gui", L"gui\\widgets.gui", L"gui\\panels.gui"};
     for (const wchar_t* file : kTestScreens) {
         Engine::XML::Node screen;
         if (Engine::XML::NodeFile::Load(screen, file))
