@@ -165,6 +165,10 @@ void GUIChoosePanel::BlendEntry(GUIWindow& entry, const std::vector<std::wstring
     for (const std::wstring& goal : goals) {
         if (entry.FindAnimGoal(goal) == nullptr)
             continue;
+        // An entry resting at the goal already stands where a snap would put it.
+        if (speed <= 0.0f && !entry.IsBlending() && entry.GetDelayedRequests().empty() &&
+            entry.GetCurrentGoalName() == goal && entry.GetActiveRequest().goal == goal)
+            return;
         AnimGoalRequest request(goal, speed, 0.0f, DelayDelType::DEL_ALL, false);
         entry.BlendToAnimGoal(request);
         return;
