@@ -187,9 +187,16 @@ TEST_F(PanelsScreen, TheNextButtonTurnsTheCarouselAndADragScrollsTheList)
 {
     LoadScreens();
     const auto carousel = Find<Engine::GUIChoosePanel>(L"PANELS_CAROUSEL");
+    // First the edge button's hint comes up.
+    const cml::vector2f edge = Middle(*Find(L"PANELS_EDGE_BUTTON"));
+    MoveTo(edge[0], edge[1]);
+    for (int i = 0; i < 12; ++i)
+        Step(0.1);
+    ASSERT_TRUE(Find<Engine::GUIToolTip>(L"PANELS_TOOLTIP")->IsShownTip());
     const cml::vector2f next = Middle(*Find(L"PANELS_NEXT"));
     MoveTo(next[0], next[1]);
-    Step(0.0);
+    Step(0.1);
+    ASSERT_EQ(system->GetFocusWindow(), Find(L"PANELS_NEXT"));
     Button(true);
     Button(false);
     EXPECT_EQ(carousel->GetIndex(), 1u);
