@@ -264,13 +264,17 @@ void GUIToolTip::PlaceAt(const cml::vector2f& anchor, const cml::vector2f& offse
 {
     const RECTANGLE<float> box = CalcQuad(*this, false).GetBoundingRect();
     const cml::vector2f point(box.L + (box.R - box.L) * anchor[0], box.T + (box.B - box.T) * anchor[1]);
-    GetActualState().Shape().Move(ParentQuadOf(), m_cursor - point + offset);
+    const cml::vector2f shift = m_cursor - point + offset;
+    // Offsets or anchors of no finite size from a file would carry the tool tip off every screen.
+    if (!std::isfinite(shift[0]) || !std::isfinite(shift[1]))
+        return;
+    GetActualState().Shape().Move(ParentQuadOf(), shift);
     ApplyActualChanges();
 }
 
 void GUIToolTip::KeepInside(const cml::vector2f& shift)
 {
-    if (shift[0] == 0.0f && shift[1] == 0.0f)
+    if ((shift[0] == 0.0f && shift[1] == 0.0f) || !std::isfinite(shift[0]) || !std::isfinite(shift[1]))
         return;
     if (m_anchor != m_anchorFallback || m_posOffset != m_posOffsetFallback) {
         // The fallback only on the axes that stick out; the other axis keeps its own anchor.
