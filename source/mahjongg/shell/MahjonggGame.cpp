@@ -159,7 +159,7 @@ void MahjonggGame::LoadGUI(Engine::MyEngine& engine)
     gui.SetSprite(m_renderer->GetSprite());
     // The developers' test screens, one over the other, which "-TESTSCREEN" asks for; else the
     // board screen. A missing file adds no windows.
-    static constexpr const wchar_t* kTestScreens[] = {L"gui\\testscreen.gui", L"gui\\widgets.gui"};
+    static constexpr const wchar_t* kTestScreens[] = {L"gui\\testscreen.gui", L"gui\\widgets.gui", L"gui\\panels.gui"};
     static constexpr const wchar_t* kBoardScreens[] = {L"gui\\board.gui", L"gui\\board_pharao.gui"};
     const std::span<const wchar_t* const> screens = m_testScreen ? std::span<const wchar_t* const>(kTestScreens)
                                                                  : std::span<const wchar_t* const>(kBoardScreens);

@@ -5,10 +5,11 @@
 // drawn (stencil pass included) for a few frames under each caching mode, searched by name, path
 // and condition and hit-tested at a few points, its first small top-level trees copied and
 // applied again to their copies; its first widgets worked (check boxes set both ways, sliders
-// set, sized and their parts' signals sent, progress bars set at once and blended); then a small
-// file read a second time into the same system. The input is cut at each "\n==>\n" into the GUI
-// file and files "1.xml", "2.xml",
-// ..., each also served as "1.png", "2.png", ...
+// set, sized and their parts' signals sent, progress bars set at once and blended); the cursor
+// routed over it (presses, drags, direction actions) and the first windows' own cursor handlers
+// and panel, carousel and tool-tip calls run; then a small file read a second time into the same
+// system. The input is cut at each "\n==>\n" into the GUI file and files "1.xml", "2.xml", ...,
+// each also served as "1.png", "2.png", ...
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -24,9 +25,16 @@
 #include "engine/engine/gui/GUISlider.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/TimeMeasure.h"
+#include "engine/engine/gui/GUIChoosePanel.h"
+#include "engine/engine/gui/GUICursorEventProcessed.h"
+#include "engine/engine/gui/GUIPanel.h"
 #include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIToolTip.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/gui/GUIWindowSearch.h"
+#include "engine/engine/input/Cursor.h"
+#include "engine/engine/input/InputControl.h"
+#include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/gui/internal/GUIWindowBuild.h"
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/RenderStates.h"
@@ -149,6 +157,120 @@ void WorkWidget(GUIWindow& window)
         }
         bar->RemoveAllSubWindows(true);
     }
+// ---- The cursor over the windows ----
+
+// Windows whose own handlers and widget calls run, the first in pre-order.
+constexpr std::size_t kMaxHandled = 64;
+
+void Collect(const GUIWindow::Ptr& window, std::vector<GUIWindow::Ptr>& out)
+{
+    if (out.size() >= kMaxHandled)
+        return;
+    out.push_back(window);
+    for (const GUIWindow::Ptr& child : window->GetSubWindows())
+        Collect(child, out);
+}
+
+// The cursor's control of that action starts or stops, so the action has a value.
+void Control(Engine::Cursor& cursor, const wchar_t* name, bool start, std::uint32_t ticks)
+{
+    Engine::InputControl control(nullptr);
+    control.SetName(name);
+    control.GetState().startTime = ticks;
+    control.GetState().value = start ? 1.0f : 0.0f;
+    Engine::ProcessedList processed(start ? L"BUTTONDOWN" : L"BUTTONUP");
+    if (start)
+        cursor.onControlStart(control, processed);
+    else
+        cursor.onControlStop(control, processed);
+}
+
+template <class Timer>
+void RunCursor(Engine::GUISystem& system, Timer& timer, const std::vector<GUIWindow::Ptr>& windows)
+{
+    using Engine::CursorAction;
+    Engine::Cursor cursor(Engine::MyEngine::Instance());
+    cursor.SetGUIMode(Engine::CursorAutoSendGUI::NONE);
+    cursor.SetTimeStep(0.1f);
+    std::uint32_t ticks = 1000;
+    const auto move = [&](float x, float y) {
+        cursor.SetPosition(cml::vector2f(x, y));
+        Engine::ProcessedList processed(L"MOUSEMOVE");
+        system.CursorMove(cursor, cursor.GetPosition(), processed);
+    };
+    const auto press = [&](CursorAction::Enumeration action, const wchar_t* control, bool down) {
+        Control(cursor, control, down, ticks += 700);
+        Engine::ProcessedList processed(down ? L"BUTTONDOWN" : L"BUTTONUP");
+        if (down)
+            system.CursorStart(cursor, action, processed);
+        else
+            system.CursorStop(cursor, action, processed);
+    };
+    const Engine::RECTANGLE<float> screen = system.GetScreenQuad().GetBoundingRect();
+    for (const float u : {0.5f, 0.2f, 0.8f}) {
+        const float x = screen.L + (screen.R - screen.L) * u;
+        const float y = screen.T + (screen.B - screen.T) * u;
+        move(x, y);
+        timer.Step(0.1);
+        system.Update(timer);
+        press(CursorAction::ACTION1, L"CURSOR_ACTION_1", true);
+        move(x - 30.0f, y - 20.0f);
+        move(x + 60.0f, y + 40.0f);
+        {
+            Engine::ProcessedList processed(L"HOLD");
+            system.CursorHold(cursor, CursorAction::ACTION1, processed);
+        }
+        timer.Step(0.6);
+        system.Update(timer);
+        press(CursorAction::ACTION1, L"CURSOR_ACTION_1", false);
+        for (const auto& [action, control] :
+             {std::pair{CursorAction::ACTIONRIGHT, L"CURSOR_ACTION_RIGHT"}, std::pair{CursorAction::ACTIONUP, L"CURSOR_ACTION_UP"}}) {
+            press(action, control, true);
+            Engine::ProcessedList processed(L"HOLD");
+            system.CursorHold(cursor, action, processed);
+            press(action, control, false);
+        }
+    }
+
+    std::vector<GUIWindow::Ptr> handled;
+    for (const GUIWindow::Ptr& window : windows)
+        Collect(window, handled);
+    Control(cursor, L"CURSOR_ACTION_1", true, ticks += 700);
+    for (const GUIWindow::Ptr& window : handled) {
+        const cml::vector2f middle = window->GetQuad().GetRelPoint(cml::vector2f(0.5f, 0.5f));
+        Engine::GUICursorEventProcessed started;
+        window->onCursorStart(cursor, CursorAction::ACTION1, started);
+        Engine::GUICursorEventProcessed moved;
+        window->onCursorMove(cursor, middle, moved);
+        Engine::GUICursorEventProcessed held;
+        window->onCursorHold(cursor, CursorAction::ACTIONDOWN, held);
+        Engine::GUICursorEventProcessed stopped;
+        window->onCursorStop(cursor, CursorAction::ACTION1, stopped, true);
+
+        if (auto* panel = dynamic_cast<Engine::GUIPanel*>(window.get())) {
+            panel->ScrollTo(1.0f, 1.0f);
+            for (const GUIWindow::Ptr& child : window->GetSubWindows())
+                panel->ScrollToWindow(child);
+            panel->ScrollTo(0.0f, 0.0f);
+        }
+        if (auto* chooser = dynamic_cast<Engine::GUIChoosePanel*>(window.get())) {
+            for (const std::int32_t index : {-2147483647 - 1, 2147483647, 1, -1}) {
+                chooser->SetIndex(index, false);
+                Fuzz::Check(chooser->GetEntries().empty() ? chooser->GetIndex() == 0
+                                                          : chooser->GetIndex() < chooser->GetEntries().size(),
+                            "a choose panel's index names one of its entries");
+            }
+            chooser->SelectByName(window->GetName());
+        }
+        if (auto* tip = dynamic_cast<Engine::GUIToolTip*>(window.get())) {
+            tip->SetTarget(handled.front());
+            tip->OnCursorMoved(middle);
+            tip->SetShown(true);
+            tip->Update(timer, true);
+            tip->SetTarget(nullptr);
+        }
+    }
+    Control(cursor, L"CURSOR_ACTION_1", false, ticks += 700);
 }
 
 void Run(Fuzz::Bytes input)
@@ -252,6 +374,7 @@ void Run(Fuzz::Bytes input)
         }
         timer.Step(0.5);
         system.Update(timer);
+        RunCursor(system, timer, windows);
 
         for (const GUIWindow::Ptr& window : small) {
             const GUIWindow::Ptr copy = GUIWindow::CloneShared(window, true);

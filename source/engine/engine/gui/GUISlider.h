@@ -63,6 +63,10 @@ public:
     float GetMaxValue() const { return m_maximum; }
     float GetGranularity() const { return m_granularity; }
     float GetPlusMinusChange() const { return m_plusMinusStep; }
+    // A scrolling panel sets both from its entry count; 0 or less switches snapping off. The
+    // value is not snapped here.
+    void SetGranularity(float granularity) { m_granularity = granularity; }
+    void SetPlusMinusChange(float step) { m_plusMinusStep = step; }
     bool IsVertical() const { return m_vertical; }
     bool CanChangeSliderSize() const { return m_canChangeSize; }
     bool IsAutoUpdateLabel() const { return m_autoUpdateLabel; }

@@ -31,6 +31,7 @@ class GUIOptionsGoal;
 class GUIShapeGoal;
 class GUIText;
 class GUITexturesGoal;
+class GUIToolTip;
 class GUIToolTippParam;
 class GUIWindow;
 class GUIWindowAnimator;
@@ -286,6 +287,21 @@ private:
     std::atomic<std::int32_t> m_lastCursorY{0};
     CursorAction::Enumeration m_currentAction = CursorAction::ACTION1;
     std::atomic<bool> m_focusCheckPending{false};
+
+public:
+    // ---- Tool tips (GUISystemInput.cpp) ----
+    // Every tool tip belongs to its GUI system's set from construction to destruction. The focus
+    // setter gives each the new focus window, each cursor move the new position; both hold the
+    // set's lock while they call, so a tool tip leaving the set waits for them.
+    void AddToolTip(GUIToolTip* toolTip);
+    void RemoveToolTip(GUIToolTip* toolTip);
+    std::size_t GetToolTipCount() const;
+
+private:
+    void SetToolTipTargets(const WindowPtr& window);
+    void MoveToolTips(const cml::vector2f& position);
+    mutable std::recursive_mutex m_toolTipLock;
+    std::vector<GUIToolTip*> m_toolTips;
 
 public:
     // ---- Drawing and the frame lock (GUISystemDraw.cpp) ----

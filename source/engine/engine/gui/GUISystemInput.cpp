@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/TriState.h"
 #include "engine/engine/gui/GUICursorEventProcessed.h"
+#include "engine/engine/gui/GUIToolTip.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/ProcessedList.h"
@@ -35,6 +37,22 @@ cml::vector2i Truncate(const cml::vector2f& position)
 }
 
 bool DebugLogged(std::int32_t detail) { return s_log.IsEnabled(LogSeverity::DBG, detail); }
+
+// Runs its action when the scope ends, whichever way it ends.
+template <class Action>
+class OnScopeExit {
+public:
+    explicit OnScopeExit(Action action)
+        : m_action(std::move(action))
+    {
+    }
+    ~OnScopeExit() { m_action(); }
+    OnScopeExit(const OnScopeExit&) = delete;
+    OnScopeExit& operator=(const OnScopeExit&) = delete;
+
+private:
+    Action m_action;
+};
 
 } // namespace
 
@@ -69,6 +87,7 @@ void GUISystem::SetFocusWindow(const WindowPtr& window)
     const std::lock_guard lock(m_focusLock);
     if (window == m_focusWindow)
         return;
+    const OnScopeExit tellToolTips([this] { SetToolTipTargets(m_focusWindow); });
     if (const WindowPtr old = std::move(m_focusWindow)) {
         m_focusWindow.reset();
         old->sigFocusLost.disconnect(this);
@@ -327,6 +346,43 @@ void GUISystem::CursorMove(Cursor& cursor, const cml::vector2f& position, Proces
                      [&](GUIWindow& target, GUICursorEventProcessed& list) {
                          target.CursorMoveToParents(cursor, position, list);
                      });
+    MoveToolTips(position);
+}
+
+// ---- Tool tips ----
+
+void GUISystem::AddToolTip(GUIToolTip* toolTip)
+{
+    const std::lock_guard lock(m_toolTipLock);
+    if (toolTip != nullptr && std::find(m_toolTips.begin(), m_toolTips.end(), toolTip) == m_toolTips.end())
+        m_toolTips.push_back(toolTip);
+}
+
+void GUISystem::RemoveToolTip(GUIToolTip* toolTip)
+{
+    const std::lock_guard lock(m_toolTipLock);
+    std::erase(m_toolTips, toolTip);
+}
+
+std::size_t GUISystem::GetToolTipCount() const
+{
+    const std::lock_guard lock(m_toolTipLock);
+    return m_toolTips.size();
+}
+
+void GUISystem::SetToolTipTargets(const WindowPtr& window)
+{
+    // Index walk: a tool tip's slots may make or destroy tool tips of this system.
+    const std::lock_guard lock(m_toolTipLock);
+    for (std::size_t i = 0; i < m_toolTips.size(); ++i)
+        m_toolTips[i]->SetTarget(window);
+}
+
+void GUISystem::MoveToolTips(const cml::vector2f& position)
+{
+    const std::lock_guard lock(m_toolTipLock);
+    for (std::size_t i = 0; i < m_toolTips.size(); ++i)
+        m_toolTips[i]->OnCursorMoved(position);
 }
 
 } // namespace Engine

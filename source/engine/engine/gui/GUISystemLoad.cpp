@@ -17,13 +17,16 @@
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUIAnimGoal.h"
 #include "engine/engine/gui/GUICheckBoxButton.h"
+#include "engine/engine/gui/GUIChoosePanel.h"
 #include "engine/engine/gui/GUIFFD.h"
 #include "engine/engine/gui/GUIOptionsGoal.h"
+#include "engine/engine/gui/GUIPanel.h"
 #include "engine/engine/gui/GUIProgressbar.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
 #include "engine/engine/gui/GUISlider.h"
 #include "engine/engine/gui/GUIText.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
+#include "engine/engine/gui/GUIToolTip.h"
 #include "engine/engine/gui/GUIToolTippParam.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/gui/GUIWindowAnimator.h"
@@ -354,6 +357,12 @@ GUISystem::WindowPtr GUISystem::CreateWindowFromNode(const XML::Node& node, GUIS
         window = std::make_shared<GUISlider>(system);
     else if (type == L"PROGRESSBAR")
         window = std::make_shared<GUIProgressbar>(system);
+    else if (type == L"TOOLTIP")
+        window = std::make_shared<GUIToolTip>(system);
+    else if (type == L"CHOOSEPANEL")
+        window = std::make_shared<GUIChoosePanel>(system);
+    else if (type == L"PANEL")
+        window = std::make_shared<GUIPanel>(system);
     else
         window = std::make_shared<GUIWindow>(system);
     window->SetSharedThis(window);

@@ -71,6 +71,9 @@ public:
     SigSlot::signal1<GUIWindow*> sigQuadChanged;
     SigSlot::signal3<GUIWindow*, const GUIDrawStep::Enumeration&, bool&> sigDrawStep;
     SigSlot::signal2<GUIWindow*, const cml::vector2f&> sigMoved;
+    // For owners that lay out windows (a scrolling panel): the window asks to be placed again.
+    // The engine's own code does not emit it.
+    SigSlot::signal1<GUIWindow*> sigUpdateRequest;
     SigSlot::signal1<GUIWindow*> sigResized;
     SigSlot::signal1<GUIWindow*> sigFocusGained;
     SigSlot::signal1<GUIWindow*> sigFocusLost;
@@ -288,8 +291,8 @@ public:
     // window's own business.
 
     // One frame of the window and its subtree; parentShown is the parent's shown flag (true for
-    // a top-level window).
-    void Update(const TimeMeasure& timer, const bool& parentShown);
+    // a top-level window). Widgets that count time override it and call it.
+    virtual void Update(const TimeMeasure& timer, const bool& parentShown);
     // Marks cached values stale here and, when anything new became stale, in the whole subtree.
     void SetDirty(bool quad, bool color, bool alpha, bool enabled, bool ffdReset = false);
     // Turns the changed flags of the actual state into one SetDirty.

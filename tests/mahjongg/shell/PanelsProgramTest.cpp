@@ -1,0 +1,226 @@
+// The real program, headless, on its test screens with the panels screen: screenshots taken with
+// CTRL+F7 show a button's hint beside the cursor inside the screen, the carousel turned by its
+// next button and the list scrolled by a drag, with the loops on the main thread and on workers.
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/rendering/ImageLibrary.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+struct Pixel {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+struct Screenshot {
+    std::vector<std::uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+
+    Pixel At(int x, int y) const
+    {
+        const std::uint8_t* p =
+            rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+        return {p[0], p[1], p[2]};
+    }
+    // How many pixels of the rectangle pass the test.
+    template <class Test>
+    int Count(int left, int top, int right, int bottom, Test test) const
+    {
+        int count = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
+            for (int x = std::max(left, 0); x < std::min(right, width); ++x)
+                count += test(At(x, y)) ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+// The colours scripts/make-gui-pictures draws the pictures in.
+bool IsButtonFace(const Pixel& p) { return p.g > p.r + 40 && p.g > p.b + 30; }
+bool IsBar(const Pixel& p) { return p.r > 170 && p.b < 110 && p.r > p.g + 50; }
+bool IsGlyph(const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+
+std::string Describe(const Pixel& p)
+{
+    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
+}
+
+int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& arguments,
+               int timeoutSeconds)
+{
+    folder.Write("input.txt", script);
+    folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" + (folder.Path() / "data").string() +
+                               "' VERDALUNE_INPUT_SCRIPT='" + (folder.Path() / "input.txt").string() +
+                               "' SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null timeout -s KILL " +
+                               std::to_string(timeoutSeconds) + " '" VERDALUNE_EXECUTABLE "' -DEBUG -TESTSCREEN " +
+                               arguments + " > program.out 2>&1\n");
+    const std::string command = "bash '" + (folder.Path() / "run.sh").string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+}
+
+// The PNG screenshots in the save folder, oldest first, decoded.
+std::vector<Screenshot> Screenshots(const TestSupport::TempFolder& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code noFolder;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder.Path() / "data" / "Verdalune Mahjong", noFolder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("Screenshot_") && name.ends_with(".PNG"))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return std::filesystem::last_write_time(a) < std::filesystem::last_write_time(b);
+    });
+    std::vector<Screenshot> shots;
+    for (const auto& path : files) {
+        const std::string bytes = folder.Read(std::filesystem::relative(path, folder.Path()).string());
+        auto file = std::make_shared<Engine::FileBuffer>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                         static_cast<std::uint32_t>(bytes.size()));
+        const Engine::DecodedImage image =
+            Engine::ImageLibrary::Instance().DecodeImage(file, cml::vector2i(0, 0), Engine::TextureFilter::NONE, false);
+        if (!image.ok)
+            continue;
+        Screenshot shot;
+        shot.width = image.width;
+        shot.height = image.height;
+        shot.rgba.assign(image.pixels->GetData(), image.pixels->GetData() + image.pixels->GetSize());
+        shots.push_back(std::move(shot));
+    }
+    return shots;
+}
+
+// The first row from the top of the column whose pixel passes; -1 when none does.
+template <class Test>
+int FirstRow(const Screenshot& shot, int x, int top, int bottom, Test test)
+{
+    for (int y = top; y < bottom; ++y) {
+        if (test(shot.At(x, y)))
+            return y;
+    }
+    return -1;
+}
+
+TEST(Program, PanelsScreenShowsHintsTurnsTheCarouselAndScrollsTheList)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kScale = 10;
+#else
+    constexpr int kScale = 1;
+#endif
+    // Where panels.gui puts its windows on a screen of 1024 x 768: the edge button's middle, the
+    // carousel's next button and middle, the list's content and its slider's column.
+    constexpr int kEdgeX = 985;
+    constexpr int kEdgeY = 668;
+    constexpr int kNextX = 651;
+    constexpr int kNextY = 668;
+    constexpr int kCarouselX = 512;
+    constexpr int kListX = 150;
+    constexpr int kListY = 700;
+    constexpr int kKnobX = 288;
+
+    std::string script;
+    const auto at = [&script](int milliseconds, const std::string& event) {
+        script += std::to_string(milliseconds * kScale) + " " + event + "\n";
+    };
+    const auto move = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    const auto screenshot = [&at](int milliseconds) {
+        at(milliseconds, "KEYDOWN 0x11");
+        at(milliseconds + 20, "KEYDOWN 0x76");
+        at(milliseconds + 40, "KEYUP 0x76");
+        at(milliseconds + 60, "KEYUP 0x11");
+    };
+    // Late enough for a busy machine's start: the cursor rests on the edge button for a second.
+    at(6000, "MOUSEMOVE " + move(kEdgeX - 4, kEdgeY));
+    at(6020, "MOUSEMOVE " + move(kEdgeX, kEdgeY));
+    screenshot(7200);
+    at(7600, "MOUSEMOVE " + move(kNextX, kNextY));
+    at(7700, "LBUTTONDOWN " + move(kNextX, kNextY));
+    at(7800, "LBUTTONUP " + move(kNextX, kNextY));
+    screenshot(9000);
+    at(9200, "MOUSEMOVE " + move(kListX, kListY));
+    at(9300, "LBUTTONDOWN " + move(kListX, kListY));
+    for (int i = 1; i <= 4; ++i)
+        at(9300 + 100 * i, "MOUSEMOVE " + move(kListX, kListY - 20 * i));
+    at(10200, "LBUTTONUP " + move(kListX, kListY - 80));
+    screenshot(11000);
+    at(12000, "CLOSE");
+    at(40000, "CLOSE");
+
+    const struct {
+        const char* name;
+        const char* arguments;
+    } cases[] = {
+        {"loops on the main thread", ""},
+        {"render, update and input loops on workers", "-THREADS 'RENDER UPDATE INPUT'"},
+    };
+    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
+    std::vector<std::future<int>> exitValues;
+    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
+    for (const auto& c : cases) {
+        folders.push_back(std::make_unique<TestSupport::TempFolder>());
+        const TestSupport::TempFolder& folder = *folders.back();
+        for (const char* name : {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur"})
+            std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
+        folder.Write("Logs/.keep", "");
+        const std::string arguments = c.arguments;
+        exitValues.push_back(std::async(std::launch::async, [&folder, &script, arguments] {
+            return RunProgram(folder, script, arguments, 60 * kScale);
+        }));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const TestSupport::TempFolder& folder = *folders[i];
+        ASSERT_EQ(exitValues[i].get(), 0) << folder.Read("program.out");
+        const std::string guiLog = folder.Read("Logs/GUIWindow.log") + folder.Read("Logs/GUISystem.log");
+        EXPECT_EQ(guiLog.find("ERR"), std::string::npos) << guiLog;
+        const std::vector<Screenshot> shots = Screenshots(folder);
+        ASSERT_EQ(shots.size(), 3u) << folder.Read("Logs/log.log");
+        for (const Screenshot& shot : shots) {
+            ASSERT_EQ(shot.width, 1024);
+            ASSERT_EQ(shot.height, 768);
+        }
+        const Screenshot& hint = shots[0];
+        const Screenshot& turned = shots[1];
+        const Screenshot& scrolled = shots[2];
+
+        // The hint's text below the cursor and left of it (left of the button too): moved inside the
+        // right edge.
+        EXPECT_GT(hint.Count(kEdgeX - 150, kEdgeY + 18, kEdgeX - 40, kEdgeY + 70, IsGlyph), 20)
+            << "the hint's white glyphs left of the cursor";
+        EXPECT_EQ(turned.Count(kEdgeX - 150, kEdgeY + 18, kEdgeX - 40, kEdgeY + 70, IsGlyph), 0)
+            << "gone once the cursor left the button";
+
+        // The carousel showed the button picture, then the bar.
+        const Pixel before = hint.At(kCarouselX, kNextY);
+        EXPECT_TRUE(IsButtonFace(before)) << Describe(before);
+        const Pixel after = turned.At(kCarouselX, kNextY);
+        EXPECT_TRUE(IsBar(after)) << Describe(after);
+
+        // The slider's knob moved down the rail as the list scrolled.
+        const int knobBefore = FirstRow(turned, kKnobX, 584, 753, IsButtonFace);
+        const int knobAfter = FirstRow(scrolled, kKnobX, 584, 753, IsButtonFace);
+        ASSERT_GE(knobBefore, 0);
+        EXPECT_GT(knobAfter, knobBefore + 4) << "the knob's top row before " << knobBefore << ", after " << knobAfter;
+    }
+}
+
+} // namespace
