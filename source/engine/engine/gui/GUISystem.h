@@ -114,9 +114,12 @@ public:
     // behind the higher layers and in front of its own.
     void SortWindows();
 
-    // The texture manager GUI files load into: the renderer's. Throws Engine::error "No
-    // Texturemanager assigned" without a renderer, as the renderer does without a manager.
+    // The texture manager GUI files load into: the one set while it lives, else the renderer's.
+    // Throws Engine::error "No Texturemanager assigned" without either, as the renderer does
+    // without a manager.
     TextureManager* GetTextureManager() const;
+    // A system of its own (a splash screen's) loads its textures into a manager of its own.
+    void SetTextureManager(std::weak_ptr<TextureManager> manager);
 
     // The frame's step: the text cursor's blink phase from the timer's step, then every
     // top-level window's update, then the re-sort.
@@ -151,6 +154,8 @@ private:
     std::vector<WindowPtr> m_updateWalk;
     double m_blinkClock = 0.0;
     std::atomic<bool> m_blinkPhase{false};
+    // Under m_lookLock.
+    std::weak_ptr<TextureManager> m_textureManager;
 
 public:
     // ---- What the windows read and mark: screen quad, layout and order flags, update mode,
@@ -178,7 +183,7 @@ public:
     void SetSprite(ISprite* sprite) { m_sprite.store(sprite, std::memory_order_release); }
 
 private:
-    // Guards the screen quad and the filter list.
+    // Guards the screen quad, the filter list and the own texture manager.
     mutable std::mutex m_lookLock;
     std::optional<QUAD<float>> m_screenQuad;
     std::shared_ptr<const std::vector<GUIWindowSearch>> m_inputFilters;

@@ -145,10 +145,24 @@ const std::wstring& GUISystem::LogCategory()
 
 TextureManager* GUISystem::GetTextureManager() const
 {
+    // Only the renderer's list holds it: its owner releases it after dropping the system.
+    std::shared_ptr<TextureManager> own;
+    {
+        std::lock_guard guard(m_lookLock);
+        own = m_textureManager.lock();
+    }
+    if (own)
+        return own.get();
     IRenderer* renderer = MyEngine::Instance().GetRenderer();
     if (renderer == nullptr)
         throw error(L"No Texturemanager assigned");
     return renderer->GetTextureManager();
+}
+
+void GUISystem::SetTextureManager(std::weak_ptr<TextureManager> manager)
+{
+    std::lock_guard guard(m_lookLock);
+    m_textureManager = std::move(manager);
 }
 
 void GUISystem::Load(const XML::Node& node)
