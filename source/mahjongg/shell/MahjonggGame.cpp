@@ -140,10 +140,14 @@ void MahjonggGame::LoadGUI(Engine::MyEngine& engine)
 {
     Engine::GUISystem& gui = *engine.GetGUISystem();
     gui.SetSprite(m_renderer->GetSprite());
-    // Until the menus load GUI files of their own. A missing file shows no windows.
-    Engine::XML::Node screen;
-    if (Engine::XML::NodeFile::Load(screen, L"gui\\testscreen.gui"))
-        gui.Load(screen);
+    // The developers' test screens, one over the other, which "-TESTSCREEN" asks for; until the
+    // game's level screen comes they are also the start. A missing file adds no windows.
+    static constexpr const wchar_t* kTestScreens[] = {L"gui\\testscreen.gui", L"gui\\widgets.gui"};
+    for (const wchar_t* file : kTestScreens) {
+        Engine::XML::Node screen;
+        if (Engine::XML::NodeFile::Load(screen, file))
+            gui.Load(screen);
+    }
 }
 
 void MahjonggGame::LoadInputControls(Engine::MyEngine& engine)

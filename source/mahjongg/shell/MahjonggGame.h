@@ -79,8 +79,8 @@ private:
     static void LoadFonts(Engine::MyEngine& engine);
     // Every "texte*.lng" into the text manager, each file into its own node.
     static void LoadTexts(Engine::MyEngine& engine);
-    // The default GUI system draws with the renderer's sprite batch and shows
-    // "gui\testscreen.gui".
+    // The default GUI system draws with the renderer's sprite batch and shows the test screens
+    // ("gui\testscreen.gui", then "gui\widgets.gui").
     void LoadGUI(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls.
     static void LoadInputControls(Engine::MyEngine& engine);

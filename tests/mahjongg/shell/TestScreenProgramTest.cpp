@@ -65,15 +65,15 @@ bool IsButtonFace(const Pixel& p) { return p.g > p.r + 40 && p.g > p.b + 30; }
 bool IsBar(const Pixel& p) { return p.r > 170 && p.b < 110 && p.r > p.g + 50; }
 bool IsGlyph(const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
-// Starts the program in the folder with the script and the arguments after -DEBUG; its exit
-// value.
+// Starts the program on its test screens in the folder with the script and the arguments after
+// -DEBUG; its exit value.
 int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& arguments,
                int timeoutSeconds)
 {
     folder.Write("input.txt", script);
     folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" + (folder.Path() / "data").string() +
                                "' VERDALUNE_INPUT_SCRIPT='" + (folder.Path() / "input.txt").string() +
-                               "' SDL_VIDEODRIVER=offscreen timeout -s KILL " + std::to_string(timeoutSeconds) + " '" VERDALUNE_EXECUTABLE "' -DEBUG " +
+                               "' SDL_VIDEODRIVER=offscreen timeout -s KILL " + std::to_string(timeoutSeconds) + " '" VERDALUNE_EXECUTABLE "' -DEBUG -TESTSCREEN " +
                                arguments + " > program.out 2>&1\n");
     const std::string command = "bash '" + (folder.Path() / "run.sh").string() + "'";
     const int status = std::system(command.c_str());
