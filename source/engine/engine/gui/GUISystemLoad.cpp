@@ -15,6 +15,7 @@
 #include "engine/engine/gui/GUIAnimGoal.h"
 #include "engine/engine/gui/GUIFFD.h"
 #include "engine/engine/gui/GUIOptionsGoal.h"
+#include "engine/engine/gui/GUIProgressbar.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
 #include "engine/engine/gui/GUIText.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
@@ -268,8 +269,12 @@ GUISystem::WindowPtr GUISystem::CreateWindowFromNode(const XML::Node& node, GUIS
 {
     std::wstring type;
     node.GetAttribute(type, L"TYPE");
-    // "WINDOW" and every other type make a plain window until the widget classes come.
-    auto window = std::make_shared<GUIWindow>(system);
+    // Types without a class of their own make a plain window.
+    std::shared_ptr<GUIWindow> window;
+    if (type == L"PROGRESSBAR")
+        window = std::make_shared<GUIProgressbar>(system);
+    else
+        window = std::make_shared<GUIWindow>(system);
     window->SetSharedThis(window);
     window->Load(node, false, prefabScope);
     return window;
