@@ -169,13 +169,14 @@ int main(int argc, char** argv)
     if (mkdtemp(folder) == nullptr)
         return 2;
     setenv("XDG_DATA_HOME", folder, 1);
-    // The game runs in a mirror of the content folder without the intro clip: the start is timed
-    // to the game's own first frame, not the video's.
+    // The game runs in a mirror of the content folder without the intro clip and the branding
+    // images: the start is timed to the game's own first frame, not the video's or the images'.
+    // The splash screen's loading frames are part of it.
     const std::filesystem::path content = std::filesystem::path(folder) / "content";
     std::filesystem::create_directories(content / "Logs");
     for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
         const std::string name = entry.path().filename().string();
-        if (name != "intro.wmv" && name != "Logs")
+        if (name != "intro.wmv" && name != "branding" && name != "Logs")
             std::filesystem::create_symlink(entry.path(), content / name);
     }
     if (chdir(content.c_str()) != 0)

@@ -12,6 +12,7 @@
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUIAnim.h"
+#include "engine/engine/gui/GUIProgressbar.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/rendering/Display.h"
@@ -167,10 +168,9 @@ float SplashScreen::ProgressOf(float fraction, float from, float to)
 void SplashScreen::SetProgress(const float& fraction, const bool& render)
 {
     for (const ProgressBar& bar : m_progressBars) {
-        const std::shared_ptr<Engine::GUIWindow> window = FindWindow(bar.window);
-        if (!window)
-            continue;
-        (void)ProgressOf(fraction, bar.from, bar.to);
+        const auto progressbar = std::dynamic_pointer_cast<Engine::GUIProgressbar>(FindWindow(bar.window));
+        if (progressbar)
+            progressbar->SetPercent(ProgressOf(fraction, bar.from, bar.to), false);
     }
     if (render)
         Render();

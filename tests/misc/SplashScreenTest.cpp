@@ -6,6 +6,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -16,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine/animation/Animation2D.h"
+#include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUIAnim.h"
+#include "engine/engine/gui/GUIProgressbar.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUITextures.h"
 #include "engine/engine/gui/GUIWindow.h"
@@ -91,14 +94,22 @@ public:
     bool BeginScene() override
     {
         m_calls.push_back("begin");
-        m_spritesAtBegin = Sprite().sprites.size();
+        Sprite().sprites.clear();
+        Sprite().triangles.clear();
         return beginResult;
     }
     bool EndScene() override
     {
         m_calls.push_back("end");
-        lastSceneSprites.assign(Sprite().sprites.begin() + static_cast<std::ptrdiff_t>(m_spritesAtBegin),
-                                Sprite().sprites.end());
+        lastSceneFiles.clear();
+        const auto note = [this](const std::weak_ptr<Engine::Texture2D>& texture) {
+            if (const std::shared_ptr<Engine::Texture2D> drawn = texture.lock())
+                lastSceneFiles.push_back(drawn->GetFileName());
+        };
+        for (const Engine::SpriteDesc& sprite : Sprite().sprites)
+            note(sprite.texture);
+        for (const Engine::SpriteTriangle& triangle : Sprite().triangles)
+            note(triangle.texture);
         return true;
     }
     bool Present() override
@@ -112,14 +123,14 @@ public:
     std::size_t TextureManagerCount() const { return m_textureManagers.size(); }
 
     std::vector<Engine::ClearRequest> clears;
-    std::vector<Engine::SpriteDesc> lastSceneSprites;
+    // The file names of the textures the last scene drew with, one per piece.
+    std::vector<std::wstring> lastSceneFiles;
     int presents = 0;
     bool beginResult = true;
     std::function<void()> onPresent;
 
 private:
     std::vector<std::string>& m_calls;
-    std::size_t m_spritesAtBegin = 0;
 };
 
 Engine::XML::Node Parse(const std::string& text)
@@ -281,6 +292,90 @@ TEST_F(SplashScreenTest, DrawsThroughManagersOfItsOwnUntilItGoes)
     EXPECT_EQ(m_renderer->TextureManagerCount(), managersBefore);
 }
 
+// A bar window: its fill grows from "EMPTY" to "FULL" at the given speed (0: at once).
+std::string Bar(const std::string& name, const std::string& speed)
+{
+    return R"(<WINDOW NAME=")" + name + R"(" TYPE="PROGRESSBAR">
+		<WINDOW_PARAMS>
+			<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0.2" T="0.8" R="0.8" B="0.9"/></SHAPE_GOAL></SHAPE_GOALS>
+			<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
+		</WINDOW_PARAMS>
+		<PROGRESSBAR_PARAMS BALKEN=")" + name + R"(_FILL" ANIMGOAL_0="EMPTY" ANIMGOAL_100="FULL" SPEED=")" + speed + R"("/>
+		<WINDOW NAME=")" + name + R"(_FILL">
+			<WINDOW_PARAMS ACTUAL_GOAL="EMPTY">
+				<SHAPE_GOALS>
+					<SHAPE_GOAL NAME="EMPTY"><RELATIV L="0" T="0" R="0" B="1"/></SHAPE_GOAL>
+					<SHAPE_GOAL NAME="FULL"><RELATIV L="0" T="0" R="1" B="1"/></SHAPE_GOAL>
+				</SHAPE_GOALS>
+				<ANIM_GOALS><ANIM_GOAL NAME="EMPTY" SHAPE="EMPTY"/><ANIM_GOAL NAME="FULL" SHAPE="FULL"/></ANIM_GOALS>
+			</WINDOW_PARAMS>
+		</WINDOW>
+	</WINDOW>)";
+}
+
+TEST_F(SplashScreenTest, SetsEachBarToItsShareOfTheLoading)
+{
+    SplashScreen splash(Parse(R"(<SPLASH PROGRESSBAR="WHOLE"><GUI>)" + Bar("WHOLE", "0") + Bar("SECOND", "0") +
+                              Bar("HUNDRED", "0") + Bar("EQUAL", "0") + R"(<WINDOW NAME="PLAIN"/></GUI>
+		<PROGRESS_BAR PROGRESSBAR="SECOND" PERCENT="0.5 1"/>
+		<PROGRESS_BAR PROGRESSBAR="HUNDRED"/>
+		<PROGRESS_BAR PROGRESSBAR="EQUAL" PERCENT="0.7 0.7"/>
+		<PROGRESS_BAR PROGRESSBAR="PLAIN"/>
+		<PROGRESS_BAR PROGRESSBAR="GHOST"/>
+	</SPLASH>)"),
+                        true);
+    const auto bar = [&splash](const wchar_t* name) {
+        for (const auto& window : splash.GetGUISystem()->GetWindows()) {
+            if (window->GetName() == name)
+                return std::dynamic_pointer_cast<Engine::GUIProgressbar>(window);
+        }
+        return std::shared_ptr<Engine::GUIProgressbar>();
+    };
+    const struct {
+        float fraction;
+        float whole, second, hundred, equal;
+    } cases[] = {
+        {0.3f, 0.3f, 0.0f, 0.003f, 0.3f},
+        {0.75f, 0.75f, 0.5f, 0.0075f, 0.75f},
+        {1.0f, 1.0f, 1.0f, 0.01f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        const int presents = m_renderer->presents;
+        splash.SetProgress(c.fraction, false);
+        EXPECT_EQ(m_renderer->presents, presents);
+        EXPECT_FLOAT_EQ(bar(L"WHOLE")->GetPercent(), c.whole);
+        EXPECT_FLOAT_EQ(bar(L"SECOND")->GetPercent(), c.second);
+        EXPECT_FLOAT_EQ(bar(L"HUNDRED")->GetPercent(), c.hundred);
+        EXPECT_FLOAT_EQ(bar(L"EQUAL")->GetPercent(), c.equal);
+    }
+    splash.SetProgress(0.5f, true);
+    EXPECT_EQ(m_renderer->presents, 1);
+}
+
+// The bar moves at its own speed, through the frames the splash renders.
+TEST_F(SplashScreenTest, ABarWithASpeedMovesThereFrameByFrame)
+{
+    Platform::FakeClock clock;
+    SplashScreen splash(Parse(R"(<SPLASH PROGRESSBAR="BAR"><GUI>)" + Bar("BAR", "2") + "</GUI></SPLASH>"), true);
+    splash.Render();
+    const std::shared_ptr<Engine::GUIWindow> fill = splash.GetGUISystem()->GetWindows().front()->FindSubWindow(L"BAR_FILL");
+    ASSERT_NE(fill, nullptr);
+    // Two lengths a second over half the length: a quarter of a second.
+    splash.SetProgress(0.5f, true);
+    EXPECT_TRUE(fill->IsBlending());
+    clock.Advance(std::chrono::milliseconds(200));
+    splash.Render();
+    EXPECT_TRUE(fill->IsBlending());
+    clock.Advance(std::chrono::milliseconds(100));
+    splash.Render();
+    EXPECT_FALSE(fill->IsBlending());
+    const Engine::QUAD<float> bar = splash.GetGUISystem()->GetWindows().front()->GetQuad();
+    const Engine::QUAD<float> filled = fill->GetQuad();
+    ASSERT_GT(bar.c2[0] - bar.c0[0], 100.0f);
+    EXPECT_NEAR(filled.c2[0] - filled.c0[0], 0.5f * (bar.c2[0] - bar.c0[0]), 0.5f);
+}
+
 TEST_F(SplashScreenTest, RendersMessagesClearSceneAndPresentInOrder)
 {
     SplashScreen splash(Parse("<SPLASH SPLASH_WINDOW=\"LOGO\">" + kLogoGui + "</SPLASH>"), true);
@@ -339,13 +434,14 @@ TEST_F(SplashScreenTest, ShowsEachImageForItsSecondsAtSixtyFramesASecond)
     const std::shared_ptr<Engine::GUIWindow> logo = Logo(splash);
     ASSERT_NE(logo, nullptr);
     std::vector<std::wstring> shown;
-    std::size_t logoSprites = 0;
+    int framesWithImage = 0;
     m_renderer->onPresent = [&] {
         const std::wstring image = ShownImage(*logo);
         if (shown.empty() || shown.back() != image)
             shown.push_back(image);
-        if (!image.empty() && !m_renderer->lastSceneSprites.empty())
-            ++logoSprites;
+        const auto& files = m_renderer->lastSceneFiles;
+        if (!image.empty() && std::find(files.begin(), files.end(), image) != files.end())
+            ++framesWithImage;
     };
     const double start = FakeSeconds();
     splash.ShowImages(L"\\branding\\", 2.0);
@@ -356,7 +452,8 @@ TEST_F(SplashScreenTest, ShowsEachImageForItsSecondsAtSixtyFramesASecond)
     EXPECT_GE(m_renderer->presents, 330);
     EXPECT_LE(m_renderer->presents, 3 * 120 + 3);
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"\\branding\\a.png", L"\\branding\\b.png", L"\\branding\\c.png"}));
-    EXPECT_GT(logoSprites, 300u);
+    // Drawn from the first frame on: the window fades in, the image is on it all along.
+    EXPECT_EQ(framesWithImage, m_renderer->presents);
     EXPECT_FALSE(splash.IsRunning());
     EXPECT_EQ(ShownImage(*logo), L"");
     EXPECT_EQ(logo->GetActiveRequest().goal, L"HIDE");

@@ -42,6 +42,8 @@ public:
         m_textureManager = std::make_shared<TestSupport::CpuTextureManager>(this);
         m_sprite = std::make_shared<TestSupport::RecordingSprite>(this);
     }
+    // The sprite before the texture manager it was made with.
+    ~FuzzRenderer() override { m_sprite.reset(); }
     std::weak_ptr<Engine::DepthStencilState> CreateDepthStencilState() override
     {
         struct State final : Engine::DepthStencilState {
