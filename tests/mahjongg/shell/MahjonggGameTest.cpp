@@ -159,18 +159,22 @@ void StartEngineAndRenderAtRest(const TestSupport::TempFolder& folder)
     if (!engine.Init({}))
         std::_Exit(3);
     {
-        Mahjongg::MahjonggGame game(false);
         auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
         ASSERT_NE(renderer, nullptr);
         Platform::GfxDevice* device = renderer->GetDevice();
         ASSERT_NE(device, nullptr);
+        const std::uint64_t beforeTheGame = device->GetFrameCounters().drawnFrames;
+        Mahjongg::MahjonggGame game(false);
         // Renders a frame; true when the device drew it rather than showing the last one again.
         const auto drawn = [&] {
             const std::uint64_t before = device->GetFrameCounters().drawnFrames;
             game.onRender(engine.GetRenderTimer());
             return device->GetFrameCounters().drawnFrames > before;
         };
-        EXPECT_TRUE(drawn());
+        // The grey screen is drawn once: by the splash screen while the game loads (without
+        // "splash.spl" its frames are the same grey) or else by the game's first frame.
+        drawn();
+        EXPECT_GT(device->GetFrameCounters().drawnFrames, beforeTheGame);
         for (int frame = 0; frame < 3; ++frame)
             EXPECT_FALSE(drawn());
 
