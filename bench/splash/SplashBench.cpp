@@ -2,7 +2,8 @@
 //   make    building it from "splash.spl": its GUI system, animation and texture managers and its
 //           GUI file with the pictures; what the game's start pays for it (median of 9)
 //   render  one frame at 1024 x 768 (messages, the GUI's update, clear, the GUI drawn, present),
-//           drawn in full each time (the device told to redraw); median of 300 (<= 4 ms)
+//           drawn in full each time (the device told to redraw); median of 300 (<= 4 ms); and
+//           the same frame of a splash without windows
 // Run with SDL_VIDEODRIVER=offscreen and LP_NUM_THREADS set to the core count.
 
 #include <unistd.h>
@@ -73,28 +74,33 @@ int main()
         makes.push_back(Now() - before);
     }
 
-    std::vector<double> frames;
-    {
-        Misc::SplashScreen splash(node, true);
+    // Frames drawn in full, after a few to warm up.
+    const auto render = [device](const Engine::XML::Node& from) {
+        Misc::SplashScreen splash(from, true);
         splash.SetProgress(0.6f, false);
         for (int i = 0; i < 30; ++i) {
             device->RequestRedraw();
             splash.Render();
         }
+        std::vector<double> frames;
         for (int i = 0; i < kFrames; ++i) {
             device->RequestRedraw();
             const double before = Now();
             splash.Render();
             frames.push_back(Now() - before);
         }
-    }
+        return Median(frames);
+    };
+    const double frame = render(node);
+    // What the frame costs without a window: messages, clear and present.
+    const double bare = render(Engine::XML::Node());
     engine.Release();
     std::filesystem::remove_all(folder);
 
-    const double render = Median(frames);
-    const bool ok = render <= kRenderBudgetMs;
+    const bool ok = frame <= kRenderBudgetMs;
     std::printf("make from splash.spl   %8.2f ms (median of %d)\n", Median(makes), kMakes);
-    std::printf("render, 1024 x 768     %8.3f ms (median of %d)  budget %.0f ms  %s\n", render, kFrames,
+    std::printf("render, 1024 x 768     %8.3f ms (median of %d)  budget %.0f ms  %s\n", frame, kFrames,
                 kRenderBudgetMs, ok ? "ok" : "MISSED");
+    std::printf("  of it messages, clear and present without windows %8.3f ms\n", bare);
     return ok ? 0 : 1;
 }
