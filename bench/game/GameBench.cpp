@@ -1,9 +1,9 @@
 // The game on the machine's GL (llvmpipe when headless), on the bundled content without the intro:
 //   start   from exec to the first presented frame, the effect cache warm; median of five starts
 //           (<= 250 ms)
-//   idle    the game's frame at 1024 x 768 with the GUI test screen drawn back to back, as with
-//           the render rate uncapped (>= 200 frames per second while the GUI draws every window
-//           every frame), each drawn in full (the device told to redraw)
+//   idle    the game's frame at 1024 x 768 with the still GUI test screen drawn back to back, as
+//           with the render rate uncapped (>= 400 frames per second once the GUI system drew the
+//           screen into its cache texture), each drawn in full (the device told to redraw)
 //   reused  the same frame when the device finds it the same as the last one and shows it
 //           again without drawing: CPU time of the whole process per frame, at most a tenth of
 //           a drawn frame's
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "engine/engine/foundation/Timer.h"
+#include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/rendering/SpriteParam.h"
 #include "engine/engine/resources/FileSystemType.h"
 #include "engine/engine/resources/MyEngine.h"
@@ -42,8 +43,9 @@ namespace {
 
 constexpr int kStarts = 5;
 constexpr double kStartBudgetMs = 250.0;
-// Until the GUI system caches its frame, every window is drawn again each frame.
-constexpr double kMinIdleFramesPerSecond = 200.0;
+// The test screen caches its still GUI as one texture (CACHE_TEXTURE after 100 ms).
+constexpr double kMinIdleFramesPerSecond = 400.0;
+constexpr double kMaxCacheWaitMs = 3000.0;
 constexpr int kIdleFrames = 400;
 constexpr double kMaxReusedShare = 0.10;
 
@@ -89,6 +91,12 @@ int RunGame(bool measureIdle)
         auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
         Platform::GfxDevice* device = renderer != nullptr ? renderer->GetDevice() : nullptr;
         if (measureIdle && device != nullptr) {
+            // Nothing updates the GUI here, so it stays still and is cached after its delay.
+            const Engine::GUISystem& gui = *engine.GetGUISystem();
+            for (const double waitStart = Now(); gui.GetCachingStatus() != L"GUI cached!" && Now() - waitStart < kMaxCacheWaitMs;)
+                game.onRender(engine.GetRenderTimer());
+            if (gui.GetCachingStatus() != L"GUI cached!")
+                std::fprintf(stderr, "the test screen was not cached\n");
             const auto start = std::chrono::steady_clock::now();
             const double cpuBefore = ProcessCpu();
             for (int frame = 0; frame < kIdleFrames; ++frame) {

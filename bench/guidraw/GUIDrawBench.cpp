@@ -84,7 +84,8 @@ bool Report(const char* what, double value, const char* unit, double budget, boo
 // in one call, so pictures and texts taking turns would cost a call per window.)
 std::wstring MoreWindows()
 {
-    std::wstring text = L"<GUI>";
+    // The test screen caches a still GUI; drawing is what this measures.
+    std::wstring text = L"<GUI><GUISYSTEMPROPERTY CACHING_MODE=\"OFF\"/>";
     for (int i = 0; i < kWindows; ++i) {
         const float left = static_cast<float>(i % 20) * 0.05f;
         const float top = static_cast<float>(i / 20) * 0.1f;

@@ -7,6 +7,7 @@
 //   change, the move walk up the ancestors)                                      150 us
 //   a drag step of a panel with 50 sub-windows (move, ApplyActualChanges, SetDirty
 //   down the subtree), routed by GUISystem::CursorMove                          100 us
+//   GUISystem::FindWindow of a three-part path to a leaf of the tree              20 us
 // The work is single-threaded and CPU-bound: it is timed in the thread's CPU time, so a loaded
 // machine that preempts the benchmark does not count against it.
 
@@ -58,6 +59,8 @@ constexpr int kDragSteps = 20000;
 constexpr std::size_t kPanelChildren = 50;
 constexpr double kRoutedMoveBudgetUs = 150.0;
 constexpr double kDragStepBudgetUs = 100.0;
+constexpr int kFinds = 20000;
+constexpr double kFindBudgetUs = 20.0;
 
 bool Report(const char* what, double value, const char* unit, double budget)
 {
@@ -270,5 +273,15 @@ int main()
     ok &= panel->GetQuad().c0[0] == 551.0f;
     ok &= Report("GUISystem::CursorMove dragging a panel of 50 sub-windows", dragUs, "us", kDragStepBudgetUs);
     system.CursorStop(cursor, Engine::CursorAction::ACTION1, processed);
+
+    // W499 hangs under W99, W19 and W3; each part is looked for at any depth below the last,
+    // the name maps first.
+    int found = 0;
+    start = ThreadSeconds();
+    for (int i = 0; i < kFinds; ++i)
+        found += system.FindWindow(L"W3|W19|W499") == windows.back() ? 1 : 0;
+    const double findUs = (ThreadSeconds() - start) * 1e6 / static_cast<double>(kFinds);
+    ok &= found == kFinds;
+    ok &= Report("GUISystem::FindWindow of a three-part path", findUs, "us", kFindBudgetUs);
     return ok ? 0 : 1;
 }

@@ -70,7 +70,7 @@ SplashScreen::SplashScreen(const Engine::XML::Node& node, const bool& ignoreDraw
     if (animations)
         animations->SetTextureManager(m_textureManager);
     if (const std::shared_ptr<Engine::GUISystem> system = m_guiSystem.lock()) {
-        system->SetTextureManager(m_textureManager);
+        system->SetTextureManager(m_textureManager.lock());
         system->SetAnimationManager(animations);
         system->SetSprite(m_renderer->GetSprite());
     }
@@ -143,16 +143,7 @@ std::shared_ptr<Engine::GUIWindow> SplashScreen::FindWindow(const std::wstring& 
     const std::shared_ptr<Engine::GUISystem> system = m_guiSystem.lock();
     if (!system || name.empty())
         return nullptr;
-    const std::vector<std::shared_ptr<Engine::GUIWindow>> windows = system->GetWindows();
-    for (const auto& window : windows) {
-        if (window->GetName() == name)
-            return window;
-    }
-    for (const auto& window : windows) {
-        if (std::shared_ptr<Engine::GUIWindow> found = window->FindSubWindow(name))
-            return found;
-    }
-    return nullptr;
+    return system->FindWindow(name);
 }
 
 float SplashScreen::ProgressOf(float fraction, float from, float to)

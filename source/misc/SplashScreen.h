@@ -92,7 +92,7 @@ private:
     void ReadNode(const Engine::XML::Node& node);
     // What the splash put into the engine and the renderer leaves them; twice is harmless.
     void Release();
-    // The top-level window of that name, else the first sub-window of that name; empty when none.
+    // The window of that name in the private GUI system; empty when none.
     std::shared_ptr<Engine::GUIWindow> FindWindow(const std::wstring& name) const;
     // Shows one image until the "STOP" slot fires.
     void RunImageTimer(double seconds);

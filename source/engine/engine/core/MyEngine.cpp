@@ -67,6 +67,8 @@ MyEngine::MyEngine()
     m_animationManager = std::make_shared<AnimationManager>();
     m_animatedMeshManager = std::make_shared<AnimatedMesh2D::AnimatedMeshManager>();
     m_guiSystem = std::make_shared<GUISystem>();
+    // A new mode rebuilds the windows' looks and ends a cached GUI.
+    m_guiSystem->ConnectDisplay(*m_display);
     m_soundManager = std::make_shared<SoundManager>();
 
     for (Timer* timer : {&m_renderTimer, &m_updateTimer, &m_inputTimer}) {
@@ -173,7 +175,10 @@ std::vector<ICursorReceiver*> MyEngine::GetCursorReceivers() const
 
 std::weak_ptr<GUISystem> MyEngine::CreateGUISystem()
 {
-    return CreateAdditional(m_additionalGUISystems);
+    std::weak_ptr<GUISystem> system = CreateAdditional(m_additionalGUISystems);
+    if (const std::shared_ptr<GUISystem> made = system.lock(); made && m_display)
+        made->ConnectDisplay(*m_display);
+    return system;
 }
 
 std::weak_ptr<AnimationManager> MyEngine::CreateAnimationManager()

@@ -182,7 +182,7 @@ void MyEngine::DrawStatistics(const std::wstring& extraText)
     }
     values.debugPause = (m_updateTimer.GetPaused() & kDebugPause) != 0;
     values.timeFactor = m_updateTimer.GetTimeFactor();
-    values.guiCaching = GetGUISystem()->GetCachingStatusText();
+    values.guiCaching = GetGUISystem()->GetCachingStatus();
     values.drawnWindows = GUIWindowCounters::drawnWindows.load(std::memory_order_relaxed);
     values.updatedWindows = GUIWindowCounters::updatedWindows.load(std::memory_order_relaxed);
     const cml::vector2f cursor = GetCursorPosition();

@@ -1,5 +1,7 @@
 #include "engine/engine/gui/GUISystem.h"
 
+#include <utility>
+
 #include "engine/engine/animation/AnimatedMeshManager.h"
 #include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/foundation/error.h"
@@ -10,30 +12,34 @@ namespace Engine {
 
 GUISystem::GUISystem() = default;
 
-std::wstring GUISystem::GetCachingStatusText() const
-{
-    // No frame is cached: the windows are drawn afresh every frame.
-    return L"GUI Caching off!";
-}
-
 AnimationManager* GUISystem::GetAnimationManager() const
 {
-    return m_animationManager ? m_animationManager.get() : MyEngine::Instance().GetAnimationManager();
+    // The settings keep the manager alive until a setter or the system's end replaces it.
+    if (const std::shared_ptr<AnimationManager> own = m_params.GetAnimationManager())
+        return own.get();
+    return MyEngine::Instance().GetAnimationManager();
 }
 
 AnimatedMesh2D::AnimatedMeshManager* GUISystem::GetAnimatedMeshManager() const
 {
-    return m_animatedMeshManager ? m_animatedMeshManager.get() : MyEngine::Instance().GetAnimatedMeshManager();
+    if (const std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> own = m_params.GetAnimatedMeshManager())
+        return own.get();
+    return MyEngine::Instance().GetAnimatedMeshManager();
+}
+
+void GUISystem::SetTextureManager(std::shared_ptr<TextureManager> manager)
+{
+    m_params.SetTextureManager(std::move(manager));
 }
 
 void GUISystem::SetAnimationManager(std::shared_ptr<AnimationManager> manager)
 {
-    m_animationManager = std::move(manager);
+    m_params.SetAnimationManager(std::move(manager));
 }
 
 void GUISystem::SetAnimatedMeshManager(std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> manager)
 {
-    m_animatedMeshManager = std::move(manager);
+    m_params.SetAnimatedMeshManager(std::move(manager));
 }
 
 QUAD<float> GUISystem::GetScreenQuad() const
@@ -45,8 +51,9 @@ QUAD<float> GUISystem::GetScreenQuad() const
     }
     try {
         const RECTANGLE<std::uint32_t> rect = MyEngine::Instance().GetDisplay()->GetRenderRect();
-        return QUAD<float>(RECTANGLE<float>(0.0f, 0.0f, static_cast<float>(rect.GetWidth()),
-                                            static_cast<float>(rect.GetHeight())));
+        const QUAD<float> render(RECTANGLE<float>(0.0f, 0.0f, static_cast<float>(rect.GetWidth()),
+                                                  static_cast<float>(rect.GetHeight())));
+        return render.GetRelQuad(m_params.GetGUIArea());
     } catch (const error&) {
         return QUAD<float>();
     }
@@ -83,13 +90,33 @@ void GUISystem::ClearInputFilters()
     m_inputFilters.reset();
 }
 
+namespace {
+
+// The GUI system whose file this thread reads: the goal and parameter templates of a file belong
+// to no window, and take their animations from that system's managers.
+thread_local const GUISystem* t_loadingSystem = nullptr;
+
+} // namespace
+
+GUISystem::LoadingScope::LoadingScope(const GUISystem& system)
+    : m_previous(t_loadingSystem)
+{
+    t_loadingSystem = &system;
+}
+
+GUISystem::LoadingScope::~LoadingScope() { t_loadingSystem = m_previous; }
+
 AnimationManager* GetAnimationManagerOf(const GUISystem* system)
 {
+    if (system == nullptr)
+        system = t_loadingSystem;
     return system != nullptr ? system->GetAnimationManager() : MyEngine::Instance().GetAnimationManager();
 }
 
 AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManagerOf(const GUISystem* system)
 {
+    if (system == nullptr)
+        system = t_loadingSystem;
     return system != nullptr ? system->GetAnimatedMeshManager() : MyEngine::Instance().GetAnimatedMeshManager();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/engine/foundation/QUAD.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/gui/GUIInputCandidate.h"
+#include "engine/engine/gui/GUISystemParams.h"
 #include "engine/engine/gui/GUIUpdateMode.h"
 #include "engine/engine/gui/GUIWindowSearch.h"
 #include "engine/engine/input/ICursorReceiver.h"
@@ -21,6 +22,9 @@
 namespace Engine {
 
 class AnimationManager;
+class CachedSprites;
+class Display;
+class DisplayModeFullscreen;
 class GUIAnimGoal;
 class GUIFFD;
 class GUIOptionsGoal;
@@ -33,6 +37,7 @@ class GUIWindowAnimator;
 class LogOutput;
 class TextureManager;
 class TimeMeasure;
+class Texture2D;
 class ISprite;
 namespace AnimatedMesh2D {
 class AnimatedMeshManager;
@@ -50,18 +55,20 @@ public:
     GUISystem(const GUISystem&) = delete;
     GUISystem& operator=(const GUISystem&) = delete;
 
-    // What the statistics overlay shows of the GUI cache.
-    std::wstring GetCachingStatusText() const;
-
     // Set when anything visible changed (a window's text or look); the drawing then treats the
     // GUI as changed. Windows on the update thread set it while the render thread reads it.
     bool IsGUIChanged() const { return m_guiChanged.load(std::memory_order_acquire); }
     void SetGUIChanged(bool changed) { m_guiChanged.store(changed, std::memory_order_release); }
 
+    // The settings read from "GUISYSTEMPROPERTY".
+    GUISystemParams& GetParams() { return m_params; }
+    const GUISystemParams& GetParams() const { return m_params; }
+
     // The system's own managers when it has them, else the engine's (which throw when the engine
-    // has none).
+    // has none). A setter releases a manager the system made and had in use.
     AnimationManager* GetAnimationManager() const;
     AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManager() const;
+    void SetTextureManager(std::shared_ptr<TextureManager> manager);
     void SetAnimationManager(std::shared_ptr<AnimationManager> manager);
     void SetAnimatedMeshManager(std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> manager);
 
@@ -114,12 +121,9 @@ public:
     // behind the higher layers and in front of its own.
     void SortWindows();
 
-    // The texture manager GUI files load into: the one set while it lives, else the renderer's.
-    // Throws Engine::error "No Texturemanager assigned" without either, as the renderer does
-    // without a manager.
+    // The texture manager GUI files load into: the system's own, else the renderer's. Throws Engine::error "No
+    // Texturemanager assigned" without a renderer, as the renderer does without a manager.
     TextureManager* GetTextureManager() const;
-    // A system of its own (a splash screen's) loads its textures into a manager of its own.
-    void SetTextureManager(std::weak_ptr<TextureManager> manager);
 
     // The frame's step: the text cursor's blink phase from the timer's step, then every
     // top-level window's update, then the re-sort.
@@ -138,6 +142,9 @@ private:
     void ClearTemporaryTemplates();
     void LoadTemplateBlock(const XML::Node& block, bool temporary);
 
+    // Declared before the windows and templates, so it goes after them: it releases the managers
+    // their textures and animations live in.
+    GUISystemParams m_params;
     TemplateTables<GUIWindow> m_windowTemplates;
     TemplateTables<GUITexturesGoal> m_textureGoalTemplates;
     TemplateTables<GUIShapeGoal> m_shapeGoalTemplates;
@@ -154,15 +161,13 @@ private:
     std::vector<WindowPtr> m_updateWalk;
     double m_blinkClock = 0.0;
     std::atomic<bool> m_blinkPhase{false};
-    // Under m_lookLock.
-    std::weak_ptr<TextureManager> m_textureManager;
 
 public:
     // ---- What the windows read and mark: screen quad, layout and order flags, update mode,
     // input filters and the sprite batcher that lays out their draw caches.
 
-    // The parent quad of every top-level window: the one set, else the render resolution of the
-    // engine's display (the all-zero quad while the engine has none).
+    // The parent quad of every top-level window: the one set, else the GUI area mapped into the
+    // render resolution of the engine's display (the all-zero quad while the engine has none).
     QUAD<float> GetScreenQuad() const;
     void SetScreenQuad(const QUAD<float>& quad);
     // A window's quad or enabled state went stale, or a top-level window's layer changed.
@@ -171,8 +176,8 @@ public:
     bool IsTopLevelOrderChanged() const { return m_topLevelOrderChanged.load(std::memory_order_acquire); }
     void SetTopLevelOrderChanged(bool changed) { m_topLevelOrderChanged.store(changed, std::memory_order_release); }
     // "LAZY_UPDATES".
-    GUIUpdateMode::Enumeration GetLazyUpdates() const { return m_lazyUpdates.load(std::memory_order_relaxed); }
-    void SetLazyUpdates(GUIUpdateMode::Enumeration mode) { m_lazyUpdates.store(mode, std::memory_order_relaxed); }
+    GUIUpdateMode::Enumeration GetLazyUpdates() const { return m_params.GetLazyUpdates(); }
+    void SetLazyUpdates(GUIUpdateMode::Enumeration mode) { m_params.SetLazyUpdates(mode); }
     // A window takes the cursor only when it passes every filter. The list is replaced, never
     // changed in place, so a hit test on another thread keeps the one it took (never empty).
     std::shared_ptr<const std::vector<GUIWindowSearch>> GetInputFilters() const;
@@ -183,18 +188,16 @@ public:
     void SetSprite(ISprite* sprite) { m_sprite.store(sprite, std::memory_order_release); }
 
 private:
-    // Guards the screen quad, the filter list and the own texture manager.
+    // Guards the screen quad and the filter list.
     mutable std::mutex m_lookLock;
     std::optional<QUAD<float>> m_screenQuad;
     std::shared_ptr<const std::vector<GUIWindowSearch>> m_inputFilters;
     std::atomic<bool> m_layoutChanged{false};
     std::atomic<bool> m_topLevelOrderChanged{false};
-    std::atomic<GUIUpdateMode::Enumeration> m_lazyUpdates{GUIUpdateMode::ALLWAYS};
     std::atomic<ISprite*> m_sprite{nullptr};
 
-    std::atomic<bool> m_guiChanged{false};
-    std::shared_ptr<AnimationManager> m_animationManager;
-    std::shared_ptr<AnimatedMesh2D::AnimatedMeshManager> m_animatedMeshManager;
+    // Set by any thread; read and cleared by the caching Draw.
+    std::atomic<bool> m_guiChanged{true};
 
 public:
     // ---- Cursor routing: focus, hot and input window (GUISystemInput.cpp) ----
@@ -202,7 +205,7 @@ public:
     // began on (it gets that press's holds, moves and stop), the input window the one keyboard
     // and controller input goes to. Each pointer has its own lock.
 
-    static constexpr float kDefaultClickTimer = 0.5f;
+    static constexpr float kDefaultClickTimer = GUISystemParams::kDefaultClickTimer;
 
     // With the new input window, each time a window accepted to become it.
     SigSlot::signal1<std::shared_ptr<GUIWindow>&> sigInputWindowSet;
@@ -236,19 +239,19 @@ public:
 
     // "CLICK_TIMER" (seconds) and "USE_CLICK_TIMER": a press is a click only when shorter, or
     // whatever its length while the timer is off.
-    float GetClickTimer() const { return m_clickTimer.load(std::memory_order_relaxed); }
-    void SetClickTimer(float seconds) { m_clickTimer.store(seconds, std::memory_order_relaxed); }
-    bool GetUseClickTimer() const { return m_useClickTimer.load(std::memory_order_relaxed); }
-    void SetUseClickTimer(bool use) { m_useClickTimer.store(use, std::memory_order_relaxed); }
+    float GetClickTimer() const { return m_params.GetClickTimer(); }
+    void SetClickTimer(float seconds) { m_params.SetClickTimer(seconds); }
+    bool GetUseClickTimer() const { return m_params.GetUseClickTimer(); }
+    void SetUseClickTimer(bool use) { m_params.SetUseClickTimer(use); }
     // "SET_INPUTWINDOW_ON_DBL_ONLY": a single press keeps the input window where it is.
-    bool GetSetInputWindowOnDblOnly() const { return m_inputOnDblOnly.load(std::memory_order_relaxed); }
-    void SetSetInputWindowOnDblOnly(bool on) { m_inputOnDblOnly.store(on, std::memory_order_relaxed); }
+    bool GetSetInputWindowOnDblOnly() const { return m_params.GetSetInputWindowOnDblOnly(); }
+    void SetSetInputWindowOnDblOnly(bool on) { m_params.SetSetInputWindowOnDblOnly(on); }
     // "SEND_INPUTCHANGE_ON_CHANGE_ONLY": setting the same input window again does nothing.
-    bool GetSendInputChangeOnChangeOnly() const { return m_inputChangeOnly.load(std::memory_order_relaxed); }
-    void SetSendInputChangeOnChangeOnly(bool on) { m_inputChangeOnly.store(on, std::memory_order_relaxed); }
+    bool GetSendInputChangeOnChangeOnly() const { return m_params.GetSendInputChangeOnChangeOnly(); }
+    void SetSendInputChangeOnChangeOnly(bool on) { m_params.SetSendInputChangeOnChangeOnly(on); }
     // "CONSTANT_FOCUS_CHECK": Update runs focusCheck once per frame, else every move runs it.
-    bool GetConstantFocusCheck() const { return m_constantFocusCheck.load(std::memory_order_relaxed); }
-    void SetConstantFocusCheck(bool on) { m_constantFocusCheck.store(on, std::memory_order_relaxed); }
+    bool GetConstantFocusCheck() const { return m_params.GetConstantFocusCheck(); }
+    void SetConstantFocusCheck(bool on) { m_params.SetConstantFocusCheck(on); }
 
 private:
     // Holds and moves go to the hot window, else the focus window, else the input window, and
@@ -266,11 +269,6 @@ private:
     std::atomic<std::int32_t> m_lastCursorY{0};
     CursorAction::Enumeration m_currentAction = CursorAction::ACTION1;
     std::atomic<bool> m_focusCheckPending{false};
-    std::atomic<float> m_clickTimer{kDefaultClickTimer};
-    std::atomic<bool> m_useClickTimer{true};
-    std::atomic<bool> m_inputOnDblOnly{false};
-    std::atomic<bool> m_inputChangeOnly{false};
-    std::atomic<bool> m_constantFocusCheck{true};
 
 public:
     // ---- Drawing and the frame lock (GUISystemDraw.cpp) ----
@@ -281,12 +279,12 @@ public:
     void Draw();
     // The sprite mode words of GUI drawing, of windows drawn through their deformation and of
     // the stencil pass.
-    std::int32_t GetSpriteModeWord() const { return m_spriteModeWord.load(std::memory_order_relaxed); }
-    std::int32_t GetFFDModeWord() const { return m_ffdModeWord.load(std::memory_order_relaxed); }
-    std::int32_t GetStencilModeWord() const { return m_stencilModeWord.load(std::memory_order_relaxed); }
-    void SetSpriteModeWord(std::int32_t mode) { m_spriteModeWord.store(mode, std::memory_order_relaxed); }
-    void SetFFDModeWord(std::int32_t mode) { m_ffdModeWord.store(mode, std::memory_order_relaxed); }
-    void SetStencilModeWord(std::int32_t mode) { m_stencilModeWord.store(mode, std::memory_order_relaxed); }
+    std::int32_t GetSpriteModeWord() const { return m_params.GetSpriteModeWord(); }
+    std::int32_t GetFFDModeWord() const { return m_params.GetFFDModeWord(); }
+    std::int32_t GetStencilModeWord() const { return m_params.GetStencilModeWord(); }
+    void SetSpriteModeWord(std::int32_t mode) { m_params.SetSpriteModeWord(mode); }
+    void SetFFDModeWord(std::int32_t mode) { m_params.SetFFDModeWord(mode); }
+    void SetStencilModeWord(std::int32_t mode) { m_params.SetStencilModeWord(mode); }
 
     // Update, Draw and the cursor routing of one system run one at a time under its frame lock.
     // While a thread holds it, the thread must not wait for an engine loop lock (a render step
@@ -301,9 +299,79 @@ public:
 
 private:
     mutable std::recursive_mutex m_frameLock;
-    std::atomic<std::int32_t> m_spriteModeWord{1};
-    std::atomic<std::int32_t> m_ffdModeWord{2};
-    std::atomic<std::int32_t> m_stencilModeWord{1};
+
+public:
+    // ---- Window search (GUISystemSearch.cpp) ----
+
+    // The window of a name, or of a path of names separated by '|' (empty parts dropped), each
+    // part looked up at any depth below the window the part before found. With fewer than two
+    // parts the whole text is the name. The back-most top-level window is searched first.
+    WindowPtr FindWindow(const std::wstring& path) const;
+    // Appends the windows that meet the condition, top-level windows each before its own
+    // sub-windows; returns how many. An equal-name test whose name is a path of two or more
+    // parts resolves part by part, each window found once.
+    std::size_t FindWindows(std::vector<WindowPtr>& found, const GUIWindowSearchParam& condition) const;
+
+    // ---- Changes and caching (GUISystemDraw.cpp) ----
+
+    // "GUI Caching off!", "GUI cached!" or "GUI Caching in " and the signed milliseconds until
+    // the GUI may be cached.
+    std::wstring GetCachingStatus() const;
+    // Every top-level window's look is rebuilt at its next use.
+    void SetAllDirty();
+    // Slots: the display's mode changed (then also the GUI), the shared FFD matrix moved.
+    int OnDisplayModeChanged(const DisplayModeFullscreen& mode);
+    int OnSharedFFDMatrixChanged();
+    // Connects OnDisplayModeChanged to the display (the engine does for the systems it makes).
+    void ConnectDisplay(Display& display);
+    // Whether a cache of either kind is held (for the statistics and the tests).
+    bool HasDrawCallCache() const;
+    bool HasCacheTexture() const;
+
+    // While it lives, what this thread builds without a window (the templates of a GUI file)
+    // takes its animations from the system's managers (GetAnimationManagerOf of no system).
+    class LoadingScope {
+    public:
+        explicit LoadingScope(const GUISystem& system);
+        ~LoadingScope();
+        LoadingScope(const LoadingScope&) = delete;
+        LoadingScope& operator=(const LoadingScope&) = delete;
+
+    private:
+        const GUISystem* m_previous;
+    };
+
+    // ---- GUI file nesting (GUISystemLoad.cpp) ----
+    // "GUI_FILE" files open within one another at most this deep; a file already open on the
+    // chain is skipped.
+    static constexpr std::size_t kMaxGUIFileNesting = 16;
+    // One outermost Load reads at most this many "GUI_FILE" files in all.
+    static constexpr std::size_t kMaxGUIFiles = 256;
+
+private:
+    WindowPtr FindTopLevelOrBelow(const std::wstring& name) const;
+    std::size_t FindWindowsHeld(std::vector<WindowPtr>& found, const GUIWindowSearchParam& condition) const;
+    void LoadGUIFiles(const XML::Node& node);
+    void ConnectSharedFFDMatrix();
+    void DrawWindows(ISprite& sprite);
+    void DrawCachingDrawCalls(ISprite& sprite);
+    void DrawCachingTexture(ISprite& sprite);
+    // The windows drawn into a pass of the render resolution; its texture, or empty when no pass
+    // could be made (the windows are then drawn directly).
+    std::shared_ptr<Texture2D> RenderWindowsToTexture(ISprite& sprite);
+    // Takes the changed flag; with a change (or a cache to drop) the delay starts at now.
+    bool TakeChange(bool dropCache, std::uint32_t now);
+
+    // The "GUI_FILE" names open on the loading chain, and the files the outermost load read.
+    std::vector<std::wstring> m_guiFileChain;
+    std::size_t m_guiFilesRead = 0;
+    std::size_t m_loadDepth = 0;
+    bool m_guiFilesReported = false;
+    // The caches of the render thread's Draw, kept under the cache lock for the status readers.
+    mutable std::mutex m_cacheLock;
+    std::shared_ptr<CachedSprites> m_drawCache;
+    std::shared_ptr<Texture2D> m_cacheTexture;
+    std::atomic<std::uint32_t> m_lastChange{0};
 };
 
 // ---- Drawing and the frame lock (GUISystemDraw.cpp) ----
@@ -322,7 +390,8 @@ private:
     std::optional<LoopLockBarrier> m_barrier;
 };
 
-// The system's managers, or the engine's when there is no system.
+// The system's managers; without a system, those of the system whose file this thread reads,
+// else the engine's.
 AnimationManager* GetAnimationManagerOf(const GUISystem* system);
 AnimatedMesh2D::AnimatedMeshManager* GetAnimatedMeshManagerOf(const GUISystem* system);
 

@@ -8,10 +8,26 @@
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/gui/internal/GUIWindowDrawing.h"
+#include "engine/engine/rendering/CachedSprites.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/rendering/FFD.h"
+#include "engine/engine/rendering/IPostProcessRenderer.h"
+#include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/ISprite.h"
+#include "engine/engine/rendering/RenderTargetManager.h"
+#include "engine/engine/rendering/RenderToTexture.h"
+#include "engine/engine/rendering/SharedTexture.h"
+#include "engine/engine/rendering/SpriteDrawParams.h"
+#include "engine/engine/rendering/SpriteDrawType.h"
 #include "engine/engine/rendering/SpriteParam.h"
+#include "engine/engine/rendering/SpritePlacement.h"
+#include "engine/engine/rendering/SpriteScaleOptions.h"
+#include "engine/engine/rendering/Texture2D.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "platform/kernel/Clock.h"
 
 namespace Engine {
 
@@ -29,6 +45,15 @@ std::vector<GUISystem::WindowPtr>& DrawWalkStack()
 {
     thread_local std::vector<GUISystem::WindowPtr> stack;
     return stack;
+}
+
+// The whole texture once, stretched, in white.
+SpriteDrawParams WhiteSprite()
+{
+    const cml::vector4f zero(0.0f, 0.0f, 0.0f, 0.0f);
+    return SpriteDrawParams(cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f), SpriteDrawType::DEFAULT, SpriteDrawType::DEFAULT,
+                            cml::vector2f(1.0f, 1.0f), zero, zero, SpriteScaleOptions::NONE, cml::vector2f(1.0f, 1.0f),
+                            cml::vector2i(1, 1), zero);
 }
 
 void RunWaitingActions()
@@ -88,9 +113,24 @@ void GUISystem::Draw()
         return;
     const FrameLock lock(*this);
     const GUIWindowDrawing::ProfilerEvent event(L"GUISystem::Draw()");
+    switch (m_params.GetCachingMode()) {
+    case GUICachingMode::OFF:
+        DrawWindows(*sprite);
+        break;
+    case GUICachingMode::CACHE_DRAW_CALLS:
+        DrawCachingDrawCalls(*sprite);
+        break;
+    case GUICachingMode::CACHE_TEXTURE:
+        DrawCachingTexture(*sprite);
+        break;
+    }
+}
+
+void GUISystem::DrawWindows(ISprite& sprite)
+{
     SpriteParam params(0, 0, cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f));
     params.SetMode(GetSpriteModeWord());
-    const SpriteParam previous = sprite->SetSpriteParam(params);
+    const SpriteParam previous = sprite.SetSpriteParam(params);
 
     std::vector<WindowPtr>& stack = DrawWalkStack();
     const std::size_t begin = stack.size();
@@ -110,8 +150,192 @@ void GUISystem::Draw()
         GUIWindow* window = stack[i].get();
         window->DrawToScreen();
     }
-    sprite->Flush();
-    sprite->SetSpriteParam(previous);
+    sprite.Flush();
+    sprite.SetSpriteParam(previous);
+}
+
+bool GUISystem::TakeChange(bool dropCache, std::uint32_t now)
+{
+    const bool changed = m_guiChanged.exchange(false, std::memory_order_acq_rel) || dropCache;
+    if (changed)
+        m_lastChange.store(now, std::memory_order_release);
+    return changed;
+}
+
+void GUISystem::DrawCachingDrawCalls(ISprite& sprite)
+{
+    const std::uint32_t now = Platform::GetTickCount();
+    std::shared_ptr<CachedSprites> cache;
+    {
+        const std::lock_guard held(m_cacheLock);
+        cache = m_drawCache;
+    }
+    if (cache && !m_guiChanged.load(std::memory_order_acquire)) {
+        cache->Draw();
+        return;
+    }
+    if (cache) {
+        const std::lock_guard held(m_cacheLock);
+        m_drawCache.reset();
+    }
+    TakeChange(cache != nullptr, now);
+    // Signed over the wrapping tick count, so a change "after" now (another thread's) waits.
+    const auto since = static_cast<std::int32_t>(now - m_lastChange.load(std::memory_order_acquire));
+    const bool record = since > static_cast<std::int64_t>(m_params.GetCachingDelay());
+    std::shared_ptr<CachedSprites> recording;
+    const bool recorded = record && sprite.BeginCaching(recording);
+    DrawWindows(sprite);
+    if (recorded && sprite.EndCaching() && recording) {
+        const std::lock_guard held(m_cacheLock);
+        m_drawCache = std::move(recording);
+    }
+}
+
+void GUISystem::DrawCachingTexture(ISprite& sprite)
+{
+    const std::uint32_t now = Platform::GetTickCount();
+    bool hasTexture = false;
+    {
+        const std::lock_guard held(m_cacheLock);
+        hasTexture = m_cacheTexture != nullptr;
+    }
+    if (!hasTexture || m_guiChanged.load(std::memory_order_acquire)) {
+        if (hasTexture) {
+            const std::lock_guard held(m_cacheLock);
+            m_cacheTexture.reset();
+        }
+        TakeChange(hasTexture, now);
+        const auto since = static_cast<std::int32_t>(now - m_lastChange.load(std::memory_order_acquire));
+        const bool ready = since >= static_cast<std::int64_t>(m_params.GetCachingDelay());
+        std::shared_ptr<Texture2D> texture;
+        if (ready)
+            texture = RenderWindowsToTexture(sprite);
+        else
+            DrawWindows(sprite);
+        if (!texture)
+            return;
+        const std::lock_guard held(m_cacheLock);
+        m_cacheTexture = std::move(texture);
+    }
+    // A change that came in while the texture was made shows at the next Draw.
+    std::shared_ptr<Texture2D> texture;
+    {
+        const std::lock_guard held(m_cacheLock);
+        texture = m_cacheTexture;
+    }
+    if (!texture || m_guiChanged.load(std::memory_order_acquire))
+        return;
+    SpriteParam params(0, 0, cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f));
+    params.SetMode(GetSpriteModeWord());
+    const SpriteParam previous = sprite.SetSpriteParam(params);
+    const RECTANGLE<float> area = GetScreenQuad().GetBoundingRect();
+    const SpritePlacement placement(area, 0.0f, cml::vector2f(0.0f, 0.0f), 0);
+    sprite.DrawSprite(texture, placement, WhiteSprite());
+    sprite.Flush();
+    sprite.SetSpriteParam(previous);
+}
+
+std::shared_ptr<Texture2D> GUISystem::RenderWindowsToTexture(ISprite& sprite)
+{
+    IRenderer* renderer = sprite.GetRenderer();
+    RenderTargetManager* targets = nullptr;
+    std::shared_ptr<RenderToTexture> pass;
+    try {
+        if (renderer != nullptr) {
+            targets = renderer->GetRenderTargetManager();
+            pass = targets->CreateRenderToTexture().lock();
+        }
+    } catch (const error&) {
+        // No render-target manager: drawn directly, tried again next frame.
+    }
+    cml::vector2i size(0, 0);
+    try {
+        const RECTANGLE<std::uint32_t> rect = MyEngine::Instance().GetDisplay()->GetRenderRect();
+        size = cml::vector2i(static_cast<int>(rect.GetWidth()), static_cast<int>(rect.GetHeight()));
+    } catch (const error&) {
+        // No display: no pass.
+    }
+    const bool made = pass && size[0] > 0 && size[1] > 0 &&
+                      pass->Create(true, TextureFormat::DEFAULT, size, TextureFormat::DEFAULT);
+    if (!made || !pass->Begin()) {
+        if (pass && targets != nullptr)
+            targets->RemoveRenderToTexture(pass);
+        DrawWindows(sprite);
+        return nullptr;
+    }
+    // A new target holds whatever the device left there.
+    ClearRequest clear;
+    clear.clearColor = true;
+    clear.clearDepth = true;
+    clear.clearStencil = true;
+    renderer->Clear(clear);
+    DrawWindows(sprite);
+    pass->End();
+    std::shared_ptr<Texture2D> texture = pass->GetTextureAt(0).lock();
+    targets->RemoveRenderToTexture(pass);
+    return texture;
+}
+
+std::wstring GUISystem::GetCachingStatus() const
+{
+    if (m_params.GetCachingMode() == GUICachingMode::OFF)
+        return L"GUI Caching off!";
+    {
+        const std::lock_guard held(m_cacheLock);
+        if (m_drawCache || m_cacheTexture)
+            return L"GUI cached!";
+    }
+    const std::uint32_t due = m_lastChange.load(std::memory_order_acquire) + m_params.GetCachingDelay();
+    return L"GUI Caching in " + std::to_wstring(static_cast<std::int32_t>(due - Platform::GetTickCount()));
+}
+
+bool GUISystem::HasDrawCallCache() const
+{
+    const std::lock_guard held(m_cacheLock);
+    return m_drawCache != nullptr;
+}
+
+bool GUISystem::HasCacheTexture() const
+{
+    const std::lock_guard held(m_cacheLock);
+    return m_cacheTexture != nullptr;
+}
+
+void GUISystem::SetAllDirty()
+{
+    const RWLock::Hold held = m_windowsLock.LockShared();
+    const std::vector<WindowPtr> windows = m_windows;
+    m_windowsLock.Unlock(held);
+    for (const WindowPtr& window : windows)
+        window->SetDirty(true, true, true, true, true);
+}
+
+int GUISystem::OnDisplayModeChanged(const DisplayModeFullscreen&)
+{
+    SetAllDirty();
+    SetGUIChanged(true);
+    return 0;
+}
+
+int GUISystem::OnSharedFFDMatrixChanged()
+{
+    SetAllDirty();
+    return 0;
+}
+
+void GUISystem::ConnectDisplay(Display& display)
+{
+    display.ModeChangedSignal.disconnect(this);
+    display.ModeChangedSignal.connect(this, &GUISystem::OnDisplayModeChanged, SigSlot::kDefaultPriority);
+}
+
+void GUISystem::ConnectSharedFFDMatrix()
+{
+    const std::shared_ptr<SharedTexture>& matrix = FFD::GetSharedMatrixTexture();
+    if (!matrix)
+        return;
+    matrix->Changed.disconnect(this);
+    matrix->Changed.connect(this, &GUISystem::OnSharedFFDMatrixChanged, SigSlot::kDefaultPriority);
 }
 
 } // namespace Engine

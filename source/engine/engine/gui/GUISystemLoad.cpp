@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 #include <string>
+#include <utility>
 
+#include "engine/engine/animation/AnimatedMeshManager.h"
 #include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/animation/TextureManagerAccess.h"
 #include "engine/engine/foundation/LogSource.h"
@@ -37,6 +40,26 @@ void Info(const std::wstring& message)
 {
     if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L3))
         Log(s_log, LogSeverity::INFO, LogLevel::L3).Get() << L"Engine::GUISystem::Load" << message;
+}
+
+void Error(const std::wstring& message)
+{
+    if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
+        Log(s_log, LogSeverity::ERR, LogLevel::L0).Get() << L"Engine::GUISystem::Load" << message;
+}
+
+// The file a "GUI_FILE" child names, as the file systems match it: case and the kind of
+// separator do not count.
+std::wstring ChainName(const XML::Node& file)
+{
+    std::wstring name;
+    for (const wchar_t* key : {L"FILE_NAME", L"FILENAME", L"NAME", L"FILE"}) {
+        if (file.GetAttribute(name, key))
+            break;
+    }
+    for (wchar_t& c : name)
+        c = c == L'/' ? L'\\' : static_cast<wchar_t>(std::towlower(c));
+    return name;
 }
 
 // False once the load has made as much as it may: templates are then ignored and windows
@@ -146,13 +169,7 @@ const std::wstring& GUISystem::LogCategory()
 
 TextureManager* GUISystem::GetTextureManager() const
 {
-    // Only the renderer's list holds it: its owner releases it after dropping the system.
-    std::shared_ptr<TextureManager> own;
-    {
-        std::lock_guard guard(m_lookLock);
-        own = m_textureManager.lock();
-    }
-    if (own)
+    if (const std::shared_ptr<TextureManager> own = m_params.GetTextureManager())
         return own.get();
     IRenderer* renderer = MyEngine::Instance().GetRenderer();
     if (renderer == nullptr)
@@ -160,16 +177,28 @@ TextureManager* GUISystem::GetTextureManager() const
     return renderer->GetTextureManager();
 }
 
-void GUISystem::SetTextureManager(std::weak_ptr<TextureManager> manager)
-{
-    std::lock_guard guard(m_lookLock);
-    m_textureManager = std::move(manager);
-}
-
 void GUISystem::Load(const XML::Node& node)
 {
-    // Windows, templates and their copies made by this file share one budget.
+    const FrameLock lock(*this);
+    const LoadingScope loading(*this);
+    // Windows, templates and their copies made by this file and the files it names share one
+    // budget.
     const GUIWindowBuild::LoadScope build;
+    struct Depth {
+        GUISystem& system;
+        explicit Depth(GUISystem& owner)
+            : system(owner)
+        {
+            if (system.m_loadDepth++ == 0) {
+                system.m_guiFilesRead = 0;
+                system.m_guiFilesReported = false;
+            }
+        }
+        ~Depth() { --system.m_loadDepth; }
+    } depth(*this);
+
+    if (const XML::Node* settings = node.GetChild(L"GUISYSTEMPROPERTY"))
+        m_params.Load(*settings);
     for (const wchar_t* key : {L"TEXTURE_FILE", L"TEXTURES_FILE"}) {
         ForEachListFile(node, key, [this](const XML::Node& list) {
             TextureManagerAccess::Get().Load(*GetTextureManager(), list, GetAnimationManager());
@@ -177,6 +206,9 @@ void GUISystem::Load(const XML::Node& node)
     }
     for (const wchar_t* key : {L"ANIMATION_FILE", L"ANIMATIONS_FILE"})
         ForEachListFile(node, key, [this](const XML::Node& list) { GetAnimationManager()->Load(list); });
+    for (const wchar_t* key : {L"ANIMATEDMESH_FILE", L"ANIMATEDMESHES_FILE"})
+        ForEachListFile(node, key, [this](const XML::Node& list) { GetAnimatedMeshManager()->Load(list); });
+    LoadGUIFiles(node);
 
     // A file sees its own temporary templates and the permanent ones, never those of the file
     // before.
@@ -192,6 +224,13 @@ void GUISystem::Load(const XML::Node& node)
         if (!MayBuild())
             break;
         WindowPtr window = CreateWindowFromNode(*root, this, nullptr);
+        WindowPtr parent;
+        if (std::wstring path; root->GetAttribute(path, L"ADD_THIS_TO"))
+            parent = FindWindow(path);
+        // The parent's child lock guards the adding; the list lock stays free, since the
+        // parent's redraw slots may search the windows.
+        if (parent && parent->AddSubWindow(window))
+            continue;
         const RWLock::Hold held = m_windowsLock.LockExclusive();
         m_windows.push_back(std::move(window));
         // The new windows take their place by EBENE.
@@ -200,6 +239,40 @@ void GUISystem::Load(const XML::Node& node)
     }
     SortWindows();
     Info(L" " + std::to_wstring(roots.size()) + L" Windows loaded!");
+    ConnectSharedFFDMatrix();
+}
+
+void GUISystem::LoadGUIFiles(const XML::Node& node)
+{
+    for (const XML::Node* file : node.GetChildren(L"GUI_FILE")) {
+        const std::wstring name = ChainName(*file);
+        if (std::find(m_guiFileChain.begin(), m_guiFileChain.end(), name) != m_guiFileChain.end()) {
+            // A file that names itself, or a ring of files, would read on until the stack ends.
+            Error(L": GUI_FILE " + name + L" is already being loaded, skipped");
+            continue;
+        }
+        if (m_guiFileChain.size() >= kMaxGUIFileNesting) {
+            Error(L": GUI_FILE " + name + L" nests deeper than " + std::to_wstring(kMaxGUIFileNesting) +
+                  L" files, skipped");
+            continue;
+        }
+        if (m_guiFilesRead >= kMaxGUIFiles) {
+            // Files naming many others that name many others again would multiply.
+            if (!std::exchange(m_guiFilesReported, true))
+                Error(L": more than " + std::to_wstring(kMaxGUIFiles) + L" GUI_FILE files for one load, further ones skipped");
+            continue;
+        }
+        ++m_guiFilesRead;
+        XML::Node tree;
+        if (!XML::NodeFile::LoadDescribed(tree, *file))
+            continue;
+        m_guiFileChain.push_back(name);
+        struct Pop {
+            std::vector<std::wstring>& chain;
+            ~Pop() { chain.pop_back(); }
+        } pop{m_guiFileChain};
+        Load(tree);
+    }
 }
 
 void GUISystem::ClearTemporaryTemplates()
@@ -336,9 +409,13 @@ void GUISystem::SortWindows()
     const RWLock::Hold held = m_windowsLock.LockExclusive();
     if (m_resortRequested) {
         m_resortRequested = false;
-        std::stable_sort(m_windows.begin(), m_windows.end(), [](const WindowPtr& a, const WindowPtr& b) {
-            return a->GetActualState().Options().GetEbene(0) < b->GetActualState().Options().GetEbene(0);
-        });
+        // A layer that is no number sorts as 0: NaN would break the order the sort needs.
+        const auto layer = [](const WindowPtr& window) {
+            const float ebene = window->GetActualState().Options().GetEbene(0);
+            return std::isfinite(ebene) ? ebene : 0.0f;
+        };
+        std::stable_sort(m_windows.begin(), m_windows.end(),
+                         [&layer](const WindowPtr& a, const WindowPtr& b) { return layer(a) < layer(b); });
     }
     m_windowsLock.Unlock(held);
 }

@@ -6,6 +6,10 @@
 
 namespace Engine {
 
+namespace XML {
+class Node;
+}
+
 // One condition of a window search. The tests hold TriState values as integers: 0 untested,
 // 1 must hold, any other value must not hold. An untested item counts as the condition's "AND".
 struct GUIWindowSearchParam {
@@ -25,6 +29,13 @@ struct GUIWindowSearchParam {
     bool recursive = true;
     bool all = true;
     bool invert = false;
+
+    // A "SEARCH_PARAM" node: "VISIBLE", "ENABLED", "IGNORESINPUT", "INBLENDANIMGOAL", "HASFOCUS",
+    // "HASSUBWINDOWS" (TriState names or numbers), "NAME_INCLUDES" then "NAME_EXCLUDES", "NAME_IS"
+    // then "NAME_IS_NOT" (the later of a pair wins), "REKURSIV", "AND", "INVERT".
+    static GUIWindowSearchParam FromNode(const XML::Node& node);
+    // Only the name test: equal to the name, or (equal false) different from it.
+    static GUIWindowSearchParam ByName(const std::wstring& name, bool equal, bool recursive);
 };
 
 // A list of conditions with its own "AND" and "INVERT".
@@ -32,6 +43,9 @@ struct GUIWindowSearch {
     std::vector<GUIWindowSearchParam> params;
     bool all = true;
     bool invert = false;
+
+    // "AND" and "INVERT", then one condition per "SEARCH_PARAM" child in order.
+    static GUIWindowSearch FromNode(const XML::Node& node);
 };
 
 } // namespace Engine

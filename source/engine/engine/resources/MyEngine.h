@@ -142,9 +142,10 @@ public:
     std::vector<GUISystem*> GetGUISystems() const;
 
     // Additional managers: the engine holds each until it is removed or the engine is released.
+    // Virtual, so that the subsystems below the core (a GUI system's settings) can ask for one.
     std::weak_ptr<GUISystem> CreateGUISystem();
-    std::weak_ptr<AnimationManager> CreateAnimationManager();
-    std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager> CreateAnimatedMeshManager();
+    virtual std::weak_ptr<AnimationManager> CreateAnimationManager();
+    virtual std::weak_ptr<AnimatedMesh2D::AnimatedMeshManager> CreateAnimatedMeshManager();
     // Removes every entry holding the object; an expired reference removes nothing.
     void RemoveGUISystem(const std::weak_ptr<GUISystem>& system);
     void RemoveAnimationManager(const std::weak_ptr<AnimationManager>& manager);

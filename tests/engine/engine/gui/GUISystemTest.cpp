@@ -1,6 +1,7 @@
 #include "engine/engine/gui/GUISystem.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@
 TEST(GUISystem, ANewSystemReportsCachingOff)
 {
     const Engine::GUISystem system;
-    EXPECT_EQ(system.GetCachingStatusText(), L"GUI Caching off!");
+    EXPECT_EQ(system.GetCachingStatus(), L"GUI Caching off!");
 }
 
 TEST(GUISystem, UsesItsOwnManagersElseTheEngines)
@@ -42,6 +43,9 @@ TEST(GUISystem, UsesItsOwnManagersElseTheEngines)
     EXPECT_EQ(Engine::GetAnimationManagerOf(&system), animations.get());
     EXPECT_EQ(Engine::GetAnimatedMeshManagerOf(&system), meshes.get());
 
+    // A new system has not been drawn yet: it counts as changed.
+    EXPECT_TRUE(system.IsGUIChanged());
+    system.SetGUIChanged(false);
     EXPECT_FALSE(system.IsGUIChanged());
     system.SetGUIChanged(true);
     EXPECT_TRUE(system.IsGUIChanged());
@@ -273,6 +277,16 @@ TEST_F(GUISystemLoad, ReadsListsTemplatesAndWindows)
     EXPECT_EQ(all[1]->FindTextureGoal(L"X")->GetSubdivide(0)[0], 2u);
 }
 
+TEST_F(GUISystemLoad, TemplateGoalsTakeTheirAnimationsFromTheSystemsManager)
+{
+    ASSERT_FALSE(Engine::MyEngine::Instance().GetAnimationManager()->Get(L"GLOW"));
+    system.Load(GUITest::Parse(LR"(<GUI><ANIMATION_FILE FILE_NAME="one.xml"/>
+        <PREFAB><TEXTURE_GOALS><TEXTURE_GOAL NAME="G" ANIMATION="GLOW"/></TEXTURE_GOALS></PREFAB></GUI>)"));
+    const auto goal = system.GetTextureGoalPrefab(L"G");
+    ASSERT_TRUE(goal);
+    EXPECT_TRUE(goal->GetAnimations(0)[0]);
+}
+
 TEST(GUISystemFile, WindowsLeaveTheSystemThatGoes)
 {
     Ptr kept;
@@ -332,6 +346,245 @@ TEST(GUISystemFile, TheBlinkPhaseIsTheSecondHalfOfEveryHalfSecond)
         EXPECT_EQ(system.GetBlinkPhase(), step.phase);
         EXPECT_EQ(system.IsGUIChanged(), step.changed);
     }
+}
+
+
+// GUI files served from memory, each a root "GUI" node.
+class GUISystemFiles : public testing::Test {
+protected:
+    GUISystemFiles() { Engine::FileSystems::Instance().Add(files); }
+    ~GUISystemFiles() override { Engine::FileSystems::Instance().Remove(files); }
+
+    void Serve(const std::wstring& name, std::wstring_view text) { files->files[name] = Utf16File(text); }
+    // Loads the text as the outermost file; the lines of the GUI system, errors included.
+    std::vector<std::wstring> Load(std::wstring_view text)
+    {
+        const TestSupport::AllLogLevels levels;
+        Engine::LogCapture capture;
+        system.Load(GUITest::Parse(text));
+        return SystemLines(capture);
+    }
+    std::vector<std::wstring> Errors(const std::vector<std::wstring>& lines)
+    {
+        std::vector<std::wstring> errors;
+        for (const std::wstring& line : lines) {
+            if (line.find(L"GUI_FILE") != std::wstring::npos)
+                errors.push_back(line);
+        }
+        return errors;
+    }
+
+    std::shared_ptr<CoreTest::MemoryFileSystem> files = CoreTest::MemoryFileSystem::Make(-1000);
+    Engine::GUISystem system;
+};
+
+TEST_F(GUISystemFiles, ANestedFileIsReadWhollyBeforeItsParentsTemplatesAndWindows)
+{
+    Serve(L"inner.gui", LR"(<GUI>
+        <GUISYSTEMPROPERTY CLICK_TICKS="400"/>
+        <TEMPORARY_PREFAB><TEXTURE_GOALS><TEXTURE_GOAL NAME="T" SUBDIVIDE="3"/></TEXTURE_GOALS></TEMPORARY_PREFAB>
+        <PREFAB><TEXTURE_GOALS><TEXTURE_GOAL NAME="P" PREFAB="T"/></TEXTURE_GOALS>
+          <WINDOW NAME="BUTTON"/></PREFAB>
+        <WINDOW NAME="NESTED"/></GUI>)");
+    const std::vector<std::wstring> lines = Load(LR"(<GUI>
+        <WINDOW NAME="OUTER" PREFAB="BUTTON"/>
+        <GUI_FILE FILE_NAME="inner.gui"/>
+        <GUI_FILE FILE_NAME="missing.gui"/>
+        <PREFAB><TEXTURE_GOALS><TEXTURE_GOAL NAME="Q" PREFAB="T"/></TEXTURE_GOALS></PREFAB></GUI>)");
+
+    EXPECT_EQ(Names(system.GetWindows()), (std::vector<std::wstring>{L"NESTED", L"OUTER"}));
+    EXPECT_FLOAT_EQ(system.GetClickTimer(), 0.4f);
+    EXPECT_EQ(Subdivide(system.GetTextureGoalPrefab(L"P")), 3u);
+    // The nested file's temporary templates are gone once its parent goes on.
+    EXPECT_FALSE(system.GetTextureGoalPrefab(L"T"));
+    EXPECT_NE(Subdivide(system.GetTextureGoalPrefab(L"Q")), 3u);
+    EXPECT_EQ(lines, (std::vector<std::wstring>{
+                         L"Engine::GUISystem::Load: Loading TEMPORARY_PREFAB",
+                         L"Engine::GUISystem::Load 0 TEMPORARY_PREFAB loaded!",
+                         L"Engine::GUISystem::Load: Loading PREFAB",
+                         L"Engine::GUISystem::Load 1 PREFAB loaded!",
+                         L"Engine::GUISystem::Load: Loading Windows!",
+                         L"Engine::GUISystem::Load 1 Windows loaded!",
+                         L"Engine::GUISystem::Load: Loading PREFAB",
+                         L"Engine::GUISystem::Load 0 PREFAB loaded!",
+                         L"Engine::GUISystem::Load: Loading Windows!",
+                         L"Engine::GUISystem::Load 1 Windows loaded!",
+                     }));
+}
+
+TEST_F(GUISystemFiles, AFileAlreadyOnTheChainIsSkippedAndNestingStopsAt16)
+{
+    // a.gui and b.gui name each other; self.gui names itself; f0 ... f19 each name the next.
+    Serve(L"self.gui", LR"(<GUI><GUI_FILE FILE_NAME="self.gui"/><WINDOW NAME="SELF"/></GUI>)");
+    Serve(L"a.gui", LR"(<GUI><GUI_FILE FILE_NAME="b.gui"/><WINDOW NAME="A"/></GUI>)");
+    Serve(L"b.gui", LR"(<GUI><GUI_FILE FILE_NAME="A.GUI"/><WINDOW NAME="B"/></GUI>)");
+    for (int k = 0; k < 20; ++k)
+        Serve(L"f" + std::to_wstring(k) + L".gui", L"<GUI><GUI_FILE FILE_NAME=\"f" + std::to_wstring(k + 1) +
+                                                      L".gui\"/><WINDOW NAME=\"F" + std::to_wstring(k) + L"\"/></GUI>");
+    struct Case {
+        const wchar_t* root;
+        std::vector<std::wstring> windows;
+        std::wstring error;
+    };
+    std::vector<std::wstring> chain;
+    for (int k = 15; k >= 0; --k)
+        chain.push_back(L"F" + std::to_wstring(k));
+    const Case cases[] = {
+        {L"self.gui", {L"SELF"}, L"Engine::GUISystem::Load: GUI_FILE self.gui is already being loaded, skipped"},
+        {L"a.gui", {L"B", L"A"}, L"Engine::GUISystem::Load: GUI_FILE a.gui is already being loaded, skipped"},
+        {L"f0.gui", chain, L"Engine::GUISystem::Load: GUI_FILE f16.gui nests deeper than 16 files, skipped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.root)));
+        Engine::GUISystem fresh;
+        const TestSupport::AllLogLevels levels;
+        Engine::LogCapture capture;
+        fresh.Load(GUITest::Parse(std::wstring(L"<GUI><GUI_FILE FILE_NAME=\"") + c.root + L"\"/></GUI>"));
+        EXPECT_EQ(Names(fresh.GetWindows()), c.windows);
+        EXPECT_EQ(Errors(SystemLines(capture)), std::vector<std::wstring>{c.error});
+    }
+}
+
+TEST_F(GUISystemFiles, OneLoadReadsAtMost256NestedFiles)
+{
+    Serve(L"leaf.gui", LR"(<GUI><WINDOW NAME="LEAF"/></GUI>)");
+    std::wstring many = L"<GUI>";
+    for (int k = 0; k < 300; ++k)
+        many += L"<GUI_FILE FILE_NAME=\"leaf.gui\"/>";
+    many += L"</GUI>";
+    Serve(L"many.gui", many);
+    const std::vector<std::wstring> lines = Load(L"<GUI><GUI_FILE FILE_NAME=\"many.gui\"/></GUI>");
+    EXPECT_EQ(system.GetWindows().size(), 255u) << "many.gui is the first of the 256";
+    EXPECT_EQ(Errors(lines), std::vector<std::wstring>{L"Engine::GUISystem::Load: more than 256 GUI_FILE files for "
+                                                       L"one load, further ones skipped"});
+    // The next load has a budget of its own.
+    Load(L"<GUI><GUI_FILE FILE_NAME=\"leaf.gui\"/></GUI>");
+    EXPECT_EQ(system.GetWindows().size(), 256u);
+}
+
+TEST_F(GUISystemFiles, AddThisToPutsARootWindowUnderAWindowAlreadyThere)
+{
+    Load(LR"(<GUI>
+        <WINDOW NAME="PANEL"><WINDOW NAME="INNER"/></WINDOW>
+        <WINDOW NAME="OK" ADD_THIS_TO="PANEL"/>
+        <WINDOW NAME="DEEP" ADD_THIS_TO="PANEL|INNER"/>
+        <WINDOW NAME="EARLY" ADD_THIS_TO="LATER"/>
+        <WINDOW NAME="LATER"/>
+        <WINDOW NAME="LOST" ADD_THIS_TO="NOWHERE"/></GUI>)");
+    EXPECT_EQ(Names(system.GetWindows()), (std::vector<std::wstring>{L"PANEL", L"EARLY", L"LATER", L"LOST"}));
+    const Ptr panel = system.FindWindow(L"PANEL");
+    EXPECT_EQ(Names(panel->GetSubWindows()), (std::vector<std::wstring>{L"INNER", L"OK"}));
+    EXPECT_EQ(system.FindWindow(L"DEEP")->GetParent(), system.FindWindow(L"INNER").get());
+    EXPECT_EQ(system.FindWindow(L"OK")->GetGUISystem(), &system);
+}
+
+TEST_F(GUISystemFiles, ALayerThatIsNoNumberSortsAsZero)
+{
+    Load(LR"(<GUI>
+      <WINDOW NAME="HIGH"><WINDOW_PARAMS><OPTION_GOALS><OPTION_GOAL NAME="O" EBENE="1"/></OPTION_GOALS>
+        <ANIM_GOALS><ANIM_GOAL NAME="G" OPTIONS="O"/></ANIM_GOALS></WINDOW_PARAMS></WINDOW>
+      <WINDOW NAME="LOW"><WINDOW_PARAMS><OPTION_GOALS><OPTION_GOAL NAME="O" EBENE="-1"/></OPTION_GOALS>
+        <ANIM_GOALS><ANIM_GOAL NAME="G" OPTIONS="O"/></ANIM_GOALS></WINDOW_PARAMS></WINDOW>
+      <WINDOW NAME="ODD"/><WINDOW NAME="ZERO"/></GUI>)");
+    const Ptr odd = system.FindWindow(L"ODD");
+    odd->GetActualState().Options().SetEbene(std::numeric_limits<float>::quiet_NaN());
+    system.BringToFront(odd);
+    system.SortWindows();
+    EXPECT_EQ(Names(system.GetWindows()), (std::vector<std::wstring>{L"LOW", L"ZERO", L"ODD", L"HIGH"}));
+}
+
+// A (B (C), D), X (B (Y)), N (N (N)): names that repeat at several places.
+constexpr std::wstring_view kTree = LR"(<GUI>
+    <WINDOW NAME="A"><WINDOW NAME="B"><WINDOW NAME="C"/></WINDOW><WINDOW NAME="D"/></WINDOW>
+    <WINDOW NAME="X"><WINDOW NAME="B"><WINDOW NAME="Y"/></WINDOW></WINDOW>
+    <WINDOW NAME="N"><WINDOW NAME="N"><WINDOW NAME="N"/></WINDOW></WINDOW></GUI>)";
+
+// The window's name and its parent's, "A/B"; "-" for none.
+std::wstring Where(const Ptr& window)
+{
+    if (!window)
+        return L"-";
+    return (window->GetParent() ? window->GetParent()->GetName() + L"/" : std::wstring()) + window->GetName();
+}
+
+TEST_F(GUISystemFiles, FindWindowResolvesNamesAndPaths)
+{
+    Load(kTree);
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* found;
+    };
+    const Case cases[] = {
+        {L"C", L"B/C"},   {L"B", L"A/B"},  {L"X", L"X"},    {L"X|B", L"X/B"},  {L"A|C", L"B/C"},
+        {L"A||C", L"B/C"}, {L"|C", L"-"},  {L"C|", L"-"},   {L"Z|C", L"-"},    {L"A|Y", L"-"},
+        {L"X|B|Y", L"B/Y"}, {L"", L"-"},   {L"N|N|N", L"N/N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.path)));
+        EXPECT_EQ(Where(system.FindWindow(c.path)), c.found);
+    }
+}
+
+TEST_F(GUISystemFiles, FindWindowsTestsEachWindowAgainstTheCondition)
+{
+    Load(kTree);
+    struct Case {
+        const wchar_t* param;
+        std::vector<std::wstring> found;
+    };
+    const Case cases[] = {
+        {LR"(NAME_IS="B")", {L"A/B", L"X/B"}},
+        {LR"(NAME_IS="B" REKURSIV="0")", {L"A/B", L"X/B"}},
+        {LR"(NAME_INCLUDES="" REKURSIV="0")", {L"A", L"A/B", L"A/D", L"X", L"X/B", L"N", L"N/N"}},
+        {LR"(NAME_IS="A" NAME_IS_NOT="N" HASSUBWINDOWS="T_TRUE")", {L"A", L"A/B", L"X", L"X/B"}},
+        {LR"(AND="0" NAME_INCLUDES="D" NAME_IS="C")", {L"B/C", L"A/D"}},
+        {LR"(AND="0" INVERT="1" NAME_INCLUDES="N" HASSUBWINDOWS="1")", {L"B/C", L"A/D", L"B/Y"}},
+        {LR"(NAME_IS="X|B|Y")", {L"B/Y"}},
+        {LR"(NAME_IS="A||B" HASSUBWINDOWS="-1")", {}},
+        {LR"(NAME_IS="N|N")", {L"N/N", L"N/N"}},
+        {LR"(NAME_IS="Q|B")", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.param)));
+        const Engine::GUIWindowSearchParam condition =
+            Engine::GUIWindowSearchParam::FromNode(GUITest::Parse(std::wstring(L"<SEARCH_PARAM ") + c.param + L"/>"));
+        std::vector<Ptr> found{nullptr};
+        EXPECT_EQ(system.FindWindows(found, condition), c.found.size());
+        std::vector<std::wstring> where;
+        for (std::size_t i = 1; i < found.size(); ++i)
+            where.push_back(Where(found[i]));
+        EXPECT_EQ(where, c.found);
+    }
+}
+
+TEST(GUIWindowSearch, ConditionsAndSearchesReadFromNodes)
+{
+    const Engine::GUIWindowSearch search = Engine::GUIWindowSearch::FromNode(GUITest::Parse(LR"(<FOCUS AND="0" INVERT="1">
+        <SEARCH_PARAM VISIBLE="T_TRUE" ENABLED="FALSE" IGNORESINPUT="1" INBLENDANIMGOAL="-1" HASFOCUS="NONE"
+                      HASSUBWINDOWS="MAYBE" NAME_INCLUDES="a" NAME_EXCLUDES="b" REKURSIV="0" AND="0" INVERT="1"/>
+        <SEARCH_PARAM NAME_IS_NOT="x" NAME_IS="y"/></FOCUS>)"));
+    EXPECT_FALSE(search.all);
+    EXPECT_TRUE(search.invert);
+    ASSERT_EQ(search.params.size(), 2u);
+    const Engine::GUIWindowSearchParam& first = search.params[0];
+    EXPECT_EQ(std::vector<int>({first.visible, first.enabled, first.takesInput, first.blending, first.focus,
+                                first.hasSubWindows}),
+              std::vector<int>({1, -1, 1, -1, 0, 0}));
+    EXPECT_EQ(first.namePartMode, -1);
+    EXPECT_EQ(first.namePart, L"b");
+    EXPECT_FALSE(first.recursive);
+    EXPECT_FALSE(first.all);
+    EXPECT_TRUE(first.invert);
+    // The not-equal key is read after the equal one, whatever the order in the file.
+    EXPECT_EQ(search.params[1].nameMode, -1);
+    EXPECT_EQ(search.params[1].name, L"x");
+    EXPECT_TRUE(search.params[1].recursive);
+
+    const Engine::GUIWindowSearchParam byName = Engine::GUIWindowSearchParam::ByName(L"OK", false, false);
+    EXPECT_EQ(byName.nameMode, -1);
+    EXPECT_EQ(byName.name, L"OK");
+    EXPECT_FALSE(byName.recursive);
+    EXPECT_TRUE(byName.all);
 }
 
 } // namespace GUISystemFileTest

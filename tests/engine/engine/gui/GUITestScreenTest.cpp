@@ -122,8 +122,10 @@ TEST_F(GUITestScreen, LoadsEveryWindowWithItsLookAndNoErrorOrWarning)
         }
         return false;
     };
-    EXPECT_TRUE(logged(L"Engine::GUISystem::Load 4 Windows loaded!"));
-    EXPECT_TRUE(logged(L": using PREFAB TEST_BUTTON"));
+    // The second button is a root window put into the panel; the template comes from
+    // gui\templates.gui.
+    EXPECT_TRUE(logged(L"Engine::GUISystem::Load 5 Windows loaded!"));
+    EXPECT_TRUE(logged(L": using PREFAB ROUND_BUTTON"));
 
     // Every picture of the list is a texture with its one-frame animation.
     for (const wchar_t* name : {L"GUI_BACKGROUND", L"GUI_PANEL", L"GUI_BUTTON", L"GUI_BUTTON_MARK", L"GUI_ROUND",
@@ -203,6 +205,46 @@ TEST_F(GUITestScreen, LoadsEveryWindowWithItsLookAndNoErrorOrWarning)
 
     // The strip's colour moves.
     EXPECT_EQ(windows[3]->GetAnimators().size(), 1u);
+
+    // The settings and the templates of gui\templates.gui; its temporary ones are gone.
+    EXPECT_EQ(system.GetParams().GetCachingMode(), Engine::GUICachingMode::CACHE_TEXTURE);
+    EXPECT_EQ(system.GetParams().GetCachingDelay(), 100u);
+    EXPECT_FLOAT_EQ(system.GetClickTimer(), 0.4f);
+    EXPECT_TRUE(system.GetPrefab(L"ROUND_BUTTON"));
+    EXPECT_TRUE(system.GetTextureGoalPrefab(L"BUTTON_FACE"));
+    EXPECT_TRUE(system.GetShapeGoalPrefab(L"BUTTON_PLACE"));
+    EXPECT_TRUE(system.GetOptionGoalPrefab(L"BUTTON_OPTIONS"));
+    EXPECT_TRUE(system.GetToolTipParamPrefab(L"BUTTON_TIP"));
+    EXPECT_FALSE(system.GetShapeGoalPrefab(L"LEFT_HALF"));
+}
+
+TEST_F(GUITestScreen, TheStripComesToRestSoTheStillScreenCanBeCached)
+{
+    Engine::GUISystem system;
+    TestSupport::RecordingSprite sprite;
+    system.SetSprite(&sprite);
+    system.SetAnimationManager(std::make_shared<Engine::AnimationManager>());
+    system.SetScreenQuad(GUITest::Rect(0, 0, 1024, 768));
+    Engine::XML::Node file;
+    ASSERT_TRUE(Engine::XML::NodeFile::Load(file, L"gui\\testscreen.gui"));
+    system.Load(file);
+    GUITest::SteppedTimer timer;
+    const auto step = [&](double seconds) {
+        timer.Step(seconds);
+        system.Update(timer);
+        system.Draw();
+    };
+    // A minute of frames: the strip's time scale falls to 0 long before.
+    for (int frame = 0; frame < 60 * 50; ++frame)
+        step(0.02);
+    // Between two blink-phase changes (every 0.25 s) nothing changes any more.
+    while (!system.GetBlinkPhase())
+        step(0.01);
+    system.SetGUIChanged(false);
+    for (int frame = 0; frame < 20; ++frame) {
+        step(0.01);
+        EXPECT_FALSE(system.IsGUIChanged()) << frame;
+    }
 }
 
 // What a click on a window signalled.
