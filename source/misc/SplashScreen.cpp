@@ -66,16 +66,17 @@ SplashScreen::SplashScreen(const Engine::XML::Node& node, const bool& ignoreDraw
     m_guiSystem = m_engine.CreateGUISystem();
     m_textureManager = m_renderer->CreateTextureManager();
     m_animationManager = m_engine.CreateAnimationManager();
-    const std::shared_ptr<Engine::AnimationManager> animations = m_animationManager.lock();
-    if (animations)
-        animations->SetTextureManager(m_textureManager);
-    if (const std::shared_ptr<Engine::GUISystem> system = m_guiSystem.lock()) {
-        system->SetTextureManager(m_textureManager.lock());
-        system->SetAnimationManager(animations);
-        system->SetSprite(m_renderer->GetSprite());
-    }
-    // A GUI file's reader may throw: what the splash put into the engine goes with it.
+    // The renderer without a sprite batcher and a GUI file's reader throw: what the splash put
+    // into the engine goes with it.
     try {
+        const std::shared_ptr<Engine::AnimationManager> animations = m_animationManager.lock();
+        if (animations)
+            animations->SetTextureManager(m_textureManager);
+        if (const std::shared_ptr<Engine::GUISystem> system = m_guiSystem.lock()) {
+            system->SetTextureManager(m_textureManager.lock());
+            system->SetAnimationManager(animations);
+            system->SetSprite(m_renderer->GetSprite());
+        }
         ReadNode(node);
     } catch (...) {
         Release();
