@@ -177,15 +177,22 @@ int main(int argc, char** argv)
     if (mkdtemp(folder) == nullptr)
         return 2;
     setenv("XDG_DATA_HOME", folder, 1);
-    // The game runs in a mirror of the content folder without the intro clip: the start is timed
-    // to the game's own first frame, not the video's.
-    const std::filesystem::path content = std::filesystem::path(folder) / "content";
-    std::filesystem::create_directories(content / "Logs");
-    for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
-        const std::string name = entry.path().filename().string();
-        if (name != "intro.wmv" && name != "Logs")
-            std::filesystem::create_symlink(entry.path(), content / name);
-    }
+    // The game runs in a mirror of the content folder without the intro clip and the branding
+    // images: the start is timed to the game's own first frame, not the video's or the images'.
+    // The splash screen's loading frames are part of it; a second mirror without "splash.spl"
+    // tells what they cost.
+    const auto mirror = [&folder](const char* name, const std::string& without) {
+        const std::filesystem::path content = std::filesystem::path(folder) / name;
+        std::filesystem::create_directories(content / "Logs");
+        for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
+            const std::string file = entry.path().filename().string();
+            if (file != "intro.wmv" && file != "branding" && file != "Logs" && file != without)
+                std::filesystem::create_symlink(entry.path(), content / file);
+        }
+        return content;
+    };
+    const std::filesystem::path content = mirror("content", "");
+    const std::filesystem::path bare = mirror("content-without-splash", "splash.spl");
     if (chdir(content.c_str()) != 0)
         return 2;
 
@@ -195,7 +202,14 @@ int main(int argc, char** argv)
     for (int i = 0; i < kStarts; ++i)
         starts.push_back(Start(self.c_str(), false).ms);
     const StartResult idle = Start(self.c_str(), true);
+    std::vector<double> bareStarts;
+    if (chdir(bare.c_str()) != 0)
+        return 2;
+    Start(self.c_str(), false);
+    for (int i = 0; i < kStarts; ++i)
+        bareStarts.push_back(Start(self.c_str(), false).ms);
     std::filesystem::remove_all(folder);
+    std::sort(bareStarts.begin(), bareStarts.end());
 
     std::sort(starts.begin(), starts.end());
     const double median = starts[kStarts / 2];
@@ -208,6 +222,7 @@ int main(int argc, char** argv)
     for (const double ms : starts)
         std::printf(" %.1f", ms);
     std::printf(")  budget %.0f ms  %s\n", kStartBudgetMs, startOk ? "ok" : "MISSED");
+    std::printf("  without the splash    %8.1f ms  (median)\n", bareStarts[kStarts / 2]);
     std::printf("idle frame, 1024 x 768  %8.1f frames/s  budget %.0f  %s\n", idle.idle, kMinIdleFramesPerSecond,
                 idleOk ? "ok" : "MISSED");
     std::printf("CPU per drawn frame     %8.3f ms (all threads)\n", idle.drawnCpu);

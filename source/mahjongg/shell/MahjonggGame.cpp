@@ -27,6 +27,7 @@
 #include "misc/Category.h"
 #include "misc/MusicManager.h"
 #include "misc/ProfilManager.h"
+#include "misc/SplashScreen.h"
 #include "platform/kernel/Clock.h"
 
 namespace Mahjongg {
@@ -69,14 +70,16 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     const DeveloperKeys keys = ReadDeveloperKeys(engine.GetInitParams().commandLine);
     m_testScreen = keys.testScreen;
     m_startKind = keys.startKind;
-    SetAlphaBlendDefault();
-    // The deformed windows share one matrix texture; the game makes it unless the GUI already has.
-    if (!Engine::FFD::GetSharedMatrixTexture())
-        Engine::FFD::CreateSharedMatrixTexture(kSharedMatrixTextureSize, kSharedMatrixTextureSize);
     Engine::TextureManager::ActiveAutoSuspendSlots.fetch_and(~(1u << kNeverIdleSlot));
+    SetAlphaBlendDefault();
+    // Shown until the game is loaded. A missing file gives an empty node: a grey screen.
+    Engine::XML::Node splashNode;
+    Engine::XML::NodeFile::Load(splashNode, L"splash.spl");
+    Misc::SplashScreen splash(splashNode, true);
+    splash.ShowImages(L"\\branding\\", kBrandingSeconds);
+
     engine.SignalRender.connect(this, &MahjonggGame::onRender, SigSlot::kDefaultPriority);
     engine.SignalUpdate.connect(this, &MahjonggGame::onUpdate, SigSlot::kDefaultPriority);
-
     engine.GetUpdateTimer().SetMaxStep(kMaxUpdateStep);
     // Real time: idle textures are freed also while the game is paused.
     m_suspendTimer = engine.GetUpdateTimer().AddTimerSlot(L"SUSPEND");
@@ -85,20 +88,36 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
         m_suspendTimer->SignalElapsed.connect(this, &MahjonggGame::onSuspendTimer, SigSlot::kDefaultPriority);
         m_suspendTimer->Start(kFirstSuspendCheck);
     }
-    LoadFonts(engine);
-    LoadTexts(engine);
-    LoadGUI(engine);
-    LoadInputControls(engine);
-
     m_musicManager = std::make_shared<Misc::MusicManager>();
+
+    splash.SetProgress(0.0f, true);
+    LoadFonts(engine);
+    splash.SetProgress(0.1f, true);
+    LoadTexts(engine);
+    splash.SetProgress(0.1f, true);
     // A missing file leaves the node empty: no channels.
     Engine::XML::Node music;
     Engine::XML::NodeFile::Load(music, L"music.msc");
     m_musicManager->Load(music);
+    splash.SetProgress(0.2f, true);
+    // The cursor's own texture list comes with the menus' content.
+    splash.SetProgress(0.3f, true);
+    LoadInputControls(engine);
+    splash.SetProgress(0.4f, true);
+    LoadCursor(engine);
+    splash.SetProgress(0.5f, true);
+    LoadGUI(engine);
+    // The deformed windows share one matrix texture; the game makes it unless the GUI already has.
+    if (!Engine::FFD::GetSharedMatrixTexture())
+        Engine::FFD::CreateSharedMatrixTexture(kSharedMatrixTextureSize, kSharedMatrixTextureSize);
+    splash.SetProgress(0.8f, true);
+    // The tutorials come with their own content.
+    splash.SetProgress(0.9f, true);
     LoadGameOptions();
     m_profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfiles, L"profile.prf");
     MakeOptionValues();
     LoadLevelCategories();
+    splash.SetProgress(1.0f, true);
 }
 
 void MahjonggGame::LoadLevelCategories()
@@ -181,7 +200,10 @@ void MahjonggGame::LoadInputControls(Engine::MyEngine& engine)
         if (Engine::XML::NodeFile::Load(root, entry))
             controls.Load(root);
     }
-    // After the controls, whose names its actions and position controls use.
+}
+
+void MahjonggGame::LoadCursor(Engine::MyEngine& engine)
+{
     Engine::XML::Node cursor;
     if (Engine::XML::NodeFile::Load(cursor, L"cursor.cur"))
         engine.GetCursor()->Load(cursor);
@@ -249,11 +271,12 @@ int MahjonggGame::onRender(Engine::Timer&)
 
 int MahjonggGame::onUpdate(Engine::Timer& timer)
 {
+    // Capped at the timer's maximum step, so a stall does not jump the fades ahead.
     const auto step = static_cast<float>(timer.GetDelta());
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
     engine.GetSound()->Update(step);
-    m_musicManager->Update(step);
     engine.GetGUISystem()->Update(timer);
+    m_musicManager->Update(step);
     if (m_levelStarter)
         m_levelStarter->Update(timer.GetDelta());
     return 0;

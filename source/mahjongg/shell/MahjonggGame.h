@@ -36,9 +36,9 @@ class ShowPlayable;
 class WidgetsScreen;
 
 // The game. For now it draws its frame and does its per-frame update on the engine's render and
-// update signals, drives the texture auto-suspend, loads the input controls, the cursor and the
-// menu music, and keeps the game options with the tile sets (saved at the end); the rest of the
-// content and the game's managers come with the game shell.
+// update signals, drives the texture auto-suspend, shows the splash screen while it loads the
+// input controls, the cursor and the menu music, and keeps the game options with the tile sets
+// (saved at the end); the rest of the content and the game's managers come with the game shell.
 class MahjonggGame : public SigSlot::has_slots {
 public:
     // First real-time check after construction, then every period; seconds.
@@ -46,6 +46,8 @@ public:
     static constexpr double kSuspendCheckPeriod = 0.5;
     // The longest step the update timer reports after a stall; seconds.
     static constexpr double kMaxUpdateStep = 0.5;
+    // How long the splash screen shows each image of the folder "branding"; seconds.
+    static constexpr double kBrandingSeconds = 2.0;
 
     // showPlayable: also create the show-playable option. Needs the engine's renderer (throws
     // Engine::error as the engine does when there is none). Textures that are only in
@@ -59,8 +61,8 @@ public:
     // the sprite flush, end, present.
     // Both return 0, so the emission goes on.
     int onRender(Engine::Timer& timer);
-    // The sound back-end's update, then the menu music's, with the update timer's step, then the
-    // default GUI system's.
+    // The sound back-end's update with the update timer's step, the default GUI system's, the
+    // menu music's, then the running level's.
     int onUpdate(Engine::Timer& timer);
     // The "SUSPEND" slot of the update timer, on real time: refreshes the shared tick count and
     // asks every auto-suspending texture to check its idle time, unless the process lagged by a
@@ -84,10 +86,12 @@ private:
     static void LoadTexts(Engine::MyEngine& engine);
     // The default GUI system draws with the renderer's sprite batch and shows the board screen
     // "gui\board.gui", or with "-TESTSCREEN" the test screens ("gui\testscreen.gui", then
-    // "gui\widgets.gui").
+    // "gui\widgets.gui" and "gui\panels.gui").
     void LoadGUI(Engine::MyEngine& engine);
-    // Every "input*.put" into the input controls, then "cursor.cur" into the cursor.
+    // Every "input*.put" into the input controls.
     static void LoadInputControls(Engine::MyEngine& engine);
+    // "cursor.cur" into the cursor, after the controls whose names its actions use.
+    static void LoadCursor(Engine::MyEngine& engine);
     // Alpha blending on the first target becomes the renderer's default blend state.
     void SetAlphaBlendDefault();
     // The tile-set lists of every "Stones*.stn", then "propertys.cfg" and over it

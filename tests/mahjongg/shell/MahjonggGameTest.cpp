@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -159,18 +160,22 @@ void StartEngineAndRenderAtRest(const TestSupport::TempFolder& folder)
     if (!engine.Init({}))
         std::_Exit(3);
     {
-        Mahjongg::MahjonggGame game(false);
         auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
         ASSERT_NE(renderer, nullptr);
         Platform::GfxDevice* device = renderer->GetDevice();
         ASSERT_NE(device, nullptr);
+        const std::uint64_t beforeTheGame = device->GetFrameCounters().drawnFrames;
+        Mahjongg::MahjonggGame game(false);
         // Renders a frame; true when the device drew it rather than showing the last one again.
         const auto drawn = [&] {
             const std::uint64_t before = device->GetFrameCounters().drawnFrames;
             game.onRender(engine.GetRenderTimer());
             return device->GetFrameCounters().drawnFrames > before;
         };
-        EXPECT_TRUE(drawn());
+        // The grey screen is drawn once: by the splash screen while the game loads (without
+        // "splash.spl" its frames are the same grey) or else by the game's first frame.
+        drawn();
+        EXPECT_GT(device->GetFrameCounters().drawnFrames, beforeTheGame);
         for (int frame = 0; frame < 3; ++frame)
             EXPECT_FALSE(drawn());
 
@@ -198,6 +203,52 @@ void StartEngineAndRenderAtRest(const TestSupport::TempFolder& folder)
     }
     engine.Release();
     std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+// Ends the process: 0 when every check passed. The folder holds the bundled splash screen and
+// its one branding image.
+void StartEngineAndWatchTheSplash(const TestSupport::TempFolder& folder)
+{
+    if (chdir(folder.Path().c_str()) != 0)
+        std::_Exit(2);
+    setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
+    MyEngine& engine = MyEngine::Instance();
+    STATIC_INIT registration(engine);
+    if (!engine.Init({}))
+        std::_Exit(3);
+    auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
+    ASSERT_NE(renderer, nullptr);
+    Platform::GfxDevice* device = renderer->GetDevice();
+    ASSERT_NE(device, nullptr);
+    const auto presented = [device] {
+        const Platform::GfxFrameCounters counters = device->GetFrameCounters();
+        return counters.drawnFrames + counters.reusedFrames;
+    };
+    const std::size_t systems = engine.GetGUISystems().size();
+    const std::uint64_t before = presented();
+    {
+        // The image's two seconds pass on this clock, at once.
+        Platform::FakeClock clock;
+        Mahjongg::MahjonggGame game(false);
+        EXPECT_NEAR(static_cast<double>(Platform::QueryPerformanceCounter()) / Platform::FakeClock::kCounterFrequency,
+                    2.0, 0.1);
+        // About 117 frames of the image at 60 a second, then one after each of the 10 loading steps.
+        const std::uint64_t frames = presented() - before;
+        EXPECT_GE(frames, 120u);
+        EXPECT_LE(frames, 135u);
+        EXPECT_EQ(engine.GetGUISystems().size(), systems);
+    }
+    engine.Release();
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(MahjonggGame, ShowsTheBrandingImageThenAFrameAfterEachLoadingStep)
+{
+    TestSupport::TempFolder folder;
+    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
+    for (const char* name : {"splash.spl", "gui", "branding"})
+        std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
+    EXPECT_EXIT(StartEngineAndWatchTheSplash(folder), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(MahjonggGame, TheGreyScreenAtRestIsDrawnOnceAndAgainForAScreenshotOrAModeChange)

@@ -276,8 +276,10 @@ TEST(Program, SavesTheGameOptionsWithTheBundledTileSet)
 {
     TestSupport::TempFolder folder;
     std::filesystem::copy(VERDALUNE_CONTENT_DIR, folder.Path(), std::filesystem::copy_options::recursive);
-    // Without the intro the close reaches the running game, not the video.
+    // Without the intro and the branding images the close reaches the running game, not the
+    // video or the splash's images.
     std::filesystem::remove(folder.Path() / "intro.wmv");
+    std::filesystem::remove_all(folder.Path() / "branding");
     EXPECT_EQ(RunProgram(folder, "500 CLOSE\n", "timeout -s KILL 60"), 0) << folder.Read("program.out");
     const std::string saved = folder.Read("data/Verdalune Mahjong/propertys.cfg");
     Engine::XML::Node options;
@@ -297,6 +299,7 @@ TEST(Program, KeepsItsPlayersInTheProfileFile)
     TestSupport::TempFolder folder;
     std::filesystem::copy(VERDALUNE_CONTENT_DIR, folder.Path(), std::filesystem::copy_options::recursive);
     std::filesystem::remove(folder.Path() / "intro.wmv");
+    std::filesystem::remove_all(folder.Path() / "branding");
     folder.Write("Logs/.keep", "");
     folder.Write("data/Verdalune Mahjong/profile.prf",
                  R"(<PROFILMANAGER><PROFIL><NAME>"|Bert|"</NAME></PROFIL><PROFIL><NAME>"|Anna|"</NAME>)"
@@ -356,6 +359,7 @@ TEST(Program, KeepsEachPlayersUnlockedCategoriesInTheProfileFile)
         TestSupport::TempFolder folder;
         std::filesystem::copy(VERDALUNE_CONTENT_DIR, folder.Path(), std::filesystem::copy_options::recursive);
         std::filesystem::remove(folder.Path() / "intro.wmv");
+        std::filesystem::remove_all(folder.Path() / "branding");
         folder.Write("data/Verdalune Mahjong/profile.prf",
                      R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME><VARIABLES>)" + c.annasNode +
                          R"(</VARIABLES></PROFIL><PROFIL><NAME>"|Bert|"</NAME></PROFIL><ACTIVE_PROFIL>"|)" +
