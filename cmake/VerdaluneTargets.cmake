@@ -77,5 +77,11 @@ function(verdalune_tests target)
     target_precompile_headers(${target} REUSE_FROM verdalune_test_pch)
     verdalune_pch_launcher(${target})
     verdalune_unity(${target})
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    # A folder whose tests start the program (each with its own software renderer threads) sets
+    # VERDALUNE_TEST_PROCESSORS, so that a parallel run starts only a few of them at once.
+    set(processors 1)
+    if(DEFINED VERDALUNE_TEST_PROCESSORS)
+        set(processors ${VERDALUNE_TEST_PROCESSORS})
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 PROCESSORS ${processors})
 endfunction()

@@ -41,6 +41,9 @@ constexpr std::int32_t kMaxProfiles = 5;
 // The developer keys the game reads from the command line.
 struct DeveloperKeys {
     bool testScreen = false;
+    // "-TESTSCREEN PANELS": the panels screen over the test screen instead of the widgets, which
+    // hold the same strip at the bottom.
+    bool panelsScreen = false;
     LevelType::Enumeration startKind = LevelType::NORMAL;
 };
 
@@ -48,7 +51,12 @@ DeveloperKeys ReadDeveloperKeys(const std::wstring& commandLine)
 {
     DeveloperKeys keys;
     const Engine::StartOptions options = Engine::MyEngine::SplitCommandLine(commandLine);
-    keys.testScreen = options.contains(L"TESTSCREEN");
+    if (const auto screen = options.find(L"TESTSCREEN"); screen != options.end()) {
+        keys.testScreen = true;
+        std::wstring name = screen->second;
+        std::erase(name, L'"');
+        keys.panelsScreen = name == L"PANELS";
+    }
     if (const auto level = options.find(L"LEVEL"); level != options.end()) {
         std::wstring name = level->second;
         std::erase(name, L'"');
@@ -69,6 +77,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
     const DeveloperKeys keys = ReadDeveloperKeys(engine.GetInitParams().commandLine);
     m_testScreen = keys.testScreen;
+    m_panelsScreen = keys.panelsScreen;
     m_startKind = keys.startKind;
     Engine::TextureManager::ActiveAutoSuspendSlots.fetch_and(~(1u << kNeverIdleSlot));
     SetAlphaBlendDefault();
@@ -178,10 +187,13 @@ void MahjonggGame::LoadGUI(Engine::MyEngine& engine)
     gui.SetSprite(m_renderer->GetSprite());
     // The developers' test screens, one over the other, which "-TESTSCREEN" asks for; else the
     // board screen. A missing file adds no windows.
-    static constexpr const wchar_t* kTestScreens[] = {L"gui\\testscreen.gui", L"gui\\widgets.gui", L"gui\\panels.gui"};
+    static constexpr const wchar_t* kTestScreens[] = {L"gui\\testscreen.gui", L"gui\\widgets.gui"};
+    static constexpr const wchar_t* kPanelsScreens[] = {L"gui\\testscreen.gui", L"gui\\panels.gui"};
     static constexpr const wchar_t* kBoardScreens[] = {L"gui\\board.gui", L"gui\\board_pharao.gui"};
-    const std::span<const wchar_t* const> screens = m_testScreen ? std::span<const wchar_t* const>(kTestScreens)
-                                                                 : std::span<const wchar_t* const>(kBoardScreens);
+    const std::span<const wchar_t* const> screens =
+        !m_testScreen    ? std::span<const wchar_t* const>(kBoardScreens)
+        : m_panelsScreen ? std::span<const wchar_t* const>(kPanelsScreens)
+                         : std::span<const wchar_t* const>(kTestScreens);
     for (const wchar_t* file : screens) {
         Engine::XML::Node screen;
         if (Engine::XML::NodeFile::Load(screen, file))

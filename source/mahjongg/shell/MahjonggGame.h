@@ -86,7 +86,7 @@ private:
     static void LoadTexts(Engine::MyEngine& engine);
     // The default GUI system draws with the renderer's sprite batch and shows the board screen
     // "gui\board.gui", or with "-TESTSCREEN" the test screens ("gui\testscreen.gui", then
-    // "gui\widgets.gui" and "gui\panels.gui").
+    // "gui\widgets.gui", or "gui\panels.gui" with "-TESTSCREEN PANELS").
     void LoadGUI(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls.
     static void LoadInputControls(Engine::MyEngine& engine);
@@ -112,6 +112,8 @@ private:
     bool m_showPlayable;
     // "-TESTSCREEN": the test screens instead of the board screen, and no level.
     bool m_testScreen = false;
+    // With the test screens: the panels screen in place of the widgets.
+    bool m_panelsScreen = false;
     // "-LEVEL <kind>": the level kind the game starts on.
     LevelType::Enumeration m_startKind = LevelType::NORMAL;
     Engine::IRenderer* m_renderer;

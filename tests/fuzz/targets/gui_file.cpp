@@ -157,6 +157,8 @@ void WorkWidget(GUIWindow& window)
         }
         bar->RemoveAllSubWindows(true);
     }
+}
+
 // ---- The cursor over the windows ----
 
 // Windows whose own handlers and widget calls run, the first in pre-order.

@@ -69,7 +69,7 @@ int RunProgram(const TestSupport::TempFolder& folder, const std::string& script,
     folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" + (folder.Path() / "data").string() +
                                "' VERDALUNE_INPUT_SCRIPT='" + (folder.Path() / "input.txt").string() +
                                "' SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null timeout -s KILL " +
-                               std::to_string(timeoutSeconds) + " '" VERDALUNE_EXECUTABLE "' -DEBUG -TESTSCREEN " +
+                               std::to_string(timeoutSeconds) + " '" VERDALUNE_EXECUTABLE "' -DEBUG -TESTSCREEN PANELS " +
                                arguments + " > program.out 2>&1\n");
     const std::string command = "bash '" + (folder.Path() / "run.sh").string() + "'";
     const int status = std::system(command.c_str());
