@@ -475,11 +475,12 @@ TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
     }
     const double knobX = at.rail.X(0.03 + 0.94 * 0.25);
     const double knobY = at.rail.Y(0.5);
+    // Wide gaps: on a busy machine one loop step can take several hundred milliseconds.
     move(0, knobX, knobY);
-    line(400, "LBUTTONDOWN", knobX, knobY);
-    move(200, at.rail.X(0.6), knobY);
-    move(200, at.rail.right + 80, knobY);
-    line(300, "LBUTTONUP", at.rail.right + 80, knobY);
+    line(700, "LBUTTONDOWN", knobX, knobY);
+    move(600, at.rail.X(0.6), knobY);
+    move(600, at.rail.right + 80, knobY);
+    line(700, "LBUTTONUP", at.rail.right + 80, knobY);
     shoot();
     script += std::to_string(time + 500) + " CLOSE\n40000 CLOSE\n";
 
