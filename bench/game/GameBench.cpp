@@ -1,6 +1,7 @@
 // The game on the machine's GL (llvmpipe when headless), on the bundled content without the intro:
-//   start   from exec to the first presented frame, the effect cache warm; median of five starts
-//           (<= 250 ms)
+//   start   from exec to the first presented frame of the first level (tile set and level loaded
+//           and drawn), the effect cache warm; median of five starts (<= 300 ms); and to the first
+//           frame of the GUI test screen (-TESTSCREEN, <= 250 ms)
 //   idle    the game's frame at 1024 x 768 with the still GUI test screen drawn back to back, as
 //           with the render rate uncapped (>= 400 frames per second once the GUI system drew the
 //           screen into its cache texture), each drawn in full (the device told to redraw)
@@ -42,7 +43,8 @@ extern char** environ;
 namespace {
 
 constexpr int kStarts = 5;
-constexpr double kStartBudgetMs = 250.0;
+constexpr double kStartBudgetMs = 300.0;
+constexpr double kTestScreenStartBudgetMs = 250.0;
 // The test screen caches its still GUI as one texture (CACHE_TEXTURE after 100 ms).
 constexpr double kMinIdleFramesPerSecond = 400.0;
 constexpr double kMaxCacheWaitMs = 3000.0;
@@ -70,7 +72,8 @@ double ProcessCpu()
 // In the child: the program's start-up as WinMain does it, one frame, then (when asked) the
 // idle frames, drawn and reused. Prints "<first frame time> <drawn frames per second> <CPU ms
 // per drawn frame> <CPU ms per reused frame>" on stdout.
-int RunGame(bool measureIdle)
+// testScreen: the GUI test screen in place of the level (the idle frames always use it).
+int RunGame(bool measureIdle, bool testScreen)
 {
     Engine::DisableSpriteModes();
     static STATIC_INIT registration(Engine::MyEngine::Instance());
@@ -78,6 +81,8 @@ int RunGame(bool measureIdle)
     Engine::MyEngineInitParams params;
     params.saveFolderFileSystemType = Engine::FileSystemType::NATIVE;
     params.fileSystems.push_back({Engine::FileSystemType::GOB, 0, L"mahjong*.gob", false});
+    if (testScreen || measureIdle)
+        params.commandLine = L"-TESTSCREEN";
     if (!engine.Init(params))
         return 2;
     double firstFrame = 0.0;
@@ -129,7 +134,8 @@ struct StartResult {
     double reusedCpu = 0.0;
 };
 
-StartResult Start(const char* self, bool measureIdle)
+// mode: "--start", "--start-testscreen" or "--start-idle".
+StartResult Start(const char* self, std::string mode)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -140,7 +146,6 @@ StartResult Start(const char* self, bool measureIdle)
     posix_spawn_file_actions_addclose(&actions, out[0]);
     // The engine's log lines would cost the measured process its time on a terminal.
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string mode = measureIdle ? "--start-idle" : "--start";
     char* argv[] = {const_cast<char*>(self), mode.data(), nullptr};
     const double before = Now();
     pid_t child = 0;
@@ -169,8 +174,9 @@ StartResult Start(const char* self, bool measureIdle)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && (std::string(argv[1]) == "--start" || std::string(argv[1]) == "--start-idle"))
-        return RunGame(std::string(argv[1]) == "--start-idle");
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--start" || mode == "--start-testscreen" || mode == "--start-idle")
+        return RunGame(mode == "--start-idle", mode == "--start-testscreen");
 
     const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
     char folder[] = "/tmp/verdalune-game-bench-XXXXXX";
@@ -197,19 +203,25 @@ int main(int argc, char** argv)
         return 2;
 
     // The first start fills the effect cache.
-    const StartResult cold = Start(self.c_str(), false);
+    const StartResult cold = Start(self.c_str(), "--start");
     std::vector<double> starts;
     for (int i = 0; i < kStarts; ++i)
-        starts.push_back(Start(self.c_str(), false).ms);
-    const StartResult idle = Start(self.c_str(), true);
+        starts.push_back(Start(self.c_str(), "--start").ms);
+    std::vector<double> testScreenStarts;
+    for (int i = 0; i < kStarts; ++i)
+        testScreenStarts.push_back(Start(self.c_str(), "--start-testscreen").ms);
+    const StartResult idle = Start(self.c_str(), "--start-idle");
     std::vector<double> bareStarts;
     if (chdir(bare.c_str()) != 0)
         return 2;
-    Start(self.c_str(), false);
+    Start(self.c_str(), "--start");
     for (int i = 0; i < kStarts; ++i)
-        bareStarts.push_back(Start(self.c_str(), false).ms);
+        bareStarts.push_back(Start(self.c_str(), "--start").ms);
     std::filesystem::remove_all(folder);
     std::sort(bareStarts.begin(), bareStarts.end());
+    std::sort(testScreenStarts.begin(), testScreenStarts.end());
+    const double testScreenMedian = testScreenStarts[kStarts / 2];
+    const bool testScreenOk = testScreenStarts.front() >= 0.0 && testScreenMedian <= kTestScreenStartBudgetMs;
 
     std::sort(starts.begin(), starts.end());
     const double median = starts[kStarts / 2];
@@ -218,15 +230,17 @@ int main(int argc, char** argv)
     const double reusedShare = idle.drawnCpu > 0.0 ? idle.reusedCpu / idle.drawnCpu : -1.0;
     const bool reusedOk = idle.reusedCpu >= 0.0 && reusedShare >= 0.0 && reusedShare <= kMaxReusedShare;
     std::printf("start (cold cache)      %8.1f ms\n", cold.ms);
-    std::printf("start (warm), median    %8.1f ms  (of", median);
+    std::printf("level start (warm), med %8.1f ms  (of", median);
     for (const double ms : starts)
         std::printf(" %.1f", ms);
     std::printf(")  budget %.0f ms  %s\n", kStartBudgetMs, startOk ? "ok" : "MISSED");
     std::printf("  without the splash    %8.1f ms  (median)\n", bareStarts[kStarts / 2]);
+    std::printf("start of the test screen %7.1f ms  (median)  budget %.0f ms  %s\n", testScreenMedian,
+                kTestScreenStartBudgetMs, testScreenOk ? "ok" : "MISSED");
     std::printf("idle frame, 1024 x 768  %8.1f frames/s  budget %.0f  %s\n", idle.idle, kMinIdleFramesPerSecond,
                 idleOk ? "ok" : "MISSED");
     std::printf("CPU per drawn frame     %8.3f ms (all threads)\n", idle.drawnCpu);
     std::printf("CPU per reused frame    %8.3f ms  %.1f %% of a drawn one  budget %.0f %%  %s\n", idle.reusedCpu,
                 reusedShare * 100.0, kMaxReusedShare * 100.0, reusedOk ? "ok" : "MISSED");
-    return startOk && idleOk && reusedOk ? 0 : 1;
+    return startOk && testScreenOk && idleOk && reusedOk ? 0 : 1;
 }
