@@ -17,7 +17,7 @@
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/tiles/AutoZoom.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
-#include "mahjongg/tiles/Perspective.h"
+#include "mahjongg/tiles/AngledView.h"
 #include "mahjongg/tiles/ShowPlayable.h"
 
 namespace Mahjongg {

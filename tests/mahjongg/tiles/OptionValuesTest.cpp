@@ -8,7 +8,7 @@
 
 #include "mahjongg/tiles/AutoZoom.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
-#include "mahjongg/tiles/Perspective.h"
+#include "mahjongg/tiles/AngledView.h"
 #include "mahjongg/tiles/ShowPlayable.h"
 #include "mahjongg/tiles/TileTestData.h"
 #include "support/CpuRenderer.h"

@@ -7,9 +7,9 @@
 
 namespace Mahjongg {
 
-// On: the board is seen at an angle, higher layers drawn larger and shifted further. Off (the
-// default): flat. The check box "O_PERSPECTIVE" shows the choice; the game options follow it
-// once the switch is bound to a player's profile.
+// The angled-view switch. On: the board is seen at an angle, higher layers drawn larger and
+// shifted further. Off (the default): flat. The check box "O_PERSPECTIVE" shows the choice; the
+// game options follow it once the switch is bound to a player's profile.
 template <class Profil>
 class Perspective : public GameOptionSwitch<Profil> {
 public:

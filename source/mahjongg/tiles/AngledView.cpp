@@ -1,4 +1,4 @@
-#include "mahjongg/tiles/Perspective.h"
+#include "mahjongg/tiles/AngledView.h"
 
 #include <utility>
 
