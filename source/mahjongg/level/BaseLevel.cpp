@@ -56,6 +56,18 @@ void BaseLevel::ChangeStatistic(const std::wstring& name, double value, std::int
                                               static_cast<Misc::StatistikChangeType::Enumeration>(changeType), true);
 }
 
+bool BaseLevel::NeedsPointsFor(PointsEvent::Enumeration event) const
+{
+    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
+    return settings.mixTippUndoNeedPoints && m_points < settings.points[event];
+}
+
+bool BaseLevel::AutoMixFollows() const
+{
+    const Engine::TriState::Enumeration force = m_options->GetSettings().forceAutoMix;
+    return force == Engine::TriState::T_TRUE || (force == Engine::TriState::T_NONE && m_description.autoMix);
+}
+
 void BaseLevel::SelectStein(Stein* tile)
 {
     if (m_selected != nullptr)

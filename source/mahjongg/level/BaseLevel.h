@@ -13,6 +13,7 @@
 #include "engine/engine/foundation/SigSlot.h"
 #include "mahjongg/level/TextBoxReason.h"
 #include "mahjongg/tiles/LevelState.h"
+#include "mahjongg/tiles/PointsEvent.h"
 #include "mahjongg/tiles/SteinTyp.h"
 
 namespace Engine {
@@ -186,6 +187,12 @@ protected:
     // Blinks and wiggles one move of the move list, another than the last one shown when there
     // are two or more; false without a move or while a hint still blinks.
     bool ShowHintOf(std::int32_t& hintIndex, std::uint32_t hintBlinks);
+
+    // Help costing points is refused while the points are below the event's (when the options
+    // make help cost points).
+    bool NeedsPointsFor(PointsEvent::Enumeration event) const;
+    // A shuffle follows a move that leaves none: as the options force it, else as the level says.
+    bool AutoMixFollows() const;
 
     // A change of the description's statistics, when it has them.
     void ChangeStatistic(const std::wstring& name, double value, std::int32_t changeType) const;

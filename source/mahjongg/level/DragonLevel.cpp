@@ -447,12 +447,6 @@ void DragonLevel::Lose()
     EndGame(false);
 }
 
-bool DragonLevel::NeedsPointsFor(PointsEvent::Enumeration event) const
-{
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    return settings.mixTippUndoNeedPoints && m_points < settings.points[event];
-}
-
 void DragonLevel::Shuffle(float& timeScale, bool&)
 {
     UpdateState();

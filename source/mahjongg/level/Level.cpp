@@ -211,18 +211,6 @@ void Level::SearchMoves(bool refresh)
     }
 }
 
-bool Level::AutoMixFollows() const
-{
-    const Engine::TriState::Enumeration force = m_options->GetSettings().forceAutoMix;
-    return force == Engine::TriState::T_TRUE || (force == Engine::TriState::T_NONE && m_description.autoMix);
-}
-
-bool Level::NeedsPointsFor(PointsEvent::Enumeration event) const
-{
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    return settings.mixTippUndoNeedPoints && m_points < settings.points[event];
-}
-
 void Level::UpdateState()
 {
     if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)

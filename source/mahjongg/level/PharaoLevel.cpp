@@ -603,18 +603,6 @@ bool PharaoLevel::Blocked()
     return m_pharaoPending || m_inputLocked || IsFinished();
 }
 
-bool PharaoLevel::NeedsPointsFor(PointsEvent::Enumeration event) const
-{
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    return settings.mixTippUndoNeedPoints && m_points < settings.points[event];
-}
-
-bool PharaoLevel::AutoMixFollows() const
-{
-    const Engine::TriState::Enumeration force = m_options->GetSettings().forceAutoMix;
-    return force == Engine::TriState::T_TRUE || (force == Engine::TriState::T_NONE && m_description.autoMix);
-}
-
 bool PharaoLevel::InArea(Area area, const Stein* tile) const
 {
     return std::any_of(m_areas[area].begin(), m_areas[area].end(),

@@ -9,7 +9,6 @@
 
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/level/MoveSearch.h"
-#include "mahjongg/tiles/PointsEvent.h"
 #include "misc/Snapshot.h"
 #include "misc/SnapshotObject.h"
 
@@ -117,8 +116,6 @@ private:
     void Deal();
     // The pharaoh is due, the input is locked or the game is over.
     bool Blocked();
-    bool NeedsPointsFor(PointsEvent::Enumeration event) const;
-    bool AutoMixFollows() const;
     // The pick in an area's drawer: the tile, null when none.
     Stein* PickIn(Area area, const cml::vector2f& position, bool* free = nullptr) const;
     // The highlighted field place under the point that no field tile covers there.
