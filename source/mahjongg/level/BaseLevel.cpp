@@ -132,6 +132,16 @@ void BaseLevel::CountPlayingTime(double elapsed)
     ChangeStatistic(L"POINTS", std::max(0.0, m_points + m_timePenalty), Misc::StatistikChangeType::SET_INC_PARENT);
 }
 
+double BaseLevel::ScoreEnd(bool won)
+{
+    m_points += m_options->GetSettings().points[won ? PointsEvent::AT_WIN : PointsEvent::AT_LOSE];
+    const double shown = std::max(0.0, m_points + m_timePenalty);
+    ChangeStatistic(L"POINTS", shown, Misc::StatistikChangeType::SET_INC_PARENT);
+    ChangeStatistic(L"GAMES_ENDED", 1.0, Misc::StatistikChangeType::INCREMENT);
+    ChangeStatistic(won ? L"WIN" : L"LOSE", 1.0, Misc::StatistikChangeType::INCREMENT);
+    return shown;
+}
+
 std::wstring BaseLevel::DebugTextOf(std::size_t total, std::size_t removed) const
 {
     return L"Steine ges: " + std::to_wstring(total) + L"\n" + L"Steine weg: " + std::to_wstring(removed) + L"\n" +

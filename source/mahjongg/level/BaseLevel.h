@@ -122,6 +122,9 @@ public:
     // no time counts; otherwise the played time grows and with it the time penalty. The points
     // statistic follows.
     void CountPlayingTime(double elapsed);
+    // The end's points for a win or a loss, and the end in the statistics; the points shown
+    // (never below 0).
+    double ScoreEnd(bool won);
     // The debug window's lines for a board of total tiles of which removed are gone.
     std::wstring DebugTextOf(std::size_t total, std::size_t removed) const;
 

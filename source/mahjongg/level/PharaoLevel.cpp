@@ -1064,12 +1064,7 @@ void PharaoLevel::EndGame(bool won, std::int32_t reason)
                 << kEndGame << L" ShowTextBox " << TextBoxReason::ToString(*box);
         ShowTextBox.emit(true, *box);
     }
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    m_points += settings.points[won ? PointsEvent::AT_WIN : PointsEvent::AT_LOSE];
-    const double shown = std::max(0.0, m_points + m_timePenalty);
-    ChangeStatistic(L"POINTS", shown, Change::SET_INC_PARENT);
-    ChangeStatistic(L"GAMES_ENDED", 1.0, Change::INCREMENT);
-    ChangeStatistic(won ? L"WIN" : L"LOSE", 1.0, Change::INCREMENT);
+    const double shown = ScoreEnd(won);
     LevelEnded.emit(won ? shown : 0.0, won, static_cast<std::uint32_t>(m_areas[FIELD].size()));
 }
 
