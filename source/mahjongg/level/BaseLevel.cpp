@@ -366,10 +366,13 @@ bool BaseLevel::ShowHintOf(std::int32_t& hintIndex, std::uint32_t hintBlinks)
         if (m_hint[i] != nullptr)
             m_hint[i]->SetHinted(false);
         m_hint[i] = shown[i];
-        m_hint[i]->SetHinted(true);
+        if (m_hint[i] != nullptr)
+            m_hint[i]->SetHinted(true);
     }
-    for (Stein* tile : shown)
-        tile->AnimateWiggle(static_cast<std::int32_t>(2 * hintBlinks), m_blinkPeriod);
+    for (Stein* tile : shown) {
+        if (tile != nullptr)
+            tile->AnimateWiggle(static_cast<std::int32_t>(2 * hintBlinks), m_blinkPeriod);
+    }
     BreakCombo();
     return true;
 }

@@ -188,7 +188,8 @@ protected:
     ShuffleOutcome ShuffleByMode(const TileList& remaining, float& timeScale, const std::function<void()>& checkMoves,
                                  const std::function<bool()>& anyPair, float& duration);
     // Blinks and wiggles one move of the move list, another than the last one shown when there
-    // are two or more; false without a move or while a hint still blinks.
+    // are two or more; false without a move or while a hint still blinks. A move may lack its
+    // second tile (or both): only the tiles it has are shown.
     bool ShowHintOf(std::int32_t& hintIndex, std::uint32_t hintBlinks);
 
     // Help costing points is refused while the points are below the event's (when the options

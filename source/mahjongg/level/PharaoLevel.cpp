@@ -982,28 +982,7 @@ bool PharaoLevel::Tipp()
 
 bool PharaoLevel::ShowHint()
 {
-    if (m_moves.empty() || m_hintTimer > 0.0f)
-        return false;
-    Engine::MyMath::RandomizerKISS& random = Engine::MyMath::GetTileRandomizer();
-    const auto count = static_cast<std::uint32_t>(m_moves.size());
-    std::uint32_t index = random.RandomRange(0u, count);
-    while (static_cast<std::int32_t>(index) == m_hintIndex && count > 1)
-        index = random.RandomRange(0u, count);
-    m_hintIndex = static_cast<std::int32_t>(index);
-    m_hintTimer = static_cast<float>(m_hintBlinks) * m_blinkPeriod;
-    const Move& move = m_moves[index];
-    Stein* const shown[2] = {move.first, move.second};
-    for (std::size_t i = 0; i < 2; ++i) {
-        if (m_hint[i] != nullptr)
-            m_hint[i]->SetHinted(false);
-        m_hint[i] = shown[i];
-        if (m_hint[i] != nullptr) {
-            m_hint[i]->SetHinted(true);
-            m_hint[i]->AnimateWiggle(2 * m_hintBlinks, m_blinkPeriod);
-        }
-    }
-    BreakCombo();
-    return true;
+    return ShowHintOf(m_hintIndex, m_hintBlinks);
 }
 
 bool PharaoLevel::StepSnapshots(std::int32_t delta)

@@ -139,7 +139,7 @@ private:
     bool m_mayLayOut = true;
     bool m_selectionFromHand = false;
     std::int32_t m_hintIndex = -1;
-    std::int32_t m_hintBlinks = 3;
+    std::uint32_t m_hintBlinks = 3;
     bool m_pharaoPending = false;
     float m_pharaoTimer = 0.0f;
     bool m_inputLocked = false;
