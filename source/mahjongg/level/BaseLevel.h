@@ -137,6 +137,9 @@ public:
     static float ReadFreeDistance(const Engine::XML::Node& root);
     // "DIFF_STONE_COUNT" of the board's root, default no limit.
     static std::uint32_t ReadDiffStoneCount(const Engine::XML::Node& root);
+    // The most kinds a deal draws its groups from: the smaller of the description's stone limit
+    // and the board's count of different stones; 0 means no limit.
+    std::uint32_t GroupLimitOf(const Engine::XML::Node& root) const;
 
     // Fills the six neighbour lists of every tile (cleared before) and computes the deal
     // priorities anew. Removed tiles take no part.

@@ -173,10 +173,7 @@ DragonLevel::DragonLevel(LevelDescription& description, std::shared_ptr<Engine::
         Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
             << kConstructor << L" board \"" << m_description.levelFile << L"\" not read, the board is empty";
     m_freeDistance = ReadFreeDistance(root);
-    const std::uint32_t differentKinds = ReadDiffStoneCount(root);
-    m_groupLimit = std::min(static_cast<std::uint32_t>(m_description.maxStones), differentKinds);
-    if (m_groupLimit == 0)
-        m_groupLimit = std::numeric_limits<std::uint32_t>::max();
+    m_groupLimit = GroupLimitOf(root);
 
     m_description.stonesPerTyp.fill(0);
     bool hasGoal = false;

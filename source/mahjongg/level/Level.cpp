@@ -1,7 +1,6 @@
 #include "mahjongg/level/Level.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
@@ -70,10 +69,7 @@ Level::Level(LevelDescription& description, std::shared_ptr<Engine::GUIWindow> b
         Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
             << kConstructor << L" board \"" << m_description.levelFile << L"\" not read, the board is empty";
     m_freeDistance = ReadFreeDistance(root);
-    const std::uint32_t differentKinds = ReadDiffStoneCount(root);
-    m_groupLimit = std::min(static_cast<std::uint32_t>(m_description.maxStones), differentKinds);
-    if (m_groupLimit == 0)
-        m_groupLimit = std::numeric_limits<std::uint32_t>::max();
+    m_groupLimit = GroupLimitOf(root);
 
     m_description.stonesPerTyp.fill(0);
     bool hasGoal = false;

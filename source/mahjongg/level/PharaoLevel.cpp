@@ -152,11 +152,7 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
         Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
             << kConstructor << L" board \"" << m_description.levelFile << L"\" not read, the field is empty";
     m_freeDistance = ReadFreeDistance(root);
-    const std::uint32_t differentKinds = ReadDiffStoneCount(root);
-    const auto maxStones = static_cast<std::uint32_t>(m_description.maxStones);
-    m_groupLimit = maxStones < differentKinds ? maxStones : differentKinds;
-    if (m_groupLimit == 0)
-        m_groupLimit = std::numeric_limits<std::uint32_t>::max();
+    m_groupLimit = GroupLimitOf(root);
     m_description.stonesPerTyp.fill(0);
 
     bool hasGoal = false;
