@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/engine/foundation/Randomizer.h"
+#include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/MyEngine.h"
@@ -66,6 +67,14 @@ bool BaseLevel::AutoMixFollows() const
 {
     const Engine::TriState::Enumeration force = m_options->GetSettings().forceAutoMix;
     return force == Engine::TriState::T_TRUE || (force == Engine::TriState::T_NONE && m_description.autoMix);
+}
+
+void BaseLevel::SetGoalAtOnce(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal)
+{
+    if (!window)
+        return;
+    Engine::AnimGoalRequest request(goal, 0.0f, 0.0f, Engine::DelayDelType::DEL_ALL, false);
+    window->BlendToAnimGoal(request);
 }
 
 void BaseLevel::SelectStein(Stein* tile)

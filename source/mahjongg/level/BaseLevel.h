@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -200,6 +201,16 @@ protected:
     bool NeedsPointsFor(PointsEvent::Enumeration event) const;
     // A shuffle follows a move that leaves none: as the options force it, else as the level says.
     bool AutoMixFollows() const;
+
+    // The window (if any) takes the animation goal at once.
+    static void SetGoalAtOnce(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal);
+    // A random order by the runtime's generator, as the tile set's partner choice uses it.
+    template <class T>
+    static void RandomOrder(std::vector<T>& items)
+    {
+        for (std::size_t i = items.size(); i > 1; --i)
+            std::swap(items[i - 1], items[static_cast<std::size_t>(std::rand()) % i]);
+    }
 
     // A change of the description's statistics, when it has them.
     void ChangeStatistic(const std::wstring& name, double value, std::int32_t changeType) const;

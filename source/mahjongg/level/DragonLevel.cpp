@@ -13,7 +13,6 @@
 #include "engine/engine/foundation/QUAD.h"
 #include "engine/engine/foundation/Randomizer.h"
 #include "engine/engine/foundation/error.h"
-#include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/NodeFile.h"
@@ -47,25 +46,9 @@ std::atomic<bool> s_casualMode{false};
 // The level whose dragon lock this thread holds, if any.
 thread_local const DragonLevel* t_holder = nullptr;
 
-void SetGoalAtOnce(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal)
-{
-    if (!window)
-        return;
-    Engine::AnimGoalRequest request(goal, 0.0f, 0.0f, Engine::DelayDelType::DEL_ALL, false);
-    window->BlendToAnimGoal(request);
-}
-
 std::shared_ptr<Engine::GUIWindow> SubWindow(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* name)
 {
     return window ? window->FindSubWindow(name) : nullptr;
-}
-
-// The runtime's generator, as the tile set's partner choice uses it.
-template <class T>
-void RandomOrder(std::vector<T>& items)
-{
-    for (std::size_t i = items.size(); i > 1; --i)
-        std::swap(items[i - 1], items[static_cast<std::size_t>(std::rand()) % i]);
 }
 
 } // namespace

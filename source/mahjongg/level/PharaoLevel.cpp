@@ -1,7 +1,6 @@
 #include "mahjongg/level/PharaoLevel.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <unordered_set>
@@ -11,7 +10,6 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/Randomizer.h"
 #include "engine/engine/foundation/error.h"
-#include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
@@ -44,25 +42,9 @@ constexpr int kReorderFrom = 6;
 
 using Change = Misc::StatistikChangeType;
 
-void StartGoal(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal)
-{
-    if (!window)
-        return;
-    Engine::AnimGoalRequest request(goal, 0.0f, 0.0f, Engine::DelayDelType::DEL_ALL, false);
-    window->BlendToAnimGoal(request);
-}
-
 std::shared_ptr<Engine::GUIWindow> AreaWindow(const std::shared_ptr<Engine::GUIWindow>& board, const wchar_t* suffix)
 {
     return board ? board->FindSubWindow(std::wstring(L"PHARAO_") + suffix) : nullptr;
-}
-
-// The runtime's generator, as the tile set's partner choice uses it.
-template <class T>
-void RandomOrder(std::vector<T>& items)
-{
-    for (std::size_t i = items.size(); i > 1; --i)
-        std::swap(items[i - 1], items[static_cast<std::size_t>(std::rand()) % i]);
 }
 
 bool StandsOn(const Stein& tile, const BoardPosition& place)
@@ -104,11 +86,11 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
 {
     m_hintIndex = -1;
     m_hintBlinks = 3;
-    StartGoal(m_levelWindow, L"ANI_PHARAO_LEVEL");
+    SetGoalAtOnce(m_levelWindow, L"ANI_PHARAO_LEVEL");
     ChangeStatistic(L"STARTED", 1.0, Change::INCREMENT);
     m_points = static_cast<double>(m_description.pharaoInitScore);
     m_timePenalty = 0.0;
-    StartGoal(AreaWindow(m_boardWindow, L"HG"), L"ANI_NORMAL");
+    SetGoalAtOnce(AreaWindow(m_boardWindow, L"HG"), L"ANI_NORMAL");
 
     const MahjonggPropertys::Settings& settings = m_options->GetSettings();
     // Every area's pivot lies at the same point of the board window, so all areas lean alike.
@@ -122,7 +104,7 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
         m_drawers[i]->SetMargins(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f));
         m_drawers[i]->SetRenderer(m_renderer);
         std::shared_ptr<Engine::GUIWindow> areaWindow = AreaWindow(m_boardWindow, kAreaNames[i]);
-        StartGoal(areaWindow, L"ANI_NORMAL");
+        SetGoalAtOnce(areaWindow, L"ANI_NORMAL");
         // The field camera draws every area at its window's draw step; each camera refits when
         // its window changes.
         m_cameras[i] = std::make_shared<CameraGUISlot>(*this, m_windows[i], m_options,
@@ -223,9 +205,9 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
 
 PharaoLevel::~PharaoLevel()
 {
-    StartGoal(AreaWindow(m_boardWindow, L"HG"), L"ANI_OFF");
+    SetGoalAtOnce(AreaWindow(m_boardWindow, L"HG"), L"ANI_OFF");
     for (std::size_t i = 0; i < AREAS; ++i)
-        StartGoal(AreaWindow(m_boardWindow, kAreaNames[i]), L"ANI_OFF");
+        SetGoalAtOnce(AreaWindow(m_boardWindow, kAreaNames[i]), L"ANI_OFF");
     // The cameras and drawers read the tiles: they go first.
     for (std::shared_ptr<CameraGUISlot>& camera : m_cameras)
         camera.reset();
