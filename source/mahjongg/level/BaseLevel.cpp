@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/engine/foundation/Randomizer.h"
+#include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/MyEngine.h"
@@ -54,6 +55,26 @@ void BaseLevel::ChangeStatistic(const std::wstring& name, double value, std::int
     if (m_description.statistics)
         m_description.statistics->ChangeValue(name, value,
                                               static_cast<Misc::StatistikChangeType::Enumeration>(changeType), true);
+}
+
+bool BaseLevel::NeedsPointsFor(PointsEvent::Enumeration event) const
+{
+    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
+    return settings.mixTippUndoNeedPoints && m_points < settings.points[event];
+}
+
+bool BaseLevel::AutoMixFollows() const
+{
+    const Engine::TriState::Enumeration force = m_options->GetSettings().forceAutoMix;
+    return force == Engine::TriState::T_TRUE || (force == Engine::TriState::T_NONE && m_description.autoMix);
+}
+
+void BaseLevel::SetGoalAtOnce(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal)
+{
+    if (!window)
+        return;
+    Engine::AnimGoalRequest request(goal, 0.0f, 0.0f, Engine::DelayDelType::DEL_ALL, false);
+    window->BlendToAnimGoal(request);
 }
 
 void BaseLevel::SelectStein(Stein* tile)
@@ -118,6 +139,16 @@ void BaseLevel::CountPlayingTime(double elapsed)
         m_timePenalty = std::max(m_timePenalty - settings.points[PointsEvent::DOWN_MULT] * elapsed, -m_points);
     }
     ChangeStatistic(L"POINTS", std::max(0.0, m_points + m_timePenalty), Misc::StatistikChangeType::SET_INC_PARENT);
+}
+
+double BaseLevel::ScoreEnd(bool won)
+{
+    m_points += m_options->GetSettings().points[won ? PointsEvent::AT_WIN : PointsEvent::AT_LOSE];
+    const double shown = std::max(0.0, m_points + m_timePenalty);
+    ChangeStatistic(L"POINTS", shown, Misc::StatistikChangeType::SET_INC_PARENT);
+    ChangeStatistic(L"GAMES_ENDED", 1.0, Misc::StatistikChangeType::INCREMENT);
+    ChangeStatistic(won ? L"WIN" : L"LOSE", 1.0, Misc::StatistikChangeType::INCREMENT);
+    return shown;
 }
 
 std::wstring BaseLevel::DebugTextOf(std::size_t total, std::size_t removed) const
@@ -344,10 +375,13 @@ bool BaseLevel::ShowHintOf(std::int32_t& hintIndex, std::uint32_t hintBlinks)
         if (m_hint[i] != nullptr)
             m_hint[i]->SetHinted(false);
         m_hint[i] = shown[i];
-        m_hint[i]->SetHinted(true);
+        if (m_hint[i] != nullptr)
+            m_hint[i]->SetHinted(true);
     }
-    for (Stein* tile : shown)
-        tile->AnimateWiggle(static_cast<std::int32_t>(2 * hintBlinks), m_blinkPeriod);
+    for (Stein* tile : shown) {
+        if (tile != nullptr)
+            tile->AnimateWiggle(static_cast<std::int32_t>(2 * hintBlinks), m_blinkPeriod);
+    }
     BreakCombo();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/engine/foundation/SigSlot.h"
 #include "mahjongg/level/TextBoxReason.h"
 #include "mahjongg/tiles/LevelState.h"
+#include "mahjongg/tiles/PointsEvent.h"
 #include "mahjongg/tiles/SteinTyp.h"
 
 namespace Engine {
@@ -121,6 +123,9 @@ public:
     // no time counts; otherwise the played time grows and with it the time penalty. The points
     // statistic follows.
     void CountPlayingTime(double elapsed);
+    // The end's points for a win or a loss, and the end in the statistics; the points shown
+    // (never below 0).
+    double ScoreEnd(bool won);
     // The debug window's lines for a board of total tiles of which removed are gone.
     std::wstring DebugTextOf(std::size_t total, std::size_t removed) const;
 
@@ -133,6 +138,9 @@ public:
     static float ReadFreeDistance(const Engine::XML::Node& root);
     // "DIFF_STONE_COUNT" of the board's root, default no limit.
     static std::uint32_t ReadDiffStoneCount(const Engine::XML::Node& root);
+    // The most kinds a deal draws its groups from: the smaller of the description's stone limit
+    // and the board's count of different stones; 0 means no limit.
+    std::uint32_t GroupLimitOf(const Engine::XML::Node& root) const;
 
     // Fills the six neighbour lists of every tile (cleared before) and computes the deal
     // priorities anew. Removed tiles take no part.
@@ -184,8 +192,25 @@ protected:
     ShuffleOutcome ShuffleByMode(const TileList& remaining, float& timeScale, const std::function<void()>& checkMoves,
                                  const std::function<bool()>& anyPair, float& duration);
     // Blinks and wiggles one move of the move list, another than the last one shown when there
-    // are two or more; false without a move or while a hint still blinks.
+    // are two or more; false without a move or while a hint still blinks. A move may lack its
+    // second tile (or both): only the tiles it has are shown.
     bool ShowHintOf(std::int32_t& hintIndex, std::uint32_t hintBlinks);
+
+    // Help costing points is refused while the points are below the event's (when the options
+    // make help cost points).
+    bool NeedsPointsFor(PointsEvent::Enumeration event) const;
+    // A shuffle follows a move that leaves none: as the options force it, else as the level says.
+    bool AutoMixFollows() const;
+
+    // The window (if any) takes the animation goal at once.
+    static void SetGoalAtOnce(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal);
+    // A random order by the runtime's generator, as the tile set's partner choice uses it.
+    template <class T>
+    static void RandomOrder(std::vector<T>& items)
+    {
+        for (std::size_t i = items.size(); i > 1; --i)
+            std::swap(items[i - 1], items[static_cast<std::size_t>(std::rand()) % i]);
+    }
 
     // A change of the description's statistics, when it has them.
     void ChangeStatistic(const std::wstring& name, double value, std::int32_t changeType) const;

@@ -181,6 +181,12 @@ std::uint32_t BaseLevel::ReadDiffStoneCount(const Engine::XML::Node& root)
     return count;
 }
 
+std::uint32_t BaseLevel::GroupLimitOf(const Engine::XML::Node& root) const
+{
+    const std::uint32_t limit = std::min(static_cast<std::uint32_t>(m_description.maxStones), ReadDiffStoneCount(root));
+    return limit == 0 ? std::numeric_limits<std::uint32_t>::max() : limit;
+}
+
 BaseLevel::Places BaseLevel::LoadBoard(const Engine::XML::Node& root, Tiles& tiles, bool& hasGoal, bool makeEven)
 {
     Places places;

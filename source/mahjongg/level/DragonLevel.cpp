@@ -13,7 +13,6 @@
 #include "engine/engine/foundation/QUAD.h"
 #include "engine/engine/foundation/Randomizer.h"
 #include "engine/engine/foundation/error.h"
-#include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/NodeFile.h"
@@ -47,25 +46,9 @@ std::atomic<bool> s_casualMode{false};
 // The level whose dragon lock this thread holds, if any.
 thread_local const DragonLevel* t_holder = nullptr;
 
-void SetGoalAtOnce(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal)
-{
-    if (!window)
-        return;
-    Engine::AnimGoalRequest request(goal, 0.0f, 0.0f, Engine::DelayDelType::DEL_ALL, false);
-    window->BlendToAnimGoal(request);
-}
-
 std::shared_ptr<Engine::GUIWindow> SubWindow(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* name)
 {
     return window ? window->FindSubWindow(name) : nullptr;
-}
-
-// The runtime's generator, as the tile set's partner choice uses it.
-template <class T>
-void RandomOrder(std::vector<T>& items)
-{
-    for (std::size_t i = items.size(); i > 1; --i)
-        std::swap(items[i - 1], items[static_cast<std::size_t>(std::rand()) % i]);
 }
 
 } // namespace
@@ -173,10 +156,7 @@ DragonLevel::DragonLevel(LevelDescription& description, std::shared_ptr<Engine::
         Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
             << kConstructor << L" board \"" << m_description.levelFile << L"\" not read, the board is empty";
     m_freeDistance = ReadFreeDistance(root);
-    const std::uint32_t differentKinds = ReadDiffStoneCount(root);
-    m_groupLimit = std::min(static_cast<std::uint32_t>(m_description.maxStones), differentKinds);
-    if (m_groupLimit == 0)
-        m_groupLimit = std::numeric_limits<std::uint32_t>::max();
+    m_groupLimit = GroupLimitOf(root);
 
     m_description.stonesPerTyp.fill(0);
     bool hasGoal = false;
@@ -429,12 +409,7 @@ void DragonLevel::UpdateState()
 
 void DragonLevel::EndGame(bool won)
 {
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    m_points += settings.points[won ? PointsEvent::AT_WIN : PointsEvent::AT_LOSE];
-    const double shown = std::max(0.0, m_points + m_timePenalty);
-    ChangeStatistic(L"POINTS", shown, Change::SET_INC_PARENT);
-    ChangeStatistic(L"GAMES_ENDED", 1.0, Change::INCREMENT);
-    ChangeStatistic(won ? L"WIN" : L"LOSE", 1.0, Change::INCREMENT);
+    const double shown = ScoreEnd(won);
     const auto left = static_cast<std::uint32_t>(m_allTiles.size() - m_removed.size());
     LevelEnded.emit(won ? shown : 0.0, won, left);
 }
@@ -445,12 +420,6 @@ void DragonLevel::Lose()
         return;
     m_state = LevelState::LOST;
     EndGame(false);
-}
-
-bool DragonLevel::NeedsPointsFor(PointsEvent::Enumeration event) const
-{
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    return settings.mixTippUndoNeedPoints && m_points < settings.points[event];
 }
 
 void DragonLevel::Shuffle(float& timeScale, bool&)

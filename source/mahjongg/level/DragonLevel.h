@@ -15,7 +15,6 @@
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/level/MoveSearch.h"
 #include "mahjongg/level/SteinDrawer.h"
-#include "mahjongg/tiles/PointsEvent.h"
 #include "misc/Snapshot.h"
 #include "misc/SnapshotObject.h"
 
@@ -157,7 +156,6 @@ private:
     void SearchMoves(bool refresh);
     // The end, after the caller released the dragon lock.
     void Lose();
-    bool NeedsPointsFor(PointsEvent::Enumeration event) const;
     bool StepSnapshots(std::int32_t delta);
     // The prefab of the segments' windows; its absence is logged once.
     std::shared_ptr<Engine::GUIWindow> SegmentPrefab();

@@ -1,7 +1,6 @@
 #include "mahjongg/level/Level.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
@@ -70,10 +69,7 @@ Level::Level(LevelDescription& description, std::shared_ptr<Engine::GUIWindow> b
         Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
             << kConstructor << L" board \"" << m_description.levelFile << L"\" not read, the board is empty";
     m_freeDistance = ReadFreeDistance(root);
-    const std::uint32_t differentKinds = ReadDiffStoneCount(root);
-    m_groupLimit = std::min(static_cast<std::uint32_t>(m_description.maxStones), differentKinds);
-    if (m_groupLimit == 0)
-        m_groupLimit = std::numeric_limits<std::uint32_t>::max();
+    m_groupLimit = GroupLimitOf(root);
 
     m_description.stonesPerTyp.fill(0);
     bool hasGoal = false;
@@ -211,18 +207,6 @@ void Level::SearchMoves(bool refresh)
     }
 }
 
-bool Level::AutoMixFollows() const
-{
-    const Engine::TriState::Enumeration force = m_options->GetSettings().forceAutoMix;
-    return force == Engine::TriState::T_TRUE || (force == Engine::TriState::T_NONE && m_description.autoMix);
-}
-
-bool Level::NeedsPointsFor(PointsEvent::Enumeration event) const
-{
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    return settings.mixTippUndoNeedPoints && m_points < settings.points[event];
-}
-
 void Level::UpdateState()
 {
     if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)
@@ -265,12 +249,7 @@ void Level::UpdateState()
 
 void Level::EndGame(bool won)
 {
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    m_points += settings.points[won ? PointsEvent::AT_WIN : PointsEvent::AT_LOSE];
-    const double shown = std::max(0.0, m_points + m_timePenalty);
-    ChangeStatistic(L"POINTS", shown, Change::SET_INC_PARENT);
-    ChangeStatistic(L"GAMES_ENDED", 1.0, Change::INCREMENT);
-    ChangeStatistic(won ? L"WIN" : L"LOSE", 1.0, Change::INCREMENT);
+    const double shown = ScoreEnd(won);
     const auto left = static_cast<std::uint32_t>(
         std::count_if(m_tileList.begin(), m_tileList.end(), [](const Stein* tile) { return !tile->IsRemoved(); }));
     LevelEnded.emit(shown, won, left);

@@ -7,7 +7,6 @@
 
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/level/MoveSearch.h"
-#include "mahjongg/tiles/PointsEvent.h"
 #include "misc/Snapshot.h"
 #include "misc/SnapshotObject.h"
 
@@ -92,9 +91,6 @@ private:
     void Deal();
     // The move search with or without the refresh before it.
     void SearchMoves(bool refresh);
-    // A shuffle follows a move that leaves none.
-    bool AutoMixFollows() const;
-    bool NeedsPointsFor(PointsEvent::Enumeration event) const;
     bool StepSnapshots(std::int32_t delta);
     TileList Remaining() const;
 

@@ -1,7 +1,6 @@
 #include "mahjongg/level/PharaoLevel.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <unordered_set>
@@ -11,7 +10,6 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/Randomizer.h"
 #include "engine/engine/foundation/error.h"
-#include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
@@ -44,25 +42,9 @@ constexpr int kReorderFrom = 6;
 
 using Change = Misc::StatistikChangeType;
 
-void StartGoal(const std::shared_ptr<Engine::GUIWindow>& window, const wchar_t* goal)
-{
-    if (!window)
-        return;
-    Engine::AnimGoalRequest request(goal, 0.0f, 0.0f, Engine::DelayDelType::DEL_ALL, false);
-    window->BlendToAnimGoal(request);
-}
-
 std::shared_ptr<Engine::GUIWindow> AreaWindow(const std::shared_ptr<Engine::GUIWindow>& board, const wchar_t* suffix)
 {
     return board ? board->FindSubWindow(std::wstring(L"PHARAO_") + suffix) : nullptr;
-}
-
-// The runtime's generator, as the tile set's partner choice uses it.
-template <class T>
-void RandomOrder(std::vector<T>& items)
-{
-    for (std::size_t i = items.size(); i > 1; --i)
-        std::swap(items[i - 1], items[static_cast<std::size_t>(std::rand()) % i]);
 }
 
 bool StandsOn(const Stein& tile, const BoardPosition& place)
@@ -104,11 +86,11 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
 {
     m_hintIndex = -1;
     m_hintBlinks = 3;
-    StartGoal(m_levelWindow, L"ANI_PHARAO_LEVEL");
+    SetGoalAtOnce(m_levelWindow, L"ANI_PHARAO_LEVEL");
     ChangeStatistic(L"STARTED", 1.0, Change::INCREMENT);
     m_points = static_cast<double>(m_description.pharaoInitScore);
     m_timePenalty = 0.0;
-    StartGoal(AreaWindow(m_boardWindow, L"HG"), L"ANI_NORMAL");
+    SetGoalAtOnce(AreaWindow(m_boardWindow, L"HG"), L"ANI_NORMAL");
 
     const MahjonggPropertys::Settings& settings = m_options->GetSettings();
     // Every area's pivot lies at the same point of the board window, so all areas lean alike.
@@ -122,7 +104,7 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
         m_drawers[i]->SetMargins(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f));
         m_drawers[i]->SetRenderer(m_renderer);
         std::shared_ptr<Engine::GUIWindow> areaWindow = AreaWindow(m_boardWindow, kAreaNames[i]);
-        StartGoal(areaWindow, L"ANI_NORMAL");
+        SetGoalAtOnce(areaWindow, L"ANI_NORMAL");
         // The field camera draws every area at its window's draw step; each camera refits when
         // its window changes.
         m_cameras[i] = std::make_shared<CameraGUISlot>(*this, m_windows[i], m_options,
@@ -152,11 +134,7 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
         Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
             << kConstructor << L" board \"" << m_description.levelFile << L"\" not read, the field is empty";
     m_freeDistance = ReadFreeDistance(root);
-    const std::uint32_t differentKinds = ReadDiffStoneCount(root);
-    const auto maxStones = static_cast<std::uint32_t>(m_description.maxStones);
-    m_groupLimit = maxStones < differentKinds ? maxStones : differentKinds;
-    if (m_groupLimit == 0)
-        m_groupLimit = std::numeric_limits<std::uint32_t>::max();
+    m_groupLimit = GroupLimitOf(root);
     m_description.stonesPerTyp.fill(0);
 
     bool hasGoal = false;
@@ -227,9 +205,9 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
 
 PharaoLevel::~PharaoLevel()
 {
-    StartGoal(AreaWindow(m_boardWindow, L"HG"), L"ANI_OFF");
+    SetGoalAtOnce(AreaWindow(m_boardWindow, L"HG"), L"ANI_OFF");
     for (std::size_t i = 0; i < AREAS; ++i)
-        StartGoal(AreaWindow(m_boardWindow, kAreaNames[i]), L"ANI_OFF");
+        SetGoalAtOnce(AreaWindow(m_boardWindow, kAreaNames[i]), L"ANI_OFF");
     // The cameras and drawers read the tiles: they go first.
     for (std::shared_ptr<CameraGUISlot>& camera : m_cameras)
         camera.reset();
@@ -601,18 +579,6 @@ std::shared_ptr<CameraGUISlot> PharaoLevel::GetCamera(const cml::vector2f& posit
 bool PharaoLevel::Blocked()
 {
     return m_pharaoPending || m_inputLocked || IsFinished();
-}
-
-bool PharaoLevel::NeedsPointsFor(PointsEvent::Enumeration event) const
-{
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    return settings.mixTippUndoNeedPoints && m_points < settings.points[event];
-}
-
-bool PharaoLevel::AutoMixFollows() const
-{
-    const Engine::TriState::Enumeration force = m_options->GetSettings().forceAutoMix;
-    return force == Engine::TriState::T_TRUE || (force == Engine::TriState::T_NONE && m_description.autoMix);
 }
 
 bool PharaoLevel::InArea(Area area, const Stein* tile) const
@@ -994,28 +960,7 @@ bool PharaoLevel::Tipp()
 
 bool PharaoLevel::ShowHint()
 {
-    if (m_moves.empty() || m_hintTimer > 0.0f)
-        return false;
-    Engine::MyMath::RandomizerKISS& random = Engine::MyMath::GetTileRandomizer();
-    const auto count = static_cast<std::uint32_t>(m_moves.size());
-    std::uint32_t index = random.RandomRange(0u, count);
-    while (static_cast<std::int32_t>(index) == m_hintIndex && count > 1)
-        index = random.RandomRange(0u, count);
-    m_hintIndex = static_cast<std::int32_t>(index);
-    m_hintTimer = static_cast<float>(m_hintBlinks) * m_blinkPeriod;
-    const Move& move = m_moves[index];
-    Stein* const shown[2] = {move.first, move.second};
-    for (std::size_t i = 0; i < 2; ++i) {
-        if (m_hint[i] != nullptr)
-            m_hint[i]->SetHinted(false);
-        m_hint[i] = shown[i];
-        if (m_hint[i] != nullptr) {
-            m_hint[i]->SetHinted(true);
-            m_hint[i]->AnimateWiggle(2 * m_hintBlinks, m_blinkPeriod);
-        }
-    }
-    BreakCombo();
-    return true;
+    return ShowHintOf(m_hintIndex, m_hintBlinks);
 }
 
 bool PharaoLevel::StepSnapshots(std::int32_t delta)
@@ -1076,12 +1021,7 @@ void PharaoLevel::EndGame(bool won, std::int32_t reason)
                 << kEndGame << L" ShowTextBox " << TextBoxReason::ToString(*box);
         ShowTextBox.emit(true, *box);
     }
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    m_points += settings.points[won ? PointsEvent::AT_WIN : PointsEvent::AT_LOSE];
-    const double shown = std::max(0.0, m_points + m_timePenalty);
-    ChangeStatistic(L"POINTS", shown, Change::SET_INC_PARENT);
-    ChangeStatistic(L"GAMES_ENDED", 1.0, Change::INCREMENT);
-    ChangeStatistic(won ? L"WIN" : L"LOSE", 1.0, Change::INCREMENT);
+    const double shown = ScoreEnd(won);
     LevelEnded.emit(won ? shown : 0.0, won, static_cast<std::uint32_t>(m_areas[FIELD].size()));
 }
 

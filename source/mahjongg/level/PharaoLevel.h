@@ -9,7 +9,6 @@
 
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/level/MoveSearch.h"
-#include "mahjongg/tiles/PointsEvent.h"
 #include "misc/Snapshot.h"
 #include "misc/SnapshotObject.h"
 
@@ -117,8 +116,6 @@ private:
     void Deal();
     // The pharaoh is due, the input is locked or the game is over.
     bool Blocked();
-    bool NeedsPointsFor(PointsEvent::Enumeration event) const;
-    bool AutoMixFollows() const;
     // The pick in an area's drawer: the tile, null when none.
     Stein* PickIn(Area area, const cml::vector2f& position, bool* free = nullptr) const;
     // The highlighted field place under the point that no field tile covers there.
@@ -142,7 +139,7 @@ private:
     bool m_mayLayOut = true;
     bool m_selectionFromHand = false;
     std::int32_t m_hintIndex = -1;
-    std::int32_t m_hintBlinks = 3;
+    std::uint32_t m_hintBlinks = 3;
     bool m_pharaoPending = false;
     float m_pharaoTimer = 0.0f;
     bool m_inputLocked = false;

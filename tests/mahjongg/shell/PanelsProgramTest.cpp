@@ -2,108 +2,44 @@
 // CTRL+F7 show a button's hint beside the cursor inside the screen, the carousel turned by its
 // next button and the list scrolled by a drag, with the loops on the main thread and on workers.
 
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/rendering/ImageLibrary.h"
-#include "engine/engine/resources/FileBuffer.h"
-#include "support/TempFolder.h"
+#include "ProgramRun.h"
 
 namespace {
 
-struct Pixel {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-};
-
-struct Screenshot {
-    std::vector<std::uint8_t> rgba;
-    int width = 0;
-    int height = 0;
-
-    Pixel At(int x, int y) const
-    {
-        const std::uint8_t* p =
-            rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-        return {p[0], p[1], p[2]};
-    }
-    // How many pixels of the rectangle pass the test.
-    template <class Test>
-    int Count(int left, int top, int right, int bottom, Test test) const
-    {
-        int count = 0;
-        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
-            for (int x = std::max(left, 0); x < std::min(right, width); ++x)
-                count += test(At(x, y)) ? 1 : 0;
-        }
-        return count;
-    }
-};
+using ProgramRun::Describe;
+using ProgramRun::Pixel;
+using ProgramRun::Screenshot;
 
 // The colours scripts/make-gui-pictures draws the pictures in.
 bool IsButtonFace(const Pixel& p) { return p.g > p.r + 40 && p.g > p.b + 30; }
 bool IsBar(const Pixel& p) { return p.r > 170 && p.b < 110 && p.r > p.g + 50; }
 bool IsGlyph(const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
-std::string Describe(const Pixel& p)
-{
-    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
-}
-
+// Starts the program on its panels screen in the folder with the script and the arguments after
+// -DEBUG -TESTSCREEN PANELS; its exit value.
 int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& arguments,
                int timeoutSeconds)
 {
-    folder.Write("input.txt", script);
-    folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" + (folder.Path() / "data").string() +
-                               "' VERDALUNE_INPUT_SCRIPT='" + (folder.Path() / "input.txt").string() +
-                               "' SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null timeout -s KILL " +
-                               std::to_string(timeoutSeconds) + " '" VERDALUNE_EXECUTABLE "' -DEBUG -TESTSCREEN PANELS " +
-                               arguments + " > program.out 2>&1\n");
-    const std::string command = "bash '" + (folder.Path() / "run.sh").string() + "'";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+    return ProgramRun::RunProgram(folder, script, "-TESTSCREEN PANELS " + arguments, timeoutSeconds);
 }
 
-// The PNG screenshots in the save folder, oldest first, decoded.
+// The PNG screenshots in the save folder, oldest first, decoded; one that does not decode is left out.
 std::vector<Screenshot> Screenshots(const TestSupport::TempFolder& folder)
 {
-    std::vector<std::filesystem::path> files;
-    std::error_code noFolder;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(folder.Path() / "data" / "Verdalune Mahjong", noFolder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("Screenshot_") && name.ends_with(".PNG"))
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-        return std::filesystem::last_write_time(a) < std::filesystem::last_write_time(b);
-    });
     std::vector<Screenshot> shots;
-    for (const auto& path : files) {
-        const std::string bytes = folder.Read(std::filesystem::relative(path, folder.Path()).string());
-        auto file = std::make_shared<Engine::FileBuffer>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                         static_cast<std::uint32_t>(bytes.size()));
-        const Engine::DecodedImage image =
-            Engine::ImageLibrary::Instance().DecodeImage(file, cml::vector2i(0, 0), Engine::TextureFilter::NONE, false);
-        if (!image.ok)
-            continue;
-        Screenshot shot;
-        shot.width = image.width;
-        shot.height = image.height;
-        shot.rgba.assign(image.pixels->GetData(), image.pixels->GetData() + image.pixels->GetSize());
-        shots.push_back(std::move(shot));
+    for (const std::filesystem::path& path : ProgramRun::ScreenshotFiles(folder)) {
+        Screenshot shot = ProgramRun::DecodeScreenshot(folder, path);
+        if (!shot.rgba.empty())
+            shots.push_back(std::move(shot));
     }
     return shots;
 }
@@ -176,13 +112,11 @@ TEST(Program, PanelsScreenShowsHintsTurnsTheCarouselAndScrollsTheList)
     };
     std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
     std::vector<std::future<int>> exitValues;
-    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
     for (const auto& c : cases) {
         folders.push_back(std::make_unique<TestSupport::TempFolder>());
         const TestSupport::TempFolder& folder = *folders.back();
-        for (const char* name : {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur"})
-            std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
-        folder.Write("Logs/.keep", "");
+        ProgramRun::CopyContent(
+            folder, {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur"});
         const std::string arguments = c.arguments;
         exitValues.push_back(std::async(std::launch::async, [&folder, &script, arguments] {
             return RunProgram(folder, script, arguments, 60 * kScale);

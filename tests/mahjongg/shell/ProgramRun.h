@@ -33,11 +33,24 @@ struct Screenshot {
     int width = 0;
     int height = 0;
 
-    Pixel At(int x, int y) const
+    // Fractional coordinates name the pixel they fall in.
+    Pixel At(double x, double y) const
     {
-        const std::uint8_t* p =
-            rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+        const auto column = static_cast<std::size_t>(x);
+        const auto row = static_cast<std::size_t>(y);
+        const std::uint8_t* p = rgba.data() + (row * static_cast<std::size_t>(width) + column) * 4;
         return {p[0], p[1], p[2]};
+    }
+    // How many pixels of the rectangle pass the test.
+    template <class Test>
+    int Count(int left, int top, int right, int bottom, Test test) const
+    {
+        int count = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
+            for (int x = std::max(left, 0); x < std::min(right, width); ++x)
+                count += test(At(x, y)) ? 1 : 0;
+        }
+        return count;
     }
 };
 
@@ -59,16 +72,17 @@ inline void CopyContent(const TestSupport::TempFolder& folder, const std::vector
     folder.Write("Logs/.keep", "");
 }
 
-// Starts the program in the folder with the script and the arguments after -DEBUG; its exit
-// value.
+// Starts the program in the folder with the script and the arguments after -DEBUG, on no
+// window system and no sound device; its exit value.
 inline int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& arguments,
                       int timeoutSeconds)
 {
     folder.Write("input.txt", script);
     folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" + (folder.Path() / "data").string() +
                                "' VERDALUNE_INPUT_SCRIPT='" + (folder.Path() / "input.txt").string() +
-                               "' SDL_VIDEODRIVER=offscreen timeout -s KILL " + std::to_string(timeoutSeconds) + " '" +
-                               VERDALUNE_EXECUTABLE + "' -DEBUG " + arguments + " > program.out 2>&1\n");
+                               "' SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null timeout -s KILL " +
+                               std::to_string(timeoutSeconds) + " '" + VERDALUNE_EXECUTABLE + "' -DEBUG " + arguments +
+                               " > program.out 2>&1\n");
     const std::string command = "bash '" + (folder.Path() / "run.sh").string() + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
@@ -128,9 +142,11 @@ inline std::string TakeScreenshot(int time)
            std::to_string(time + 40) + " KEYUP 0x76\n" + std::to_string(time + 60) + " KEYUP 0x11\n";
 }
 
-inline std::string Line(int time, const char* message, int x, int y)
+// Fractional coordinates are cut to whole pixels.
+inline std::string Line(int time, const char* message, double x, double y)
 {
-    return std::to_string(time) + " " + message + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(time) + " " + message + " " + std::to_string(static_cast<int>(x)) + " " +
+           std::to_string(static_cast<int>(y)) + "\n";
 }
 
 } // namespace ProgramRun

@@ -1,51 +1,28 @@
 // The real program, headless, on the bundled fonts, texts and GUI test screen: a screenshot taken
 // with CTRL+F7 shows the test screen's windows where the GUI file puts them.
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/rendering/ImageLibrary.h"
-#include "engine/engine/resources/FileBuffer.h"
-#include "support/TempFolder.h"
+#include "ProgramRun.h"
 
 namespace {
 
-struct Pixel {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-};
-
-struct Screenshot {
-    std::vector<std::uint8_t> rgba;
-    int width = 0;
-    int height = 0;
-
-    Pixel At(double x, double y) const
-    {
-        const auto column = static_cast<std::size_t>(x);
-        const auto row = static_cast<std::size_t>(y);
-        const std::uint8_t* p = rgba.data() + (row * static_cast<std::size_t>(width) + column) * 4;
-        return {p[0], p[1], p[2]};
-    }
-};
-
-std::string Describe(const Pixel& p)
-{
-    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
-}
+using ProgramRun::Describe;
+using ProgramRun::Line;
+using ProgramRun::Pixel;
+using ProgramRun::Screenshot;
+using ProgramRun::ScreenshotFiles;
+using ProgramRun::TakeScreenshot;
 
 bool Near(const Pixel& p, int r, int g, int b, int tolerance)
 {
@@ -66,58 +43,18 @@ bool IsBar(const Pixel& p) { return p.r > 170 && p.b < 110 && p.r > p.g + 50; }
 bool IsGlyph(const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
 // Starts the program on its test screens in the folder with the script and the arguments after
-// -DEBUG; its exit value.
+// -DEBUG -TESTSCREEN; its exit value.
 int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& arguments,
                int timeoutSeconds)
 {
-    folder.Write("input.txt", script);
-    folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" + (folder.Path() / "data").string() +
-                               "' VERDALUNE_INPUT_SCRIPT='" + (folder.Path() / "input.txt").string() +
-                               "' SDL_VIDEODRIVER=offscreen timeout -s KILL " + std::to_string(timeoutSeconds) + " '" VERDALUNE_EXECUTABLE "' -DEBUG -TESTSCREEN " +
-                               arguments + " > program.out 2>&1\n");
-    const std::string command = "bash '" + (folder.Path() / "run.sh").string() + "'";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
-}
-
-Screenshot DecodeScreenshot(const TestSupport::TempFolder& folder, const std::filesystem::path& path)
-{
-    const std::string bytes = folder.Read(std::filesystem::relative(path, folder.Path()).string());
-    auto file = std::make_shared<Engine::FileBuffer>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                     static_cast<std::uint32_t>(bytes.size()));
-    const Engine::DecodedImage image =
-        Engine::ImageLibrary::Instance().DecodeImage(file, cml::vector2i(0, 0), Engine::TextureFilter::NONE, false);
-    if (!image.ok)
-        return {};
-    Screenshot shot;
-    shot.width = image.width;
-    shot.height = image.height;
-    shot.rgba.assign(image.pixels->GetData(), image.pixels->GetData() + image.pixels->GetSize());
-    return shot;
-}
-
-// The PNG screenshots in the save folder, oldest first.
-std::vector<std::filesystem::path> ScreenshotFiles(const TestSupport::TempFolder& folder)
-{
-    std::vector<std::filesystem::path> files;
-    std::error_code noFolder;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(folder.Path() / "data" / "Verdalune Mahjong", noFolder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("Screenshot_") && name.ends_with(".PNG"))
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-        return std::filesystem::last_write_time(a) < std::filesystem::last_write_time(b);
-    });
-    return files;
+    return ProgramRun::RunProgram(folder, script, "-TESTSCREEN " + arguments, timeoutSeconds);
 }
 
 // The first PNG screenshot in the save folder, decoded; empty when there is none.
 Screenshot ReadScreenshot(const TestSupport::TempFolder& folder)
 {
     const std::vector<std::filesystem::path> files = ScreenshotFiles(folder);
-    return files.empty() ? Screenshot{} : DecodeScreenshot(folder, files.front());
+    return files.empty() ? Screenshot{} : ProgramRun::DecodeScreenshot(folder, files.front());
 }
 
 // A rectangle of the screen in pixels, and points in its relative coordinates.
@@ -201,13 +138,10 @@ TEST(Program, ShowsTheGUITestScreenInAScreenshotWithAndWithoutLoopThreads)
     };
     std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
     std::vector<std::future<int>> exitValues;
-    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
     for (const auto& c : cases) {
         folders.push_back(std::make_unique<TestSupport::TempFolder>());
         const TestSupport::TempFolder& folder = *folders.back();
-        for (const char* name : {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui"})
-            std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
-        folder.Write("Logs/.keep", "");
+        ProgramRun::CopyContent(folder, {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui"});
         const std::string arguments = c.arguments;
         exitValues.push_back(std::async(std::launch::async, [&folder, &script, arguments] {
             return RunProgram(folder, script, arguments, 60 * kScale);
@@ -250,18 +184,6 @@ int FrameTop(const Screenshot& shot, int x, int y)
             return y;
     }
     return -1;
-}
-
-std::string Line(int time, const char* message, double x, double y)
-{
-    return std::to_string(time) + " " + message + " " + std::to_string(static_cast<int>(x)) + " " +
-           std::to_string(static_cast<int>(y)) + "\n";
-}
-
-std::string TakeScreenshot(int time)
-{
-    return std::to_string(time) + " KEYDOWN 0x11\n" + std::to_string(time + 20) + " KEYDOWN 0x76\n" +
-           std::to_string(time + 40) + " KEYUP 0x76\n" + std::to_string(time + 60) + " KEYUP 0x11\n";
 }
 
 } // namespace
@@ -335,13 +257,11 @@ TEST(Program, TheTestScreenAnswersTheMouseWithAndWithoutLoopThreads)
     };
     std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
     std::vector<std::future<int>> exitValues;
-    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
     for (const auto& c : cases) {
         folders.push_back(std::make_unique<TestSupport::TempFolder>());
         const TestSupport::TempFolder& folder = *folders.back();
-        for (const char* name : {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur"})
-            std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
-        folder.Write("Logs/.keep", "");
+        ProgramRun::CopyContent(
+            folder, {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur"});
         const std::string arguments = c.arguments;
         exitValues.push_back(
             std::async(std::launch::async, [&folder, &script, arguments] { return RunProgram(folder, script, arguments, 60); }));
@@ -354,7 +274,7 @@ TEST(Program, TheTestScreenAnswersTheMouseWithAndWithoutLoopThreads)
         ASSERT_EQ(files.size(), 4u) << folder.Read("Logs/log.log");
         std::vector<Screenshot> shots;
         for (const auto& file : files) {
-            shots.push_back(DecodeScreenshot(folder, file));
+            shots.push_back(ProgramRun::DecodeScreenshot(folder, file));
             ASSERT_EQ(shots.back().width, 1024);
         }
 
@@ -493,13 +413,11 @@ TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
     };
     std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
     std::vector<std::future<int>> exitValues;
-    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
     for (const auto& c : cases) {
         folders.push_back(std::make_unique<TestSupport::TempFolder>());
         const TestSupport::TempFolder& folder = *folders.back();
-        for (const char* name : {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur"})
-            std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
-        folder.Write("Logs/.keep", "");
+        ProgramRun::CopyContent(
+            folder, {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur"});
         const std::string arguments = c.arguments;
         exitValues.push_back(
             std::async(std::launch::async, [&folder, &script, arguments] { return RunProgram(folder, script, arguments, 60); }));
@@ -512,7 +430,7 @@ TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
         ASSERT_EQ(files.size(), 7u) << folder.Read("Logs/log.log");
         std::vector<Screenshot> shots;
         for (const auto& file : files) {
-            shots.push_back(DecodeScreenshot(folder, file));
+            shots.push_back(ProgramRun::DecodeScreenshot(folder, file));
             ASSERT_EQ(shots.back().width, 1024);
         }
         const auto radios = [&](const Screenshot& shot) {
@@ -560,18 +478,15 @@ TEST(Program, TheStillTestScreenLooksTheSameCachedAsATextureAsDrawnEveryFrame)
     };
     std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
     std::vector<std::future<int>> exitValues;
-    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
     for (const auto& c : cases) {
         folders.push_back(std::make_unique<TestSupport::TempFolder>());
         const TestSupport::TempFolder& folder = *folders.back();
-        for (const char* name : {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui"})
-            std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
+        ProgramRun::CopyContent(folder, {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui"});
         std::string screen = folder.Read("gui/testscreen.gui");
         const std::string setting = "CACHING_MODE=\"CACHE_TEXTURE\"";
         ASSERT_NE(screen.find(setting), std::string::npos);
         screen.replace(screen.find(setting), setting.size(), std::string("CACHING_MODE=\"") + c.caching + "\"");
         folder.Write("gui/testscreen.gui", screen);
-        folder.Write("Logs/.keep", "");
         exitValues.push_back(
             std::async(std::launch::async, [&folder, &script] { return RunProgram(folder, script, "", 60); }));
     }
@@ -583,7 +498,7 @@ TEST(Program, TheStillTestScreenLooksTheSameCachedAsATextureAsDrawnEveryFrame)
         const std::vector<std::filesystem::path> files = ScreenshotFiles(folder);
         ASSERT_EQ(files.size(), 2u) << folder.Read("Logs/log.log");
         for (const auto& file : files) {
-            shots[i].push_back(DecodeScreenshot(folder, file));
+            shots[i].push_back(ProgramRun::DecodeScreenshot(folder, file));
             ASSERT_EQ(shots[i].back().width, 1024);
             ASSERT_EQ(shots[i].back().height, 768);
         }
