@@ -118,6 +118,8 @@ int Run()
     Engine::MyEngineInitParams params;
     params.saveFolderFileSystemType = Engine::FileSystemType::NATIVE;
     params.fileSystems.push_back({Engine::FileSystemType::GOB, 0, L"mahjong*.gob", false});
+    // The test screens in place of the board screen: a level's board is not the GUI's to draw.
+    params.commandLine = L"-TESTSCREEN";
     if (!engine.Init(params))
         return 2;
     bool ok = true;

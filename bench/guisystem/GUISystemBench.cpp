@@ -5,8 +5,6 @@
 // Timed in the thread's CPU time, so a loaded machine that preempts the benchmark does not count
 // against it.
 
-#include <time.h>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -24,9 +22,13 @@
 #include "engine/engine/resources/NodeFile.h"
 #include "platform/kernel/Clock.h"
 #include "support/CpuTexture2D.h"
+#include "support/GUIWindowTree.h"
 #include "support/RecordingSprite.h"
 
 namespace {
+
+using BenchSupport::Report;
+using BenchSupport::ThreadSeconds;
 
 constexpr int kTemplates = 40;
 constexpr int kWindows = 300;
@@ -34,20 +36,6 @@ constexpr int kLoads = 20;
 constexpr int kDraws = 20000;
 constexpr double kLoadBudgetMs = 25.0;
 constexpr double kDrawBudgetMs = 0.1;
-
-double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-bool Report(const char* what, double value, const char* unit, double budget)
-{
-    const bool ok = value <= budget;
-    std::printf("%-72s %9.4f %s (budget %.4g)%s\n", what, value, unit, budget, ok ? "" : "  OVER");
-    return ok;
-}
 
 // Records draw calls into lists whose replay does nothing: what is left is the system's own cost.
 class CachingSprite final : public TestSupport::RecordingSprite {
@@ -160,7 +148,7 @@ int main()
     }
     std::printf("%zu windows loaded from %d templates\n", windows, kTemplates);
     ok &= windows == kWindows;
-    ok &= Report("GUISystem::Load of the file from memory", loadSeconds * 1e3 / kLoads, "ms", kLoadBudgetMs);
+    ok &= Report("GUISystem::Load of the file from memory", loadSeconds * 1e3 / kLoads, "ms", kLoadBudgetMs, 4);
 
     Engine::GUISystem system;
     CachingSprite sprite;
@@ -178,7 +166,7 @@ int main()
         system.Draw();
     const double drawMs = (ThreadSeconds() - start) * 1e3 / kDraws;
     ok &= system.HasDrawCallCache();
-    ok &= Report("GUISystem::Draw of the still GUI under CACHE_DRAW_CALLS", drawMs, "ms", kDrawBudgetMs);
+    ok &= Report("GUISystem::Draw of the still GUI under CACHE_DRAW_CALLS", drawMs, "ms", kDrawBudgetMs, 4);
     Engine::FileSystems::Instance().Remove(files);
     return ok ? 0 : 1;
 }

@@ -5,8 +5,6 @@
 //   GUIToolTip::Update with its placement while it follows the cursor              20 us
 // Timed in the thread's CPU time, so a loaded machine does not count against them.
 
-#include <time.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,10 +21,14 @@
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "support/GUIWindowTree.h"
 
 namespace {
 
-using Ptr = std::shared_ptr<Engine::GUIWindow>;
+using BenchSupport::Ptr;
+using BenchSupport::Report;
+using BenchSupport::SteppedTimer;
+using BenchSupport::ThreadSeconds;
 
 constexpr int kScrolls = 2000;
 constexpr int kSelections = 5000;
@@ -34,28 +36,6 @@ constexpr int kToolTipSteps = 50000;
 constexpr double kScrollBudgetMs = 0.5;
 constexpr double kSelectBudgetUs = 100.0;
 constexpr double kToolTipBudgetUs = 20.0;
-
-double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-bool Report(const char* what, double value, const char* unit, double budget)
-{
-    const bool ok = value <= budget;
-    std::printf("%-72s %9.3f %s (budget %.4g)%s\n", what, value, unit, budget, ok ? "" : "  OVER");
-    return ok;
-}
-
-struct SteppedTimer : Engine::TimeMeasure {
-    SteppedTimer()
-        : Engine::TimeMeasure(L"TIMER")
-    {
-    }
-    void Step(double seconds) { UpdateChildren(Advance(seconds), seconds, 0xFFFFFFFFu); }
-};
 
 std::wstring Shape(const wchar_t* name, float l, float t, float r, float b)
 {

@@ -28,10 +28,11 @@ inline double ThreadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-inline bool Report(const char* what, double value, const char* unit, double budget)
+// Prints the figure beside its budget; true when it keeps to it.
+inline bool Report(const char* what, double value, const char* unit, double budget, int decimals = 3)
 {
     const bool ok = value <= budget;
-    std::printf("%-72s %9.3f %s (budget %.4g)%s\n", what, value, unit, budget, ok ? "" : "  OVER");
+    std::printf("%-72s %9.*f %s (budget %.4g)%s\n", what, decimals, value, unit, budget, ok ? "" : "  OVER");
     return ok;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/engine/gui/GUICursorEventProcessed.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/internal/GUIWidgetLoad.h"
+#include "engine/engine/gui/internal/GUIWindowPath.h"
 #include "engine/engine/gui/internal/GUIWindowBuild.h"
 
 namespace Engine {
@@ -18,22 +19,6 @@ namespace Engine {
 namespace {
 
 constexpr const wchar_t* kLoad = L"Engine::GUICheckBoxButton::Load";
-
-// The parts of a name path: split at '|', empty parts dropped; a name with fewer than two parts
-// is looked up whole.
-std::vector<std::wstring> PathParts(const std::wstring& name)
-{
-    std::vector<std::wstring> parts;
-    for (std::size_t start = 0; start <= name.size();) {
-        const std::size_t bar = std::min(name.find(L'|', start), name.size());
-        if (bar > start)
-            parts.push_back(name.substr(start, bar - start));
-        start = bar + 1;
-    }
-    if (parts.size() < 2)
-        parts.assign(1, name);
-    return parts;
-}
 
 // Every window of the system named as the entry of the group says, at any depth, in tree order,
 // one list per entry. Plain names are all found in one walk of the system; a path looks for
@@ -44,9 +29,9 @@ std::vector<GUIWindow::WindowList> FindGroupWindows(const GUISystem& system, con
     std::map<std::wstring, std::vector<std::size_t>, std::less<>> plain;
     std::vector<std::pair<std::size_t, std::vector<std::wstring>>> paths;
     for (std::size_t i = 0; i < group.size(); ++i) {
-        std::vector<std::wstring> parts = PathParts(group[i]);
-        if (parts.size() == 1)
-            plain[parts[0]].push_back(i);
+        std::vector<std::wstring> parts = GUIWindowPath::Split(group[i]);
+        if (parts.size() < 2)
+            plain[group[i]].push_back(i);
         else
             paths.emplace_back(i, std::move(parts));
     }
@@ -70,17 +55,8 @@ std::vector<GUIWindow::WindowList> FindGroupWindows(const GUISystem& system, con
     }
 
     for (std::size_t p = 0; p < paths.size(); ++p) {
-        GUIWindowSearchParam condition;
-        condition.nameMode = 1;
-        GUIWindow::WindowList current = std::move(starts[p]);
-        for (std::size_t i = 1; i < paths[p].second.size() && !current.empty(); ++i) {
-            condition.name = paths[p].second[i];
-            GUIWindow::WindowList next;
-            for (const GUIWindow::Ptr& window : current)
-                window->FindSubWindows(next, condition);
-            current = std::move(next);
-        }
-        found[paths[p].first] = std::move(current);
+        found[paths[p].first] = GUIWindowPath::Follow(std::move(starts[p]), paths[p].second,
+                                                      GUIWindowSearchParam::ByName(std::wstring(), true, true));
     }
     return found;
 }

@@ -6,26 +6,11 @@
 #include <vector>
 
 #include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/gui/internal/GUIWindowPath.h"
 
 namespace Engine {
 
 namespace {
-
-// The parts between the separators, empty ones dropped ("A||B" is A, B).
-std::vector<std::wstring> SplitPath(const std::wstring& path)
-{
-    std::vector<std::wstring> parts;
-    std::size_t begin = 0;
-    while (begin <= path.size()) {
-        std::size_t end = path.find(L'|', begin);
-        if (end == std::wstring::npos)
-            end = path.size();
-        if (end > begin)
-            parts.emplace_back(path, begin, end - begin);
-        begin = end + 1;
-    }
-    return parts;
-}
 
 // Releases a shared hold of the list lock however the search ends.
 class SharedHold {
@@ -46,6 +31,42 @@ private:
 
 } // namespace
 
+std::vector<std::wstring> GUIWindowPath::Split(const std::wstring& path)
+{
+    std::vector<std::wstring> parts;
+    std::size_t begin = 0;
+    while (begin <= path.size()) {
+        std::size_t end = path.find(L'|', begin);
+        if (end == std::wstring::npos)
+            end = path.size();
+        if (end > begin)
+            parts.emplace_back(path, begin, end - begin);
+        begin = end + 1;
+    }
+    return parts;
+}
+
+GUIWindow::WindowList GUIWindowPath::Follow(GUIWindow::WindowList found, const std::vector<std::wstring>& parts,
+                                            GUIWindowSearchParam step)
+{
+    GUIWindow::WindowList next;
+    std::unordered_set<const GUIWindow*> seen;
+    for (std::size_t i = 1; !found.empty() && i < parts.size(); ++i) {
+        step.name = parts[i];
+        next.clear();
+        for (const GUIWindow::Ptr& window : found)
+            window->FindSubWindows(next, step);
+        // Nested windows of one name would otherwise multiply the set with every part.
+        found.clear();
+        seen.clear();
+        for (GUIWindow::Ptr& window : next) {
+            if (window && seen.insert(window.get()).second)
+                found.push_back(std::move(window));
+        }
+    }
+    return found;
+}
+
 GUISystem::WindowPtr GUISystem::FindTopLevelOrBelow(const std::wstring& name) const
 {
     for (const WindowPtr& window : m_windows) {
@@ -59,7 +80,7 @@ GUISystem::WindowPtr GUISystem::FindTopLevelOrBelow(const std::wstring& name) co
 
 GUISystem::WindowPtr GUISystem::FindWindow(const std::wstring& path) const
 {
-    const std::vector<std::wstring> parts = SplitPath(path);
+    const std::vector<std::wstring> parts = GUIWindowPath::Split(path);
     const SharedHold hold(m_windowsLock);
     if (parts.size() < 2)
         return FindTopLevelOrBelow(path);
@@ -78,7 +99,7 @@ std::size_t GUISystem::FindWindows(std::vector<WindowPtr>& found, const GUIWindo
 std::size_t GUISystem::FindWindowsHeld(std::vector<WindowPtr>& found, const GUIWindowSearchParam& condition) const
 {
     const std::vector<std::wstring> parts =
-        condition.nameMode == 1 ? SplitPath(condition.name) : std::vector<std::wstring>();
+        condition.nameMode == 1 ? GUIWindowPath::Split(condition.name) : std::vector<std::wstring>();
     if (parts.size() < 2) {
         std::size_t count = 0;
         for (const WindowPtr& window : m_windows) {
@@ -95,22 +116,7 @@ std::size_t GUISystem::FindWindowsHeld(std::vector<WindowPtr>& found, const GUIW
     step.name = parts.front();
     std::vector<WindowPtr> current;
     FindWindowsHeld(current, step);
-    std::vector<WindowPtr> next;
-    std::unordered_set<const GUIWindow*> seen;
-    for (std::size_t i = 1; !current.empty() && i < parts.size(); ++i) {
-        step.name = parts[i];
-        next.clear();
-        for (const WindowPtr& window : current)
-            window->FindSubWindows(next, step);
-        // A window below two windows of the set is found once: nested windows of one name
-        // would otherwise multiply the set with every part.
-        current.clear();
-        seen.clear();
-        for (WindowPtr& window : next) {
-            if (window && seen.insert(window.get()).second)
-                current.push_back(std::move(window));
-        }
-    }
+    current = GUIWindowPath::Follow(std::move(current), parts, step);
     std::size_t count = 0;
     for (WindowPtr& window : current) {
         if (window) {

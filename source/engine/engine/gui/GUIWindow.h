@@ -465,6 +465,13 @@ private:
     // Calls f with each sub-window in draw order, from a snapshot: f may change the lists.
     template <class F>
     void ForEachSubWindow(F&& f) const;
+    // Calls f with each sub-window in input order, front first, from a snapshot, until f returns
+    // true; says whether it did.
+    template <class F>
+    bool ForEachSubWindowFrontFirst(F&& f) const;
+    // Both walks: the input list back to front, or the draw list in order; stops when f says true.
+    template <class F>
+    bool WalkSubWindowSnapshot(bool inputOrder, F&& f) const;
     void AdvanceBlend(float dt);
     void StepTextures(float dt);
     bool StepSlot(const GUITextures& textures, std::size_t slot, float dt);

@@ -144,26 +144,14 @@ GUIWindow::Ptr GUIWindow::HitTest(const cml::vector2i& point, const std::int32_t
         if (anyArea) {
             SortSubWindows();
             const POLYGON<float>& subClip = ownClip ? ownClip->polygon : clip;
-            // A snapshot on the walk stack, front (the input list's end) first: what a test
-            // calls may take this window's child lock again.
-            std::vector<Ptr>& stack = SubWindowWalkStack();
-            const std::size_t begin = stack.size();
-            {
-                const ChildLock lock(m_childLock, false);
-                stack.insert(stack.end(), m_inputList.rbegin(), m_inputList.rend());
-            }
-            const std::size_t end = stack.size();
-            struct Cut {
-                std::vector<Ptr>& stack;
-                std::size_t begin;
-                ~Cut() { stack.resize(begin); }
-            } cut{stack, begin};
-            for (std::size_t i = begin; i < end; ++i) {
-                // The stack's entry keeps the child alive while nested walks grow the stack.
-                GUIWindow* child = stack[i].get();
-                if (Ptr hit = child->HitTest(point, mode, subClip))
-                    return hit;
-            }
+            // From a snapshot: what a test calls may take this window's child lock again.
+            Ptr hit;
+            const auto hits = [&](GUIWindow& child) {
+                hit = child.HitTest(point, mode, subClip);
+                return hit != nullptr;
+            };
+            if (ForEachSubWindowFrontFirst(hits))
+                return hit;
         }
     }
 

@@ -370,26 +370,13 @@ void GUIWindow::CollectInputCandidates(std::vector<GUIInputCandidate>& candidate
         return;
 
     const POLYGON<float>& subClip = options.GetDrawInClientAreaOnly(0) ? visible : clip;
-    // A snapshot, front first: what a sub-window calls may change the lists.
-    std::vector<Ptr>& stack = SubWindowWalkStack();
-    const std::size_t begin = stack.size();
-    {
-        const ChildLock lock(m_childLock, false);
-        stack.insert(stack.end(), m_inputList.rbegin(), m_inputList.rend());
-    }
-    const std::size_t end = stack.size();
-    struct Cut {
-        std::vector<Ptr>& stack;
-        std::size_t begin;
-        ~Cut() { stack.resize(begin); }
-    } cut{stack, begin};
     std::vector<std::int32_t> subPath(path);
-    subPath.push_back(0);
-    for (std::size_t i = begin; i < end; ++i) {
-        subPath.back() = static_cast<std::int32_t>(i - begin);
-        GUIWindow* child = stack[i].get();
-        child->CollectInputCandidates(candidates, subPath, subClip);
-    }
+    subPath.push_back(-1);
+    ForEachSubWindowFrontFirst([&](GUIWindow& child) {
+        ++subPath.back();
+        child.CollectInputCandidates(candidates, subPath, subClip);
+        return false;
+    });
 }
 
 } // namespace Engine

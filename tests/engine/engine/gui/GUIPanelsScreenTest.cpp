@@ -2,9 +2,6 @@
 // reads them on a renderer without a device: its tool tip, carousel and list answer the cursor.
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/gui/GUIChoosePanel.h"
+#include "engine/engine/gui/GUIContentScreenFixture.h"
 #include "engine/engine/gui/GUIPanel.h"
 #include "engine/engine/gui/GUISlider.h"
 #include "engine/engine/gui/GUISystem.h"
@@ -23,14 +21,8 @@
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/InputControl.h"
 #include "engine/engine/input/ProcessedList.h"
-#include "engine/engine/rendering/Display.h"
-#include "engine/engine/resources/FileSystems.h"
-#include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
-#include "engine/engine/text/TextManager.h"
-#include "support/CpuRenderer.h"
-#include "support/CpuTextureManager.h"
 #include "support/LogLines.h"
 #include "support/RecordingSprite.h"
 #include "support/ReportingLevels.h"
@@ -40,22 +32,7 @@ namespace {
 using Engine::GUIWindow;
 using Ptr = std::shared_ptr<GUIWindow>;
 
-CoreTest::Bytes ReadContent(const std::filesystem::path& name)
-{
-    std::ifstream in(std::filesystem::path(VERDALUNE_CONTENT_DIR) / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class ScreenRenderer final : public TestSupport::CpuRenderer {
-public:
-    ScreenRenderer()
-    {
-        m_initialised = true;
-        m_textureManager = std::make_shared<TestSupport::CpuTextureManager>(this);
-    }
-};
-
-class PanelsScreen : public ::testing::Test {
+class PanelsScreen : public ContentScreenTest::ContentScreen {
 protected:
     PanelsScreen()
         : cursor(Engine::MyEngine::Instance())
@@ -64,14 +41,8 @@ protected:
     }
     void SetUp() override
     {
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "gui"))
-            files->files[L"gui\\" + entry.path().filename().wstring()] =
-                ReadContent(std::filesystem::path("gui") / entry.path().filename());
-        Engine::FileSystems::Instance().Add(files);
-        ASSERT_TRUE(Engine::MyEngine::Instance().GetDisplay()->InstallRenderer(renderer));
-        Engine::XML::Node texts;
-        ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(texts, ReadContent("texte.lng")));
-        Engine::MyEngine::Instance().GetTextManager()->Load(texts);
+        ASSERT_NO_FATAL_FAILURE(ContentScreen::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LoadTexts());
         system = std::make_unique<Engine::GUISystem>();
         system->SetSprite(&sprite);
         system->SetScreenQuad(GUITest::Rect(0, 0, 1024, 768));
@@ -79,8 +50,7 @@ protected:
     void TearDown() override
     {
         system.reset();
-        Engine::MyEngine::Instance().GetDisplay()->UninstallRenderer(renderer);
-        Engine::FileSystems::Instance().Remove(files);
+        ContentScreen::TearDown();
     }
     void LoadScreens()
     {
@@ -93,11 +63,7 @@ protected:
     template <class T = GUIWindow>
     std::shared_ptr<T> Find(const std::wstring& name) const
     {
-        for (const Ptr& top : system->GetWindows()) {
-            if (Ptr found = top->GetName() == name ? top : top->FindSubWindow(name))
-                return std::dynamic_pointer_cast<T>(found);
-        }
-        return nullptr;
+        return ContentScreen::Find<T>(*system, name);
     }
     void Step(double seconds)
     {
@@ -130,8 +96,6 @@ protected:
         return window.GetQuad().GetRelPoint(cml::vector2f(0.5f, 0.5f));
     }
 
-    std::shared_ptr<CoreTest::MemoryFileSystem> files = CoreTest::MemoryFileSystem::Make(-1000);
-    std::shared_ptr<ScreenRenderer> renderer = std::make_shared<ScreenRenderer>();
     TestSupport::RecordingSprite sprite;
     std::unique_ptr<Engine::GUISystem> system;
     Engine::Cursor cursor;
@@ -144,11 +108,7 @@ TEST_F(PanelsScreen, LoadsWithoutErrorsBesideTheTestScreen)
     const TestSupport::AllLogLevels levels;
     Engine::LogCapture capture;
     LoadScreens();
-    for (const std::wstring& line : capture.Lines()) {
-        const std::wstring head = line.substr(0, line.find(L"Engine::"));
-        EXPECT_EQ(head.find(L"ERR"), std::wstring::npos) << line;
-        EXPECT_EQ(head.find(L"WAR"), std::wstring::npos) << line;
-    }
+    ExpectNoErrorOrWarning(capture);
     const auto list = Find<Engine::GUIPanel>(L"PANELS_LIST");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->FindSubWindow(L"PANELS_LIST_CONTENT")->GetSubWindows().size(), 30u);

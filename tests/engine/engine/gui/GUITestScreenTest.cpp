@@ -1,9 +1,6 @@
 // The bundled GUI test screen (content/gui/testscreen.gui) read as the game reads it, on a
 // renderer without a device whose textures are decoded into memory.
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/gui/GUIAnim.h"
+#include "engine/engine/gui/GUIContentScreenFixture.h"
 #include "engine/engine/gui/GUICursorEventProcessed.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUITestSupport.h"
@@ -21,14 +19,8 @@
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/ProcessedList.h"
-#include "engine/engine/rendering/Display.h"
-#include "engine/engine/resources/FileSystems.h"
-#include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
-#include "engine/engine/text/TextManager.h"
-#include "support/CpuRenderer.h"
-#include "support/CpuTextureManager.h"
 #include "support/RecordingSprite.h"
 #include "support/ReportingLevels.h"
 
@@ -37,42 +29,7 @@ namespace GUITestScreenTest {
 using Engine::GUIWindow;
 using Ptr = std::shared_ptr<GUIWindow>;
 
-CoreTest::Bytes ReadContent(const std::filesystem::path& name)
-{
-    std::ifstream in(std::filesystem::path(VERDALUNE_CONTENT_DIR) / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class ScreenRenderer final : public TestSupport::CpuRenderer {
-public:
-    ScreenRenderer()
-    {
-        m_initialised = true;
-        m_textureManager = std::make_shared<TestSupport::CpuTextureManager>(this);
-    }
-    TestSupport::CpuTextureManager& Textures() { return static_cast<TestSupport::CpuTextureManager&>(*m_textureManager); }
-};
-
-// The screen's files under the names the game finds them by, on the engine's display.
-class GUITestScreen : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "gui"))
-            files->files[L"gui\\" + entry.path().filename().wstring()] =
-                ReadContent(std::filesystem::path("gui") / entry.path().filename());
-        Engine::FileSystems::Instance().Add(files);
-        ASSERT_TRUE(Engine::MyEngine::Instance().GetDisplay()->InstallRenderer(renderer));
-    }
-    void TearDown() override
-    {
-        Engine::MyEngine::Instance().GetDisplay()->UninstallRenderer(renderer);
-        Engine::FileSystems::Instance().Remove(files);
-    }
-
-    std::shared_ptr<CoreTest::MemoryFileSystem> files = CoreTest::MemoryFileSystem::Make(-1000);
-    std::shared_ptr<ScreenRenderer> renderer = std::make_shared<ScreenRenderer>();
-};
+class GUITestScreen : public ContentScreenTest::ContentScreen {};
 
 std::vector<std::wstring> Names(const std::vector<Ptr>& windows)
 {
@@ -95,9 +52,7 @@ Engine::RECTANGLE<float> Bounds(const GUIWindow& window)
 TEST_F(GUITestScreen, LoadsEveryWindowWithItsLookAndNoErrorOrWarning)
 {
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
-    Engine::XML::Node texts;
-    ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(texts, ReadContent("texte.lng")));
-    engine.GetTextManager()->Load(texts);
+    ASSERT_NO_FATAL_FAILURE(LoadTexts());
 
     const TestSupport::AllLogLevels levels;
     Engine::LogCapture capture;
@@ -109,11 +64,7 @@ TEST_F(GUITestScreen, LoadsEveryWindowWithItsLookAndNoErrorOrWarning)
     ASSERT_TRUE(Engine::XML::NodeFile::Load(file, L"gui\\testscreen.gui"));
     system.Load(file);
 
-    for (const std::wstring& line : capture.Lines()) {
-        const std::wstring head = line.substr(0, line.find(L"Engine::"));
-        EXPECT_EQ(head.find(L"ERR"), std::wstring::npos) << line;
-        EXPECT_EQ(head.find(L"WAR"), std::wstring::npos) << line;
-    }
+    ExpectNoErrorOrWarning(capture);
     const std::vector<std::wstring> messages = TestSupport::LogMessages(capture);
     const auto logged = [&messages](const std::wstring& text) {
         for (const std::wstring& message : messages) {

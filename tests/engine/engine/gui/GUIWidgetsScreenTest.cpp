@@ -1,9 +1,6 @@
 // The bundled widgets screen (content/gui/widgets.gui) read as the game reads it, over the test
 // screen, on a renderer without a device whose textures are decoded into memory.
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,77 +13,23 @@
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/gui/GUIAnim.h"
 #include "engine/engine/gui/GUICheckBoxButton.h"
+#include "engine/engine/gui/GUIContentScreenFixture.h"
 #include "engine/engine/gui/GUIProgressbar.h"
 #include "engine/engine/gui/GUISlider.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUITestSupport.h"
 #include "engine/engine/gui/GUITextures.h"
-#include "engine/engine/rendering/Display.h"
-#include "engine/engine/resources/FileSystems.h"
-#include "engine/engine/resources/MemoryFileSystem.h"
-#include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
-#include "engine/engine/text/TextManager.h"
-#include "support/CpuRenderer.h"
-#include "support/CpuTextureManager.h"
 #include "support/RecordingSprite.h"
 #include "support/ReportingLevels.h"
 
 namespace GUIWidgetsScreenTest {
 
-using Engine::GUIWindow;
-using Ptr = std::shared_ptr<GUIWindow>;
-
-CoreTest::Bytes ReadContent(const std::filesystem::path& name)
-{
-    std::ifstream in(std::filesystem::path(VERDALUNE_CONTENT_DIR) / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class ScreenRenderer final : public TestSupport::CpuRenderer {
-public:
-    ScreenRenderer()
-    {
-        m_initialised = true;
-        m_textureManager = std::make_shared<TestSupport::CpuTextureManager>(this);
-    }
-};
-
-class WidgetsScreen : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "gui"))
-            files->files[L"gui\\" + entry.path().filename().wstring()] =
-                ReadContent(std::filesystem::path("gui") / entry.path().filename());
-        Engine::FileSystems::Instance().Add(files);
-        ASSERT_TRUE(Engine::MyEngine::Instance().GetDisplay()->InstallRenderer(renderer));
-    }
-    void TearDown() override
-    {
-        Engine::MyEngine::Instance().GetDisplay()->UninstallRenderer(renderer);
-        Engine::FileSystems::Instance().Remove(files);
-    }
-    template <class T = GUIWindow>
-    std::shared_ptr<T> Find(const Engine::GUISystem& system, const std::wstring& name)
-    {
-        for (const Ptr& top : system.GetWindows()) {
-            if (const Ptr found = top->GetName() == name ? top : top->FindSubWindow(name))
-                return std::dynamic_pointer_cast<T>(found);
-        }
-        return nullptr;
-    }
-
-    std::shared_ptr<CoreTest::MemoryFileSystem> files = CoreTest::MemoryFileSystem::Make(-1000);
-    std::shared_ptr<ScreenRenderer> renderer = std::make_shared<ScreenRenderer>();
-};
+class WidgetsScreen : public ContentScreenTest::ContentScreen {};
 
 TEST_F(WidgetsScreen, LoadsItsWidgetsWithTheirStatesAndNoErrorOrWarning)
 {
-    Engine::MyEngine& engine = Engine::MyEngine::Instance();
-    Engine::XML::Node texts;
-    ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(texts, ReadContent("texte.lng")));
-    engine.GetTextManager()->Load(texts);
+    ASSERT_NO_FATAL_FAILURE(LoadTexts());
 
     const TestSupport::AllLogLevels levels;
     Engine::LogCapture capture;
@@ -99,11 +42,7 @@ TEST_F(WidgetsScreen, LoadsItsWidgetsWithTheirStatesAndNoErrorOrWarning)
         ASSERT_TRUE(Engine::XML::NodeFile::Load(file, name));
         system.Load(file);
     }
-    for (const std::wstring& line : capture.Lines()) {
-        const std::wstring head = line.substr(0, line.find(L"Engine::"));
-        EXPECT_EQ(head.find(L"ERR"), std::wstring::npos) << line;
-        EXPECT_EQ(head.find(L"WAR"), std::wstring::npos) << line;
-    }
+    ExpectNoErrorOrWarning(capture);
 
     std::vector<std::int32_t> states;
     for (const wchar_t* name : {L"WIDGETS_RADIO_1", L"WIDGETS_RADIO_2", L"WIDGETS_RADIO_3", L"WIDGETS_TOGGLE"}) {

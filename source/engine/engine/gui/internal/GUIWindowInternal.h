@@ -63,13 +63,16 @@ private:
 std::vector<GUIWindow::Ptr>& SubWindowWalkStack();
 
 template <class F>
-void GUIWindow::ForEachSubWindow(F&& f) const
+bool GUIWindow::WalkSubWindowSnapshot(const bool inputOrder, F&& f) const
 {
     std::vector<Ptr>& stack = SubWindowWalkStack();
     const std::size_t begin = stack.size();
     {
         const ChildLock lock(m_childLock, false);
-        stack.insert(stack.end(), m_drawList.begin(), m_drawList.end());
+        if (inputOrder)
+            stack.insert(stack.end(), m_inputList.rbegin(), m_inputList.rend());
+        else
+            stack.insert(stack.end(), m_drawList.begin(), m_drawList.end());
     }
     const std::size_t end = stack.size();
     struct Cut {
@@ -80,8 +83,25 @@ void GUIWindow::ForEachSubWindow(F&& f) const
     for (std::size_t i = begin; i < end; ++i) {
         // The entry keeps the child alive: a nested walk may move the entries, never drop them.
         GUIWindow* child = stack[i].get();
-        f(*child);
+        if (f(*child))
+            return true;
     }
+    return false;
+}
+
+template <class F>
+void GUIWindow::ForEachSubWindow(F&& f) const
+{
+    WalkSubWindowSnapshot(false, [&f](GUIWindow& child) {
+        f(child);
+        return false;
+    });
+}
+
+template <class F>
+bool GUIWindow::ForEachSubWindowFrontFirst(F&& f) const
+{
+    return WalkSubWindowSnapshot(true, f);
 }
 
 } // namespace Engine
