@@ -37,14 +37,12 @@
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/gui/internal/GUIWindowBuild.h"
 #include "engine/engine/rendering/FFD.h"
-#include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/MemoryFiles.h"
-#include "support/CpuRenderer.h"
-#include "support/CpuTextureManager.h"
+#include "fuzz/StateRenderer.h"
 #include "support/RecordingSprite.h"
 
 namespace {
@@ -59,36 +57,6 @@ constexpr std::size_t kMaxCopiedTree = 256;
 constexpr std::size_t kMaxReloaded = 512;
 // Widgets worked, at most; a group search walks the whole system.
 constexpr std::size_t kMaxWidgets = 16;
-
-// Its states do nothing but exist, so the windows' stencil pass runs through.
-class FuzzRenderer final : public TestSupport::CpuRenderer {
-public:
-    FuzzRenderer()
-    {
-        m_initialised = true;
-        m_textureManager = std::make_shared<TestSupport::CpuTextureManager>(this);
-    }
-
-    std::weak_ptr<Engine::DepthStencilState> CreateDepthStencilState() override
-    {
-        struct State final : Engine::DepthStencilState {
-            void Apply(const std::int32_t& stencilRef) override { lastStencilRef = stencilRef; }
-        };
-        auto state = std::make_shared<State>();
-        m_depthStencilStates.push_back(state);
-        return state;
-    }
-    std::weak_ptr<Engine::BlendState> CreateBlendState() override
-    {
-        struct State final : Engine::BlendState {
-            void Apply() override {}
-        };
-        auto state = std::make_shared<State>();
-        m_blendStates.push_back(state);
-        return state;
-    }
-    std::size_t StatesHeld() const { return m_depthStencilStates.size() + m_blendStates.size(); }
-};
 
 struct SteppedTimer : Engine::TimeMeasure {
     void Step(double seconds) { Advance(seconds); }
@@ -293,7 +261,7 @@ void Run(Fuzz::Bytes input)
 
     const Engine::FFD::GlobalParams savedFFD = Engine::FFD::GetGlobalParams();
     Engine::Display& display = *Engine::MyEngine::Instance().GetDisplay();
-    const auto renderer = std::make_shared<FuzzRenderer>();
+    const auto renderer = std::make_shared<Fuzz::StateRenderer>();
     // The display is the engine's, shared with the other targets of a replay run in one process;
     // when one of them keeps its own renderer there, the GUI files have no texture manager of
     // ours to load into and the input is skipped (each target alone, as ctest and the fuzzer run
