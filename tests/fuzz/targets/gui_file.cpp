@@ -75,14 +75,16 @@ std::size_t CheckTree(const GUIWindow& window, Engine::GUISystem* system, std::u
     return count;
 }
 
-void CollectWidgets(const GUIWindow::Ptr& window, std::vector<GUIWindow::Ptr>& widgets)
+// The tree's windows in pre-order, or only its widgets (windows of another type than WINDOW),
+// until the list holds `most`.
+void Collect(const GUIWindow::Ptr& window, std::vector<GUIWindow::Ptr>& out, std::size_t most, bool widgetsOnly)
 {
-    if (widgets.size() >= kMaxWidgets)
+    if (out.size() >= most)
         return;
-    if (window->GetType() != Engine::GUIWindowType::WINDOW)
-        widgets.push_back(window);
+    if (!widgetsOnly || window->GetType() != Engine::GUIWindowType::WINDOW)
+        out.push_back(window);
     for (const GUIWindow::Ptr& child : window->GetSubWindows())
-        CollectWidgets(child, widgets);
+        Collect(child, out, most, widgetsOnly);
 }
 
 void WorkWidget(GUIWindow& window)
@@ -131,15 +133,6 @@ void WorkWidget(GUIWindow& window)
 
 // Windows whose own handlers and widget calls run, the first in pre-order.
 constexpr std::size_t kMaxHandled = 64;
-
-void Collect(const GUIWindow::Ptr& window, std::vector<GUIWindow::Ptr>& out)
-{
-    if (out.size() >= kMaxHandled)
-        return;
-    out.push_back(window);
-    for (const GUIWindow::Ptr& child : window->GetSubWindows())
-        Collect(child, out);
-}
 
 // The cursor's control of that action starts or stops, so the action has a value.
 void Control(Engine::Cursor& cursor, const wchar_t* name, bool start, std::uint32_t ticks)
@@ -204,7 +197,7 @@ void RunCursor(Engine::GUISystem& system, Timer& timer, const std::vector<GUIWin
 
     std::vector<GUIWindow::Ptr> handled;
     for (const GUIWindow::Ptr& window : windows)
-        Collect(window, handled);
+        Collect(window, handled, kMaxHandled, false);
     Control(cursor, L"CURSOR_ACTION_1", true, ticks += 700);
     for (const GUIWindow::Ptr& window : handled) {
         const cml::vector2f middle = window->GetQuad().GetRelPoint(cml::vector2f(0.5f, 0.5f));
@@ -336,7 +329,7 @@ void Run(Fuzz::Bytes input)
 
         std::vector<GUIWindow::Ptr> widgets;
         for (const GUIWindow::Ptr& window : windows)
-            CollectWidgets(window, widgets);
+            Collect(window, widgets, kMaxWidgets, true);
         for (const GUIWindow::Ptr& widget : widgets) {
             WorkWidget(*widget);
             const GUIWindow::Ptr copy = GUIWindow::CloneShared(widget, false);
