@@ -176,10 +176,11 @@ protected:
         m_display.UninstallWindow(m_window);
     }
 
-    static std::shared_ptr<Engine::GUIWindow> Logo(const SplashScreen& splash)
+    // The splash's top-level window of that name; empty when none.
+    static std::shared_ptr<Engine::GUIWindow> TopWindow(const SplashScreen& splash, const wchar_t* name)
     {
         for (const auto& window : splash.GetGUISystem()->GetWindows()) {
-            if (window->GetName() == L"LOGO")
+            if (window->GetName() == name)
                 return window;
         }
         return nullptr;
@@ -325,11 +326,7 @@ TEST_F(SplashScreenTest, SetsEachBarToItsShareOfTheLoading)
 	</SPLASH>)"),
                         true);
     const auto bar = [&splash](const wchar_t* name) {
-        for (const auto& window : splash.GetGUISystem()->GetWindows()) {
-            if (window->GetName() == name)
-                return std::dynamic_pointer_cast<Engine::GUIProgressbar>(window);
-        }
-        return std::shared_ptr<Engine::GUIProgressbar>();
+        return std::dynamic_pointer_cast<Engine::GUIProgressbar>(TopWindow(splash, name));
     };
     const struct {
         float fraction;
@@ -431,7 +428,7 @@ TEST_F(SplashScreenTest, ShowsEachImageForItsSecondsAtSixtyFramesASecond)
     files.Write(L"\\branding\\readme.txt", CoreTest::Bytes{'h', 'i'});
     Platform::FakeClock clock;
     SplashScreen splash(Parse("<SPLASH SPLASH_WINDOW=\"LOGO\">" + kLogoGui + "</SPLASH>"), true);
-    const std::shared_ptr<Engine::GUIWindow> logo = Logo(splash);
+    const std::shared_ptr<Engine::GUIWindow> logo = TopWindow(splash, L"LOGO");
     ASSERT_NE(logo, nullptr);
     std::vector<std::wstring> shown;
     int framesWithImage = 0;

@@ -682,14 +682,8 @@ GfxResult GfxDevice::DrawPrimitive(std::uint32_t type, std::uint32_t startVertex
 
 GfxResult GfxDevice::SetRenderState(GfxRenderState state, std::uint32_t value)
 {
-    if (state >= kRenderStateCount)
-        return D3DERR_INVALIDCALL;
-    GfxInternal::DeviceLock lock(*m_core);
-    if (m_core->live.states[state] != value) {
-        m_core->live.states[state] = value;
-        m_core->StateChanged();
-    }
-    return D3D_OK;
+    const GfxRenderStateValue one{state, value};
+    return SetRenderStates(&one, 1);
 }
 
 GfxResult GfxDevice::SetRenderStates(const GfxRenderStateValue* values, std::size_t count)

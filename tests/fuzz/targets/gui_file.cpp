@@ -37,14 +37,12 @@
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/gui/internal/GUIWindowBuild.h"
 #include "engine/engine/rendering/FFD.h"
-#include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/MemoryFiles.h"
-#include "support/CpuRenderer.h"
-#include "support/CpuTextureManager.h"
+#include "fuzz/StateRenderer.h"
 #include "support/RecordingSprite.h"
 
 namespace {
@@ -59,36 +57,6 @@ constexpr std::size_t kMaxCopiedTree = 256;
 constexpr std::size_t kMaxReloaded = 512;
 // Widgets worked, at most; a group search walks the whole system.
 constexpr std::size_t kMaxWidgets = 16;
-
-// Its states do nothing but exist, so the windows' stencil pass runs through.
-class FuzzRenderer final : public TestSupport::CpuRenderer {
-public:
-    FuzzRenderer()
-    {
-        m_initialised = true;
-        m_textureManager = std::make_shared<TestSupport::CpuTextureManager>(this);
-    }
-
-    std::weak_ptr<Engine::DepthStencilState> CreateDepthStencilState() override
-    {
-        struct State final : Engine::DepthStencilState {
-            void Apply(const std::int32_t& stencilRef) override { lastStencilRef = stencilRef; }
-        };
-        auto state = std::make_shared<State>();
-        m_depthStencilStates.push_back(state);
-        return state;
-    }
-    std::weak_ptr<Engine::BlendState> CreateBlendState() override
-    {
-        struct State final : Engine::BlendState {
-            void Apply() override {}
-        };
-        auto state = std::make_shared<State>();
-        m_blendStates.push_back(state);
-        return state;
-    }
-    std::size_t StatesHeld() const { return m_depthStencilStates.size() + m_blendStates.size(); }
-};
 
 struct SteppedTimer : Engine::TimeMeasure {
     void Step(double seconds) { Advance(seconds); }
@@ -107,14 +75,16 @@ std::size_t CheckTree(const GUIWindow& window, Engine::GUISystem* system, std::u
     return count;
 }
 
-void CollectWidgets(const GUIWindow::Ptr& window, std::vector<GUIWindow::Ptr>& widgets)
+// The tree's windows in pre-order, or only its widgets (windows of another type than WINDOW),
+// until the list holds `most`.
+void Collect(const GUIWindow::Ptr& window, std::vector<GUIWindow::Ptr>& out, std::size_t most, bool widgetsOnly)
 {
-    if (widgets.size() >= kMaxWidgets)
+    if (out.size() >= most)
         return;
-    if (window->GetType() != Engine::GUIWindowType::WINDOW)
-        widgets.push_back(window);
+    if (!widgetsOnly || window->GetType() != Engine::GUIWindowType::WINDOW)
+        out.push_back(window);
     for (const GUIWindow::Ptr& child : window->GetSubWindows())
-        CollectWidgets(child, widgets);
+        Collect(child, out, most, widgetsOnly);
 }
 
 void WorkWidget(GUIWindow& window)
@@ -163,15 +133,6 @@ void WorkWidget(GUIWindow& window)
 
 // Windows whose own handlers and widget calls run, the first in pre-order.
 constexpr std::size_t kMaxHandled = 64;
-
-void Collect(const GUIWindow::Ptr& window, std::vector<GUIWindow::Ptr>& out)
-{
-    if (out.size() >= kMaxHandled)
-        return;
-    out.push_back(window);
-    for (const GUIWindow::Ptr& child : window->GetSubWindows())
-        Collect(child, out);
-}
 
 // The cursor's control of that action starts or stops, so the action has a value.
 void Control(Engine::Cursor& cursor, const wchar_t* name, bool start, std::uint32_t ticks)
@@ -236,7 +197,7 @@ void RunCursor(Engine::GUISystem& system, Timer& timer, const std::vector<GUIWin
 
     std::vector<GUIWindow::Ptr> handled;
     for (const GUIWindow::Ptr& window : windows)
-        Collect(window, handled);
+        Collect(window, handled, kMaxHandled, false);
     Control(cursor, L"CURSOR_ACTION_1", true, ticks += 700);
     for (const GUIWindow::Ptr& window : handled) {
         const cml::vector2f middle = window->GetQuad().GetRelPoint(cml::vector2f(0.5f, 0.5f));
@@ -293,7 +254,7 @@ void Run(Fuzz::Bytes input)
 
     const Engine::FFD::GlobalParams savedFFD = Engine::FFD::GetGlobalParams();
     Engine::Display& display = *Engine::MyEngine::Instance().GetDisplay();
-    const auto renderer = std::make_shared<FuzzRenderer>();
+    const auto renderer = std::make_shared<Fuzz::StateRenderer>();
     // The display is the engine's, shared with the other targets of a replay run in one process;
     // when one of them keeps its own renderer there, the GUI files have no texture manager of
     // ours to load into and the input is skipped (each target alone, as ctest and the fuzzer run
@@ -368,7 +329,7 @@ void Run(Fuzz::Bytes input)
 
         std::vector<GUIWindow::Ptr> widgets;
         for (const GUIWindow::Ptr& window : windows)
-            CollectWidgets(window, widgets);
+            Collect(window, widgets, kMaxWidgets, true);
         for (const GUIWindow::Ptr& widget : widgets) {
             WorkWidget(*widget);
             const GUIWindow::Ptr copy = GUIWindow::CloneShared(widget, false);

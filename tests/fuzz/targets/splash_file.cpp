@@ -19,14 +19,13 @@
 #include "engine/engine/gui/internal/GUIWindowBuild.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IWindow.h"
-#include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/StateRenderer.h"
 #include "misc/SplashScreen.h"
 #include "platform/kernel/Clock.h"
-#include "support/CpuRenderer.h"
 #include "support/RecordingSprite.h"
 
 namespace {
@@ -34,34 +33,11 @@ namespace {
 constexpr std::size_t kMaxFiles = 8;
 constexpr double kImageSeconds = 0.05;
 
-class FuzzRenderer final : public TestSupport::CpuRenderer {
+class FuzzRenderer final : public Fuzz::StateRenderer {
 public:
-    FuzzRenderer()
-    {
-        m_initialised = true;
-        m_textureManager = std::make_shared<TestSupport::CpuTextureManager>(this);
-        m_sprite = std::make_shared<TestSupport::RecordingSprite>(this);
-    }
+    FuzzRenderer() { m_sprite = std::make_shared<TestSupport::RecordingSprite>(this); }
     // The sprite before the texture manager it was made with.
     ~FuzzRenderer() override { m_sprite.reset(); }
-    std::weak_ptr<Engine::DepthStencilState> CreateDepthStencilState() override
-    {
-        struct State final : Engine::DepthStencilState {
-            void Apply(const std::int32_t& stencilRef) override { lastStencilRef = stencilRef; }
-        };
-        auto state = std::make_shared<State>();
-        m_depthStencilStates.push_back(state);
-        return state;
-    }
-    std::weak_ptr<Engine::BlendState> CreateBlendState() override
-    {
-        struct State final : Engine::BlendState {
-            void Apply() override {}
-        };
-        auto state = std::make_shared<State>();
-        m_blendStates.push_back(state);
-        return state;
-    }
     // The recording would grow with every frame.
     bool Present() override
     {
