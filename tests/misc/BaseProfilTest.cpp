@@ -75,6 +75,8 @@ TEST(BaseProfil, StoredNodeReplacesEveryNodeOfItsName)
     Node latest(L"CATEGORIES");
     latest.AddAttribute(Engine::XML::Attribute(L"LOCKED", std::wstring(L"0")));
     profil.SetVariableNode(latest);
+    // The stored node itself, which goes with the old children of its name.
+    profil.SetVariableNode(profil.GetVariableNode().GetChildNodes().back());
 
     std::vector<std::wstring> names;
     for (const Node& child : profil.GetVariableNode().GetChildNodes())
@@ -82,7 +84,7 @@ TEST(BaseProfil, StoredNodeReplacesEveryNodeOfItsName)
     EXPECT_EQ(names, (std::vector<std::wstring>{L"TUTORIALS", L"CATEGORIES"}));
     EXPECT_EQ(profil.GetVariableNode().GetChildNodes().back().GetAttributes().size(), 1u);
     EXPECT_EQ(events.events.back(), L"node CATEGORIES 1");
-    EXPECT_EQ(events.events.size(), 4u);
+    EXPECT_EQ(events.events.size(), 5u);
 }
 
 TEST(BaseProfil, LoadsWhatItFindsAndSkipsTheRest)
