@@ -98,10 +98,13 @@ void BaseProfil::SetVariable(const std::wstring& name, const std::wstring& text)
 
 void BaseProfil::SetVariableNode(const Engine::XML::Node& node)
 {
-    const std::wstring name = node.GetName();
+    // Copied before the old children go, since the node may lie inside one of them; the slots
+    // get the copy, which a slot storing another node cannot take away from the later ones.
+    const Engine::XML::Node copy = node;
+    const std::wstring name = copy.GetName();
     m_variableNode.RemoveChildren(name, true);
-    m_variableNode.AddChild(node);
-    NodeStored.emit(*this, name, node);
+    m_variableNode.AddChild(copy);
+    NodeStored.emit(*this, name, copy);
 }
 
 void BaseProfil::Activate()

@@ -125,6 +125,10 @@ bool ProfilManager<T>::DeleteProfil(const ItemPtr& profil)
     if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L1))
         Log(s_log, LogSeverity::DBG, LogLevel::L1).Get() << MethodName<T>(L"DeleteProfil");
     ProfilesChanged.emit();
+    // Dropping the temporary profile must not bring a deleted player back, nor may the file
+    // name one as active.
+    if (profil == m_previous)
+        m_previous.reset();
     if (profil == m_active)
         SetActiveProfil(nullptr);
     if (m_hasFile)
@@ -156,7 +160,7 @@ void ProfilManager<T>::SetActiveProfil(const ItemPtr& profil)
 template <class T>
 void ProfilManager<T>::SetActiveProfilByName(const std::wstring& name)
 {
-    if (const ItemPtr profil = Store::Get(name))
+    if (const ItemPtr profil = Store::Get(CleanName(name)))
         SetActiveProfil(profil);
 }
 

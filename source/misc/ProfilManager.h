@@ -43,12 +43,14 @@ public:
     // Stores the profile (announced by ProfilesChanged, then ProfilAdded) and, when asked,
     // activates it. False, with nothing announced, when AddToManager refuses it.
     bool AddProfil(bool activate, const ItemPtr& profil);
-    // False when it is not stored. Deleting the active profile leaves none active.
+    // False when it is not stored. Deleting the active profile leaves none active; deleting the
+    // one remembered while a temporary profile is active leaves none to go back to.
     bool DeleteProfil(const ItemPtr& profil);
     // Deactivates the active profile, activates this one (may be empty) and announces both with
     // ActiveProfilChanged (new, old); then writes the file unless it activated the temporary
     // profile. Nothing happens for the profile that is active already.
     void SetActiveProfil(const ItemPtr& profil);
+    // The stored profile of that name as the store keeps it (cleaned); nothing when none.
     void SetActiveProfilByName(const std::wstring& name);
     ProfilPtr GetActiveProfil() const override { return m_active; }
 

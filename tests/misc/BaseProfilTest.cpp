@@ -66,23 +66,29 @@ TEST(BaseProfil, VariablesAnnounceEverySet)
 
 TEST(BaseProfil, StoredNodeReplacesEveryNodeOfItsName)
 {
-    Misc::BaseProfil profil(L"Anna");
+    Misc::BaseProfil profil;
+    // A data node read from a file may hold a name twice.
+    profil.Load(ProfilNode(LR"(<PROFIL><NAME>"|Anna|"</NAME><VARIABLES><CATEGORIES A="1"/><CATEGORIES A="2"/>)"
+                           LR"(<STATS/></VARIABLES></PROFIL>)"));
     ProfilEvents events(profil);
     Node first(L"CATEGORIES");
     profil.SetVariableNode(first);
+    EXPECT_EQ(profil.GetVariableNode().GetChildNodes().size(), 2u);
     profil.SetVariableNode(Node(L"TUTORIALS"));
     profil.SetVariableNode(first);
     Node latest(L"CATEGORIES");
     latest.AddAttribute(Engine::XML::Attribute(L"LOCKED", std::wstring(L"0")));
     profil.SetVariableNode(latest);
+    // The stored node itself, which goes with the old children of its name.
+    profil.SetVariableNode(profil.GetVariableNode().GetChildNodes().back());
 
     std::vector<std::wstring> names;
     for (const Node& child : profil.GetVariableNode().GetChildNodes())
         names.push_back(child.GetName());
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"TUTORIALS", L"CATEGORIES"}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"STATS", L"TUTORIALS", L"CATEGORIES"}));
     EXPECT_EQ(profil.GetVariableNode().GetChildNodes().back().GetAttributes().size(), 1u);
     EXPECT_EQ(events.events.back(), L"node CATEGORIES 1");
-    EXPECT_EQ(events.events.size(), 4u);
+    EXPECT_EQ(events.events.size(), 5u);
 }
 
 TEST(BaseProfil, LoadsWhatItFindsAndSkipsTheRest)

@@ -12,7 +12,9 @@
 #include "engine/engine/foundation/Attribute.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/resources/FilePtr.h"
 #include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/IFileSystem.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/resources/StorableText.h"
@@ -51,16 +53,56 @@ std::wstring Shorten(std::wstring line)
            line.substr(message);
 }
 
+// The save folder: a folder of the disk that tells of every file written completely.
+class RecordingFolder final : public Engine::IFileSystem {
+public:
+    explicit RecordingFolder(const Engine::FileSystemInfo& info)
+        : IFileSystem(info)
+        , m_folder(std::make_shared<WinFS::WinFileSystem>(info))
+    {
+    }
+
+    bool FindFiles(const std::wstring& pattern, std::vector<Engine::FileSystems::FileEntry>& entries) override
+    {
+        return m_folder->FindFiles(pattern, entries);
+    }
+    bool Exists(const std::wstring& name) override { return m_folder->Exists(name); }
+    bool GetFile(Engine::FilePtr& file, const std::wstring& name) override { return m_folder->GetFile(file, name); }
+    bool SetFile(Engine::FilePtr& file) override
+    {
+        const bool written = m_folder->SetFile(file);
+        if (written && onWrite)
+            onWrite(file.GetFileName());
+        return written;
+    }
+    std::shared_ptr<IFileSystem> Create(const Engine::FileSystemInfo& info) override { return m_folder->Create(info); }
+    Engine::FileSystems::FileSystemList CreateList(const Engine::FileSystemInfo& info) override
+    {
+        return m_folder->CreateList(info);
+    }
+
+    std::function<void(const std::wstring&)> onWrite;
+
+private:
+    std::shared_ptr<WinFS::WinFileSystem> m_folder;
+};
+
 // The manager's signals and log lines, and each write of the file, in the order they came.
 class Script : public SigSlot::has_slots {
 public:
-    explicit Script(Manager& manager)
+    Script(Manager& manager, RecordingFolder& folder)
+        : m_folder(folder)
     {
         manager.ActiveProfilChanged.connect(this, &Script::OnActive);
         manager.ProfilesChanged.connect(this, &Script::OnProfiles);
         manager.ProfilAdded.connect(this, &Script::OnAdded);
+        folder.onWrite = [this](const std::wstring& name) { Push(L"write " + name); };
     }
-    ~Script() override { disconnect_all(); }
+    ~Script() override
+    {
+        m_folder.onWrite = nullptr;
+        disconnect_all();
+    }
 
     int OnActive(ProfilPtr now, ProfilPtr old)
     {
@@ -101,12 +143,14 @@ private:
         m_capture.Clear();
     }
 
+    RecordingFolder& m_folder;
     Engine::LogCapture m_capture;
     std::vector<std::wstring> m_events;
 };
 
 const std::wstring kSet = L"PROFIL INF 1 Misc::ProfilManager<class Misc::BaseProfil>::SetActiveProfil ";
 const std::wstring kAdd = L"PROFIL DBG 1 Misc::ProfilManager<class Misc::BaseProfil>::AddProfil ";
+const std::wstring kWrite = L"write profile.prf";
 const std::wstring kSaved = L"PROFIL DBG 0 Misc::ProfilManager<class Misc::BaseProfil>::SaveToDisc";
 const std::wstring kMethod = L"PROFIL DBG 1 Misc::ProfilManager<class Misc::BaseProfil>::";
 
@@ -118,7 +162,7 @@ protected:
         Engine::FileSystemInfo info = WinFS::WinFileSystem::DefaultInfo();
         info.FOLDER_FILE = m_folder.Windows();
         info.PRIORITY = -1000;
-        m_saveFolder = std::make_shared<WinFS::WinFileSystem>(info);
+        m_saveFolder = std::make_shared<RecordingFolder>(info);
         Engine::FileSystems::Instance().Add(m_saveFolder);
     }
     ~ProfilManagerTest() override
@@ -161,7 +205,7 @@ protected:
     }
 
     TestSupport::TempFolder m_folder;
-    std::shared_ptr<WinFS::WinFileSystem> m_saveFolder;
+    std::shared_ptr<RecordingFolder> m_saveFolder;
     TestSupport::AllLogLevels m_levels;
 };
 
@@ -171,14 +215,14 @@ TEST_F(ProfilManagerTest, StoresSwitchesAndDeletesProfiles)
     auto bert = std::make_shared<Misc::BaseProfil>(L"Bert");
     auto carl = std::make_shared<Misc::BaseProfil>(L"Carl");
     auto manager = std::make_unique<Manager>(5, kFile);
-    Script script(*manager);
+    Script script(*manager, *m_saveFolder);
     struct Step {
         const char* what;
         std::function<void()> action;
         std::vector<std::wstring> events;
     } steps[] = {
         {"add and activate", [&] { EXPECT_TRUE(manager->AddProfil(true, anna)); },
-         {kAdd + L"Anna", L"profiles changed", L"added Anna", kSet + L"Anna", L"active Anna -", kSaved}},
+         {kAdd + L"Anna", L"profiles changed", L"added Anna", kSet + L"Anna", L"active Anna -", kWrite, kSaved}},
         {"add without activating: no write", [&] { EXPECT_TRUE(manager->AddProfil(false, bert)); },
          {kAdd + L"Bert", L"profiles changed", L"added Bert"}},
         {"added once", [&] { EXPECT_FALSE(manager->AddProfil(true, bert)); }, {}},
@@ -187,7 +231,7 @@ TEST_F(ProfilManagerTest, StoresSwitchesAndDeletesProfiles)
         {"nothing", [&] { EXPECT_FALSE(manager->AddProfil(true, nullptr)); }, {}},
         {"the active one again", [&] { manager->SetActiveProfil(anna); }, {}},
         {"switch", [&] { manager->SetActiveProfilByName(L"Bert"); },
-         {kSet + L"Bert", L"active Bert Anna", kSaved}},
+         {kSet + L"Bert", L"active Bert Anna", kWrite, kSaved}},
         {"an unknown name", [&] { manager->SetActiveProfilByName(L"Dora"); }, {}},
         {"the maximum is not enforced",
          [&] {
@@ -205,10 +249,11 @@ TEST_F(ProfilManagerTest, StoresSwitchesAndDeletesProfiles)
              EXPECT_EQ(manager->GetActiveProfil(), nullptr);
              EXPECT_FALSE(bert->IsActive());
          },
-         {kMethod + L"DeleteProfil", L"profiles changed", kSet + L" No Active Profil Set!", L"active - Bert", kSaved}},
+         {kMethod + L"DeleteProfil", L"profiles changed", kSet + L" No Active Profil Set!", L"active - Bert", kWrite,
+          kSaved}},
         {"delete what is not stored", [&] { EXPECT_FALSE(manager->DeleteProfil(bert)); }, {}},
         {"none active: activate", [&] { manager->SetActiveProfil(anna); },
-         {kSet + L"Anna", L"active Anna -", kSaved}},
+         {kSet + L"Anna", L"active Anna -", kWrite, kSaved}},
     };
     script.Take();
     for (const Step& step : steps) {
@@ -221,7 +266,7 @@ TEST_F(ProfilManagerTest, StoresSwitchesAndDeletesProfiles)
 
     // A restart keeps the order of creation; a new profile comes last.
     manager.reset();
-    EXPECT_EQ(script.Take(), (std::vector<std::wstring>{kSaved, L"profiles changed"}));
+    EXPECT_EQ(script.Take(), (std::vector<std::wstring>{kWrite, kSaved, L"profiles changed"}));
     EXPECT_EQ(FileContents(), (std::vector<std::wstring>{L"Anna", L"Carl", L"active Anna", L"VARIABLES"}));
     Manager again(5, kFile);
     EXPECT_EQ(Names(again.GetProfilesSorted()), (std::vector<std::wstring>{L"Anna", L"Carl"}));
@@ -236,7 +281,7 @@ TEST_F(ProfilManagerTest, TemporaryProfilBecomesAProfilOrIsDropped)
     auto manager = std::make_unique<Manager>(5, kFile);
     auto anna = std::make_shared<Misc::BaseProfil>(L"Anna");
     manager->AddProfil(true, anna);
-    Script script(*manager);
+    Script script(*manager, *m_saveFolder);
     ProfilPtr temporary;
     const auto startCreating = [&] {
         temporary = std::make_shared<Misc::BaseProfil>(L"TEMPORARY");
@@ -260,24 +305,24 @@ TEST_F(ProfilManagerTest, TemporaryProfilBecomesAProfilOrIsDropped)
              manager->Save();
              EXPECT_EQ(FileContents(), (std::vector<std::wstring>{L"Anna", L"active Anna", L"VARIABLES"}));
          },
-         {kSaved}},
+         {kWrite, kSaved}},
         {"store and keep it active: no activation",
          [&] {
              EXPECT_TRUE(manager->MakeTemporaryToProfil(L"Bert", true));
              EXPECT_EQ(manager->GetActiveProfil(), temporary);
              EXPECT_EQ(manager->GetTemporaryProfil(), nullptr);
          },
-         {kMethod + L"MakeTemporaryToProfil", kAdd + L"Bert", L"profiles changed", L"added Bert", kSaved}},
+         {kMethod + L"MakeTemporaryToProfil", kAdd + L"Bert", L"profiles changed", L"added Bert", kWrite, kSaved}},
         {"start again", startCreating,
          {kMethod + L"SetTemporaryProfil", kSet + L"TEMPORARY", L"active TEMPORARY Bert"}},
         {"store it, the previous player stays active",
          [&] { EXPECT_TRUE(manager->MakeTemporaryToProfil(L"Carl", false)); },
          {kMethod + L"MakeTemporaryToProfil", kAdd + L"Carl", L"profiles changed", L"added Carl", kSet + L"Bert",
-          L"active Bert Carl", kSaved, kSaved}},
+          L"active Bert Carl", kWrite, kSaved, kWrite, kSaved}},
         {"start again", startCreating,
          {kMethod + L"SetTemporaryProfil", kSet + L"TEMPORARY", L"active TEMPORARY Bert"}},
         {"cancel", [&] { manager->RemoveTemporaryProfil(); },
-         {kMethod + L"RemoveTemporaryProfil", kSet + L"Bert", L"active Bert TEMPORARY", kSaved}},
+         {kMethod + L"RemoveTemporaryProfil", kSet + L"Bert", L"active Bert TEMPORARY", kWrite, kSaved}},
         {"cancel without one", [&] { manager->RemoveTemporaryProfil(); }, {}},
         {"none active before",
          [&] {
@@ -288,6 +333,20 @@ TEST_F(ProfilManagerTest, TemporaryProfilBecomesAProfilOrIsDropped)
              EXPECT_EQ(manager->GetActiveProfil(), nullptr);
          },
          {kMethod + L"RemoveTemporaryProfil", kSet + L" No Active Profil Set!", L"active - TEMPORARY"}},
+        {"the remembered player deleted while creating: none to go back to",
+         [&] {
+             auto dora = std::make_shared<Misc::BaseProfil>(L"Dora");
+             manager->AddProfil(true, dora);
+             startCreating();
+             script.Take();
+             EXPECT_TRUE(manager->DeleteProfil(dora));
+             EXPECT_EQ(FileContents(), (std::vector<std::wstring>{L"Anna", L"Bert", L"Carl", L"VARIABLES"}));
+             manager->RemoveTemporaryProfil();
+             EXPECT_EQ(manager->GetActiveProfil(), nullptr);
+             EXPECT_FALSE(dora->IsActive());
+         },
+         {kMethod + L"DeleteProfil", L"profiles changed", kWrite, kSaved, kMethod + L"RemoveTemporaryProfil",
+          kSet + L" No Active Profil Set!", L"active - TEMPORARY"}},
         {"quit while creating",
          [&] {
              manager->SetActiveProfilByName(L"Carl");
@@ -297,7 +356,7 @@ TEST_F(ProfilManagerTest, TemporaryProfilBecomesAProfilOrIsDropped)
              EXPECT_EQ(FileContents(),
                        (std::vector<std::wstring>{L"Anna", L"Bert", L"Carl", L"active Carl", L"VARIABLES"}));
          },
-         {kSaved, L"profiles changed"}},
+         {kWrite, kSaved, L"profiles changed"}},
     };
     script.Take();
     for (const Step& step : steps) {
@@ -418,6 +477,9 @@ TEST_F(ProfilManagerTest, NamesAreKeptAsTheFileStoresThem)
         EXPECT_FALSE(carl->SetName(L""));
         EXPECT_EQ(carl->GetName(), L"Carl|");
         stored[3] = L"Carl|";
+        // Looked up as the store keeps it.
+        manager.SetActiveProfilByName(typed[0]);
+        EXPECT_EQ(NameOf(manager.GetActiveProfil()), stored[0]);
         manager.SetActiveProfil(carl);
         // The active profile shows the name it keeps, not the one asked for.
         carl->SetName(L"Carl|\"");

@@ -30,7 +30,8 @@ std::size_t EndOfStretch(std::wstring_view opener, std::wstring_view closer, std
 
 // One pass that keeps the output free of openers: whenever the kept text ends with one, the
 // stretch from it to its closer goes. Same result as searching the whole text again after each
-// removal, without its quadratic cost.
+// removal, without its quadratic cost. Only a character that ends an opener can complete one, so
+// the text in between is copied in one piece.
 std::wstring RemoveStretches(std::wstring_view text, std::wstring_view opener, std::wstring_view closer,
                              const RemovalReport& report)
 {
@@ -38,8 +39,11 @@ std::wstring RemoveStretches(std::wstring_view text, std::wstring_view opener, s
     kept.reserve(text.size());
     std::size_t next = 0;
     while (next < text.size()) {
-        kept.push_back(text[next++]);
-        if (!std::wstring_view(kept).ends_with(opener))
+        const std::size_t last = text.find(opener.back(), next);
+        const std::size_t stop = last == npos ? text.size() : last + 1;
+        kept.append(text.substr(next, stop - next));
+        next = stop;
+        if (last == npos || !std::wstring_view(kept).ends_with(opener))
             continue;
         const std::size_t end = EndOfStretch(opener, closer, text, next);
         if (report) {
