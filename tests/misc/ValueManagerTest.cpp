@@ -20,13 +20,19 @@
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/text/LanguageManager.h"
+#include "engine/engine/text/TextManager.h"
 #include "misc/BaseProfil.h"
+#include "misc/FullscreenWindow.h"
 #include "misc/LanguageSwitch.h"
 #include "misc/ProfilManager.h"
+#include "misc/Resolution.h"
 #include "misc/TutorialSwitch.h"
 #include "misc/VolumeSlider.h"
 #include "support/EngineReset.h"
+#include "support/NullRenderer.h"
 
 namespace {
 
@@ -319,6 +325,126 @@ TEST_F(OptionWidgets, AnOptionWithoutItsWindowStillStoresAndLoads)
     EXPECT_FLOAT_EQ(music.GetValue(), 20.0f);
     music.SetValue(30.0f);
     EXPECT_EQ(Stored(*manager, L"Bert")->GetVariable(L"MUSIC_VOLUME"), L"30");
+}
+
+// A window that opens and does nothing else.
+class IdleWindow final : public Engine::IWindow {
+public:
+    IdleWindow()
+        : IWindow(L"IdleWindow", nullptr)
+    {
+    }
+    bool Init() override
+    {
+        SetInitialised(true);
+        return true;
+    }
+    bool ApplySettings() override { return true; }
+    void Show(bool) override {}
+    void SetTitle(const std::wstring&) override {}
+    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size = cml::vector2i(800, 600); }
+    Handle GetHandle() override { return nullptr; }
+    bool ProcessMessages(std::uint32_t&) override { return true; }
+};
+
+// Seven usable modes.
+class ModesRenderer final : public TestSupport::NullRenderer {
+public:
+    std::vector<Engine::DisplayMode> GetAvailableDisplayModes(std::vector<Engine::TextureFormat::Enumeration>,
+                                                              std::vector<Engine::TextureFormat::Enumeration>) override
+    {
+        std::vector<Engine::DisplayMode> modes;
+        for (const std::int32_t width : {640, 800, 1024, 1152, 1280, 1600, 1920})
+            modes.emplace_back(width, width * 3 / 4, Engine::TextureFormat::XRGB8_U, 60.0);
+        return modes;
+    }
+};
+
+// The engine's display started on the seven modes; a slider "O_RESOLUTON_SLIDER" without snapping
+// whose label shows the mode, and the box "O_FULLSCREEN".
+class DisplayOptions : public OptionWidgets {
+protected:
+    DisplayOptions()
+    {
+        Engine::MyEngine& engine = Engine::MyEngine::Instance();
+        display.InstallWindow(window);
+        display.InstallRenderer(renderer);
+        EXPECT_TRUE(display.Init());
+        engine.GetTextManager()->Load(Parse(
+            LR"(<TEXTE><TEXT NAME="MODE" LANG="GER">"|{} x {}, {:.0f} Hz|"</TEXT></TEXTE>)"));
+        gui().Load(Parse(
+            LR"(<GUI><WINDOW NAME="O_RESOLUTON_SLIDER" TYPE="SLIDER"><WINDOW NAME="RAIL"><WINDOW NAME="KNOB"/></WINDOW>)"
+            LR"(<WINDOW NAME="LABEL"><WINDOW_PARAMS><OPTION_GOALS><OPTION_GOAL NAME="O" CAN_CHANGE_TEXT="1"/>)"
+            LR"(</OPTION_GOALS><ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" OPTIONS="O"/></ANIM_GOALS>)"
+            LR"(<TEXT_PARAM TEXT_ID="MODE"/></WINDOW_PARAMS></WINDOW>)"
+            LR"(<SLIDER_PARAMS SLIDER="KNOB" SLIDER_RAIL="RAIL" LABEL="LABEL" AUTO_UPDATE_LABEL="0" MAX_VALUE="1"/>)"
+            LR"(</WINDOW>)" +
+            Box(L"O_FULLSCREEN") + L"</GUI>"));
+    }
+    ~DisplayOptions() override
+    {
+        display.UninstallRenderer(renderer);
+        display.UninstallWindow(window);
+    }
+    static Engine::XML::Node Parse(const std::wstring& text)
+    {
+        Engine::XML::Node node;
+        EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
+        return node;
+    }
+
+    Engine::Display& display = *Engine::MyEngine::Instance().GetDisplay();
+    std::shared_ptr<IdleWindow> window = std::make_shared<IdleWindow>();
+    std::shared_ptr<ModesRenderer> renderer = std::make_shared<ModesRenderer>();
+};
+
+TEST_F(DisplayOptions, AnUnlistedCurrentModeTakesThePositionPastTheList)
+{
+    display.GetBaseParams().actualMode = Engine::DisplayModeFullscreen(
+        Engine::DisplayMode(1000, 700, Engine::TextureFormat::XRGB8_U, 50.0));
+    Misc::Resolution<BaseProfil> resolution(L"O_RESOLUTON_SLIDER");
+    const auto slider = Find<Engine::GUISlider>(L"O_RESOLUTON_SLIDER");
+    ASSERT_TRUE(slider);
+    EXPECT_FLOAT_EQ(slider->GetMaxValue(), 7.0f);
+    EXPECT_FLOAT_EQ(slider->GetValue(), 7.0f);
+    EXPECT_EQ(resolution.GetValue(), 7u);
+    EXPECT_EQ(resolution.GetSelectedDisplayMode().width, 1000);
+    EXPECT_EQ(slider->GetLabelWindow()->GetText().GetText(), L"1000 x 700, 50 Hz");
+
+    // Moved to 2.6: the nearest index.
+    slider->SetValue(2.6f);
+    EXPECT_EQ(resolution.GetValue(), 3u);
+    EXPECT_FLOAT_EQ(slider->GetValue(), 3.0f);
+    const Engine::DisplayMode selected = resolution.GetSelectedDisplayMode();
+    EXPECT_EQ(selected.width, 1152);
+    EXPECT_EQ(selected.height, 864);
+    EXPECT_EQ(slider->GetLabelWindow()->GetText().GetText(), L"1152 x 864, 60 Hz");
+
+    // A listed current mode: the list's own range, the slider on its index.
+    Engine::DisplayModeFullscreen listed(Engine::DisplayMode(800, 600, Engine::TextureFormat::XRGB8_U, 60.0));
+    display.GetBaseParams().actualMode = listed;
+    display.ModeChangedSignal.emit(listed);
+    EXPECT_FLOAT_EQ(slider->GetMaxValue(), 6.0f);
+    EXPECT_EQ(resolution.GetValue(), 1u);
+}
+
+TEST_F(DisplayOptions, TheFullscreenBoxFollowsTheDisplay)
+{
+    Engine::DisplayModeFullscreen mode(Engine::DisplayMode(1024, 768, Engine::TextureFormat::XRGB8_U, 60.0));
+    mode.fullscreen = true;
+    display.GetBaseParams().actualMode = mode;
+    Misc::FullscreenWindow<BaseProfil> fullscreen(L"FULLSCREEN", L"O_FULLSCREEN");
+    const auto box = Find<Engine::GUICheckBoxButton>(L"O_FULLSCREEN");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(fullscreen.GetValue());
+    EXPECT_TRUE(box->IsChecked());
+    mode.fullscreen = false;
+    display.ModeChangedSignal.emit(mode);
+    EXPECT_FALSE(fullscreen.GetValue());
+    EXPECT_FALSE(box->IsChecked());
+    // The player's choice, applied by the game later.
+    box->SetChecked(true);
+    EXPECT_TRUE(fullscreen.GetValue());
 }
 
 } // namespace
