@@ -371,7 +371,8 @@ protected:
         display.InstallRenderer(renderer);
         EXPECT_TRUE(display.Init());
         engine.GetTextManager()->Load(Parse(
-            LR"(<TEXTE><TEXT NAME="MODE" LANG="GER">"|{} x {}, {:.0f} Hz|"</TEXT></TEXTE>)"));
+            LR"(<TEXTE><TEXT NAME="MODE" LANG="GER">"|{} x {}, {:.0f} Hz|"</TEXT>)"
+            LR"(<TEXT NAME="MODE" LANG="ENG">"|{} x {}, {:.0f} Hz|"</TEXT></TEXTE>)"));
         gui().Load(Parse(
             LR"(<GUI><WINDOW NAME="O_RESOLUTON_SLIDER" TYPE="SLIDER"><WINDOW NAME="RAIL"><WINDOW NAME="KNOB"/></WINDOW>)"
             LR"(<WINDOW NAME="LABEL"><WINDOW_PARAMS><OPTION_GOALS><OPTION_GOAL NAME="O" CAN_CHANGE_TEXT="1"/>)"
