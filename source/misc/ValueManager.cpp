@@ -2,6 +2,7 @@
 
 #include <locale>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 #include "misc/BaseProfil.h"
@@ -145,9 +146,9 @@ int ValueManager<T, Profil>::OnActiveProfilChanged(ProfilPtr profil, ProfilPtr)
 
 template <class T, class Profil>
 int ValueManager<T, Profil>::OnCheckBoxChanged(Engine::GUICheckBoxButton&, bool ticked)
-    requires std::same_as<T, bool>
 {
-    SetValue(ticked);
+    if constexpr (std::is_same_v<T, bool>)
+        SetValue(ticked);
     return 0;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,9 +69,9 @@ public:
     // Slot of the profile manager's ActiveProfilChanged (new, previous): the new profile's
     // value, or the default. Returns 0.
     int OnActiveProfilChanged(ProfilPtr profil, ProfilPtr previous);
-    // Slot of a check box's signalChanged: the option takes the box's state. Returns 0.
-    int OnCheckBoxChanged(Engine::GUICheckBoxButton& box, bool ticked)
-        requires std::same_as<T, bool>;
+    // Slot of a check box's signalChanged: a bool option takes the box's state; the other kinds
+    // have no box. Returns 0.
+    int OnCheckBoxChanged(Engine::GUICheckBoxButton& box, bool ticked);
 
 protected:
     // Sets the value without writing, applying or announcing it (taken from a widget).
