@@ -1,23 +1,39 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/engine/foundation/SigSlot.h"
 
+namespace Engine {
+class GUICheckBoxButton;
+}
+
 namespace Misc {
 
 class BaseProfil;
+template <class T>
+class ProfilManager;
 
 // A player option: a value of a fixed type, its default, and the name of the profile variable
-// that keeps it. A subclass says in Apply how the value reaches the widgets and the objects
-// that use it. The value's text form and the binding to the profiles (reading the value from
-// the active profile and writing every change back) come with the profiles.
+// that keeps it. Every SetValue writes the value's text into the active profile, applies the
+// value (the subclass's Apply: widgets, sound, game options) and announces it. Bound to a
+// profile manager, the option follows the active profile: it reloads its value when another
+// profile becomes active, and writes its default into a profile that lacks the variable.
+//
+// Applying may move a widget that answers with a nested SetValue (a slider that clamps or snaps
+// the value, a check box that changes): the widgets stop that cycle themselves, since a check
+// box signals only a change and a slider ignores changes of 1e-4 or less.
 //
 // T is float, std::uint32_t, bool or std::wstring; Profil the profile class (BaseProfil).
+// Main thread only.
 template <class T, class Profil>
 class ValueManager : public SigSlot::has_slots {
 public:
+    using Manager = ProfilManager<Profil>;
+    using ProfilPtr = std::shared_ptr<BaseProfil>;
+
     // (new value, previous value), after every SetValue, also when the value stayed.
     SigSlot::signal2<const T&, const T&> ValueChanged;
 
@@ -29,16 +45,45 @@ public:
     const T& GetValue() const { return m_value; }
     const T& GetDefault() const { return m_default; }
     const std::wstring& GetVariableName() const { return m_variableName; }
+    const std::shared_ptr<Manager>& GetProfilManager() const { return m_profilManager; }
 
-    // Stores the value, applies it and announces it.
+    // Stores the value, writes it into the active profile, applies it and announces it, also
+    // when it is the value held already.
     void SetValue(const T& value);
 
+    // Follows the manager's active profile from now on (none: follows nothing) and takes the
+    // active profile's value at once, or the default when there is no active profile or it
+    // lacks the variable.
+    void SetProfilManager(std::shared_ptr<Manager> manager);
+
+    // The value's text in a profile: floats with up to 6 significant digits ("50", "0.5"),
+    // numbers in decimal, bools as "1" and "0", texts as they are.
+    virtual std::wstring ToString(const T& value) const;
+    // The value a profile's text stands for. A text that does not read as a value of the type
+    // (a hand-edited profile file) gives the default; a text value is its first blank-delimited
+    // word.
+    virtual T FromString(const std::wstring& text) const;
+
     virtual void Apply() = 0;
+
+    // Slot of the profile manager's ActiveProfilChanged (new, previous): the new profile's
+    // value, or the default. Returns 0.
+    int OnActiveProfilChanged(ProfilPtr profil, ProfilPtr previous);
+    // Slot of a check box's signalChanged: a bool option takes the box's state; the other kinds
+    // have no box. Returns 0.
+    int OnCheckBoxChanged(Engine::GUICheckBoxButton& box, bool ticked);
+
+protected:
+    // Sets the value without writing, applying or announcing it (taken from a widget).
+    void SetValueQuietly(const T& value) { m_value = value; }
+    // The profile's value, or the default when it is empty or lacks the variable.
+    T ValueOf(const ProfilPtr& profil) const;
 
 private:
     T m_value;
     T m_default;
     std::wstring m_variableName;
+    std::shared_ptr<Manager> m_profilManager;
 };
 
 extern template class ValueManager<float, BaseProfil>;

@@ -4,7 +4,9 @@
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/TimerSlot.h"
+#include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/InputControllerManager.h"
 #include "engine/engine/rendering/FFD.h"
@@ -44,6 +46,8 @@ struct DeveloperKeys {
     // "-TESTSCREEN PANELS": the panels screen over the test screen instead of the widgets, which
     // hold the same strip at the bottom.
     bool panelsScreen = false;
+    // "-TESTSCREEN OPTIONS": the options screen shown over the test screen.
+    bool optionsScreen = false;
     LevelType::Enumeration startKind = LevelType::NORMAL;
 };
 
@@ -56,6 +60,7 @@ DeveloperKeys ReadDeveloperKeys(const std::wstring& commandLine)
         std::wstring name = screen->second;
         std::erase(name, L'"');
         keys.panelsScreen = name == L"PANELS";
+        keys.optionsScreen = name == L"OPTIONS";
     }
     if (const auto level = options.find(L"LEVEL"); level != options.end()) {
         std::wstring name = level->second;
@@ -78,6 +83,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     const DeveloperKeys keys = ReadDeveloperKeys(engine.GetInitParams().commandLine);
     m_testScreen = keys.testScreen;
     m_panelsScreen = keys.panelsScreen;
+    m_optionsScreen = keys.optionsScreen;
     m_startKind = keys.startKind;
     Engine::TextureManager::ActiveAutoSuspendSlots.fetch_and(~(1u << kNeverIdleSlot));
     SetAlphaBlendDefault();
@@ -187,17 +193,27 @@ void MahjonggGame::LoadGUI(Engine::MyEngine& engine)
     gui.SetSprite(m_renderer->GetSprite());
     // The developers' test screens, one over the other, which "-TESTSCREEN" asks for; else the
     // board screen. A missing file adds no windows.
-    static constexpr const wchar_t* kTestScreens[] = {L"gui\\testscreen.gui", L"gui\\widgets.gui"};
-    static constexpr const wchar_t* kPanelsScreens[] = {L"gui\\testscreen.gui", L"gui\\panels.gui"};
-    static constexpr const wchar_t* kBoardScreens[] = {L"gui\\board.gui", L"gui\\board_pharao.gui"};
+    // The options screen, last on every list, starts hidden: the option values find their
+    // widgets in it.
+    static constexpr const wchar_t* kTestScreens[] = {L"gui\\testscreen.gui", L"gui\\widgets.gui", L"gui\\options.gui"};
+    static constexpr const wchar_t* kPanelsScreens[] = {L"gui\\testscreen.gui", L"gui\\panels.gui", L"gui\\options.gui"};
+    static constexpr const wchar_t* kOptionsScreens[] = {L"gui\\testscreen.gui", L"gui\\options.gui"};
+    static constexpr const wchar_t* kBoardScreens[] = {L"gui\\board.gui", L"gui\\board_pharao.gui", L"gui\\options.gui"};
     const std::span<const wchar_t* const> screens =
-        !m_testScreen    ? std::span<const wchar_t* const>(kBoardScreens)
-        : m_panelsScreen ? std::span<const wchar_t* const>(kPanelsScreens)
-                         : std::span<const wchar_t* const>(kTestScreens);
+        !m_testScreen     ? std::span<const wchar_t* const>(kBoardScreens)
+        : m_panelsScreen  ? std::span<const wchar_t* const>(kPanelsScreens)
+        : m_optionsScreen ? std::span<const wchar_t* const>(kOptionsScreens)
+                          : std::span<const wchar_t* const>(kTestScreens);
     for (const wchar_t* file : screens) {
         Engine::XML::Node screen;
         if (Engine::XML::NodeFile::Load(screen, file))
             gui.Load(screen);
+    }
+    if (m_optionsScreen) {
+        if (const std::shared_ptr<Engine::GUIWindow> options = gui.FindWindow(L"OPTIONS")) {
+            Engine::AnimGoalRequest shown(L"ANI_ON", 0.0f, 0.0f, Engine::DelayDelType::DEL_ALL, false);
+            options->BlendToAnimGoal(shown);
+        }
     }
     auto widgets = std::make_unique<WidgetsScreen>();
     if (widgets->Connect(gui))
@@ -246,6 +262,8 @@ MahjonggGame::~MahjonggGame()
     // Each tree stores its state into the active profile as it goes, before the file is written.
     for (auto& categories : m_levelCategories)
         categories.reset();
+    // The options hold the profile manager; without them the reset below is its last.
+    DestroyOptionValues();
     // Writes the profile file.
     m_profilManager.reset();
     m_musicManager.reset();

@@ -20,7 +20,17 @@ class BaseProfil;
 class Category;
 class MusicManager;
 template <class Profil>
+class FullscreenWindow;
+template <class Profil>
+class LanguageSwitch;
+template <class Profil>
 class ProfilManager;
+template <class Profil>
+class Resolution;
+template <class Profil>
+class TutorialSwitch;
+template <class Profil>
+class VolumeSlider;
 }
 
 namespace Mahjongg {
@@ -29,6 +39,8 @@ class LevelStarter;
 class MahjonggPropertys;
 template <class Profil>
 class AutoZoom;
+template <class Profil>
+class CasualModeValueManagement;
 template <class Profil>
 class Perspective;
 template <class Profil>
@@ -86,7 +98,8 @@ private:
     static void LoadTexts(Engine::MyEngine& engine);
     // The default GUI system draws with the renderer's sprite batch and shows the board screen
     // "gui\board.gui", or with "-TESTSCREEN" the test screens ("gui\testscreen.gui", then
-    // "gui\widgets.gui", or "gui\panels.gui" with "-TESTSCREEN PANELS").
+    // "gui\widgets.gui", or "gui\panels.gui" with "-TESTSCREEN PANELS"). The options screen
+    // "gui\options.gui" comes last, hidden; "-TESTSCREEN OPTIONS" shows it over the test screen.
     void LoadGUI(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls.
     static void LoadInputControls(Engine::MyEngine& engine);
@@ -97,8 +110,11 @@ private:
     // The tile-set lists of every "Stones*.stn", then "propertys.cfg" and over it
     // "default_propertys.cfg", into the game options.
     void LoadGameOptions();
-    // The option values that drive the game options.
+    // The player's options, after the profile manager: those that follow the player are bound
+    // to it.
     void MakeOptionValues();
+    // Before the profile manager goes: the bound options hold it.
+    void DestroyOptionValues();
     // A tree per level type from the first "level\categories*.cat", each bound to the players;
     // then, on the board screen, the first level of the start kind (NORMAL, or the kind named by
     // "-LEVEL") is built.
@@ -114,6 +130,8 @@ private:
     bool m_testScreen = false;
     // With the test screens: the panels screen in place of the widgets.
     bool m_panelsScreen = false;
+    // With the test screens: the options screen shown in place of the widgets.
+    bool m_optionsScreen = false;
     // "-LEVEL <kind>": the level kind the game starts on.
     LevelType::Enumeration m_startKind = LevelType::NORMAL;
     Engine::IRenderer* m_renderer;
@@ -122,6 +140,13 @@ private:
     std::shared_ptr<AutoZoom<Misc::BaseProfil>> m_autoZoom;
     std::shared_ptr<Perspective<Misc::BaseProfil>> m_perspective;
     std::shared_ptr<ShowPlayable<Misc::BaseProfil>> m_showPlayableOption;
+    std::shared_ptr<Misc::VolumeSlider<Misc::BaseProfil>> m_soundVolume;
+    std::shared_ptr<Misc::VolumeSlider<Misc::BaseProfil>> m_musicVolume;
+    std::shared_ptr<Misc::Resolution<Misc::BaseProfil>> m_resolution;
+    std::shared_ptr<Misc::FullscreenWindow<Misc::BaseProfil>> m_fullscreen;
+    std::shared_ptr<Misc::TutorialSwitch<Misc::BaseProfil>> m_tutorials;
+    std::shared_ptr<Misc::LanguageSwitch<Misc::BaseProfil>> m_language;
+    std::shared_ptr<CasualModeValueManagement<Misc::BaseProfil>> m_casualMode;
     // Indexed by level type; they keep each player's unlocked categories in "profile.prf".
     std::array<std::shared_ptr<Misc::Category>, LevelType::END> m_levelCategories;
     // Shown in the statistics overlay; a debug key toggles it.

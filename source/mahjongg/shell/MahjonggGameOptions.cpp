@@ -1,9 +1,11 @@
 // The game object's part in the game options: loading them with the tile sets, the option
 // values that drive them, and saving the player's part at the end.
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <string>
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
@@ -15,10 +17,17 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/shell/MahjonggGame.h"
+#include "mahjongg/level/CasualModeValueManagement.h"
+#include "mahjongg/tiles/AngledView.h"
 #include "mahjongg/tiles/AutoZoom.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
-#include "mahjongg/tiles/AngledView.h"
 #include "mahjongg/tiles/ShowPlayable.h"
+#include "misc/FullscreenWindow.h"
+#include "misc/LanguageSwitch.h"
+#include "misc/ProfilManager.h"
+#include "misc/Resolution.h"
+#include "misc/TutorialSwitch.h"
+#include "misc/VolumeSlider.h"
 
 namespace Mahjongg {
 namespace {
@@ -32,6 +41,8 @@ constexpr const wchar_t* kOptionsFile = L"propertys.cfg";
 constexpr float kShowTime = 10.0f;
 constexpr float kShowCoolDown = -1.0f;
 constexpr std::int32_t kShowUses = 3;
+
+constexpr float kDefaultVolume = 50.0f;
 
 } // namespace
 
@@ -65,6 +76,37 @@ void MahjonggGame::MakeOptionValues()
     else
         m_showPlayableOption = std::make_shared<ShowPlayable<Misc::BaseProfil>>(
             m_options, L"SHOW_PLAYABLE", L"I_SHOWPLAYABLE", false, kShowTime, kShowCoolDown, kShowUses);
+
+    // Volumes, tutorials and casual mode follow the player; resolution, fullscreen and language
+    // belong to the installation (the display's mode and the language are in "config.cfg").
+    using Misc::BaseProfil;
+    m_soundVolume = std::make_shared<Misc::VolumeSlider<BaseProfil>>(L"SOUND_VOLUME", L"O_SOUND_SLIDER", L"SOUND_VOLUME",
+                                                                     kDefaultVolume);
+    m_soundVolume->SetProfilManager(m_profilManager);
+    m_musicVolume = std::make_shared<Misc::VolumeSlider<BaseProfil>>(L"MUSIC_VOLUME", L"O_MUSIK_SLIDER", L"MUSIC_VOLUME",
+                                                                     kDefaultVolume);
+    m_musicVolume->SetProfilManager(m_profilManager);
+    m_resolution = std::make_shared<Misc::Resolution<BaseProfil>>(L"O_RESOLUTON_SLIDER");
+    m_fullscreen = std::make_shared<Misc::FullscreenWindow<BaseProfil>>(L"FULLSCREEN", L"O_FULLSCREEN");
+    m_tutorials = std::make_shared<Misc::TutorialSwitch<BaseProfil>>(
+        L"SHOW_TUTORIALS", std::array<std::wstring, 3>{L"TUT_TUTORIAL", L"H_TUT_AKT", L"NP_TUTORIAL"});
+    m_tutorials->SetProfilManager(m_profilManager);
+    m_language = std::make_shared<Misc::LanguageSwitch<BaseProfil>>(L"LANGUAGE");
+    m_language->BindChoosePanel(L"SM_LANGUAGE");
+    m_language->BindChoosePanel(L"O_LANGUAGE");
+    m_casualMode = std::make_shared<CasualModeValueManagement<BaseProfil>>(L"CASUAL_MODE", L"SA_CASUAL");
+    m_casualMode->SetProfilManager(m_profilManager);
+}
+
+void MahjonggGame::DestroyOptionValues()
+{
+    m_soundVolume.reset();
+    m_musicVolume.reset();
+    m_resolution.reset();
+    m_fullscreen.reset();
+    m_tutorials.reset();
+    m_language.reset();
+    m_casualMode.reset();
 }
 
 void MahjonggGame::SaveGameOptions()

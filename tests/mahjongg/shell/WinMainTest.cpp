@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <span>
 #include <sstream>
@@ -315,7 +316,13 @@ TEST(Program, KeepsItsPlayersInTheProfileFile)
     const auto profiles = root.GetChildren(L"PROFIL");
     ASSERT_EQ(profiles.size(), 2u);
     EXPECT_EQ(profiles[0]->GetChild(L"NAME")->GetProperties().front().GetText(), L"Bert");
-    EXPECT_EQ(profiles[1]->GetChild(L"VALUE")->FindAttribute(L"VALUE")->GetText(), L"80");
+    // Anna's volume as read; the options that follow the player add their defaults.
+    std::map<std::wstring, std::wstring> values;
+    for (const Engine::XML::Node* value : profiles[1]->GetChildren(L"VALUE"))
+        values[value->FindAttribute(L"NAME")->GetText()] = value->FindAttribute(L"VALUE")->GetText();
+    EXPECT_EQ(values[L"SOUND_VOLUME"], L"80");
+    EXPECT_EQ(values[L"MUSIC_VOLUME"], L"50");
+    EXPECT_EQ(values[L"SHOW_TUTORIALS"], L"1");
     EXPECT_EQ(root.GetChild(L"ACTIVE_PROFIL")->GetProperties().front().GetText(), L"Anna");
     const std::string log = folder.Read("Logs/Profil.log");
     EXPECT_NE(log.find("Misc::ProfilManager<class Misc::BaseProfil>::LoadFromDisc\n"), std::string::npos) << log;

@@ -66,6 +66,8 @@ public:
     // A scrolling panel sets both from its entry count; 0 or less switches snapping off. The
     // value is not snapped here.
     void SetGranularity(float granularity) { m_granularity = granularity; }
+    // The range's upper end; the value is neither clamped nor signalled here.
+    void SetMaxValue(float maximum) { m_maximum = maximum; }
     void SetPlusMinusChange(float step) { m_plusMinusStep = step; }
     bool IsVertical() const { return m_vertical; }
     bool CanChangeSliderSize() const { return m_canChangeSize; }
