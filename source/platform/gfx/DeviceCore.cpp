@@ -18,6 +18,21 @@ namespace {
 
 // Texture management binds on a unit of its own, so it never disturbs what an effect bound.
 constexpr GLenum kManagementUnit = GL_TEXTURE0 + 31;
+// A dynamic buffer's first GL storage: what the sprites of the first frames fill (the splash
+// screen's and a level's board, about 0.6 MB).
+constexpr std::uint64_t kFirstDynamicStorage = 1024u * 1024;
+
+// Vertices a draw of a validated primitive type reads.
+std::uint64_t DrawnVertices(std::uint32_t type, std::uint64_t primitives)
+{
+    switch (type) {
+    case D3DPT_POINTLIST: return primitives;
+    case D3DPT_LINELIST: return primitives * 2;
+    case D3DPT_LINESTRIP: return primitives + 1;
+    case D3DPT_TRIANGLELIST: return primitives * 3;
+    default: return primitives + 2;
+    }
+}
 
 // SDL keeps the current GL window and context of every thread that makes one current, and frees
 // that state by itself only on threads it started. A thread that takes the context here hands
@@ -424,7 +439,7 @@ void DeviceCore::ApplyInput(const StateSnapshot& snapshot)
     inputDirty = false;
     appliedInput = snapshot.id;
     const DrawState& state = snapshot.state;
-    AllocateStorage(state.stream.buffer->Data());
+    glBindBuffer(GL_ARRAY_BUFFER, state.stream.buffer->Data().glBuffer);
     for (GLuint location = 0; location < kAttributeCount; ++location)
         glDisableVertexAttribArray(location);
     std::uint32_t count = 0;
@@ -539,6 +554,11 @@ void DeviceCore::ExecuteDraw(const FrameCommand& command)
     ApplyFramebuffer(state, depthUsed);
     ApplyStates(snapshot);
     ApplyAlphaTest(snapshot);
+    // The draw checked its range against the buffer's length.
+    const std::uint64_t end = std::uint64_t{state.stream.offset} +
+                              (std::uint64_t{command.startVertex} + DrawnVertices(command.primitiveType, command.primitiveCount)) *
+                                  state.stream.stride;
+    AllocateStorage(state.stream.buffer->Data(), static_cast<std::uint32_t>(end));
     ApplyInput(snapshot);
     for (GfxSurface* target : state.renderTargets) {
         if (target != nullptr)
@@ -614,7 +634,7 @@ void DeviceCore::ExecuteWrite(const FrameCommand& command)
     VertexBufferData& data = command.buffer.get()->Data();
     const std::uint8_t* bytes = command.detached.empty() ? data.cpu.data() + command.offset : command.detached.data();
     const std::uint32_t flags = command.lockFlags;
-    AllocateStorage(data);
+    AllocateStorage(data, command.offset + command.size);
     // No-overwrite: the caller promised not to touch what earlier draws read, so no waiting.
     // Discard: GL hands the buffer fresh storage while earlier draws keep the old one
     // (re-specifying the store with glBufferData instead made software drivers allocate and zero
@@ -632,14 +652,40 @@ void DeviceCore::ExecuteWrite(const FrameCommand& command)
     glBufferSubData(GL_ARRAY_BUFFER, command.offset, command.size, bytes);
 }
 
-void DeviceCore::AllocateStorage(VertexBufferData& buffer)
+void DeviceCore::AllocateStorage(VertexBufferData& buffer, std::uint32_t end)
 {
     glBindBuffer(GL_ARRAY_BUFFER, buffer.glBuffer);
-    if (buffer.storage)
+    const std::uint32_t held = buffer.storageBytes;
+    if (held != 0 && held >= end)
         return;
-    buffer.storage = true;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.length), nullptr,
-                 (buffer.usage & D3DUSAGE_DYNAMIC) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    const bool dynamic = (buffer.usage & D3DUSAGE_DYNAMIC) != 0;
+    // A software driver zero-fills whatever storage it is given: a sprite ring of megabytes
+    // would cost the first frame that for the few kilobytes it draws. Doubling keeps the
+    // copies of a growing ring to about its own size in all.
+    std::uint32_t bytes = buffer.length;
+    if (dynamic) {
+        std::uint64_t grown = std::max<std::uint64_t>(kFirstDynamicStorage, std::uint64_t{held} * 2);
+        while (grown < end)
+            grown *= 2;
+        bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(grown, buffer.length));
+    }
+    const GLenum usage = dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+    buffer.storageBytes = bytes;
+    if (held == 0) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, usage);
+        return;
+    }
+    // The name stays, so the vertex array's bindings stay valid; the bytes go through a
+    // scratch buffer, as what was written may still be drawn from without being written again.
+    GLuint scratch = 0;
+    glGenBuffers(1, &scratch);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, scratch);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(held), nullptr, GL_STREAM_COPY);
+    glCopyBufferSubData(GL_ARRAY_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(held));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, usage);
+    glCopyBufferSubData(GL_COPY_WRITE_BUFFER, GL_ARRAY_BUFFER, 0, 0, static_cast<GLsizeiptr>(held));
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    glDeleteBuffers(1, &scratch);
 }
 
 void DeviceCore::UploadLevel(TextureData& texture, std::uint32_t level, const GfxRect& rect)

@@ -590,7 +590,7 @@ GfxResult GfxDevice::CreateVertexBuffer(std::uint32_t length, std::uint32_t usag
         // zero-fill it at once, and a ring of megabytes that nothing has drawn with yet would
         // cost that memory for nothing.
         if ((usage & D3DUSAGE_DYNAMIC) == 0) {
-            m_core->AllocateStorage(*data);
+            m_core->AllocateStorage(*data, data->length);
             if (glGetError() == GL_OUT_OF_MEMORY) {
                 glDeleteBuffers(1, &data->glBuffer);
                 return D3DERR_OUTOFVIDEOMEMORY;

@@ -401,6 +401,38 @@ TEST_F(GfxDeviceTest, ANoOverwriteLockKeepsTheBytesOutsideItsRange)
     EXPECT_EQ(Pixel(bytes, kWidth, 12, 4), 0xFF0000FFu);
 }
 
+TEST_F(GfxDeviceTest, ADynamicBufferWrittenFartherOnKeepsWhatItHeld)
+{
+    // Written at its start, then near its end, then drawn again from its start without a new
+    // write: what the first write left must still be there however the buffer is stored.
+    constexpr std::uint32_t kVertices = 128 * 1024;
+    GfxVertexBuffer* large = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(kVertices * sizeof(GfxTest::Vertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                           D3DPOOL_DEFAULT, &large),
+              D3D_OK);
+    std::swap(m_vertices, large);
+    const float red[4] = {1, 0, 0, 1};
+    const float green[4] = {0, 1, 0, 1};
+    const float blue[4] = {0, 0, 1, 1};
+    m_effect->SetTechnique(m_effect->GetTechniqueByName("Flat"));
+    m_effect->SetVector("g_Color", red);
+    DrawQuad(m_effect, 0, 0, 8, 8, kWidth, kHeight, 0, 0, 1, 1, D3DLOCK_DISCARD, 0);
+    m_effect->SetVector("g_Color", green);
+    DrawQuad(m_effect, 8, 0, 16, 8, kWidth, kHeight, 0, 0, 1, 1, D3DLOCK_NOOVERWRITE, kVertices - 6);
+    m_effect->SetVector("g_Color", blue);
+    std::uint32_t passes = 0;
+    ASSERT_EQ(m_effect->Begin(&passes, 0), D3D_OK);
+    ASSERT_EQ(m_effect->BeginPass(0), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    m_effect->EndPass();
+    m_effect->End();
+    const std::vector<std::uint8_t> bytes = ReadBackBuffer();
+    std::swap(m_vertices, large);
+    large->Release();
+    EXPECT_EQ(Pixel(bytes, kWidth, 4, 4), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(bytes, kWidth, 12, 4), 0xFF00FF00u);
+}
+
 TEST_F(GfxDeviceTest, ALongTriangleListDrawsEachTriangleOnce)
 {
     // Quads of one pixel each, added up: a pixel drawn twice or not at all shows. The list is

@@ -512,7 +512,8 @@ DecodedImage ImageLibrary::DecodeImage(std::shared_ptr<FileBuffer>& bytes, const
     DecodedImage image;
     image.width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap.get()));
     image.height = static_cast<std::int32_t>(FreeImage_GetHeight(bitmap.get()));
-    image.pixels = std::make_shared<FileBuffer>(static_cast<std::uint32_t>(image.width * image.height * 4));
+    // Every row is written whole: 24 or 32 bits a pixel after ToStandardBitmap.
+    image.pixels = FileBuffer::MakeUnfilled(static_cast<std::uint32_t>(image.width * image.height * 4));
     ReadRows(bitmap.get(), image.pixels->GetData());
     image.ok = true;
     return image;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -11,20 +12,34 @@ namespace Engine {
 // Bytes of a file, shared by pointer between a file and whoever reads it.
 class FileBuffer : public Object {
 public:
+    // Zero-filled bytes.
     explicit FileBuffer(std::uint32_t size);
     FileBuffer(const std::uint8_t* bytes, std::uint32_t size);
     // Takes the bytes over; at most 4 GB - 1 of them, the size being 32-bit.
     explicit FileBuffer(std::vector<std::uint8_t>&& bytes);
-    FileBuffer(const FileBuffer& other) = default;
+    FileBuffer(const FileBuffer& other);
     FileBuffer& operator=(const FileBuffer& other);
 
-    std::uint8_t* GetData() { return m_bytes.data(); }
-    const std::uint8_t* GetData() const { return m_bytes.data(); }
-    std::uint32_t GetSize() const { return static_cast<std::uint32_t>(m_bytes.size()); }
-    std::span<const std::uint8_t> GetBytes() const { return m_bytes; }
+    // Bytes the caller fills whole before anyone reads them (a file read into memory): they
+    // are not zero-filled first, which for a font or a picture costs as much as the read.
+    static std::shared_ptr<FileBuffer> MakeUnfilled(std::uint32_t size);
+
+    std::uint8_t* GetData() { return m_data; }
+    const std::uint8_t* GetData() const { return m_data; }
+    std::uint32_t GetSize() const { return m_size; }
+    std::span<const std::uint8_t> GetBytes() const { return {m_data, m_size}; }
 
 private:
+    struct Unfilled {};
+    FileBuffer(Unfilled, std::uint32_t size);
+    void Assign(const std::uint8_t* bytes, std::uint32_t size);
+
+    // The bytes live in one of the two: the vector when taken over or copied, the array when
+    // made unfilled.
     std::vector<std::uint8_t> m_bytes;
+    std::unique_ptr<std::uint8_t[]> m_unfilled;
+    std::uint8_t* m_data = nullptr;
+    std::uint32_t m_size = 0;
 };
 
 } // namespace Engine

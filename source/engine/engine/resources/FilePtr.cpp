@@ -83,7 +83,8 @@ bool FilePtr::ReadRange()
                 << "Engine::FilePtr::ReadIn" << " " << m_openName << " has no valid byte range!";
         return false;
     }
-    auto buffer = std::make_shared<FileBuffer>(static_cast<std::uint32_t>(size));
+    // Read whole or dropped below, so never seen unfilled.
+    std::shared_ptr<FileBuffer> buffer = FileBuffer::MakeUnfilled(static_cast<std::uint32_t>(size));
     if (!m_handle->ReadAt(m_start, buffer->GetData(), buffer->GetSize())) {
         if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
             Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()

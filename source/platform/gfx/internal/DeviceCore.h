@@ -99,8 +99,9 @@ struct VertexBufferData {
     // Always what GL holds once the recorded uploads have run: draws key their bytes from here.
     // Made (length bytes) at the first lock.
     std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> cpu;
-    // GL has storage for the buffer (see AllocateStorage).
-    bool storage = false;
+    // Bytes of GL storage the buffer has (see AllocateStorage); a dynamic buffer grows toward
+    // its length as it is written and drawn further.
+    std::uint32_t storageBytes = 0;
     bool locked = false;
     std::uint32_t lockOffset = 0;
     std::uint32_t lockSize = 0;
@@ -239,8 +240,9 @@ struct DeviceCore {
     // ALPHATESTENABLE, ALPHAFUNC and ALPHAREF into the current program's alpha-test uniforms.
     void ApplyAlphaTest(const StateSnapshot& snapshot);
     void ApplyInput(const StateSnapshot& snapshot);
-    // Gives the buffer its GL storage, when it has none yet, and binds it.
-    void AllocateStorage(VertexBufferData& buffer);
+    // Binds the buffer with GL storage for at least its first `end` bytes (all of them for a
+    // buffer that is not dynamic), keeping what GL held when it grows.
+    void AllocateStorage(VertexBufferData& buffer, std::uint32_t end);
     void UploadLevel(TextureData& texture, std::uint32_t level, const GfxRect& rect);
     bool ReadLevel(TextureData& texture, std::uint32_t level, std::uint8_t* dest);
     void AttachForRead(const TextureData& texture, std::uint32_t level);

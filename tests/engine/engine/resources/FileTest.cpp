@@ -267,3 +267,18 @@ TEST_F(FileTest, BufferAccess)
     EXPECT_EQ(never.TakeBuffer(), nullptr);
     EXPECT_FALSE(never.Reopen());
 }
+
+TEST(FileBufferTest, CopiesOfAnUnfilledBufferOwnTheirBytes)
+{
+    const std::shared_ptr<Engine::FileBuffer> read = Engine::FileBuffer::MakeUnfilled(3);
+    ASSERT_EQ(read->GetSize(), 3u);
+    const Bytes written{7, 8, 9};
+    std::copy(written.begin(), written.end(), read->GetData());
+    Engine::FileBuffer copy(*read);
+    Engine::FileBuffer assigned(Bytes{1});
+    assigned = *read;
+    read->GetData()[0] = 0;
+    EXPECT_EQ(Bytes(copy.GetBytes().begin(), copy.GetBytes().end()), written);
+    EXPECT_EQ(Bytes(assigned.GetBytes().begin(), assigned.GetBytes().end()), written);
+    EXPECT_EQ(BytesOf(read), (Bytes{0, 8, 9}));
+}
