@@ -145,10 +145,12 @@ void GUISystem::DrawWindows(ISprite& sprite)
         std::size_t begin;
         ~Cut() { stack.resize(begin); }
     } cut{stack, begin};
+    // Once a frame, not once a window: it asks the display each time.
+    const RECTANGLE<float> screen = GetScreenQuad().GetBoundingRect();
     for (std::size_t i = begin; i < end; ++i) {
         // The entry keeps the window alive while nested walks grow the stack.
         GUIWindow* window = stack[i].get();
-        window->DrawToScreen();
+        window->DrawToScreen(screen);
     }
     sprite.Flush();
     sprite.SetSpriteParam(previous);

@@ -338,8 +338,10 @@ public:
     // re-entrant per GUI system: the sprite batcher and the stencil buffer are shared.
 
     // The stencil pass over the subtree, the window drawn with the screen rectangle as its clip,
-    // then the renderer's default depth/stencil state.
+    // then the renderer's default depth/stencil state. The GUI system passes the screen's
+    // bounding rectangle, worked out once a frame.
     void DrawToScreen();
+    void DrawToScreen(const RECTANGLE<float>& screen);
     // The window and its subtree in the window's DRAW_STEPS. A window touching the clip only at
     // its edge is off screen: it skips its own steps but still walks its sub-windows.
     virtual void Draw(const RECTANGLE<float>& clip);

@@ -51,7 +51,13 @@ void GUIWindow::DrawToScreen()
 {
     if (m_guiSystem == nullptr)
         return;
-    const RECTANGLE<float> screen = m_guiSystem->GetScreenQuad().GetBoundingRect();
+    DrawToScreen(m_guiSystem->GetScreenQuad().GetBoundingRect());
+}
+
+void GUIWindow::DrawToScreen(const RECTANGLE<float>& screen)
+{
+    if (m_guiSystem == nullptr)
+        return;
     std::int32_t nextBit = 0;
     CreateStencilBuffer(nextBit, 0, screen, true);
     Draw(screen);
@@ -66,8 +72,11 @@ void GUIWindow::Draw(const RECTANGLE<float>& clip)
     const GUIWindowDrawing::Depth<GUIWindowDrawing::DrawWalk> depth;
     GUIWindowCounters::drawnWindows.fetch_add(1, std::memory_order_relaxed);
     const RECTANGLE<float> bounds = GetQuad().GetBoundingRect();
-    const auto mover = m_ffd.GetMover();
-    const bool onScreen = bounds.Intersects(clip) || (m_ffd.IsActive() && mover && mover->IsMoving());
+    const auto moving = [this] {
+        const auto mover = m_ffd.GetMover();
+        return mover && mover->IsMoving();
+    };
+    const bool onScreen = bounds.Intersects(clip) || (m_ffd.IsActive() && moving());
     const GUIOptions& options = m_actual.Options();
     const bool drawSubWindows = options.GetDrawSubwindows(0);
     const bool hasListeners = sigDrawStep.has_connections();

@@ -285,9 +285,13 @@ bool GUIWindow::IsEnabled() const
 
 const GUIWindowState& GUIWindow::UpdateCachedValues() const
 {
-    GetQuad();
-    GetColor();
-    GetAlpha();
+    {
+        // One hold for the three reads that would each take it (every window, every frame).
+        const LookLock lock(*this, false);
+        GetQuad();
+        GetColor();
+        GetAlpha();
+    }
     IsEnabled();
     return m_state;
 }

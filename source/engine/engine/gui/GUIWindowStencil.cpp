@@ -91,9 +91,10 @@ void GUIWindow::CreateStencilBuffer(std::int32_t& nextBit, std::int32_t parentBi
     };
     {
         const GUIWindowDrawing::ProfilerEvent event(*this, L"_STENCIL");
-        const RECTANGLE<float> bounds = GetQuad().GetBoundingRect();
         const GUIOptions& options = m_actual.Options();
         const bool clips = options.GetDrawInClientAreaOnly(0);
+        // Only a clipping window's place matters to the pass; the rest are walked through.
+        const RECTANGLE<float> bounds = clips ? GetQuad().GetBoundingRect() : RECTANGLE<float>();
         std::int32_t childParentBit = parentBit;
         if (clips) {
             startPass();

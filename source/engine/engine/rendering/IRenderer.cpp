@@ -86,6 +86,8 @@ bool IRenderer::SetMode(DisplayModeFullscreen& mode, IWindow* window)
 {
     if (!IsInitialised())
         return false;
+    // A reset device holds its own defaults.
+    m_defaultDepthStencilBound = false;
     if (!setModeImpl(mode, window))
         return false;
     if (m_blendState)
@@ -103,6 +105,7 @@ bool IRenderer::SetMode(DisplayModeFullscreen& mode, IWindow* window)
         m_depthStencilState->Apply(stencilRef);
     } else {
         ApplyDefaultDepthStencilState();
+        m_defaultDepthStencilBound = true;
     }
     return true;
 }
@@ -113,14 +116,18 @@ void IRenderer::SetDepthStencilState(const std::int32_t& stencilRef, const std::
         ResetDepthStencilState();
         return;
     }
+    m_defaultDepthStencilBound = false;
     m_depthStencilState = state;
     state->Apply(stencilRef);
 }
 
 void IRenderer::ResetDepthStencilState()
 {
+    if (m_defaultDepthStencilBound)
+        return;
     m_depthStencilState.reset();
     ApplyDefaultDepthStencilState();
+    m_defaultDepthStencilBound = true;
 }
 
 void IRenderer::SetBlendState(const std::shared_ptr<BlendState>& state)

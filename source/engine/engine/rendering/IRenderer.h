@@ -79,6 +79,8 @@ public:
     bool SetMode(DisplayModeFullscreen& mode, IWindow* window);
 
     void SetDepthStencilState(const std::int32_t& stencilRef, const std::shared_ptr<DepthStencilState>& state);
+    // Binds the default state; a no-op while the default is bound already (the GUI resets after
+    // every top-level window, and each application takes the device lock).
     void ResetDepthStencilState();
     void SetBlendState(const std::shared_ptr<BlendState>& state);
     void ResetBlendState();
@@ -128,6 +130,10 @@ protected:
     std::vector<std::shared_ptr<BlendState>> m_blendStates;
     std::vector<std::shared_ptr<RasterizerState>> m_rasterizerStates;
     std::shared_ptr<DepthStencilState> m_depthStencilState;
+    // The default depth/stencil state is what the device has: set when it is applied, cleared
+    // when a state object is bound and when the device is made or reset. The device's
+    // depth/stencil states change only through this class (effects put back what passes set).
+    bool m_defaultDepthStencilBound = false;
     std::shared_ptr<BlendState> m_blendState;
     std::shared_ptr<BlendState> m_defaultBlendState;
     std::shared_ptr<RasterizerState> m_rasterizerState;

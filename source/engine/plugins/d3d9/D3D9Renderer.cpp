@@ -423,6 +423,8 @@ bool D3D9Renderer::initImpl()
     mode.height = static_cast<std::int32_t>(m_present.BackBufferHeight);
     mode.format = ToEngineFormat(m_present.BackBufferFormat);
     mode.refreshRate = static_cast<double>(d3dMode.RefreshRate);
+    // A new device starts with its own defaults.
+    m_defaultDepthStencilBound = false;
 
     if (m_sprite)
         m_sprite->InitDefaultTextures();

@@ -500,18 +500,24 @@ std::int32_t D3DSprite::SlotsFor(void* nativeEffect) const
 
 void D3DSprite::SetDrawParameters(Engine::Effect& effect, const Engine::SpriteParam& params) const
 {
+    // Made once: every flush sets them, several times a frame.
+    static const std::wstring screenSize = L"g_ScreenSize";
+    static const std::wstring drawColorOnly = L"g_DrawColorOnly";
+    static const std::wstring alpha = L"g_Alpha";
+    static const std::wstring useExtraColor = L"g_UseExtraColor";
+    static const std::wstring extraColor = L"g_ExtraColor";
     const float width = static_cast<float>(m_targetDesc.Width);
     const float height = static_cast<float>(m_targetDesc.Height);
-    effect.SetVector4(L"g_ScreenSize", {width, height, width > 0.0f ? 1.0f / width : 0.0f,
-                                        height > 0.0f ? 1.0f / height : 0.0f});
+    effect.SetVector4(screenSize, {width, height, width > 0.0f ? 1.0f / width : 0.0f,
+                                   height > 0.0f ? 1.0f / height : 0.0f});
     const std::uint32_t flags = params.flags;
-    effect.SetInt(L"g_DrawColorOnly", (flags & SpriteBatchFlags::FORCE_DRAW_COLOR_ONLY) != 0 ? 1 : 0);
-    effect.SetInt(L"g_Alpha", (flags & SpriteBatchFlags::FORCE_ALPHA_CHANNEL) != 0
-                                      || (flags & SpriteBatchFlags::FORCE_NO_ALPHA_CHANNEL) == 0
-                                  ? 1
-                                  : 0);
-    effect.SetInt(L"g_UseExtraColor", (flags & SpriteBatchFlags::FORCE_USE_EXTRA_COLOR) != 0 ? 1 : 0);
-    effect.SetVector4(L"g_ExtraColor",
+    effect.SetInt(drawColorOnly, (flags & SpriteBatchFlags::FORCE_DRAW_COLOR_ONLY) != 0 ? 1 : 0);
+    effect.SetInt(alpha, (flags & SpriteBatchFlags::FORCE_ALPHA_CHANNEL) != 0
+                                 || (flags & SpriteBatchFlags::FORCE_NO_ALPHA_CHANNEL) == 0
+                             ? 1
+                             : 0);
+    effect.SetInt(useExtraColor, (flags & SpriteBatchFlags::FORCE_USE_EXTRA_COLOR) != 0 ? 1 : 0);
+    effect.SetVector4(extraColor,
                       {params.extraColor[0], params.extraColor[1], params.extraColor[2], params.extraColor[3]});
 }
 

@@ -92,6 +92,34 @@ TEST(IRenderer, DefaultBlendStateIsBoundAtOnceOnlyWhileTheDefaultIsBound)
     EXPECT_EQ(renderer.journal, (Journal{L"default depth", L"default raster"}));
 }
 
+TEST(IRenderer, TheDefaultDepthStateIsAppliedAgainOnlyAfterSomethingElseWasBound)
+{
+    TestRenderer renderer;
+    renderer.ResetDepthStencilState();
+    renderer.ResetDepthStencilState();
+    EXPECT_EQ(renderer.journal, (Journal{L"default depth"}));
+
+    renderer.SetDepthStencilState(5, renderer.MakeDepth(L"D"));
+    renderer.ResetDepthStencilState();
+    renderer.SetDepthStencilState(5, nullptr);
+    EXPECT_EQ(renderer.journal, (Journal{L"default depth", L"D(5)", L"default depth"}));
+    EXPECT_EQ(renderer.GetDepthStencilState(), nullptr);
+
+    // A mode change resets the device, which then holds its own defaults: the renderer's are
+    // applied after it, and a failed change leaves them to the next reset.
+    ASSERT_TRUE(renderer.initImpl());
+    Engine::DisplayModeFullscreen mode;
+    renderer.journal.clear();
+    ASSERT_TRUE(renderer.SetMode(mode, nullptr));
+    renderer.ResetDepthStencilState();
+    EXPECT_EQ(renderer.journal, (Journal{L"setMode 1024x768", L"default blend", L"default raster", L"default depth"}));
+    renderer.setModeSucceeds = false;
+    renderer.journal.clear();
+    EXPECT_FALSE(renderer.SetMode(mode, nullptr));
+    renderer.ResetDepthStencilState();
+    EXPECT_EQ(renderer.journal, (Journal{L"setMode 1024x768", L"default depth"}));
+}
+
 TEST(IRenderer, OwnsTheStatesItMakesUntilReleased)
 {
     TestRenderer renderer;

@@ -33,11 +33,12 @@ private:
 // Brackets a stretch of drawing for the graphics debugger while one is installed and enabled.
 class ProfilerEvent {
 public:
-    // The name is put together only while a profiler listens.
-    explicit ProfilerEvent(const std::wstring& name, const wchar_t* suffix = nullptr)
+    // The name is put together only while a profiler listens: a string made here for nothing
+    // would cost an allocation for every top-level window each frame.
+    explicit ProfilerEvent(const wchar_t* name, const wchar_t* suffix = nullptr)
     {
         if (Listening())
-            m_profiler->BeginEvent(suffix != nullptr ? name + suffix : name);
+            m_profiler->BeginEvent(suffix != nullptr ? std::wstring(name) + suffix : std::wstring(name));
     }
     // Named after the object: its name is looked up only while a profiler listens (every
     // window's draw makes one of these).
