@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -11,6 +12,7 @@
 #include "platform/gfx/GfxVertexBuffer.h"
 #include "platform/gfx/internal/EffectDescription.h"
 #include "platform/gfx/internal/GfxFormats.h"
+#include "platform/kernel/SlimReaderWriterLock.h"
 #include "platform/window/SdlWindow.h"
 
 namespace Platform::GfxInternal {
@@ -48,6 +50,22 @@ void ReleaseSdlStateAtThreadEnd()
 {
     thread_local SdlThreadState state;
     static_cast<void>(state);
+}
+
+// The device whose context this thread keeps between calls inside its scene. Another thread
+// waits in Enter for that context until this thread's next call; should this thread block on a
+// lock that the waiting thread holds, neither would go on, so the context goes back first.
+thread_local std::weak_ptr<DeviceCore> t_keptContext;
+constinit thread_local const DeviceCore* t_keptContextCore = nullptr;
+
+void LetThisThreadsContextGo()
+{
+    const std::shared_ptr<DeviceCore> core = t_keptContext.lock();
+    t_keptContext.reset();
+    t_keptContextCore = nullptr;
+    Platform::SetBeforeBlockingHook(nullptr);
+    if (core)
+        core->LetKeptContextGo();
 }
 
 GLenum CompareFunction(std::uint32_t value)
@@ -234,11 +252,27 @@ void DeviceCore::Leave()
         return;
     owner = std::thread::id();
     // Outside a scene the context goes back at once, so any thread can take it; inside one the
-    // scene's thread keeps it until another thread asks.
+    // scene's thread keeps it until another thread asks, or until it blocks on a lock.
     if (bound == me && (sceneThread != me || waiters > 0)) {
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), nullptr);
         bound = std::thread::id();
+    } else if (bound == me && t_keptContextCore != this) {
+        t_keptContext = self;
+        t_keptContextCore = this;
+        Platform::SetBeforeBlockingHook(&LetThisThreadsContextGo);
     }
+    lock.unlock();
+    gateFree.notify_all();
+}
+
+void DeviceCore::LetKeptContextGo()
+{
+    std::unique_lock lock(gate);
+    // Inside a call of its own the thread still works with the context.
+    if (owner != std::thread::id() || bound != std::this_thread::get_id())
+        return;
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), nullptr);
+    bound = std::thread::id();
     lock.unlock();
     gateFree.notify_all();
 }

@@ -38,7 +38,9 @@ struct DeviceCore;
 // Thread safety: every call takes the device's lock, and the GL context is made current on the
 // calling thread, so the render worker and the main thread may both use the device. A thread
 // keeps the context from BeginScene to EndScene; another thread that needs it meanwhile waits
-// for the scene thread's next call. Culling is off.
+// for the scene thread's next call, or until the scene thread waits for a lock that calls
+// Platform::BeforeBlocking (SlimReaderWriterLock.h), which gives the context back first: the
+// lock's holder may be the thread waiting for it. Culling is off.
 class GfxDevice final : public GfxResource {
 public:
     GfxResult TestCooperativeLevel();

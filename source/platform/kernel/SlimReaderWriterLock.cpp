@@ -7,6 +7,7 @@ namespace Platform {
 namespace {
 
 std::atomic<bool> s_available{true};
+constinit thread_local BeforeBlockingHook t_beforeBlocking = nullptr;
 
 } // namespace
 
@@ -32,6 +33,17 @@ void YieldProcessor()
 void SwitchToThread()
 {
     std::this_thread::yield();
+}
+
+void SetBeforeBlockingHook(BeforeBlockingHook hook)
+{
+    t_beforeBlocking = hook;
+}
+
+void BeforeBlocking()
+{
+    if (t_beforeBlocking != nullptr)
+        t_beforeBlocking();
 }
 
 } // namespace Platform

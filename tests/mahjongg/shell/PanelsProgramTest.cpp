@@ -105,10 +105,10 @@ TEST(Program, PanelsScreenShowsHintsTurnsTheCarouselAndScrollsTheList)
         const char* name;
         const char* arguments;
     } cases[] = {
-        // With the render, update and input loops on workers the program once hung on this
-        // screen until it was killed (a lock order around the tool tip is suspected); that case
-        // comes back once the hang is found.
         {"loops on the main thread", ""},
+        // The tool tip's first text draws new glyphs on the update thread while the render step
+        // draws the statistics with the same font.
+        {"render, update and input loops on workers", "-THREADS 'RENDER UPDATE INPUT'"},
     };
     std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
     std::vector<std::future<int>> exitValues;

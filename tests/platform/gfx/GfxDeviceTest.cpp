@@ -1,13 +1,20 @@
 #include "platform/gfx/GfxDevice.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <vector>
 #include <thread>
 
 #include "GfxTestSupport.h"
+#include "platform/gfx/internal/DeviceCore.h"
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/SlimReaderWriterLock.h"
 
 namespace {
 
@@ -522,6 +529,53 @@ TEST_F(GfxDeviceTest, ASecondThreadDrawsWithTheSameDevice)
     const std::vector<std::uint8_t> bytes = ReadBackBuffer();
     EXPECT_EQ(Pixel(bytes, kWidth, 4, 4), 0xFF00FF00u);
     EXPECT_EQ(Pixel(bytes, kWidth, 12, 4), 0xFFFF0000u);
+}
+
+// The scene's thread keeps the context between its calls, and a thread that uploads meanwhile
+// waits for it. When the scene's thread then waits for a lock that the uploader holds (a font's
+// glyph lock, the GUI's frame lock), it gives the context back first.
+TEST_F(GfxDeviceTest, ASceneThreadWaitingForALockHandsTheContextToItsHolder)
+{
+    GfxTexture* texture = MakeTexture(1, 1, D3DFMT_A8R8G8B8);
+    const auto upload = [texture](std::uint32_t color) {
+        GfxLockedRect locked;
+        if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
+            return false;
+        std::memcpy(locked.pBits, &color, sizeof color);
+        return texture->UnlockRect(0) == D3D_OK;
+    };
+    SlimReaderWriterLock lock;
+    std::atomic<bool> uploaded{false};
+    std::promise<void> sceneDone;
+    const auto runScene = [&] {
+        ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+        ASSERT_TRUE(upload(0xFF0000FF));
+        EXPECT_TRUE(m_device->Core().IsCurrentOnThisThread()) << "kept inside the scene";
+        std::promise<void> holding;
+        std::thread holder([&] {
+            lock.AcquireExclusive();
+            holding.set_value();
+            uploaded = upload(0xFF00FF00);
+            lock.ReleaseExclusive();
+        });
+        holding.get_future().wait();
+        lock.AcquireExclusive();
+        EXPECT_TRUE(uploaded.load());
+        lock.ReleaseExclusive();
+        holder.join();
+        EXPECT_EQ(m_device->EndScene(), D3D_OK);
+    };
+    std::thread scene([&] {
+        runScene();
+        sceneDone.set_value();
+    });
+    if (sceneDone.get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // The two threads wait for each other for ever: nothing can join them.
+        std::fputs("the scene's thread and the uploader wait for each other\n", stderr);
+        std::_Exit(1);
+    }
+    scene.join();
+    GfxTest::SafeRelease(texture);
 }
 
 TEST_F(GfxDeviceTest, ResetKeepsManagedTexturesAndResizesTheBackBuffer)

@@ -28,6 +28,7 @@
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/SlimReaderWriterLock.h"
 
 namespace Engine {
 
@@ -79,7 +80,12 @@ void RunWaitingActions()
 GUISystem::FrameLock::FrameLock(const GUISystem& system)
     : m_system(system)
 {
-    m_system.m_frameLock.lock();
+    // The render step draws inside its scene; before it sleeps here it gives the graphics
+    // context back, since the holder (an update measuring a new text) may be waiting for it.
+    if (!m_system.m_frameLock.try_lock()) {
+        Platform::BeforeBlocking();
+        m_system.m_frameLock.lock();
+    }
     ++t_frameLocks;
     m_barrier.emplace();
 }

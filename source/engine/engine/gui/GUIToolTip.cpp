@@ -71,10 +71,12 @@ void GUIToolTip::CopyFrom(const GUIToolTip& source, bool withSubWindows)
 {
     if (&source == this)
         return;
-    const std::scoped_lock lock(m_lock, source.m_lock);
     applyVlg(source, withSubWindows);
+    const std::scoped_lock lock(m_lock, source.m_lock);
     m_needsSetup = true;
     m_needsPlacement = true;
+    ++m_targetChanges;
+    ++m_cursorMoves;
     m_toolTipId = source.m_toolTipId;
     m_remaining = source.m_remaining;
     m_wait = source.m_wait;
@@ -152,104 +154,169 @@ void GUIToolTip::Load(const XML::Node& node, bool skipPrefab, GUIWindow* prefabS
     GUIWidgetLoad::LogLoading(*this, kLoad, false);
 }
 
-GUIToolTippParam* GUIToolTip::ServedParam(const GUIWindow& window) const
+GUIToolTippParam* GUIToolTip::ServedParam(const GUIWindow& window, std::uint32_t id)
 {
     // The window owns its parameter sets as changeable objects; the finder only hands them out
     // read-only.
-    auto* param = const_cast<GUIToolTippParam*>(window.FindToolTipParam(m_toolTipId));
-    return param != nullptr && param->GetToolTipId() == m_toolTipId ? param : nullptr;
+    auto* param = const_cast<GUIToolTippParam*>(window.FindToolTipParam(id));
+    return param != nullptr && param->GetToolTipId() == id ? param : nullptr;
 }
 
-void GUIToolTip::Arm(const GUIToolTippParam* param)
+GUIToolTip::ParamState GUIToolTip::ReadParam(const GUIToolTippParam* param)
 {
-    m_armed = m_target && param != nullptr && param->IsEnabled() && m_enabled;
-    m_wait = m_armed && param->GetWaitTime() >= 0.0 ? param->GetWaitTime() : m_waitTimer;
+    if (param == nullptr)
+        return {};
+    return {true, param->IsEnabled(), param->GetWaitTime()};
+}
+
+void GUIToolTip::Arm(const ParamState& param)
+{
+    m_armed = m_target && param.served && param.enabled && m_enabled;
+    m_wait = m_armed && param.waitTime >= 0.0 ? param.waitTime : m_waitTimer;
+}
+
+bool GUIToolTip::TakeShown(bool show, AnimGoalRequest& request)
+{
+    if (show == m_shown)
+        return false;
+    m_shown = show;
+    // The window clears the request's delete type: the stored one stays as loaded.
+    request = show ? m_onRequest : m_offRequest;
+    if (show)
+        m_startPoint = m_cursor;
+    return true;
 }
 
 void GUIToolTip::SetTarget(const std::shared_ptr<GUIWindow>& window)
 {
-    const std::lock_guard lock(m_lock);
-    if (m_shown)
-        SetShown(false);
-    if (m_target) {
-        if (auto* old = const_cast<GUIToolTippParam*>(m_target->FindToolTipParam(m_toolTipId)))
-            old->SignalEnableChanged.disconnect(this);
+    std::shared_ptr<GUIWindow> old;
+    std::uint32_t id = 0;
+    AnimGoalRequest hide;
+    bool hiding = false;
+    {
+        const std::lock_guard lock(m_lock);
+        old = m_target;
+        id = m_toolTipId;
+        hiding = TakeShown(false, hide);
     }
-    GUIToolTippParam* param = window ? ServedParam(*window) : nullptr;
-    if (param != nullptr) {
-        m_target = window;
+    if (hiding)
+        BlendToAnimGoal(hide);
+    if (old) {
+        if (auto* oldParam = const_cast<GUIToolTippParam*>(old->FindToolTipParam(id)))
+            oldParam->SignalEnableChanged.disconnect(this);
+    }
+    GUIToolTippParam* param = window ? ServedParam(*window, id) : nullptr;
+    if (param != nullptr)
         param->SignalEnableChanged.connect(this, &GUIToolTip::onParamEnabled, kPriority);
-    } else {
-        m_target.reset();
+    const ParamState state = ReadParam(param);
+
+    std::shared_ptr<GUIWindow> target;
+    bool armed = false;
+    {
+        const std::lock_guard lock(m_lock);
+        if (param != nullptr)
+            m_target = window;
+        else
+            m_target.reset();
+        Arm(state);
+        armed = m_armed;
+        if (armed)
+            m_remaining = m_wait;
+        else
+            hiding = TakeShown(false, hide);
+        m_startPoint = m_cursor;
+        m_needsSetup = true;
+        ++m_targetChanges;
+        target = m_target;
     }
-    Arm(param);
-    if (m_armed) {
-        m_remaining = m_wait;
-        signalTarget.emit(this, m_target.get());
-    } else {
-        SetShown(false);
-    }
-    m_startPoint = m_cursor;
-    m_needsSetup = true;
+    if (armed)
+        signalTarget.emit(this, target.get());
+    else if (hiding)
+        BlendToAnimGoal(hide);
 }
 
 void GUIToolTip::OnCursorMoved(const cml::vector2f& position)
 {
-    const std::lock_guard lock(m_lock);
-    m_cursor = position;
-    if (m_maxMoveDistance >= 0.0f) {
-        const cml::vector2f away = m_cursor - m_startPoint;
-        if (std::hypot(away[0], away[1]) > m_maxMoveDistance) {
-            if (m_shown)
-                SetShown(false);
-            else
-                m_remaining = m_wait;
+    AnimGoalRequest hide;
+    bool hiding = false;
+    {
+        const std::lock_guard lock(m_lock);
+        m_cursor = position;
+        if (m_maxMoveDistance >= 0.0f) {
+            const cml::vector2f away = m_cursor - m_startPoint;
+            if (std::hypot(away[0], away[1]) > m_maxMoveDistance) {
+                if (m_shown)
+                    hiding = TakeShown(false, hide);
+                else
+                    m_remaining = m_wait;
+            }
         }
+        m_needsPlacement = true;
+        ++m_cursorMoves;
     }
-    m_needsPlacement = true;
+    if (hiding)
+        BlendToAnimGoal(hide);
 }
 
 void GUIToolTip::Update(const TimeMeasure& timer, const bool& parentShown)
 {
+    Place();
+    bool elapsed = false;
     {
         const std::lock_guard lock(m_lock);
-        Place();
         if (m_target && m_armed && m_remaining >= 0.0) {
             const double step = timer.GetDelta();
             if (std::isfinite(step))
                 m_remaining -= step;
-            if (m_remaining < 0.0) {
-                Place();
-                SetShown(true);
-            }
+            elapsed = m_remaining < 0.0;
         }
+    }
+    if (elapsed) {
+        Place();
+        SetShown(true);
     }
     GUIWindow::Update(timer, parentShown);
 }
 
 void GUIToolTip::SetShown(const bool& show)
 {
-    const std::lock_guard lock(m_lock);
-    if (show == m_shown)
-        return;
-    m_shown = show;
-    // The window clears the request's delete type: the stored one stays as loaded.
-    AnimGoalRequest request = show ? m_onRequest : m_offRequest;
-    if (show)
-        m_startPoint = m_cursor;
-    BlendToAnimGoal(request);
+    AnimGoalRequest request;
+    bool changed = false;
+    {
+        const std::lock_guard lock(m_lock);
+        changed = TakeShown(show, request);
+    }
+    if (changed)
+        BlendToAnimGoal(request);
 }
 
 int GUIToolTip::onParamEnabled(GUIWindow* /*window*/, const bool& enabled)
 {
-    const std::lock_guard lock(m_lock);
-    if (enabled && m_enabled) {
-        Arm(m_target ? ServedParam(*m_target) : nullptr);
-        m_remaining = m_wait;
-    } else {
-        m_armed = false;
-        SetShown(false);
+    std::shared_ptr<GUIWindow> target;
+    std::uint32_t id = 0;
+    bool tipEnabled = false;
+    {
+        const std::lock_guard lock(m_lock);
+        target = m_target;
+        id = m_toolTipId;
+        tipEnabled = m_enabled;
     }
+    if (enabled && tipEnabled) {
+        const ParamState state = ReadParam(target ? ServedParam(*target, id) : nullptr);
+        const std::lock_guard lock(m_lock);
+        Arm(state);
+        m_remaining = m_wait;
+        return 0;
+    }
+    AnimGoalRequest hide;
+    bool hiding = false;
+    {
+        const std::lock_guard lock(m_lock);
+        m_armed = false;
+        hiding = TakeShown(false, hide);
+    }
+    if (hiding)
+        BlendToAnimGoal(hide);
     return 0;
 }
 
@@ -260,11 +327,11 @@ QUAD<float> GUIToolTip::ParentQuadOf() const
     return GetGUISystem() != nullptr ? GetGUISystem()->GetScreenQuad() : QUAD<float>();
 }
 
-void GUIToolTip::PlaceAt(const cml::vector2f& anchor, const cml::vector2f& offset)
+void GUIToolTip::PlaceAt(const cml::vector2f& cursor, const cml::vector2f& anchor, const cml::vector2f& offset)
 {
     const RECTANGLE<float> box = CalcQuad(*this, false).GetBoundingRect();
     const cml::vector2f point(box.L + (box.R - box.L) * anchor[0], box.T + (box.B - box.T) * anchor[1]);
-    const cml::vector2f shift = m_cursor - point + offset;
+    const cml::vector2f shift = cursor - point + offset;
     // Offsets or anchors of no finite size from a file would carry the tool tip off every screen.
     if (!std::isfinite(shift[0]) || !std::isfinite(shift[1]))
         return;
@@ -272,17 +339,17 @@ void GUIToolTip::PlaceAt(const cml::vector2f& anchor, const cml::vector2f& offse
     ApplyActualChanges();
 }
 
-void GUIToolTip::KeepInside(const cml::vector2f& shift)
+void GUIToolTip::KeepInside(const Placement& placement, const cml::vector2f& shift)
 {
     if ((shift[0] == 0.0f && shift[1] == 0.0f) || !std::isfinite(shift[0]) || !std::isfinite(shift[1]))
         return;
-    if (m_anchor != m_anchorFallback || m_posOffset != m_posOffsetFallback) {
+    if (placement.anchor != placement.anchorFallback || placement.posOffset != placement.posOffsetFallback) {
         // The fallback only on the axes that stick out; the other axis keeps its own anchor.
-        const cml::vector2f anchor(shift[0] != 0.0f ? m_anchorFallback[0] : m_anchor[0],
-                                   shift[1] != 0.0f ? m_anchorFallback[1] : m_anchor[1]);
-        const cml::vector2f offset(shift[0] != 0.0f ? m_posOffsetFallback[0] : m_posOffset[0],
-                                   shift[1] != 0.0f ? m_posOffsetFallback[1] : m_posOffset[1]);
-        PlaceAt(anchor, offset);
+        const cml::vector2f anchor(shift[0] != 0.0f ? placement.anchorFallback[0] : placement.anchor[0],
+                                   shift[1] != 0.0f ? placement.anchorFallback[1] : placement.anchor[1]);
+        const cml::vector2f offset(shift[0] != 0.0f ? placement.posOffsetFallback[0] : placement.posOffset[0],
+                                   shift[1] != 0.0f ? placement.posOffsetFallback[1] : placement.posOffset[1]);
+        PlaceAt(placement.cursor, anchor, offset);
     } else {
         GetActualState().Shape().Move(ParentQuadOf(), shift);
         ApplyActualChanges();
@@ -291,49 +358,93 @@ void GUIToolTip::KeepInside(const cml::vector2f& shift)
 
 void GUIToolTip::Place()
 {
-    const std::lock_guard lock(m_lock);
-    GUIToolTippParam* served = m_target ? ServedParam(*m_target) : nullptr;
-    if (served != nullptr && served->IsEnabled() && m_remaining <= 0.0) {
+    // The members this placement reads, copied under the lock; the window work runs without it.
+    std::shared_ptr<GUIWindow> target;
+    std::uint32_t id = 0;
+    double remaining = 0.0;
+    bool needsSetup = false;
+    bool needsPlacement = false;
+    bool changePosAndSize = false;
+    bool canFitText = false;
+    cml::vector2f defaultSizeRelativ;
+    cml::vector2f defaultSizeAbsolut;
+    cml::vector2f sizeOffset;
+    Placement placement;
+    std::uint32_t targetChanges = 0;
+    std::uint32_t cursorMoves = 0;
+    {
+        const std::lock_guard lock(m_lock);
+        target = m_target;
+        id = m_toolTipId;
+        remaining = m_remaining;
+        needsSetup = m_needsSetup;
+        needsPlacement = m_needsPlacement;
+        changePosAndSize = m_changePosAndSize;
+        canFitText = m_canFitText;
+        defaultSizeRelativ = m_defaultSizeRelativ;
+        defaultSizeAbsolut = m_defaultSizeAbsolut;
+        sizeOffset = m_sizeOffset;
+        placement = {m_cursor, m_anchor, m_anchorFallback, m_posOffset, m_posOffsetFallback};
+        targetChanges = m_targetChanges;
+        cursorMoves = m_cursorMoves;
+    }
+
+    bool setUp = false;
+    GUIToolTippParam* served = target ? ServedParam(*target, id) : nullptr;
+    if (served != nullptr && served->IsEnabled() && remaining <= 0.0) {
         const GUIToolTippParam& param = *served;
         GUIShape& shape = GetActualState().Shape();
-        if (m_needsSetup && m_changePosAndSize) {
+        if (needsSetup && changePosAndSize) {
             const cml::vector2f& relativ = param.GetDefaultSizeRelativ();
             const cml::vector2f& absolut = param.GetDefaultSizeAbsolut();
             shape.SetRelativ(QUAD<float>(RECTANGLE<float>(0.0f, 0.0f,
-                                                          relativ[0] >= 0.0f ? relativ[0] : m_defaultSizeRelativ[0],
-                                                          relativ[1] >= 0.0f ? relativ[1] : m_defaultSizeRelativ[1])));
+                                                          relativ[0] >= 0.0f ? relativ[0] : defaultSizeRelativ[0],
+                                                          relativ[1] >= 0.0f ? relativ[1] : defaultSizeRelativ[1])));
             shape.SetAbsolut(QUAD<float>(RECTANGLE<float>(0.0f, 0.0f,
-                                                          absolut[0] >= 0.0f ? absolut[0] : m_defaultSizeAbsolut[0],
-                                                          absolut[1] >= 0.0f ? absolut[1] : m_defaultSizeAbsolut[1])));
+                                                          absolut[0] >= 0.0f ? absolut[0] : defaultSizeAbsolut[0],
+                                                          absolut[1] >= 0.0f ? absolut[1] : defaultSizeAbsolut[1])));
             ApplyActualChanges();
-            m_needsPlacement = true;
+            needsPlacement = true;
         }
-        if (m_needsSetup)
+        if (needsSetup)
             GetActualState().Layer(GUIAnimKind::BACKGROUND).SetAnimation(param.GetAnimation());
 
         std::wstring text = param.GetText();
-        signalText.emit(this, m_target.get(), *served, text);
+        signalText.emit(this, target.get(), *served, text);
         const bool textChanged = text != GetText().GetText();
         GetText().SetText(text, false);
-        if ((textChanged || m_needsSetup) && m_changePosAndSize && param.IsFitText() && m_canFitText) {
+        if ((textChanged || needsSetup) && changePosAndSize && param.IsFitText() && canFitText) {
             FitShapeToText();
-            shape.Resize(ParentQuadOf(), m_sizeOffset, 2, true);
+            shape.Resize(ParentQuadOf(), sizeOffset, 2, true);
             ApplyActualChanges();
-            m_needsPlacement = true;
+            needsPlacement = true;
         }
-        m_needsSetup = false;
+        setUp = true;
     }
 
-    if (!m_needsPlacement || !m_changePosAndSize)
-        return;
-    PlaceAt(m_anchor, m_posOffset);
-    const RECTANGLE<float> screen =
-        (GetGUISystem() != nullptr ? GetGUISystem()->GetScreenQuad() : QUAD<float>()).GetBoundingRect();
-    const cml::vector2f bottomRight = CalcQuad(*this, false).GetRelPoint(cml::vector2f(1.0f, 1.0f));
-    KeepInside(cml::vector2f(std::min(screen.R - bottomRight[0], 0.0f), std::min(screen.B - bottomRight[1], 0.0f)));
-    const cml::vector2f topLeft = CalcQuad(*this, false).GetRelPoint(cml::vector2f(0.0f, 0.0f));
-    KeepInside(cml::vector2f(-std::min(topLeft[0] - screen.L, 0.0f), -std::min(topLeft[1] - screen.T, 0.0f)));
-    m_needsPlacement = false;
+    const bool placing = needsPlacement && changePosAndSize;
+    if (placing) {
+        PlaceAt(placement.cursor, placement.anchor, placement.posOffset);
+        const RECTANGLE<float> screen =
+            (GetGUISystem() != nullptr ? GetGUISystem()->GetScreenQuad() : QUAD<float>()).GetBoundingRect();
+        const cml::vector2f bottomRight = CalcQuad(*this, false).GetRelPoint(cml::vector2f(1.0f, 1.0f));
+        KeepInside(placement,
+                   cml::vector2f(std::min(screen.R - bottomRight[0], 0.0f), std::min(screen.B - bottomRight[1], 0.0f)));
+        const cml::vector2f topLeft = CalcQuad(*this, false).GetRelPoint(cml::vector2f(0.0f, 0.0f));
+        KeepInside(placement,
+                   cml::vector2f(-std::min(topLeft[0] - screen.L, 0.0f), -std::min(topLeft[1] - screen.T, 0.0f)));
+    }
+
+    const std::lock_guard lock(m_lock);
+    // A new target or cursor position that came meanwhile is served by the next placement.
+    if (setUp && m_targetChanges == targetChanges)
+        m_needsSetup = false;
+    if (m_cursorMoves == cursorMoves && m_targetChanges == targetChanges) {
+        if (placing)
+            m_needsPlacement = false;
+        else if (needsPlacement)
+            m_needsPlacement = true;
+    }
 }
 
 } // namespace Engine

@@ -22,7 +22,11 @@ class GUIToolTippParam;
 //
 // It is one of its GUI system's tool tips from construction to destruction. The GUI system calls
 // SetTarget and OnCursorMoved from the cursor routing and Update from its update, both under its
-// frame lock; the tool tip's own lock covers callers outside it and is taken after the focus lock.
+// frame lock; the tool tip's own lock covers callers outside it (the enable signal of a parameter
+// set, any thread). Lock order: frame lock, focus lock, tool-tip set lock, then the tool tip's
+// own lock, which is the innermost: it guards the members below and nothing else, and is never
+// held while the tool tip blends, emits, measures its text or asks another window.
+
 class GUIToolTip : public GUIWindow, public SigSlot::has_slots {
 public:
     // Priority of the tool tip's connections: after everything else.
@@ -86,19 +90,43 @@ public:
 private:
     GUIToolTip(const GUIToolTip& source);
 
-    // The parameter set the tool tip serves on that window: the one with its id, else the
-    // window's default set when that happens to carry the id; null otherwise.
-    GUIToolTippParam* ServedParam(const GUIWindow& window) const;
-    void Arm(const GUIToolTippParam* param);
+    // What the served parameter set says about showing, read outside the lock.
+    struct ParamState {
+        bool served = false;
+        bool enabled = false;
+        double waitTime = -1.0;
+    };
+    // Where the tool tip goes: the cursor and the placement members, copied under the lock.
+    struct Placement {
+        cml::vector2f cursor;
+        cml::vector2f anchor;
+        cml::vector2f anchorFallback;
+        cml::vector2f posOffset;
+        cml::vector2f posOffsetFallback;
+    };
+
+    // The parameter set of that id the tool tip serves on the window: the one with the id, else
+    // the window's default set when that happens to carry the id; null otherwise.
+    static GUIToolTippParam* ServedParam(const GUIWindow& window, std::uint32_t id);
+    static ParamState ReadParam(const GUIToolTippParam* param);
+    // Under the lock.
+    void Arm(const ParamState& param);
+    // Under the lock: records the change of shown and gives the request to blend with after the
+    // lock is let go; false when shown already was so.
+    bool TakeShown(bool show, AnimGoalRequest& request);
     // Moves the tool tip so that the anchor point of its box lies at cursor + offset.
-    void PlaceAt(const cml::vector2f& anchor, const cml::vector2f& offset);
+    void PlaceAt(const cml::vector2f& cursor, const cml::vector2f& anchor, const cml::vector2f& offset);
     // Puts the tool tip back inside the screen on the axes where it sticks out (shift non-zero):
     // placed again with the fallback anchor and offset on those axes, or shifted when the
     // fallback values equal the normal ones.
-    void KeepInside(const cml::vector2f& shift);
+    void KeepInside(const Placement& placement, const cml::vector2f& shift);
     QUAD<float> ParentQuadOf() const;
 
-    mutable std::recursive_mutex m_lock;
+    mutable std::mutex m_lock;
+    // Counted up by every new target and every cursor move: a placement that ran meanwhile
+    // leaves needs setup or needs placement set for the next one.
+    std::uint32_t m_targetChanges = 0;
+    std::uint32_t m_cursorMoves = 0;
     bool m_armed = false;
     std::shared_ptr<GUIWindow> m_target;
     std::uint32_t m_toolTipId = 0;

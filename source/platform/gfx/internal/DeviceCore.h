@@ -195,6 +195,10 @@ struct DeviceCore {
     void Leave();
     // Inside the lock: makes the context current on this thread, for GL work under a DeviceLock.
     void BindContext();
+    // Outside its own calls: the scene's thread gives back the context it keeps, so a thread
+    // waiting in Enter goes on; its next call takes the context again. Set as the scene thread's
+    // hook before it blocks on a lock (SlimReaderWriterLock.h).
+    void LetKeptContextGo();
     // From here on the window's expose, show and size events make the next Present draw.
     void WatchWindowEvents();
     // BindContext with the gate's mutex held.

@@ -1,6 +1,8 @@
 // The tool tip: its parameters, the wait, hiding on cursor moves, placement inside the screen and
 // its place in its GUI system's tool-tip set, driven through the GUI system's cursor routing.
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +289,55 @@ TEST_F(ToolTipTest, SignalTextMayRewriteTheText)
     ASSERT_FALSE(rewriter.seen.empty());
     EXPECT_EQ(rewriter.seen.front(), L"TARGET:Hint");
     EXPECT_EQ(tip->GetText().GetText(), L"Hint!");
+}
+
+// The tool tip's own lock is the innermost: its slots run without it, so a receiver may wait for
+// another thread that calls the tool tip (a cursor move from outside the routing).
+TEST(ToolTipCases, SignalsAreEmittedWithoutTheToolTipsLock)
+{
+    struct Receiver : SigSlot::has_slots {
+        GUIToolTip* tip = nullptr;
+        std::vector<bool> answeredInTime;
+        // Kept past the emission: a move still waiting for the lock ends once it is let go.
+        std::vector<std::future<void>> moves;
+        void MoveFromAnotherThread()
+        {
+            moves.push_back(
+                std::async(std::launch::async, [this] { tip->OnCursorMoved(cml::vector2f(151.0f, 150.0f)); }));
+            answeredInTime.push_back(moves.back().wait_for(std::chrono::seconds(5)) == std::future_status::ready);
+        }
+        int onTarget(GUIToolTip*, GUIWindow*)
+        {
+            MoveFromAnotherThread();
+            return 0;
+        }
+        int onText(GUIToolTip*, GUIWindow*, Engine::GUIToolTippParam&, std::wstring&)
+        {
+            MoveFromAnotherThread();
+            return 0;
+        }
+    };
+    const struct {
+        const char* signal;
+        bool text;
+    } cases[] = {{"signalTarget", false}, {"signalText", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        TipScreen s;
+        s.Load(L"WAITTIMER=\"0\"");
+        Receiver receiver;
+        receiver.tip = s.tip.get();
+        if (c.text)
+            s.tip->signalText.connect(&receiver, &Receiver::onText);
+        else
+            s.tip->signalTarget.connect(&receiver, &Receiver::onTarget);
+        s.MoveTo(150.0f, 150.0f);
+        s.Step(0.0);
+        s.Step(0.1);
+        ASSERT_FALSE(receiver.answeredInTime.empty());
+        EXPECT_EQ(receiver.answeredInTime, std::vector<bool>(receiver.answeredInTime.size(), true));
+        EXPECT_TRUE(s.Shown());
+    }
 }
 
 TEST_F(ToolTipTest, SetShownTwiceBlendsOnce)

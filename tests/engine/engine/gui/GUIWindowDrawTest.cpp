@@ -2,8 +2,11 @@
 // states: the draw steps and their order, what counts as on screen, the marked layer, the text
 // cursor, the stencil bits of clipping windows, the nesting bound and the GUI system's Draw.
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/SpriteQuad.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "platform/kernel/SlimReaderWriterLock.h"
 #include "support/CpuTexture2D.h"
 #include "support/LogLines.h"
 #include "support/RecordingSprite.h"
@@ -563,6 +567,34 @@ TEST_F(WindowDrawing, WorkWaitingForTheFrameLockRunsWhenTheLastHoldEnds)
         EXPECT_EQ(ran.size(), 1u);
     }
     EXPECT_EQ(ran, (std::vector<int>{0, 1}));
+}
+
+// The render step keeps the graphics context inside its scene; a thread that must wait for the
+// frame lock hands back what it keeps (its before-blocking hook) first, and only then.
+TEST(FrameLockWait, AThreadThatMustWaitRunsItsBeforeBlockingHookFirst)
+{
+    static std::atomic<int> s_hookRuns{0};
+    const auto countRun = [] { ++s_hookRuns; };
+    Engine::GUISystem system;
+    {
+        Platform::SetBeforeBlockingHook(countRun);
+        const Engine::GUISystem::FrameLock free(system);
+        Platform::SetBeforeBlockingHook(nullptr);
+        EXPECT_EQ(s_hookRuns.load(), 0) << "a lock taken at once keeps everything";
+    }
+    auto held = std::make_unique<Engine::GUISystem::FrameLock>(system);
+    std::thread waiter([&system, countRun] {
+        Platform::SetBeforeBlockingHook(countRun);
+        const Engine::GUISystem::FrameLock waited(system);
+        Platform::SetBeforeBlockingHook(nullptr);
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s_hookRuns.load() == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(s_hookRuns.load(), 1) << "ran while the lock was still held";
+    held.reset();
+    waiter.join();
+    EXPECT_EQ(s_hookRuns.load(), 1);
 }
 
 } // namespace WindowDrawTests
