@@ -2,12 +2,14 @@
 // their variables and data nodes, the global variables, the compressed switch, the active
 // profile, which shows its name in the texts), then every profile saved as the file writer
 // writes it and read into a second manager, which must hold the same profiles in the same order,
-// with the same variables and the same active profile.
+// with the same variables and the same active profile. Both managers have option values of every
+// kind bound, which follow the active profile and write their defaults into it.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine/foundation/Attribute.h"
@@ -17,40 +19,38 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/MemoryFiles.h"
 #include "misc/ProfilManager.h"
+#include "misc/ValueManager.h"
 
 namespace {
 
 using Manager = Misc::ProfilManager<Misc::BaseProfil>;
 
-// What an option value does before every save: its current value into the active profile.
-class BoundValue : public SigSlot::has_slots {
+// An option value bound to the manager, as the game binds its options: it follows the active
+// profile and writes its default into a profile that lacks its variable.
+template <class T>
+class BoundValue final : public Misc::ValueManager<T, Misc::BaseProfil> {
 public:
-    explicit BoundValue(Manager& manager)
-        : m_manager(manager)
+    BoundValue(const std::shared_ptr<Manager>& manager, std::wstring variableName, T defaultValue)
+        : Misc::ValueManager<T, Misc::BaseProfil>(std::move(variableName), std::move(defaultValue))
     {
-        manager.BeforeSave.connect(this, &BoundValue::OnBeforeSave);
-        manager.ActiveProfilChanged.connect(this, &BoundValue::OnActiveProfilChanged);
+        this->SetProfilManager(manager);
     }
-    ~BoundValue() override { disconnect_all(); }
+    void Apply() override {}
+};
 
-    int OnBeforeSave()
+// One value of every kind the options use.
+struct BoundValues {
+    explicit BoundValues(const std::shared_ptr<Manager>& manager)
+        : volume(manager, L"SOUND_VOLUME", 100.0f)
+        , resolution(manager, L"RESOLUTION", 3u)
+        , tutorials(manager, L"SHOW_TUTORIALS", true)
+        , language(manager, L"LANGUAGE", L"ENG")
     {
-        if (const auto active = m_manager.GetActiveProfil())
-            active->SetVariable(L"SOUND_VOLUME", m_value);
-        return 0;
     }
-    int OnActiveProfilChanged(std::shared_ptr<Misc::BaseProfil> active, std::shared_ptr<Misc::BaseProfil>)
-    {
-        if (active) {
-            const std::wstring text = active->GetVariable(L"SOUND_VOLUME");
-            m_value = text.empty() ? L"100" : text;
-        }
-        return 0;
-    }
-
-private:
-    Manager& m_manager;
-    std::wstring m_value = L"100";
+    BoundValue<float> volume;
+    BoundValue<std::uint32_t> resolution;
+    BoundValue<bool> tutorials;
+    BoundValue<std::wstring> language;
 };
 
 std::wstring NameOf(const std::shared_ptr<Misc::BaseProfil>& profil)
@@ -77,8 +77,9 @@ void Run(Fuzz::Bytes input)
     Fuzz::RegisteredFiles files;
     files->Put(L"profile.prf", std::vector<std::uint8_t>(input.begin(), input.end()));
 
-    Manager first(5, L"");
-    BoundValue firstValue(first);
+    const auto firstManager = std::make_shared<Manager>(5, L"");
+    Manager& first = *firstManager;
+    const BoundValues firstValues(firstManager);
     first.LoadFromDisc(L"profile.prf");
     Engine::XML::Node saved(L"PROFILMANAGER");
     first.SaveNode(saved);
@@ -86,8 +87,9 @@ void Run(Fuzz::Bytes input)
     Engine::XML::Node read;
     Fuzz::Check(Engine::XML::NodeFile::FromBytes(read, Engine::XML::NodeFile::ToBytes(saved, false)),
                 "a saved profile file reads");
-    Manager second(5, L"");
-    BoundValue secondValue(second);
+    const auto secondManager = std::make_shared<Manager>(5, L"");
+    Manager& second = *secondManager;
+    const BoundValues secondValues(secondManager);
     second.LoadNode(read);
 
     const auto before = first.GetProfilesSorted();
