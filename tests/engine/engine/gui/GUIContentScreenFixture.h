@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
@@ -54,6 +55,9 @@ protected:
     }
     void TearDown() override
     {
+        // The screens' animations hold this renderer's textures, which go with it: the next
+        // test's screens load their own.
+        Engine::MyEngine::Instance().GetAnimationManager()->Clear();
         Engine::MyEngine::Instance().GetDisplay()->UninstallRenderer(renderer);
         Engine::FileSystems::Instance().Remove(files);
     }
