@@ -18,12 +18,10 @@ FullscreenWindow<Profil>::FullscreenWindow(const std::wstring& variableName, con
     m_box = box;
     this->SetValueQuietly(box->IsChecked());
     box->signalChanged.connect(this, &FullscreenWindow::OnCheckBoxChanged, SigSlot::kDefaultPriority);
-    try {
-        Engine::Display* display = Engine::MyEngine::Instance().GetDisplay();
+    // Without a display the box keeps its state.
+    if (Engine::Display* display = FindEnginePart(&Engine::MyEngine::GetDisplay)) {
         display->ModeChangedSignal.connect(this, &FullscreenWindow::OnDisplayModeChanged, SigSlot::kDefaultPriority);
         box->SetChecked(display->GetCurrentMode().fullscreen);
-    } catch (const Engine::error&) {
-        // No display: the box keeps its state.
     }
     Apply();
 }

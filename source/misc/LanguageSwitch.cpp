@@ -11,18 +11,9 @@
 namespace Misc {
 namespace {
 
-Engine::LanguageManager* FindLanguageManager()
-{
-    try {
-        return Engine::MyEngine::Instance().GetLanguageManager();
-    } catch (const Engine::error&) {
-        return nullptr;
-    }
-}
-
 std::wstring ActiveLanguageName()
 {
-    const Engine::LanguageManager* languages = FindLanguageManager();
+    const Engine::LanguageManager* languages = FindEnginePart(&Engine::MyEngine::GetLanguageManager);
     return languages != nullptr ? languages->GetActiveLanguageName() : Engine::LanguageManager::kDefaultLanguage;
 }
 
@@ -73,7 +64,7 @@ void LanguageSwitch<Profil>::Apply()
         return;
     m_applying = true;
     const std::wstring name = this->GetValue();
-    if (Engine::LanguageManager* languages = FindLanguageManager())
+    if (Engine::LanguageManager* languages = FindEnginePart(&Engine::MyEngine::GetLanguageManager))
         languages->RequestLanguage(name);
     try {
         Engine::MyEngine::Instance().SaveConfig();

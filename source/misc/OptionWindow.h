@@ -10,6 +10,18 @@
 
 namespace Misc {
 
+// One of the engine's parts (its display, language manager ...) by its getter; null while the
+// engine has none: the option then works without it.
+template <class Part>
+Part* FindEnginePart(Part* (Engine::MyEngine::*getter)() const)
+{
+    try {
+        return (Engine::MyEngine::Instance().*getter)();
+    } catch (const Engine::error&) {
+        return nullptr;
+    }
+}
+
 // The window of that name in the engine's default GUI system when it is a W; empty when it is
 // missing, of another kind, or there is no GUI system: the option then works without it.
 template <class W>
@@ -17,11 +29,8 @@ std::shared_ptr<W> FindOptionWindow(const std::wstring& name)
 {
     if (name.empty())
         return nullptr;
-    try {
-        return std::dynamic_pointer_cast<W>(Engine::MyEngine::Instance().GetGUISystem()->FindWindow(name));
-    } catch (const Engine::error&) {
-        return nullptr;
-    }
+    Engine::GUISystem* system = FindEnginePart(&Engine::MyEngine::GetGUISystem);
+    return system != nullptr ? std::dynamic_pointer_cast<W>(system->FindWindow(name)) : nullptr;
 }
 
 } // namespace Misc

@@ -14,15 +14,6 @@
 namespace Misc {
 namespace {
 
-Engine::Display* FindDisplay()
-{
-    try {
-        return Engine::MyEngine::Instance().GetDisplay();
-    } catch (const Engine::error&) {
-        return nullptr;
-    }
-}
-
 // The display's usable modes, and the current mode with its index among them (-1: not listed).
 struct DisplayModes {
     std::vector<Engine::DisplayMode> listed;
@@ -55,7 +46,7 @@ Resolution<Profil>::Resolution(const std::wstring& sliderName)
         return;
     m_slider = slider;
     slider->signalChanged.connect(this, &Resolution::OnSliderChanged, SigSlot::kDefaultPriority);
-    if (Engine::Display* display = FindDisplay()) {
+    if (Engine::Display* display = FindEnginePart(&Engine::MyEngine::GetDisplay)) {
         display->ModeChangedSignal.connect(this, &Resolution::OnDisplayModeChanged, SigSlot::kDefaultPriority);
         OnDisplayModeChanged(display->GetCurrentMode());
     }
@@ -79,7 +70,7 @@ template <class Profil>
 int Resolution<Profil>::OnDisplayModeChanged(const Engine::DisplayModeFullscreen&)
 {
     const auto slider = m_slider.lock();
-    Engine::Display* display = FindDisplay();
+    Engine::Display* display = FindEnginePart(&Engine::MyEngine::GetDisplay);
     if (!slider || display == nullptr)
         return 0;
     const DisplayModes modes = ReadModes(*display);
@@ -103,7 +94,7 @@ template <class Profil>
 Engine::DisplayMode Resolution<Profil>::GetSelectedDisplayMode() const
 {
     Engine::DisplayMode mode(1024, 768, Engine::TextureFormat::UNKNOWN, 0.0);
-    if (Engine::Display* display = FindDisplay()) {
+    if (Engine::Display* display = FindEnginePart(&Engine::MyEngine::GetDisplay)) {
         const DisplayModes modes = ReadModes(*display);
         mode = this->GetValue() < modes.listed.size() ? modes.listed[this->GetValue()] : modes.current;
     }

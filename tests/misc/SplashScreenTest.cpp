@@ -34,6 +34,7 @@
 #include "support/EngineReset.h"
 #include "support/RecordingSprite.h"
 #include "support/TextureFiles.h"
+#include "support/InertWindow.h"
 
 namespace {
 
@@ -41,19 +42,13 @@ using Engine::MyEngine;
 using Misc::SplashScreen;
 
 // Answers the quit message once closed; notes every pump in the shared call list.
-class PumpWindow final : public Engine::IWindow {
+class PumpWindow final : public TestSupport::InertWindow {
 public:
     explicit PumpWindow(std::vector<std::string>& calls)
-        : IWindow(L"PumpWindow", nullptr)
+        : InertWindow(L"PumpWindow")
         , m_calls(calls)
     {
     }
-    bool Init() override { return true; }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
-    Handle GetHandle() override { return nullptr; }
     bool ProcessMessages(std::uint32_t& exitValue) override
     {
         m_calls.push_back("messages");

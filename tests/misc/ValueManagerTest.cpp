@@ -32,7 +32,8 @@
 #include "misc/TutorialSwitch.h"
 #include "misc/VolumeSlider.h"
 #include "support/EngineReset.h"
-#include "support/NullRenderer.h"
+#include "support/InertWindow.h"
+#include "support/ModesRenderer.h"
 
 namespace {
 
@@ -327,38 +328,14 @@ TEST_F(OptionWidgets, AnOptionWithoutItsWindowStillStoresAndLoads)
     EXPECT_EQ(Stored(*manager, L"Bert")->GetVariable(L"MUSIC_VOLUME"), L"30");
 }
 
-// A window that opens and does nothing else.
-class IdleWindow final : public Engine::IWindow {
-public:
-    IdleWindow()
-        : IWindow(L"IdleWindow", nullptr)
-    {
-    }
-    bool Init() override
-    {
-        SetInitialised(true);
-        return true;
-    }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size = cml::vector2i(800, 600); }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
-};
-
 // Seven usable modes.
-class ModesRenderer final : public TestSupport::NullRenderer {
-public:
-    std::vector<Engine::DisplayMode> GetAvailableDisplayModes(std::vector<Engine::TextureFormat::Enumeration>,
-                                                              std::vector<Engine::TextureFormat::Enumeration>) override
-    {
-        std::vector<Engine::DisplayMode> modes;
-        for (const std::int32_t width : {640, 800, 1024, 1152, 1280, 1600, 1920})
-            modes.emplace_back(width, width * 3 / 4, Engine::TextureFormat::XRGB8_U, 60.0);
-        return modes;
-    }
-};
+std::vector<Engine::DisplayMode> SevenModes()
+{
+    std::vector<Engine::DisplayMode> modes;
+    for (const std::int32_t width : {640, 800, 1024, 1152, 1280, 1600, 1920})
+        modes.emplace_back(width, width * 3 / 4, Engine::TextureFormat::XRGB8_U, 60.0);
+    return modes;
+}
 
 // The engine's display started on the seven modes; a slider "O_RESOLUTON_SLIDER" without snapping
 // whose label shows the mode, and the box "O_FULLSCREEN".
@@ -395,8 +372,8 @@ protected:
     }
 
     Engine::Display& display = *Engine::MyEngine::Instance().GetDisplay();
-    std::shared_ptr<IdleWindow> window = std::make_shared<IdleWindow>();
-    std::shared_ptr<ModesRenderer> renderer = std::make_shared<ModesRenderer>();
+    std::shared_ptr<TestSupport::IdleWindow> window = std::make_shared<TestSupport::IdleWindow>();
+    std::shared_ptr<TestSupport::ModesRenderer> renderer = std::make_shared<TestSupport::ModesRenderer>(SevenModes());
 };
 
 TEST_F(DisplayOptions, AnUnlistedCurrentModeTakesThePositionPastTheList)

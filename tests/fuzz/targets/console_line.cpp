@@ -11,61 +11,41 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/kernel/Clock.h"
-#include "support/NullRenderer.h"
+#include "support/InertWindow.h"
+#include "support/ModesRenderer.h"
 
 namespace {
 
 using Editor = Engine::ConsoleLineEditor;
 
 // A window of the size the display asks for, on a 1280 x 1024 desktop.
-class FuzzWindow final : public Engine::IWindow {
+class FuzzWindow final : public TestSupport::InertWindow {
 public:
-    explicit FuzzWindow(Engine::DisplayBaseParams& params) : IWindow(L"FuzzWindow", &params), m_params(params) {}
-    bool Init() override
-    {
-        SetInitialised(true);
-        return true;
-    }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
+    explicit FuzzWindow(Engine::DisplayBaseParams& params) : InertWindow(L"FuzzWindow", &params) {}
     bool GetDesktopSize(cml::vector2i& usable, cml::vector2i& screen) override
     {
         usable = cml::vector2i(1280, 1001);
         screen = cml::vector2i(1280, 1024);
         return true;
     }
-    cml::vector2i& GetClientSize(cml::vector2i& size) override
-    {
-        return size = cml::vector2i(m_params.actualMode.windowWidth, m_params.actualMode.windowHeight);
-    }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
-
-private:
-    Engine::DisplayBaseParams& m_params;
 };
 
 // The adapter modes of such a desktop, so the display's commands get as far as a mode change.
-class FuzzRenderer final : public TestSupport::NullRenderer {
-public:
-    std::vector<Engine::DisplayMode> GetAvailableDisplayModes(std::vector<Engine::TextureFormat::Enumeration>,
-                                                              std::vector<Engine::TextureFormat::Enumeration>) override
-    {
-        std::vector<Engine::DisplayMode> modes;
-        for (const auto& [width, height] : {std::pair(640, 480), std::pair(800, 600), std::pair(1024, 768),
-                                            std::pair(1280, 1024)})
-            modes.emplace_back(width, height, Engine::TextureFormat::XRGB8_U, 60.0);
-        return modes;
-    }
-};
+std::vector<Engine::DisplayMode> DesktopModes()
+{
+    std::vector<Engine::DisplayMode> modes;
+    for (const auto& [width, height] : {std::pair(640, 480), std::pair(800, 600), std::pair(1024, 768),
+                                        std::pair(1280, 1024)})
+        modes.emplace_back(width, height, Engine::TextureFormat::XRGB8_U, 60.0);
+    return modes;
+}
 
 // The engine's display with those back-ends, in a windowed 1024 x 768 at the start of every input.
 void PrepareDisplay(Engine::Display& display)
 {
     static const bool initialised = [&display] {
         display.InstallWindow(std::make_shared<FuzzWindow>(display.GetBaseParams()));
-        display.InstallRenderer(std::make_shared<FuzzRenderer>());
+        display.InstallRenderer(std::make_shared<TestSupport::ModesRenderer>(DesktopModes()));
         return display.Init();
     }();
     Fuzz::Check(initialised, "the display starts on the fuzz back-ends");

@@ -27,6 +27,7 @@
 #include "misc/SplashScreen.h"
 #include "platform/kernel/Clock.h"
 #include "support/RecordingSprite.h"
+#include "support/InertWindow.h"
 
 namespace {
 
@@ -48,19 +49,12 @@ public:
     }
 };
 
-class PumpWindow final : public Engine::IWindow {
+class PumpWindow final : public TestSupport::InertWindow {
 public:
     PumpWindow()
-        : IWindow(L"FuzzWindow", nullptr)
+        : InertWindow(L"FuzzWindow")
     {
     }
-    bool Init() override { return true; }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
 };
 
 void Run(Fuzz::Bytes input)

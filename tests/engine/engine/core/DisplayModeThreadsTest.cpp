@@ -8,7 +8,8 @@
 
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IRenderer.h"
-#include "support/NullRenderer.h"
+#include "support/InertWindow.h"
+#include "support/ModesRenderer.h"
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/resources/MyEngine.h"
@@ -16,39 +17,6 @@
 namespace {
 
 using Engine::MyEngine;
-
-class IdleWindow final : public Engine::IWindow {
-public:
-    IdleWindow()
-        : IWindow(L"IdleWindow", nullptr)
-    {
-    }
-    bool Init() override
-    {
-        SetInitialised(true);
-        return true;
-    }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size = cml::vector2i(800, 600); }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
-};
-
-class ModesRenderer final : public TestSupport::NullRenderer {
-public:
-    ModesRenderer()
-        : NullRenderer(L"ModesRenderer")
-    {
-    }
-    std::vector<Engine::DisplayMode> GetAvailableDisplayModes(std::vector<Engine::TextureFormat::Enumeration>,
-                                                              std::vector<Engine::TextureFormat::Enumeration>) override
-    {
-        return {Engine::DisplayMode(800, 600, Engine::TextureFormat::XRGB8_U, 60),
-                Engine::DisplayMode(1024, 768, Engine::TextureFormat::XRGB8_U, 60)};
-    }
-};
 
 // Stops the engine once the countdown has reverted the mode.
 struct RevertWatcher : SigSlot::has_slots {
@@ -78,8 +46,8 @@ TEST(DisplayWithWorkers, AnExpiredCountdownRevertsWithoutHanging)
             engine.SetInputPeriod(0.001);
             engine.SetLoopThreads(7);
             Engine::Display& display = *engine.GetDisplay();
-            display.InstallWindow(std::make_shared<IdleWindow>());
-            display.InstallRenderer(std::make_shared<ModesRenderer>());
+            display.InstallWindow(std::make_shared<TestSupport::IdleWindow>());
+            display.InstallRenderer(std::make_shared<TestSupport::ModesRenderer>());
             display.GetBaseParams().confirmTime = 0.05f;
             if (!display.Init())
                 std::_Exit(2);

@@ -30,6 +30,7 @@
 #include "support/EngineReset.h"
 #include "support/LogLines.h"
 #include "support/TestInputs.h"
+#include "support/InertWindow.h"
 
 namespace {
 
@@ -37,21 +38,16 @@ using Engine::MyEngine;
 
 // A window whose every message pump takes one millisecond of fake time (when a fake clock
 // runs) and that answers the quit message once its pump count is reached.
-class PumpWindow final : public Engine::IWindow {
+class PumpWindow final : public TestSupport::InertWindow {
 public:
     PumpWindow(Platform::FakeClock* clock, int quitAfterPumps, std::int32_t quitCode)
-        : IWindow(L"PumpWindow", nullptr)
+        : InertWindow(L"PumpWindow")
         , m_clock(clock)
         , m_quitAfterPumps(quitAfterPumps)
         , m_quitCode(quitCode)
     {
     }
-    bool Init() override { return true; }
-    bool ApplySettings() override { return true; }
     void Show(bool visible) override { shown = visible; }
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
-    Handle GetHandle() override { return nullptr; }
     bool ProcessMessages(std::uint32_t& exitValue) override
     {
         if (m_clock != nullptr)

@@ -20,21 +20,16 @@
 #include "engine/engine/sound/NULLSound.h"
 #include "engine/engine/sound/SoundManager.h"
 #include "support/EngineReset.h"
+#include "support/InertWindow.h"
 
 namespace {
 
 using Engine::MyEngine;
 
-class TitleRecordingWindow final : public Engine::IWindow {
+class TitleRecordingWindow final : public TestSupport::InertWindow {
 public:
-    TitleRecordingWindow() : IWindow(L"TitleRecordingWindow", nullptr) {}
-    bool Init() override { return true; }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
+    TitleRecordingWindow() : InertWindow(L"TitleRecordingWindow") {}
     void SetTitle(const std::wstring& title) override { titles.push_back(title); }
-    cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
 
     std::vector<std::wstring> titles;
 };

@@ -20,35 +20,22 @@
 #include "platform/kernel/Clock.h"
 #include "support/LogLines.h"
 #include "support/ReportingLevels.h"
+#include "support/InertWindow.h"
 
 namespace {
 
 // A window without a native one: the device draws into a hidden window of its own.
-class CountingWindow final : public Engine::IWindow {
+class CountingWindow final : public TestSupport::InertWindow {
 public:
     explicit CountingWindow(Engine::DisplayBaseParams& params)
-        : IWindow(L"NoNativeWindow", &params)
+        : InertWindow(L"NoNativeWindow", &params)
     {
-    }
-    bool Init() override
-    {
-        SetInitialised(true);
-        return true;
     }
     bool ApplySettings() override
     {
         ++applied;
         return true;
     }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override
-    {
-        size = cml::vector2i(GetDisplayParams()->actualMode.windowWidth, GetDisplayParams()->actualMode.windowHeight);
-        return size;
-    }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
 
     int applied = 0;
 };

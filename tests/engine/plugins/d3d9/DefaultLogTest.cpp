@@ -31,6 +31,7 @@
 #include "platform/gfx/GfxTypes.h"
 #include "support/ReportingLevels.h"
 #include "support/TextureFiles.h"
+#include "support/InertWindow.h"
 
 namespace DefaultLogTest {
 
@@ -46,28 +47,17 @@ void main() { color = vec4(1.0); }
 
 // A window that, once open, leaves the display a mode with a depth format, which no back buffer
 // can have: the device cannot be created.
-class DepthFormatWindow final : public Engine::IWindow {
+class DepthFormatWindow final : public TestSupport::InertWindow {
 public:
     explicit DepthFormatWindow(Engine::DisplayBaseParams& params)
-        : IWindow(L"DepthFormatWindow", &params)
+        : InertWindow(L"DepthFormatWindow", &params)
     {
     }
     bool Init() override
     {
         GetDisplayParams()->actualMode.format = Engine::TextureFormat::D24S8_U;
-        SetInitialised(true);
-        return true;
+        return InertWindow::Init();
     }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override
-    {
-        size = cml::vector2i(GetDisplayParams()->actualMode.windowWidth, GetDisplayParams()->actualMode.windowHeight);
-        return size;
-    }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
 };
 
 struct Scene {

@@ -11,52 +11,29 @@
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "platform/window/HeadlessWindow.h"
+#include "support/InertWindow.h"
 
 namespace D3D9Test {
 
-class NoNativeWindow final : public Engine::IWindow {
+class NoNativeWindow final : public TestSupport::InertWindow {
 public:
     explicit NoNativeWindow(Engine::DisplayBaseParams& params)
-        : IWindow(L"NoNativeWindow", &params)
+        : InertWindow(L"NoNativeWindow", &params)
     {
     }
-    bool Init() override
-    {
-        SetInitialised(true);
-        return true;
-    }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
-    cml::vector2i& GetClientSize(cml::vector2i& size) override
-    {
-        size = cml::vector2i(GetDisplayParams()->actualMode.windowWidth, GetDisplayParams()->actualMode.windowHeight);
-        return size;
-    }
-    Handle GetHandle() override { return nullptr; }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
 };
 
 // A headless platform window of the given size under an engine window: the engine's renderer
 // presents to its handle, and the device draws into a hidden window of its own.
-class HeadlessGameWindow final : public Engine::IWindow {
+class HeadlessGameWindow final : public TestSupport::InertWindow {
 public:
     HeadlessGameWindow(Engine::DisplayBaseParams& params, std::uint32_t width, std::uint32_t height)
-        : IWindow(L"HeadlessGameWindow", &params)
+        : InertWindow(L"HeadlessGameWindow", &params)
         , m_native(Platform::WindowDescription{L"test", width, height})
     {
     }
-    bool Init() override
-    {
-        SetInitialised(true);
-        return true;
-    }
-    bool ApplySettings() override { return true; }
-    void Show(bool) override {}
-    void SetTitle(const std::wstring&) override {}
     cml::vector2i& GetClientSize(cml::vector2i& size) override { return size; }
     Handle GetHandle() override { return m_native.GetHandle(); }
-    bool ProcessMessages(std::uint32_t&) override { return true; }
 
 private:
     Platform::HeadlessWindow m_native;
