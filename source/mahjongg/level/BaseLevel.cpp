@@ -4,11 +4,17 @@
 #include <cmath>
 #include <random>
 
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/Randomizer.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/NodeFile.h"
+#include "mahjongg/level/CameraGUISlot.h"
+#include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/MixMode.h"
@@ -124,8 +130,10 @@ void BaseLevel::AnnounceSnapshotStep()
     MoveDone.emit();
 }
 
-void BaseLevel::CountPlayingTime(double elapsed)
+void BaseLevel::CountPlayingTime(double elapsed, bool penalty)
 {
+    if (IsFinished())
+        return;
     const auto dt = static_cast<float>(elapsed);
     if (m_startWait > 0.0f) {
         m_startWait -= dt;
@@ -136,7 +144,8 @@ void BaseLevel::CountPlayingTime(double elapsed)
         m_mixTimeLeft -= dt;
     } else {
         ChangeStatistic(L"PLAYED_TIME", elapsed, Misc::StatistikChangeType::INCREMENT);
-        m_timePenalty = std::max(m_timePenalty - settings.points[PointsEvent::DOWN_MULT] * elapsed, -m_points);
+        if (penalty)
+            m_timePenalty = std::max(m_timePenalty - settings.points[PointsEvent::DOWN_MULT] * elapsed, -m_points);
     }
     ChangeStatistic(L"POINTS", std::max(0.0, m_points + m_timePenalty), Misc::StatistikChangeType::SET_INC_PARENT);
 }
@@ -151,8 +160,9 @@ double BaseLevel::ScoreEnd(bool won)
     return shown;
 }
 
-std::wstring BaseLevel::DebugTextOf(std::size_t total, std::size_t removed) const
+std::wstring BaseLevel::DebugTextOf(std::size_t total) const
 {
+    const std::size_t removed = m_removed.size();
     return L"Steine ges: " + std::to_wstring(total) + L"\n" + L"Steine weg: " + std::to_wstring(removed) + L"\n" +
            L"Steine da: " + std::to_wstring(total - removed) + L"\n" + L"Züge möglich: " +
            std::to_wstring(m_moves.size()) + L"\n" + L"State: " + LevelState::ToString(m_state) + L"\n";
@@ -357,8 +367,10 @@ BaseLevel::ShuffleOutcome BaseLevel::ShuffleByMode(const TileList& remaining, fl
     return untilMove(all, kMaxShuffleAttempts, kRandomOnlyFrom) ? ShuffleOutcome::FOUND : ShuffleOutcome::GAVE_UP;
 }
 
-bool BaseLevel::ShowHintOf(std::int32_t& hintIndex, std::uint32_t hintBlinks)
+bool BaseLevel::ShowHint()
 {
+    std::int32_t& hintIndex = m_hintIndex;
+    const std::uint32_t hintBlinks = m_hintBlinks;
     if (m_moves.empty() || m_hintTimer > 0.0f)
         return false;
     Engine::MyMath::RandomizerKISS& random = Engine::MyMath::GetTileRandomizer();
@@ -384,6 +396,212 @@ bool BaseLevel::ShowHintOf(std::int32_t& hintIndex, std::uint32_t hintBlinks)
     }
     BreakCombo();
     return true;
+}
+
+void BaseLevel::Shuffle(float&, bool&) {}
+
+void BaseLevel::TakeSnapshot(bool, bool) {}
+
+bool BaseLevel::StepSnapshots(std::int32_t)
+{
+    return false;
+}
+
+bool BaseLevel::TakesHelp()
+{
+    return !IsFinished();
+}
+
+void BaseLevel::Mix(float& timeScale, bool& flag)
+{
+    // After the end the points are reported: a shuffle would change them behind the report.
+    if (!TakesHelp() || NeedsPointsFor(PointsEvent::MIX))
+        return;
+    Shuffle(timeScale, flag);
+    NoMovesLeft.emit(m_moves.empty());
+    ChangeStatistic(L"MIX", 1.0, Misc::StatistikChangeType::INCREMENT);
+    m_points += m_options->GetSettings().points[PointsEvent::MIX];
+    TakeSnapshot(true, true);
+}
+
+bool BaseLevel::Tipp()
+{
+    if (!TakesHelp() || NeedsPointsFor(PointsEvent::TIPP) || !ShowHint())
+        return false;
+    ChangeStatistic(L"TIPP", 1.0, Misc::StatistikChangeType::INCREMENT);
+    m_points += m_options->GetSettings().points[PointsEvent::TIPP];
+    return true;
+}
+
+bool BaseLevel::Undo()
+{
+    return StepSnapshots(-1);
+}
+
+bool BaseLevel::Redo()
+{
+    return StepSnapshots(1);
+}
+
+void BaseLevel::GiveUp()
+{
+    bool won = false;
+    Finish(won);
+}
+
+BaseLevel::PlaySnapshot::PlaySnapshot(BaseLevel& level)
+    : m_level(level)
+    , m_state(level.m_state)
+    , m_points(level.m_points)
+    , m_timePenalty(level.m_timePenalty)
+    , m_moves(level.m_moves)
+    , m_removed(level.m_removed)
+{
+}
+
+void BaseLevel::PlaySnapshot::Restore()
+{
+    m_level.m_state = m_state;
+    m_level.m_points = std::min(m_points, m_level.m_points);
+    m_level.m_timePenalty = std::min(m_timePenalty, m_level.m_timePenalty);
+    m_level.m_moves = m_moves;
+    m_level.m_removed = m_removed;
+}
+
+Engine::XML::Node BaseLevel::ReadLevelFile(const Engine::LogSource& log, const wchar_t* function,
+                                           const wchar_t* consequence)
+{
+    Engine::XML::Node root;
+    if (!m_description.levelFile.empty() && !Engine::XML::NodeFile::Load(root, m_description.levelFile) &&
+        log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
+        Engine::Log(log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
+            << function << L" board \"" << m_description.levelFile << L"\" not read, " << consequence;
+    m_freeDistance = ReadFreeDistance(root);
+    m_groupLimit = GroupLimitOf(root);
+    m_description.stonesPerTyp.fill(0);
+    return root;
+}
+
+std::shared_ptr<CameraGUISlot> BaseLevel::MakeBoardCamera(std::shared_ptr<SteinDrawerWindow> drawWindow,
+                                                          const std::shared_ptr<SteinDrawer>& drawer)
+{
+    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
+    auto camera = std::make_shared<CameraGUISlot>(*this, std::move(drawWindow), m_options, m_boardWindow);
+    bool fit = true;
+    bool draw = true;
+    camera->AddDrawer(fit, draw, drawer);
+    camera->SetDragAllowed(settings.canSetPosition);
+    camera->SetOwnScales(settings.minScaleWindow, settings.maxScaleWindow, settings.maxScaleGes);
+    camera->SetScaleLimitsFromOptions(true, true, true);
+    return camera;
+}
+
+void BaseLevel::DealIn(const Tiles& tiles)
+{
+    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
+    for (const std::shared_ptr<Stein>& tile : tiles) {
+        tile->AnimateDealIn(settings.startMoveSpeed, settings.startMoveWait);
+        m_startWait = std::max(m_startWait, tile->GetChain().GetTotal());
+    }
+}
+
+void BaseLevel::SnapshotTiles(const Tiles& tiles, bool dropRedo, bool store)
+{
+    for (const std::shared_ptr<Stein>& tile : tiles)
+        tile->TakeSnapshot(dropRedo, store);
+}
+
+void BaseLevel::RestoreTiles(const Tiles& tiles, std::uint32_t index)
+{
+    for (const std::shared_ptr<Stein>& tile : tiles)
+        tile->RestoreTo(index);
+}
+
+bool BaseLevel::ForgetMoves()
+{
+    if (IsFinished())
+        return false;
+    m_moves.clear();
+    m_hintIndex = -1;
+    return true;
+}
+
+std::optional<bool> BaseLevel::BoardEnd(const TileList& tiles) const
+{
+    bool anyGoal = false;
+    std::size_t remaining = 0;
+    std::size_t free = 0;
+    for (const Stein* tile : tiles) {
+        if (tile->IsRemoved())
+            continue;
+        ++remaining;
+        anyGoal = anyGoal || tile->GetRole() == SteinTyp::GOAL;
+        if (tile->IsFree(true))
+            ++free;
+    }
+    if (remaining == 0 || (!anyGoal && m_description.checkGoalsOnly))
+        return true;
+    if (free < 2)
+        return false;
+    return std::nullopt;
+}
+
+BaseLevel::TileList BaseLevel::RemainingOf(const TileList& tiles)
+{
+    TileList remaining;
+    remaining.reserve(tiles.size());
+    for (Stein* tile : tiles) {
+        if (!tile->IsRemoved())
+            remaining.push_back(tile);
+    }
+    return remaining;
+}
+
+void BaseLevel::EndShuffle(TileList& remaining, float duration, float& timeScale)
+{
+    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
+    if (settings.alternateMix) {
+        float wait = settings.mixEbenenWait;
+        duration = AlternateMixPaths(remaining, wait, timeScale);
+    }
+    m_mixTimeLeft = duration;
+    MovesLeftChanged.emit(static_cast<int>(m_moves.size()));
+}
+
+void BaseLevel::CompleteMove()
+{
+    if (m_state == LevelState::MIX_NEEDED) {
+        if (AutoMixFollows()) {
+            ChangeStatistic(L"FORCED_MIXES", 1.0, Misc::StatistikChangeType::INCREMENT);
+            float scale = 1.0f;
+            bool flag = false;
+            Shuffle(scale, flag);
+        } else {
+            NoMovesLeft.emit(true);
+        }
+    }
+    TakeSnapshot(true, true);
+    MoveDone.emit();
+}
+
+void BaseLevel::LogMove(const Engine::LogSource& log, const wchar_t* function, const PosRotEbene& first,
+                        const PosRotEbene& second)
+{
+    if (log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L1))
+        Engine::Log(log, Engine::LogSeverity::INFO, Engine::LogLevel::L1).Get()
+            << function << L" Zug gefunden:\nS1:" << L" Ebene:" << first.ebene << L" XY:" << first.x << L","
+            << first.y << L" ->  S2:" << L" Ebene:" << second.ebene << L" XY:" << second.x << L"," << second.y;
+}
+
+void BaseLevel::LogMoveCount(const Engine::LogSource& log, const wchar_t* function) const
+{
+    if (!log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L0))
+        return;
+    Engine::Log record(log, Engine::LogSeverity::INFO, Engine::LogLevel::L0);
+    if (m_moves.empty())
+        record.Get() << function << L" Kein weiterer Zug möglich";
+    else
+        record.Get() << function << L" " << m_moves.size() << L" Züge gefunden";
 }
 
 } // namespace Mahjongg

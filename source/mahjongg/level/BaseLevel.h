@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,10 +17,12 @@
 #include "mahjongg/tiles/LevelState.h"
 #include "mahjongg/tiles/PointsEvent.h"
 #include "mahjongg/tiles/SteinTyp.h"
+#include "misc/Snapshot.h"
 
 namespace Engine {
 class GUIWindow;
 class IRenderer;
+class LogSource;
 namespace XML {
 class Node;
 }
@@ -34,12 +37,17 @@ namespace Mahjongg {
 class BoardPosition;
 class CameraGUISlot;
 class MahjonggPropertys;
+class SteinDrawer;
+class SteinDrawerWindow;
 class Stein;
 struct LevelDescription;
+struct PosRotEbene;
 
 // The base of the three level kinds: the signals the game shell listens to, the points, the
 // combo, the selection and the hint blink, the removal of a pair, the two shuffles, the board
-// reader and the neighbour rules. The kinds provide the rest of the virtual interface.
+// reader and the neighbour rules, the paid help (shuffle, hint, undo and redo) and the steps of
+// the game the kinds take alike. The kinds provide the rest of the virtual interface and the
+// hooks below it.
 //
 // Used from the game's update path only; it takes no locks of its own.
 class BaseLevel {
@@ -90,11 +98,18 @@ public:
     virtual void OnHover(const cml::vector2f& position) = 0;
     // True in WON and LOST.
     virtual bool IsFinished();
-    virtual void Mix(float& timeScale, bool& flag) = 0;
-    virtual bool Tipp() = 0;
-    virtual bool Undo() = 0;
-    virtual bool Redo() = 0;
-    virtual void GiveUp() = 0;
+    // The kind's Shuffle, refused while the kind takes no help or the points are below
+    // "POINTS_MIX" (with "MIX_TIPP_UNDO_NEED_POINTS"); then NoMovesLeft, the statistic, the
+    // points and an undo step.
+    virtual void Mix(float& timeScale, bool& flag);
+    // ShowHint, refused while the kind takes no help or the points are below "POINTS_TIPP";
+    // the statistic and the points when a hint was shown.
+    virtual bool Tipp();
+    // One snapshot back or forward, as the kind steps (StepSnapshots).
+    virtual bool Undo();
+    virtual bool Redo();
+    // The same as Finish with a loss.
+    virtual void GiveUp();
     virtual void Finish(bool& won) = 0;
     // Entries of the move list.
     virtual int GetMoveCount();
@@ -112,6 +127,17 @@ public:
     // longest path's time, at least wait.
     virtual float AlternateMixPaths(TileList& tiles, float& wait, float& timeScale);
 
+    // Hooks the kinds provide: the shuffle of the kind's board (a time scale of 0 makes the
+    // tiles jump), and the undo step of the level and its tiles (the kinds are snapshot
+    // objects: one TakeSnapshot serves both bases). A level without a board of its own keeps
+    // the defaults: nothing is shuffled and no step is kept.
+    virtual void Shuffle(float& timeScale, bool& flag);
+    virtual void TakeSnapshot(bool dropRedo, bool store);
+
+    // Shows one move by blinking and wiggling its tiles, another than the last one shown when
+    // there are two or more; false without a move or while a hint still blinks. A move may
+    // lack its second tile (or both): only the tiles it has are shown.
+    bool ShowHint();
     // Clears the selected flag of the current one; the tile (may be null) becomes selected.
     void SelectStein(Stein* tile);
     void ContinueCombo(std::uint32_t& count);
@@ -119,15 +145,15 @@ public:
     // After an undo or redo step: the combo ends, the moves left are told again, the step is
     // counted and costs its points, and listeners hear that a move was done.
     void AnnounceSnapshotStep();
-    // The clock of a level still being played: the start wait runs out first; while a mix runs
-    // no time counts; otherwise the played time grows and with it the time penalty. The points
-    // statistic follows.
-    void CountPlayingTime(double elapsed);
+    // The clock of a level still being played (nothing after the end): the start wait runs out
+    // first; while a mix runs no time counts; otherwise the played time grows and, with
+    // penalty, the time penalty with it. The points statistic follows.
+    void CountPlayingTime(double elapsed, bool penalty);
     // The end's points for a win or a loss, and the end in the statistics; the points shown
     // (never below 0).
     double ScoreEnd(bool won);
-    // The debug window's lines for a board of total tiles of which removed are gone.
-    std::wstring DebugTextOf(std::size_t total, std::size_t removed) const;
+    // The debug window's lines for a board of total tiles, the removed list's gone.
+    std::wstring DebugTextOf(std::size_t total) const;
 
     // Reads the board's entries into tiles (appended) and returns a place record per entry.
     // hasGoal is set (never cleared) when an entry is a GOAL; with makeEven an odd tile count
@@ -180,8 +206,70 @@ public:
     Engine::IRenderer* GetRenderer() const { return m_renderer; }
     const std::shared_ptr<Engine::GUIWindow>& GetLevelWindow() const { return m_levelWindow; }
     const std::vector<Move>& GetMoves() const { return m_moves; }
+    const TileList& GetRemoved() const { return m_removed; }
+    std::int32_t GetHintIndex() const { return m_hintIndex; }
+    std::uint32_t GetGroupLimit() const { return m_groupLimit; }
 
 protected:
+    // The kind's undo step by delta snapshots; false when refused or at an end (always, for a
+    // level that keeps no steps).
+    virtual bool StepSnapshots(std::int32_t delta);
+    // Whether the kind takes a request for a shuffle or a hint now: not after the end.
+    virtual bool TakesHelp();
+
+    // What every kind's undo keeps of the base: state, points, time penalty, move list and
+    // removed list. The kinds' snapshots derive from it and restore their own part after it.
+    // Restoring never gives back points or time already lost.
+    class PlaySnapshot : public Misc::Snapshot {
+    public:
+        explicit PlaySnapshot(BaseLevel& level);
+        void Restore() override;
+
+    private:
+        BaseLevel& m_level;
+        LevelState::Enumeration m_state;
+        double m_points;
+        double m_timePenalty;
+        std::vector<Move> m_moves;
+        TileList m_removed;
+    };
+
+    // The level's board file read (an unreadable one is logged through log as function's, with
+    // the consequence, and reads as empty); its free distance and group limit are taken, and
+    // the description's per-role tile counts start at 0.
+    Engine::XML::Node ReadLevelFile(const Engine::LogSource& log, const wchar_t* function,
+                                    const wchar_t* consequence);
+    // The camera of a kind that draws one board through drawWindow (the board window's draw
+    // step draws it), fitted to the drawer and scaled as the options say.
+    std::shared_ptr<CameraGUISlot> MakeBoardCamera(std::shared_ptr<SteinDrawerWindow> drawWindow,
+                                                   const std::shared_ptr<SteinDrawer>& drawer);
+    // The tiles fly in; the start wait lasts until the last one arrives.
+    void DealIn(const Tiles& tiles);
+    // Every tile's own undo step, which the kinds' TakeSnapshot and RestoreTo pass on.
+    static void SnapshotTiles(const Tiles& tiles, bool dropRedo, bool store);
+    static void RestoreTiles(const Tiles& tiles, std::uint32_t index);
+    // At the start of a state update or move search: false once the game ended; else the move
+    // list and the hint index are cleared.
+    bool ForgetMoves();
+    // What the remaining tiles of a board say: won (true) when none is left, or no goal tile
+    // while only goals count; lost (false) when fewer than two of them are free; nothing while
+    // the game goes on.
+    std::optional<bool> BoardEnd(const TileList& tiles) const;
+    // The tiles not removed, in list order.
+    static TileList RemainingOf(const TileList& tiles);
+    // A shuffle's end for the tiles it dealt: the alternate paths when the options ask for
+    // them, the mix time, and MovesLeftChanged.
+    void EndShuffle(TileList& remaining, float duration, float& timeScale);
+    // After a removed pair's state update: a board without a move is shuffled when a shuffle
+    // follows (counted as forced), else NoMovesLeft(true); the move is kept for undo and
+    // MoveDone emitted.
+    void CompleteMove();
+    // The move search's records through the kind's log as function's: a found pair (detail 2),
+    // and the count found or that none is left (detail 1).
+    static void LogMove(const Engine::LogSource& log, const wchar_t* function, const PosRotEbene& first,
+                        const PosRotEbene& second);
+    void LogMoveCount(const Engine::LogSource& log, const wchar_t* function) const;
+
     // The classic shuffle over the remaining tiles: ONLY_NORMAL shuffles the tiles that are no
     // goals (an even number of them), GOAL_NORMAL_SEPARATE the others and then the goals among
     // themselves, ALL every remaining tile; each mode tries seven times before it hands over to
@@ -191,11 +279,6 @@ protected:
     // duration is when the last tile arrives.
     ShuffleOutcome ShuffleByMode(const TileList& remaining, float& timeScale, const std::function<void()>& checkMoves,
                                  const std::function<bool()>& anyPair, float& duration);
-    // Blinks and wiggles one move of the move list, another than the last one shown when there
-    // are two or more; false without a move or while a hint still blinks. A move may lack its
-    // second tile (or both): only the tiles it has are shown.
-    bool ShowHintOf(std::int32_t& hintIndex, std::uint32_t hintBlinks);
-
     // Help costing points is refused while the points are below the event's (when the options
     // make help cost points).
     bool NeedsPointsFor(PointsEvent::Enumeration event) const;
@@ -238,6 +321,12 @@ protected:
     float m_comboMultiplier = 1.0f;
     // The kinds' move search fills it; each unordered pair once.
     std::vector<Move> m_moves;
+    TileList m_removed;
+    // The move the last hint showed (-1: none since the last move search).
+    std::int32_t m_hintIndex = -1;
+    std::uint32_t m_hintBlinks = 3;
+    // The most kinds a deal draws its groups from (GroupLimitOf).
+    std::uint32_t m_groupLimit = 0xFFFFFFFFu;
 };
 
 } // namespace Mahjongg

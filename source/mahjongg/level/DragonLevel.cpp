@@ -15,7 +15,6 @@
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
-#include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/CameraGUISlot.h"
 #include "mahjongg/level/DragonTiles.h"
 #include "mahjongg/level/SteinDrawer.h"
@@ -137,28 +136,11 @@ DragonLevel::DragonLevel(LevelDescription& description, std::shared_ptr<Engine::
     SetGoalAtOnce(m_levelWindow, L"ANI_DRAGON_LEVEL");
     SetGoalAtOnce(SubWindow(m_levelWindow, L"DRAGON_HG"), L"ANI_NORMAL");
 
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
     // The board window's draw step draws the board and the tiles on the dragon.
-    m_camera = std::make_shared<CameraGUISlot>(*this, m_drawWindow, m_options, m_boardWindow);
-    bool fit = true;
-    bool draw = true;
-    m_camera->AddDrawer(fit, draw, m_drawer);
-    m_camera->SetDragAllowed(settings.canSetPosition);
-    m_camera->SetOwnScales(settings.minScaleWindow, settings.maxScaleWindow, settings.maxScaleGes);
-    m_camera->SetScaleLimitsFromOptions(true, true, true);
-
+    m_camera = MakeBoardCamera(m_drawWindow, m_drawer);
     ChangeStatistic(L"STARTED", 1.0, Change::INCREMENT);
-    m_hintBlinks = 3;
 
-    Engine::XML::Node root;
-    if (!m_description.levelFile.empty() && !Engine::XML::NodeFile::Load(root, m_description.levelFile) &&
-        s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
-        Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
-            << kConstructor << L" board \"" << m_description.levelFile << L"\" not read, the board is empty";
-    m_freeDistance = ReadFreeDistance(root);
-    m_groupLimit = GroupLimitOf(root);
-
-    m_description.stonesPerTyp.fill(0);
+    const Engine::XML::Node root = ReadLevelFile(s_log, kConstructor, L"the board is empty");
     bool hasGoal = false;
     // Every board tile gets a partner of its own: an odd board keeps its last tile.
     LoadBoard(root, m_boardTiles, hasGoal, false);
@@ -181,12 +163,8 @@ DragonLevel::DragonLevel(LevelDescription& description, std::shared_ptr<Engine::
         Shuffle(jump, flag);
     }
 
-    for (const Tiles* list : {&m_boardTiles, &m_dragonTiles}) {
-        for (const std::shared_ptr<Stein>& tile : *list) {
-            tile->AnimateDealIn(settings.startMoveSpeed, settings.startMoveWait);
-            m_startWait = std::max(m_startWait, tile->GetChain().GetTotal());
-        }
-    }
+    DealIn(m_boardTiles);
+    DealIn(m_dragonTiles);
     TakeSnapshot(true, true);
 }
 
@@ -239,17 +217,6 @@ void DragonLevel::Deal()
     m_allTiles = m_boardList;
     for (const std::shared_ptr<Stein>& tile : m_dragonTiles)
         m_allTiles.push_back(tile.get());
-}
-
-DragonLevel::TileList DragonLevel::Remaining() const
-{
-    TileList remaining;
-    remaining.reserve(m_boardList.size());
-    for (Stein* tile : m_boardList) {
-        if (!tile->IsRemoved())
-            remaining.push_back(tile);
-    }
-    return remaining;
 }
 
 void DragonLevel::Refresh()
@@ -326,22 +293,13 @@ void DragonLevel::checkZüge()
 
 void DragonLevel::SearchMoves(bool refresh)
 {
-    if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)
+    if (!ForgetMoves())
         return;
-    m_moves.clear();
-    m_hintIndex = -1;
     if (refresh)
         Refresh();
 
     const SteinSet& set = *m_options->GetActualSteinSet();
-    m_candidates.clear();
-    for (const std::shared_ptr<Stein>& tile : m_dragonTiles) {
-        if (tile->IsRemoved() || !tile->IsFree(true))
-            continue;
-        const std::uint32_t kind = set.GetTypIndex(tile->GetTypName());
-        if (kind != SteinSet::kNoKind)
-            m_candidates.push_back({tile.get(), kind});
-    }
+    FindCandidates(m_dragonTiles, set, m_candidates);
     if (!m_candidates.empty()) {
         for (Stein* board : m_boardList) {
             if (board->IsRemoved() || !board->IsFree(true))
@@ -354,52 +312,23 @@ void DragonLevel::SearchMoves(bool refresh)
         }
     }
 
-    if (s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L1)) {
-        for (const Move& move : m_moves) {
-            const PosRotEbene& a = move.first->GetPose();
-            const PosRotEbene& b = move.second->GetPose();
-            Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L1).Get()
-                << kCheckMoves << L" Zug gefunden:\nS1:" << L" Ebene:" << a.ebene << L" XY:" << a.x << L"," << a.y
-                << L" ->  S2:" << L" Ebene:" << b.ebene << L" XY:" << b.x << L"," << b.y;
-        }
-    }
-    if (m_moves.empty()) {
-        m_state = LevelState::MIX_NEEDED;
-    } else {
-        m_state = LevelState::PLAYING;
-        if (s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L0))
-            Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L0).Get()
-                << kCheckMoves << L" " << m_moves.size() << L" Züge gefunden";
-    }
+    // Unlike the other kinds: the pairs are logged at their current poses, and an empty list
+    // is not logged.
+    for (const Move& move : m_moves)
+        LogMove(s_log, kCheckMoves, move.first->GetPose(), move.second->GetPose());
+    m_state = m_moves.empty() ? LevelState::MIX_NEEDED : LevelState::PLAYING;
+    if (!m_moves.empty())
+        LogMoveCount(s_log, kCheckMoves);
 }
 
 void DragonLevel::UpdateState()
 {
-    if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)
+    if (!ForgetMoves())
         return;
-    m_moves.clear();
-    m_hintIndex = -1;
     Refresh();
-
-    bool anyGoal = false;
-    std::size_t remaining = 0;
-    std::size_t free = 0;
-    for (const Stein* tile : m_allTiles) {
-        if (tile->IsRemoved())
-            continue;
-        ++remaining;
-        anyGoal = anyGoal || tile->GetRole() == SteinTyp::GOAL;
-        if (tile->IsFree(true))
-            ++free;
-    }
-    if (remaining == 0 || (!anyGoal && m_description.checkGoalsOnly)) {
-        m_state = LevelState::WON;
-        EndGame(true);
-        return;
-    }
-    if (free < 2) {
-        m_state = LevelState::LOST;
-        EndGame(false);
+    if (const std::optional<bool> won = BoardEnd(m_allTiles)) {
+        m_state = *won ? LevelState::WON : LevelState::LOST;
+        EndGame(*won);
         return;
     }
     // Refreshed just above.
@@ -416,10 +345,8 @@ void DragonLevel::EndGame(bool won)
 
 void DragonLevel::Lose()
 {
-    if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)
-        return;
-    m_state = LevelState::LOST;
-    EndGame(false);
+    bool won = false;
+    Finish(won);
 }
 
 void DragonLevel::Shuffle(float& timeScale, bool&)
@@ -444,46 +371,12 @@ void DragonLevel::Shuffle(float& timeScale, bool&)
         }
         return false;
     };
+    TileList remaining = RemainingOf(m_boardList);
     float duration = 0.0f;
-    ShuffleByMode(Remaining(), timeScale, [this] { checkZüge(); }, anyPair, duration);
+    ShuffleByMode(remaining, timeScale, [this] { checkZüge(); }, anyPair, duration);
     // Unlike the classic level a shuffle that finds nothing leaves MIX_NEEDED: a new segment
     // may bring a matching tile.
-
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    if (settings.alternateMix) {
-        TileList remaining = Remaining();
-        float wait = settings.mixEbenenWait;
-        duration = AlternateMixPaths(remaining, wait, timeScale);
-    }
-    m_mixTimeLeft = duration;
-    MovesLeftChanged.emit(static_cast<int>(m_moves.size()));
-}
-
-void DragonLevel::Mix(float& timeScale, bool& flag)
-{
-    if (IsFinished() || NeedsPointsFor(PointsEvent::MIX))
-        return;
-    Shuffle(timeScale, flag);
-    NoMovesLeft.emit(m_moves.empty());
-    ChangeStatistic(L"MIX", 1.0, Change::INCREMENT);
-    m_points += m_options->GetSettings().points[PointsEvent::MIX];
-    TakeSnapshot(true, true);
-}
-
-bool DragonLevel::Tipp()
-{
-    if (IsFinished() || NeedsPointsFor(PointsEvent::TIPP))
-        return false;
-    if (!ShowHint())
-        return false;
-    ChangeStatistic(L"TIPP", 1.0, Change::INCREMENT);
-    m_points += m_options->GetSettings().points[PointsEvent::TIPP];
-    return true;
-}
-
-bool DragonLevel::ShowHint()
-{
-    return ShowHintOf(m_hintIndex, m_hintBlinks);
+    EndShuffle(remaining, duration, timeScale);
 }
 
 bool DragonLevel::OnClick(const cml::vector2f& position)
@@ -573,24 +466,9 @@ bool DragonLevel::StepSnapshots(std::int32_t delta)
     return true;
 }
 
-bool DragonLevel::Undo()
-{
-    return StepSnapshots(-1);
-}
-
-bool DragonLevel::Redo()
-{
-    return StepSnapshots(1);
-}
-
-void DragonLevel::GiveUp()
-{
-    Lose();
-}
-
 void DragonLevel::Finish(bool& won)
 {
-    if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)
+    if (IsFinished())
         return;
     m_state = won ? LevelState::WON : LevelState::LOST;
     EndGame(won);
@@ -974,17 +852,12 @@ void DragonLevel::UpdateTime(double& elapsed)
     const bool dragonMoved = StepTiles(m_dragonTiles, dt);
     if (boardMoved || dragonMoved)
         Refresh();
-
-    if (IsFinished())
-        return;
-    CountPlayingTime(elapsed);
+    CountPlayingTime(elapsed, true);
 }
 
 std::wstring DragonLevel::DebugText() const
 {
-    const std::size_t total = m_allTiles.size();
-    const std::size_t removed = m_removed.size();
-    return DebugTextOf(total, removed);
+    return DebugTextOf(m_allTiles.size());
 }
 
 void DragonLevel::UpdateDebugText()
@@ -1001,18 +874,14 @@ std::shared_ptr<Misc::Snapshot> DragonLevel::CreateSnapshot()
 void DragonLevel::TakeSnapshot(bool dropRedo, bool store)
 {
     Misc::SnapshotObject::TakeSnapshot(dropRedo, store);
-    for (const Tiles* list : {&m_boardTiles, &m_dragonTiles}) {
-        for (const std::shared_ptr<Stein>& tile : *list)
-            tile->TakeSnapshot(dropRedo, store);
-    }
+    SnapshotTiles(m_boardTiles, dropRedo, store);
+    SnapshotTiles(m_dragonTiles, dropRedo, store);
 }
 
 std::int32_t DragonLevel::RestoreTo(std::uint32_t index)
 {
-    for (const Tiles* list : {&m_boardTiles, &m_dragonTiles}) {
-        for (const std::shared_ptr<Stein>& tile : *list)
-            tile->RestoreTo(index);
-    }
+    RestoreTiles(m_boardTiles, index);
+    RestoreTiles(m_dragonTiles, index);
     return Misc::SnapshotObject::RestoreTo(index);
 }
 
@@ -1044,12 +913,8 @@ void DragonLevel::Rebuild(const std::vector<std::pair<float, Stein*>>& segments)
 }
 
 DragonLevel::LevelSnapshot::LevelSnapshot(DragonLevel& level)
-    : m_level(level)
-    , m_state(level.m_state)
-    , m_points(level.m_points)
-    , m_timePenalty(level.m_timePenalty)
-    , m_moves(level.m_moves)
-    , m_removed(level.m_removed)
+    : PlaySnapshot(level)
+    , m_level(level)
     , m_complete(level.m_complete)
 {
     const Hold hold(level, false);
@@ -1060,11 +925,7 @@ DragonLevel::LevelSnapshot::LevelSnapshot(DragonLevel& level)
 
 void DragonLevel::LevelSnapshot::Restore()
 {
-    m_level.m_state = m_state;
-    m_level.m_points = std::min(m_points, m_level.m_points);
-    m_level.m_timePenalty = std::min(m_timePenalty, m_level.m_timePenalty);
-    m_level.m_moves = m_moves;
-    m_level.m_removed = m_removed;
+    PlaySnapshot::Restore();
     m_level.m_complete = m_complete;
     m_level.Rebuild(m_segments);
 }

@@ -60,13 +60,6 @@ public:
     void UpdateDebugText() override;
     bool OnClick(const cml::vector2f& position) override;
     void OnHover(const cml::vector2f& position) override;
-    // Nothing once the game ended.
-    void Mix(float& timeScale, bool& flag) override;
-    bool Tipp() override;
-    // Refused once the game ended and at either end of the snapshots.
-    bool Undo() override;
-    bool Redo() override;
-    void GiveUp() override;
     void Finish(bool& won) override;
     std::shared_ptr<CameraGUISlot> GetCamera() override { return m_camera; }
     std::shared_ptr<CameraGUISlot> GetCamera() const override { return m_camera; }
@@ -85,8 +78,7 @@ public:
     // (only the head with "DRAGON_ONLY_FIRST", which is then selected).
     void Refresh();
     // The board tiles only; the dragon tiles never move.
-    void Shuffle(float& timeScale, bool& flag);
-    bool ShowHint();
+    void Shuffle(float& timeScale, bool& flag) override;
     void EndGame(bool won);
 
     // Adds a segment carrying tile (when given and not removed), else a newly chosen pair's
@@ -122,8 +114,6 @@ public:
 
     const Tiles& GetBoardTiles() const { return m_boardTiles; }
     const Tiles& GetDragonTiles() const { return m_dragonTiles; }
-    const TileList& GetRemoved() const { return m_removed; }
-    std::int32_t GetHintIndex() const { return m_hintIndex; }
     const std::shared_ptr<SteinDrawer>& GetDrawer() const { return m_drawer; }
     bool IsComplete() const { return m_complete; }
     void SetComplete(bool complete) { m_complete = complete; }
@@ -156,7 +146,8 @@ private:
     void SearchMoves(bool refresh);
     // The end, after the caller released the dragon lock.
     void Lose();
-    bool StepSnapshots(std::int32_t delta);
+    // Refused once the game ended and at either end of the snapshots.
+    bool StepSnapshots(std::int32_t delta) override;
     // The prefab of the segments' windows; its absence is logged once.
     std::shared_ptr<Engine::GUIWindow> SegmentPrefab();
     std::shared_ptr<DragonTiles> MakeSegment(const std::shared_ptr<Stein>& tile, float position);
@@ -172,7 +163,6 @@ private:
     // Rebuilds the dragon from saved (position, tile) pairs (a snapshot's restore).
     void Rebuild(const std::vector<std::pair<float, Stein*>>& segments);
     std::int32_t Count() const;
-    TileList Remaining() const;
 
     Tiles m_boardTiles;
     Tiles m_dragonTiles;
@@ -181,10 +171,6 @@ private:
     TileList m_boardList;
     std::unordered_map<const Stein*, std::size_t> m_dragonIndex;
     Places m_places;
-    TileList m_removed;
-    std::int32_t m_hintIndex = -1;
-    std::uint32_t m_hintBlinks = 3;
-    std::uint32_t m_groupLimit = 0xFFFFFFFFu;
     std::shared_ptr<SteinDrawerWindow> m_drawWindow;
     WindowSeam m_segmentSeam;
     std::shared_ptr<SteinDrawer> m_drawer;
@@ -204,20 +190,15 @@ private:
     std::vector<MovePair> m_pairs;
 };
 
-// The level's state for undo: state, points, time penalty, the move and removed lists, the
-// segments as (position, tile) pairs in dragon order and the complete flag.
-class DragonLevel::LevelSnapshot : public Misc::Snapshot {
+// The level's state for undo: what the base keeps of every kind, the segments as (position,
+// tile) pairs in dragon order and the complete flag.
+class DragonLevel::LevelSnapshot : public PlaySnapshot {
 public:
     explicit LevelSnapshot(DragonLevel& level);
     void Restore() override;
 
 private:
     DragonLevel& m_level;
-    LevelState::Enumeration m_state;
-    double m_points;
-    double m_timePenalty;
-    std::vector<Move> m_moves;
-    TileList m_removed;
     std::vector<std::pair<float, Stein*>> m_segments;
     bool m_complete;
 };

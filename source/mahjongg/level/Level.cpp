@@ -1,15 +1,14 @@
 #include "mahjongg/level/Level.h"
 
 #include <algorithm>
+#include <optional>
 
-#include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/Randomizer.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUIWindow.h"
-#include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/CameraGUISlot.h"
 #include "mahjongg/level/GUISteinDrawerWindow.h"
 #include "mahjongg/level/SteinDrawer.h"
@@ -51,27 +50,10 @@ Level::Level(LevelDescription& description, std::shared_ptr<Engine::GUIWindow> b
     m_drawer->SetMargins(Engine::RECTANGLE<float>(kMarginLow, kMarginLow, kMarginHigh, kMarginHigh));
     m_drawer->SetRenderer(m_renderer);
 
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    m_camera = std::make_shared<CameraGUISlot>(*this, m_drawWindow, m_options, m_boardWindow);
-    bool fit = true;
-    bool draw = true;
-    m_camera->AddDrawer(fit, draw, m_drawer);
-    m_camera->SetDragAllowed(settings.canSetPosition);
-    m_camera->SetOwnScales(settings.minScaleWindow, settings.maxScaleWindow, settings.maxScaleGes);
-    m_camera->SetScaleLimitsFromOptions(true, true, true);
-
+    m_camera = MakeBoardCamera(m_drawWindow, m_drawer);
     ChangeStatistic(L"STARTED", 1.0, Change::INCREMENT);
-    m_hintBlinks = 3;
 
-    Engine::XML::Node root;
-    if (!m_description.levelFile.empty() && !Engine::XML::NodeFile::Load(root, m_description.levelFile) &&
-        s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
-        Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
-            << kConstructor << L" board \"" << m_description.levelFile << L"\" not read, the board is empty";
-    m_freeDistance = ReadFreeDistance(root);
-    m_groupLimit = GroupLimitOf(root);
-
-    m_description.stonesPerTyp.fill(0);
+    const Engine::XML::Node root = ReadLevelFile(s_log, kConstructor, L"the board is empty");
     bool hasGoal = false;
     LoadBoard(root, m_tiles, hasGoal, true);
     m_description.stoneCount = static_cast<std::int32_t>(2 * m_tiles.size());
@@ -89,11 +71,7 @@ Level::Level(LevelDescription& description, std::shared_ptr<Engine::GUIWindow> b
         bool flag = false;
         Shuffle(jump, flag);
     }
-
-    for (const std::shared_ptr<Stein>& tile : m_tiles) {
-        tile->AnimateDealIn(settings.startMoveSpeed, settings.startMoveWait);
-        m_startWait = std::max(m_startWait, tile->GetChain().GetTotal());
-    }
+    DealIn(m_tiles);
     TakeSnapshot(true, true);
 }
 
@@ -136,17 +114,6 @@ void Level::Deal()
     }
 }
 
-Level::TileList Level::Remaining() const
-{
-    TileList remaining;
-    remaining.reserve(m_tileList.size());
-    for (Stein* tile : m_tileList) {
-        if (!tile->IsRemoved())
-            remaining.push_back(tile);
-    }
-    return remaining;
-}
-
 void Level::Refresh()
 {
     {
@@ -180,68 +147,35 @@ void Level::checkZüge()
 
 void Level::SearchMoves(bool refresh)
 {
-    if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)
+    if (!ForgetMoves())
         return;
-    m_moves.clear();
-    m_hintIndex = -1;
     if (refresh)
         Refresh();
     FindMoves(m_tiles, *m_options->GetActualSteinSet(), m_candidates, m_moves);
-
-    if (s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L1)) {
-        for (const Move& move : m_moves) {
-            const PosRotEbene& a = move.first->GetFinalPose();
-            const PosRotEbene& b = move.second->GetFinalPose();
-            Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L1).Get()
-                << kCheckMoves << L" Zug gefunden:\nS1:" << L" Ebene:" << a.ebene << L" XY:" << a.x << L","
-                << a.y << L" ->  S2:" << L" Ebene:" << b.ebene << L" XY:" << b.x << L"," << b.y;
-        }
-    }
+    for (const Move& move : m_moves)
+        LogMove(s_log, kCheckMoves, move.first->GetFinalPose(), move.second->GetFinalPose());
     m_state = m_moves.empty() ? LevelState::MIX_NEEDED : LevelState::PLAYING;
-    if (s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L0)) {
-        Engine::Log record(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L0);
-        if (m_moves.empty())
-            record.Get() << kCheckMoves << L" Kein weiterer Zug möglich";
-        else
-            record.Get() << kCheckMoves << L" " << m_moves.size() << L" Züge gefunden";
-    }
+    LogMoveCount(s_log, kCheckMoves);
 }
 
 void Level::UpdateState()
 {
-    if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)
+    if (!ForgetMoves())
         return;
-    m_moves.clear();
-    m_hintIndex = -1;
     Refresh();
-
-    bool anyGoal = false;
-    std::size_t remaining = 0;
-    std::size_t free = 0;
-    for (const Stein* tile : m_tileList) {
-        if (tile->IsRemoved())
-            continue;
-        ++remaining;
-        anyGoal = anyGoal || tile->GetRole() == SteinTyp::GOAL;
-        if (tile->IsFree(true))
-            ++free;
+    std::optional<bool> won = BoardEnd(m_tileList);
+    if (!won) {
+        // Refreshed just above.
+        SearchMoves(false);
+        // Without a move the classic level is also lost when no shuffle follows and the points
+        // pay for neither a shuffle nor an undo.
+        if (m_moves.empty() && !AutoMixFollows() && NeedsPointsFor(PointsEvent::MIX) &&
+            NeedsPointsFor(PointsEvent::UNDO))
+            won = false;
     }
-    if (remaining == 0 || (!anyGoal && m_description.checkGoalsOnly)) {
-        m_state = LevelState::WON;
-        EndGame(true);
-        return;
-    }
-    if (free < 2) {
-        m_state = LevelState::LOST;
-        EndGame(false);
-        return;
-    }
-    // Refreshed just above.
-    SearchMoves(false);
-    if (m_moves.empty() && !AutoMixFollows() && NeedsPointsFor(PointsEvent::MIX) &&
-        NeedsPointsFor(PointsEvent::UNDO)) {
-        m_state = LevelState::LOST;
-        EndGame(false);
+    if (won) {
+        m_state = *won ? LevelState::WON : LevelState::LOST;
+        EndGame(*won);
         return;
     }
     MovesLeftChanged.emit(static_cast<int>(m_moves.size()));
@@ -264,9 +198,10 @@ void Level::Shuffle(float& timeScale, bool&)
     BreakCombo();
     SelectStein(nullptr);
 
+    TileList remaining = RemainingOf(m_tileList);
     float duration = 0.0f;
     const ShuffleOutcome outcome = ShuffleByMode(
-        Remaining(), timeScale, [this] { checkZüge(); },
+        remaining, timeScale, [this] { checkZüge(); },
         [this] { return HasMatchingPair(m_tiles, *m_options->GetActualSteinSet()); }, duration);
     if (outcome == ShuffleOutcome::NO_PAIR) {
         m_state = LevelState::LOST;
@@ -274,45 +209,7 @@ void Level::Shuffle(float& timeScale, bool&)
     } else if (outcome == ShuffleOutcome::GAVE_UP) {
         NoMovesLeft.emit(true);
     }
-
-    const MahjonggPropertys::Settings& settings = m_options->GetSettings();
-    if (settings.alternateMix) {
-        TileList remaining = Remaining();
-        float wait = settings.mixEbenenWait;
-        duration = AlternateMixPaths(remaining, wait, timeScale);
-    }
-    m_mixTimeLeft = duration;
-    MovesLeftChanged.emit(static_cast<int>(m_moves.size()));
-}
-
-void Level::Mix(float& timeScale, bool& flag)
-{
-    // After the end the points are reported: a shuffle would change them behind the report.
-    if (IsFinished() || NeedsPointsFor(PointsEvent::MIX))
-        return;
-    Shuffle(timeScale, flag);
-    NoMovesLeft.emit(m_moves.empty());
-    ChangeStatistic(L"MIX", 1.0, Change::INCREMENT);
-    m_points += m_options->GetSettings().points[PointsEvent::MIX];
-    TakeSnapshot(true, true);
-}
-
-bool Level::Tipp()
-{
-    if (m_state == LevelState::WON || m_state == LevelState::LOST)
-        return false;
-    if (NeedsPointsFor(PointsEvent::TIPP))
-        return false;
-    if (!ShowHint())
-        return false;
-    ChangeStatistic(L"TIPP", 1.0, Change::INCREMENT);
-    m_points += m_options->GetSettings().points[PointsEvent::TIPP];
-    return true;
-}
-
-bool Level::ShowHint()
-{
-    return ShowHintOf(m_hintIndex, m_hintBlinks);
+    EndShuffle(remaining, duration, timeScale);
 }
 
 bool Level::OnClick(const cml::vector2f& position)
@@ -348,18 +245,7 @@ bool Level::OnClick(const cml::vector2f& position)
     RemovePair(first, tile);
     SelectStein(nullptr);
     UpdateState();
-    if (m_state == LevelState::MIX_NEEDED) {
-        if (AutoMixFollows()) {
-            ChangeStatistic(L"FORCED_MIXES", 1.0, Change::INCREMENT);
-            float scale = 1.0f;
-            bool flag = false;
-            Shuffle(scale, flag);
-        } else {
-            NoMovesLeft.emit(true);
-        }
-    }
-    TakeSnapshot(true, true);
-    MoveDone.emit();
+    CompleteMove();
     return true;
 }
 
@@ -391,27 +277,9 @@ bool Level::StepSnapshots(std::int32_t delta)
     return true;
 }
 
-bool Level::Undo()
-{
-    return StepSnapshots(-1);
-}
-
-bool Level::Redo()
-{
-    return StepSnapshots(1);
-}
-
-void Level::GiveUp()
-{
-    if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)
-        return;
-    m_state = LevelState::LOST;
-    EndGame(false);
-}
-
 void Level::Finish(bool& won)
 {
-    if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)
+    if (IsFinished())
         return;
     m_state = won ? LevelState::WON : LevelState::LOST;
     EndGame(won);
@@ -437,17 +305,12 @@ void Level::UpdateTime(double& elapsed)
     }
     if (moved)
         Refresh();
-
-    if (IsFinished())
-        return;
-    CountPlayingTime(elapsed);
+    CountPlayingTime(elapsed, true);
 }
 
 std::wstring Level::DebugText() const
 {
-    const std::size_t total = m_tileList.size();
-    const std::size_t removed = m_removed.size();
-    return DebugTextOf(total, removed);
+    return DebugTextOf(m_tileList.size());
 }
 
 // The drawer draws the board in the camera's draw step; here only the text is refreshed.
@@ -465,35 +328,14 @@ std::shared_ptr<Misc::Snapshot> Level::CreateSnapshot()
 void Level::TakeSnapshot(bool dropRedo, bool store)
 {
     Misc::SnapshotObject::TakeSnapshot(dropRedo, store);
-    for (const std::shared_ptr<Stein>& tile : m_tiles)
-        tile->TakeSnapshot(dropRedo, store);
+    SnapshotTiles(m_tiles, dropRedo, store);
 }
 
 std::int32_t Level::RestoreTo(std::uint32_t index)
 {
     const std::int32_t moved = Misc::SnapshotObject::RestoreTo(index);
-    for (const std::shared_ptr<Stein>& tile : m_tiles)
-        tile->RestoreTo(index);
+    RestoreTiles(m_tiles, index);
     return moved;
-}
-
-Level::LevelSnapshot::LevelSnapshot(Level& level)
-    : m_level(level)
-    , m_state(level.m_state)
-    , m_points(level.m_points)
-    , m_timePenalty(level.m_timePenalty)
-    , m_moves(level.m_moves)
-    , m_removed(level.m_removed)
-{
-}
-
-void Level::LevelSnapshot::Restore()
-{
-    m_level.m_state = m_state;
-    m_level.m_points = std::min(m_points, m_level.m_points);
-    m_level.m_timePenalty = std::min(m_timePenalty, m_level.m_timePenalty);
-    m_level.m_moves = m_moves;
-    m_level.m_removed = m_removed;
 }
 
 } // namespace Mahjongg

@@ -44,13 +44,6 @@ public:
     // Picks the topmost tile under the position; false when there is none.
     bool OnClick(const cml::vector2f& position) override;
     void OnHover(const cml::vector2f& position) override;
-    // Refused while the points are below "POINTS_MIX" (with "MIX_TIPP_UNDO_NEED_POINTS") and
-    // after the end of the game.
-    void Mix(float& timeScale, bool& flag) override;
-    bool Tipp() override;
-    bool Undo() override;
-    bool Redo() override;
-    void GiveUp() override;
     void Finish(bool& won) override;
     std::shared_ptr<CameraGUISlot> GetCamera() override { return m_camera; }
     std::shared_ptr<CameraGUISlot> GetCamera() const override { return m_camera; }
@@ -68,10 +61,7 @@ public:
     void checkZüge();
     // Deals the remaining tiles onto their places anew until a move exists (see the .cpp).
     // A time scale of 0 makes the tiles jump.
-    void Shuffle(float& timeScale, bool& flag);
-    // Shows one move by blinking and wiggling its tiles; false without a move or while a hint
-    // still blinks.
-    bool ShowHint();
+    void Shuffle(float& timeScale, bool& flag) override;
 
     // The five lines of the board window's debug text.
     std::wstring DebugText() const;
@@ -82,45 +72,31 @@ public:
     std::int32_t RestoreTo(std::uint32_t index) override;
 
     const Tiles& GetTiles() const { return m_tiles; }
-    const TileList& GetRemoved() const { return m_removed; }
-    std::int32_t GetHintIndex() const { return m_hintIndex; }
     const std::shared_ptr<SteinDrawer>& GetDrawer() const { return m_drawer; }
-    std::uint32_t GetGroupLimit() const { return m_groupLimit; }
 
 private:
     void Deal();
     // The move search with or without the refresh before it.
     void SearchMoves(bool refresh);
-    bool StepSnapshots(std::int32_t delta);
-    TileList Remaining() const;
+    // Refused while the points are below "POINTS_UNDO"; an undo after the end is taken.
+    bool StepSnapshots(std::int32_t delta) override;
 
     Tiles m_tiles;
     TileList m_tileList;
     Places m_places;
-    TileList m_removed;
-    std::int32_t m_hintIndex = -1;
-    std::uint32_t m_hintBlinks = 3;
-    std::uint32_t m_groupLimit = 0xFFFFFFFFu;
     std::shared_ptr<SteinDrawerWindow> m_drawWindow;
     std::shared_ptr<SteinDrawer> m_drawer;
     std::shared_ptr<CameraGUISlot> m_camera;
     std::vector<MoveCandidate> m_candidates;
 };
 
-// The level's state for undo: the state, the points, the time penalty and copies of the move
-// and removed lists. Restoring never gives back points or time already lost.
-class Level::LevelSnapshot : public Misc::Snapshot {
+// The level's state for undo: what the base keeps of every kind, nothing more.
+class Level::LevelSnapshot : public PlaySnapshot {
 public:
-    explicit LevelSnapshot(Level& level);
-    void Restore() override;
-
-private:
-    Level& m_level;
-    LevelState::Enumeration m_state;
-    double m_points;
-    double m_timePenalty;
-    std::vector<Move> m_moves;
-    TileList m_removed;
+    explicit LevelSnapshot(Level& level)
+        : PlaySnapshot(level)
+    {
+    }
 };
 
 } // namespace Mahjongg

@@ -7,8 +7,8 @@
 
 namespace Mahjongg {
 
-void FindMoves(std::span<const std::shared_ptr<Stein>> tiles, const SteinSet& set,
-               std::vector<MoveCandidate>& candidates, std::vector<MovePair>& moves)
+void FindCandidates(std::span<const std::shared_ptr<Stein>> tiles, const SteinSet& set,
+                    std::vector<MoveCandidate>& candidates)
 {
     candidates.clear();
     for (const std::shared_ptr<Stein>& tile : tiles) {
@@ -19,6 +19,12 @@ void FindMoves(std::span<const std::shared_ptr<Stein>> tiles, const SteinSet& se
         if (kind != SteinSet::kNoKind)
             candidates.push_back({tile.get(), kind});
     }
+}
+
+void FindMoves(std::span<const std::shared_ptr<Stein>> tiles, const SteinSet& set,
+               std::vector<MoveCandidate>& candidates, std::vector<MovePair>& moves)
+{
+    FindCandidates(tiles, set, candidates);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const MoveCandidate a = candidates[i];
         for (std::size_t j = i + 1; j < candidates.size(); ++j) {

@@ -22,6 +22,11 @@ struct MoveCandidate {
     std::uint32_t kind;
 };
 
+// Sets candidates to the tiles that are not removed, free by their final pose and of a kind the
+// set has, in tile-list order.
+void FindCandidates(std::span<const std::shared_ptr<Stein>> tiles, const SteinSet& set,
+                    std::vector<MoveCandidate>& candidates);
+
 // Appends to moves every unordered pair of tiles that are not removed, free by their final
 // pose and of matching kinds, each pair once, in tile-list order (the earlier tile first).
 // candidates is the caller's scratch list, reused to spare allocations.

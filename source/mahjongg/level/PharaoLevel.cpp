@@ -84,8 +84,6 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
     : BaseLevel(description, std::move(boardWindow), std::move(levelWindow), std::move(options), renderer)
     , m_windows(std::move(windows))
 {
-    m_hintIndex = -1;
-    m_hintBlinks = 3;
     SetGoalAtOnce(m_levelWindow, L"ANI_PHARAO_LEVEL");
     ChangeStatistic(L"STARTED", 1.0, Change::INCREMENT);
     m_points = static_cast<double>(m_description.pharaoInitScore);
@@ -128,15 +126,7 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
         m_drawers[FIELD]->AddChild(m_drawers[i].get());
     }
 
-    Engine::XML::Node root;
-    if (!m_description.levelFile.empty() && !Engine::XML::NodeFile::Load(root, m_description.levelFile) &&
-        s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
-        Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
-            << kConstructor << L" board \"" << m_description.levelFile << L"\" not read, the field is empty";
-    m_freeDistance = ReadFreeDistance(root);
-    m_groupLimit = GroupLimitOf(root);
-    m_description.stonesPerTyp.fill(0);
-
+    const Engine::XML::Node root = ReadLevelFile(s_log, kConstructor, L"the field is empty");
     bool hasGoal = false;
     m_places[FIELD] = LoadBoard(root, m_areas[FIELD], hasGoal, false);
     for (std::size_t i = 0; i < m_description.additionalFiles.size() && i + 1 < AREAS; ++i) {
@@ -196,10 +186,7 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
             break;
     }
 
-    for (const std::shared_ptr<Stein>& tile : m_allTiles) {
-        tile->AnimateDealIn(settings.startMoveSpeed, settings.startMoveWait);
-        m_startWait = std::max(m_startWait, tile->GetChain().GetTotal());
-    }
+    DealIn(m_allTiles);
     BeginPlayerTurn();
 }
 
@@ -448,17 +435,8 @@ void PharaoLevel::UpdateTime(double& elapsed)
     if (moved)
         Relayout();
 
-    if (!IsFinished()) {
-        if (m_startWait > 0.0f) {
-            m_startWait -= dt;
-        } else {
-            if (m_mixTimeLeft > 0.0f)
-                m_mixTimeLeft -= dt;
-            else
-                ChangeStatistic(L"PLAYED_TIME", elapsed, Change::INCREMENT);
-            ChangeStatistic(L"POINTS", std::max(0.0, m_points + m_timePenalty), Change::SET_INC_PARENT);
-        }
-    }
+    // The classic level's per-second penalty does not apply against the pharaoh.
+    CountPlayingTime(elapsed, false);
     if (m_pharaoPending && !IsFinished()) {
         m_pharaoTimer -= dt;
         if (m_pharaoTimer <= 0.0f) {
@@ -579,6 +557,11 @@ std::shared_ptr<CameraGUISlot> PharaoLevel::GetCamera(const cml::vector2f& posit
 bool PharaoLevel::Blocked()
 {
     return m_pharaoPending || m_inputLocked || IsFinished();
+}
+
+bool PharaoLevel::TakesHelp()
+{
+    return !Blocked();
 }
 
 bool PharaoLevel::InArea(Area area, const Stein* tile) const
@@ -705,18 +688,7 @@ void PharaoLevel::RemovePharaoPair(Stein* first, Stein* second, double factor)
     m_selectionFromHand = fromHand;
     RefillHands();
     UpdateState();
-    if (m_state == LevelState::MIX_NEEDED) {
-        if (AutoMixFollows()) {
-            ChangeStatistic(L"FORCED_MIXES", 1.0, Change::INCREMENT);
-            float scale = 1.0f;
-            bool flag = false;
-            Shuffle(scale, flag);
-        } else {
-            NoMovesLeft.emit(true);
-        }
-    }
-    TakeSnapshot(true, true);
-    MoveDone.emit();
+    CompleteMove();
 }
 
 void PharaoLevel::OnHover(const cml::vector2f& position)
@@ -775,11 +747,9 @@ void PharaoLevel::UpdateNextStoneText()
 
 void PharaoLevel::UpdateState()
 {
-    if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)
+    if (!ForgetMoves())
         return;
     UpdateNextStoneText();
-    m_moves.clear();
-    m_hintIndex = -1;
     Relayout();
 
     bool anyGoal = false;
@@ -812,10 +782,8 @@ void PharaoLevel::UpdateState()
 
 void PharaoLevel::checkZüge()
 {
-    if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)
+    if (!ForgetMoves())
         return;
-    m_moves.clear();
-    m_hintIndex = -1;
     Relayout();
 
     m_candidateTiles.clear();
@@ -834,13 +802,7 @@ void PharaoLevel::checkZüge()
         if (InArea(PLAYER, move.first) && InArea(PLAYER, move.second))
             continue;
         m_moves.push_back(move);
-        if (logMoves) {
-            const PosRotEbene& a = move.first->GetFinalPose();
-            const PosRotEbene& b = move.second->GetFinalPose();
-            Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L1).Get()
-                << kCheckMoves << L" Zug gefunden:\nS1:" << L" Ebene:" << a.ebene << L" XY:" << a.x << L"," << a.y
-                << L" ->  S2:" << L" Ebene:" << b.ebene << L" XY:" << b.x << L"," << b.y;
-        }
+        LogMove(s_log, kCheckMoves, move.first->GetFinalPose(), move.second->GetFinalPose());
     }
 
     if (m_mayLayOut) {
@@ -869,13 +831,7 @@ void PharaoLevel::checkZüge()
     }
 
     m_state = m_moves.empty() ? LevelState::MIX_NEEDED : LevelState::PLAYING;
-    if (s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L0)) {
-        Engine::Log record(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L0);
-        if (m_moves.empty())
-            record.Get() << kCheckMoves << L" Kein weiterer Zug möglich";
-        else
-            record.Get() << kCheckMoves << L" " << m_moves.size() << L" Züge gefunden";
-    }
+    LogMoveCount(s_log, kCheckMoves);
 }
 
 // Swaps random pairs of the remaining field tiles until a move exists. A field and hand
@@ -938,31 +894,6 @@ void PharaoLevel::Shuffle(float& timeScale, bool& flag)
     MovesLeftChanged.emit(static_cast<int>(m_moves.size()));
 }
 
-void PharaoLevel::Mix(float& timeScale, bool& flag)
-{
-    if (Blocked() || NeedsPointsFor(PointsEvent::MIX))
-        return;
-    Shuffle(timeScale, flag);
-    NoMovesLeft.emit(m_moves.empty());
-    ChangeStatistic(L"MIX", 1.0, Change::INCREMENT);
-    m_points += m_options->GetSettings().points[PointsEvent::MIX];
-    TakeSnapshot(true, true);
-}
-
-bool PharaoLevel::Tipp()
-{
-    if (Blocked() || NeedsPointsFor(PointsEvent::TIPP) || !ShowHint())
-        return false;
-    ChangeStatistic(L"TIPP", 1.0, Change::INCREMENT);
-    m_points += m_options->GetSettings().points[PointsEvent::TIPP];
-    return true;
-}
-
-bool PharaoLevel::ShowHint()
-{
-    return ShowHintOf(m_hintIndex, m_hintBlinks);
-}
-
 bool PharaoLevel::StepSnapshots(std::int32_t delta)
 {
     if (Blocked() || NeedsPointsFor(PointsEvent::UNDO))
@@ -979,27 +910,9 @@ bool PharaoLevel::StepSnapshots(std::int32_t delta)
     return true;
 }
 
-bool PharaoLevel::Undo()
-{
-    return StepSnapshots(-1);
-}
-
-bool PharaoLevel::Redo()
-{
-    return StepSnapshots(1);
-}
-
-void PharaoLevel::GiveUp()
-{
-    if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)
-        return;
-    m_state = LevelState::LOST;
-    EndGame(false, 3);
-}
-
 void PharaoLevel::Finish(bool& won)
 {
-    if (m_state != LevelState::PLAYING && m_state != LevelState::MIX_NEEDED)
+    if (IsFinished())
         return;
     m_state = won ? LevelState::WON : LevelState::LOST;
     EndGame(won, 3);
@@ -1042,39 +955,29 @@ std::shared_ptr<Misc::Snapshot> PharaoLevel::CreateSnapshot()
 void PharaoLevel::TakeSnapshot(bool dropRedo, bool store)
 {
     Misc::SnapshotObject::TakeSnapshot(dropRedo, store);
-    for (const std::shared_ptr<Stein>& tile : m_allTiles)
-        tile->TakeSnapshot(dropRedo, store);
+    SnapshotTiles(m_allTiles, dropRedo, store);
 }
 
 std::int32_t PharaoLevel::RestoreTo(std::uint32_t index)
 {
-    for (const std::shared_ptr<Stein>& tile : m_allTiles)
-        tile->RestoreTo(index);
+    RestoreTiles(m_allTiles, index);
     const AllHolds holds(m_drawers);
     return Misc::SnapshotObject::RestoreTo(index);
 }
 
 PharaoLevel::LevelSnapshot::LevelSnapshot(PharaoLevel& level)
-    : m_level(level)
-    , m_state(level.m_state)
+    : PlaySnapshot(level)
+    , m_level(level)
     , m_areas(level.m_areas)
-    , m_removed(level.m_removed)
     , m_mayLayOut(level.m_mayLayOut)
-    , m_points(level.m_points)
-    , m_timePenalty(level.m_timePenalty)
-    , m_moves(level.m_moves)
 {
 }
 
 void PharaoLevel::LevelSnapshot::Restore()
 {
-    m_level.m_state = m_state;
+    PlaySnapshot::Restore();
     m_level.m_areas = m_areas;
-    m_level.m_removed = m_removed;
     m_level.m_mayLayOut = m_mayLayOut;
-    m_level.m_points = std::min(m_points, m_level.m_points);
-    m_level.m_timePenalty = std::min(m_timePenalty, m_level.m_timePenalty);
-    m_level.m_moves = m_moves;
 }
 
 } // namespace Mahjongg

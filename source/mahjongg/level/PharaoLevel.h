@@ -53,11 +53,6 @@ public:
     // Always false.
     bool OnClick(const cml::vector2f& position) override;
     void OnHover(const cml::vector2f& position) override;
-    void Mix(float& timeScale, bool& flag) override;
-    bool Tipp() override;
-    bool Undo() override;
-    bool Redo() override;
-    void GiveUp() override;
     void Finish(bool& won) override;
     // The camera of the first area whose drawer's margins, mapped onto its window, hold the
     // point (screen coordinates); the field's when none does.
@@ -89,8 +84,7 @@ public:
     void SetHover(Stein* tile, BoardPosition* place);
     void UpdateState();
     void checkZüge();
-    void Shuffle(float& timeScale, bool& flag);
-    bool ShowHint();
+    void Shuffle(float& timeScale, bool& flag) override;
     // Reasons: 0 field cleared, 1 stones used up, 2 no move or no place, 3 given up.
     void EndGame(bool won, std::int32_t reason);
 
@@ -109,27 +103,27 @@ public:
     bool IsInputLocked() const { return m_inputLocked; }
     float GetPharaoTimer() const { return m_pharaoTimer; }
     float GetInputLockTimer() const { return m_inputLockTimer; }
-    std::int32_t GetHintIndex() const { return m_hintIndex; }
-    std::uint32_t GetGroupLimit() const { return m_groupLimit; }
 
 private:
     void Deal();
     // The pharaoh is due, the input is locked or the game is over.
     bool Blocked();
+    // No shuffle and no hint while Blocked.
+    bool TakesHelp() override;
     // The pick in an area's drawer: the tile, null when none.
     Stein* PickIn(Area area, const cml::vector2f& position, bool* free = nullptr) const;
     // The highlighted field place under the point that no field tile covers there.
     BoardPosition* PickPlaceIn(const cml::vector2f& position) const;
     bool PickOpponentSide(const cml::vector2f& position) const;
     void RemovePharaoPair(Stein* first, Stein* second, double factor);
-    bool StepSnapshots(std::int32_t delta);
+    // Refused while Blocked or the points are below "POINTS_UNDO".
+    bool StepSnapshots(std::int32_t delta) override;
     bool InArea(Area area, const Stein* tile) const;
     void UpdateNextStoneText();
     // Asks the field's window and the GUI to draw again.
     void Redraw();
 
     std::array<Tiles, AREAS> m_areas;
-    TileList m_removed;
     Tiles m_allTiles;
     std::array<Places, AREAS> m_places;
     AreaWindows m_windows;
@@ -138,13 +132,10 @@ private:
     BoardPosition* m_hoveredPlace = nullptr;
     bool m_mayLayOut = true;
     bool m_selectionFromHand = false;
-    std::int32_t m_hintIndex = -1;
-    std::uint32_t m_hintBlinks = 3;
     bool m_pharaoPending = false;
     float m_pharaoTimer = 0.0f;
     bool m_inputLocked = false;
     float m_inputLockTimer = 0.0f;
-    std::uint32_t m_groupLimit = 0xFFFFFFFFu;
     // Scratch lists reused by every re-layout and move search.
     TileList m_fieldList;
     Tiles m_candidateTiles;
@@ -152,21 +143,17 @@ private:
     std::vector<Move> m_found;
 };
 
-// The level's state for undo. Restoring never gives back points or time already lost.
-class PharaoLevel::LevelSnapshot : public Misc::Snapshot {
+// The level's state for undo: what the base keeps of every kind, the five areas and the
+// may-lay-out flag.
+class PharaoLevel::LevelSnapshot : public PlaySnapshot {
 public:
     explicit LevelSnapshot(PharaoLevel& level);
     void Restore() override;
 
 private:
     PharaoLevel& m_level;
-    LevelState::Enumeration m_state;
     std::array<Tiles, AREAS> m_areas;
-    TileList m_removed;
     bool m_mayLayOut;
-    double m_points;
-    double m_timePenalty;
-    std::vector<Move> m_moves;
 };
 
 } // namespace Mahjongg
