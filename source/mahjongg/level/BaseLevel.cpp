@@ -92,6 +92,15 @@ void BaseLevel::SelectStein(Stein* tile)
         tile->SetSelected(true);
 }
 
+void BaseLevel::HoverStein(Stein* tile)
+{
+    if (m_hovered != nullptr)
+        m_hovered->SetHovered(false);
+    m_hovered = tile;
+    if (tile != nullptr)
+        tile->SetHovered(true);
+}
+
 void BaseLevel::ContinueCombo(std::uint32_t& count)
 {
     std::uint32_t& length = m_description.comboLength;
@@ -515,6 +524,28 @@ void BaseLevel::RestoreTiles(const Tiles& tiles, std::uint32_t index)
 {
     for (const std::shared_ptr<Stein>& tile : tiles)
         tile->RestoreTo(index);
+}
+
+void BaseLevel::ApplyGoalRule(bool hasGoal)
+{
+    m_description.checkGoalsOnly = m_description.checkGoalsOnly && hasGoal && !m_description.normalStonesOnly;
+}
+
+void BaseLevel::ShuffleIfStuck()
+{
+    if (m_state != LevelState::MIX_NEEDED)
+        return;
+    float jump = 0.0f;
+    bool flag = false;
+    Shuffle(jump, flag);
+}
+
+bool BaseLevel::ConcludeAs(bool won)
+{
+    if (IsFinished())
+        return false;
+    m_state = won ? LevelState::WON : LevelState::LOST;
+    return true;
 }
 
 bool BaseLevel::ForgetMoves()

@@ -140,6 +140,8 @@ public:
     bool ShowHint();
     // Clears the selected flag of the current one; the tile (may be null) becomes selected.
     void SelectStein(Stein* tile);
+    // The same for the hovered flag.
+    void HoverStein(Stein* tile);
     void ContinueCombo(std::uint32_t& count);
     void BreakCombo();
     // After an undo or redo step: the combo ends, the moves left are told again, the step is
@@ -248,9 +250,17 @@ protected:
     // Every tile's own undo step, which the kinds' TakeSnapshot and RestoreTo pass on.
     static void SnapshotTiles(const Tiles& tiles, bool dropRedo, bool store);
     static void RestoreTiles(const Tiles& tiles, std::uint32_t index);
+    // "CHECK_GOALS_ONLY" holds only on a board with goal tiles that deals not only normal ones.
+    void ApplyGoalRule(bool hasGoal);
+    // A board that starts without a move is shuffled at once, the tiles jumping (after the
+    // kind's first state update).
+    void ShuffleIfStuck();
     // At the start of a state update or move search: false once the game ended; else the move
     // list and the hint index are cleared.
     bool ForgetMoves();
+    // In a running game the state becomes WON or LOST and true tells the kind to end it; after
+    // the end nothing changes (false).
+    bool ConcludeAs(bool won);
     // What the remaining tiles of a board say: won (true) when none is left, or no goal tile
     // while only goals count; lost (false) when fewer than two of them are free; nothing while
     // the game goes on.

@@ -150,19 +150,14 @@ DragonLevel::DragonLevel(LevelDescription& description, std::shared_ptr<Engine::
 
     Refresh();
     Deal();
-    m_description.checkGoalsOnly = m_description.checkGoalsOnly && hasGoal && !m_description.normalStonesOnly;
+    ApplyGoalRule(hasGoal);
 
     // Engine::error writes its text to the debugger output.
     if (!AddDragonTile(kBehindTail, nullptr))
         throw Engine::error(kNoSegmentError);
 
     UpdateState();
-    if (m_state == LevelState::MIX_NEEDED) {
-        float jump = 0.0f;
-        bool flag = false;
-        Shuffle(jump, flag);
-    }
-
+    ShuffleIfStuck();
     DealIn(m_boardTiles);
     DealIn(m_dragonTiles);
     TakeSnapshot(true, true);
@@ -327,8 +322,8 @@ void DragonLevel::UpdateState()
         return;
     Refresh();
     if (const std::optional<bool> won = BoardEnd(m_allTiles)) {
-        m_state = *won ? LevelState::WON : LevelState::LOST;
-        EndGame(*won);
+        if (ConcludeAs(*won))
+            EndGame(*won);
         return;
     }
     // Refreshed just above.
@@ -431,9 +426,6 @@ bool DragonLevel::OnClick(const cml::vector2f& position)
 
 void DragonLevel::OnHover(const cml::vector2f& position)
 {
-    if (m_hovered != nullptr)
-        m_hovered->SetHovered(false);
-    m_hovered = nullptr;
     SteinDrawer::Picked picked;
     bool found = false;
     {
@@ -442,10 +434,7 @@ void DragonLevel::OnHover(const cml::vector2f& position)
         if (!found && !m_dragon.empty())
             found = m_dragon.front()->GetDrawer()->Pick(picked, position) && picked.record.tile != nullptr;
     }
-    if (found && picked.record.freeAtTarget) {
-        m_hovered = picked.record.tile;
-        m_hovered->SetHovered(true);
-    }
+    HoverStein(found && picked.record.freeAtTarget ? picked.record.tile : nullptr);
 }
 
 bool DragonLevel::StepSnapshots(std::int32_t delta)
@@ -468,10 +457,8 @@ bool DragonLevel::StepSnapshots(std::int32_t delta)
 
 void DragonLevel::Finish(bool& won)
 {
-    if (IsFinished())
-        return;
-    m_state = won ? LevelState::WON : LevelState::LOST;
-    EndGame(won);
+    if (ConcludeAs(won))
+        EndGame(won);
 }
 
 std::shared_ptr<CameraGUISlot> DragonLevel::GetCamera(const cml::vector2f& position)

@@ -63,14 +63,10 @@ Level::Level(LevelDescription& description, std::shared_ptr<Engine::GUIWindow> b
 
     Refresh();
     Deal();
-    m_description.checkGoalsOnly = m_description.checkGoalsOnly && hasGoal && !m_description.normalStonesOnly;
+    ApplyGoalRule(hasGoal);
 
     UpdateState();
-    if (m_state == LevelState::MIX_NEEDED) {
-        float jump = 0.0f;
-        bool flag = false;
-        Shuffle(jump, flag);
-    }
+    ShuffleIfStuck();
     DealIn(m_tiles);
     TakeSnapshot(true, true);
 }
@@ -174,8 +170,8 @@ void Level::UpdateState()
             won = false;
     }
     if (won) {
-        m_state = *won ? LevelState::WON : LevelState::LOST;
-        EndGame(*won);
+        if (ConcludeAs(*won))
+            EndGame(*won);
         return;
     }
     MovesLeftChanged.emit(static_cast<int>(m_moves.size()));
@@ -251,16 +247,9 @@ bool Level::OnClick(const cml::vector2f& position)
 
 void Level::OnHover(const cml::vector2f& position)
 {
-    if (m_hovered != nullptr)
-        m_hovered->SetHovered(false);
-    m_hovered = nullptr;
     SteinDrawer::Picked picked;
-    if (!m_drawer || !m_drawer->Pick(picked, position) || picked.record.tile == nullptr)
-        return;
-    if (picked.record.tile->IsFree(true)) {
-        m_hovered = picked.record.tile;
-        m_hovered->SetHovered(true);
-    }
+    const bool found = m_drawer && m_drawer->Pick(picked, position) && picked.record.tile != nullptr;
+    HoverStein(found && picked.record.tile->IsFree(true) ? picked.record.tile : nullptr);
 }
 
 bool Level::StepSnapshots(std::int32_t delta)
@@ -279,10 +268,8 @@ bool Level::StepSnapshots(std::int32_t delta)
 
 void Level::Finish(bool& won)
 {
-    if (IsFinished())
-        return;
-    m_state = won ? LevelState::WON : LevelState::LOST;
-    EndGame(won);
+    if (ConcludeAs(won))
+        EndGame(won);
 }
 
 void Level::SkipAnimations(bool&)

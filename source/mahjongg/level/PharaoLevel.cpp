@@ -173,7 +173,7 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
 
     Deal();
     m_description.stoneCount = static_cast<std::int32_t>(m_allTiles.size());
-    m_description.checkGoalsOnly = m_description.checkGoalsOnly && hasGoal && !m_description.normalStonesOnly;
+    ApplyGoalRule(hasGoal);
 
     Relayout();
     ShowFreePlaces(false);
@@ -912,10 +912,8 @@ bool PharaoLevel::StepSnapshots(std::int32_t delta)
 
 void PharaoLevel::Finish(bool& won)
 {
-    if (IsFinished())
-        return;
-    m_state = won ? LevelState::WON : LevelState::LOST;
-    EndGame(won, 3);
+    if (ConcludeAs(won))
+        EndGame(won, 3);
 }
 
 void PharaoLevel::EndGame(bool won, std::int32_t reason)
