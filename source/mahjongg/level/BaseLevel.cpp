@@ -31,6 +31,16 @@ std::mt19937& ShuffleRandom()
     return s_engine;
 }
 
+// Moves a tile flag from the tile that holds it to another; either may be none.
+void MoveFlag(Stein*& holder, Stein* tile, void (Stein::*set)(bool))
+{
+    if (holder != nullptr)
+        (holder->*set)(false);
+    holder = tile;
+    if (tile != nullptr)
+        (tile->*set)(true);
+}
+
 PosRotEbene Raised(PosRotEbene pose, float layers)
 {
     pose.ebene += layers;
@@ -85,20 +95,12 @@ void BaseLevel::SetGoalAtOnce(const std::shared_ptr<Engine::GUIWindow>& window, 
 
 void BaseLevel::SelectStein(Stein* tile)
 {
-    if (m_selected != nullptr)
-        m_selected->SetSelected(false);
-    m_selected = tile;
-    if (tile != nullptr)
-        tile->SetSelected(true);
+    MoveFlag(m_selected, tile, &Stein::SetSelected);
 }
 
 void BaseLevel::HoverStein(Stein* tile)
 {
-    if (m_hovered != nullptr)
-        m_hovered->SetHovered(false);
-    m_hovered = tile;
-    if (tile != nullptr)
-        tile->SetHovered(true);
+    MoveFlag(m_hovered, tile, &Stein::SetHovered);
 }
 
 void BaseLevel::ContinueCombo(std::uint32_t& count)
@@ -392,13 +394,8 @@ bool BaseLevel::ShowHint()
 
     const Move& move = m_moves[index];
     Stein* const shown[2] = {move.first, move.second};
-    for (std::size_t i = 0; i < 2; ++i) {
-        if (m_hint[i] != nullptr)
-            m_hint[i]->SetHinted(false);
-        m_hint[i] = shown[i];
-        if (m_hint[i] != nullptr)
-            m_hint[i]->SetHinted(true);
-    }
+    for (std::size_t i = 0; i < 2; ++i)
+        MoveFlag(m_hint[i], shown[i], &Stein::SetHinted);
     for (Stein* tile : shown) {
         if (tile != nullptr)
             tile->AnimateWiggle(static_cast<std::int32_t>(2 * hintBlinks), m_blinkPeriod);

@@ -154,7 +154,8 @@ public:
     // The end's points for a win or a loss, and the end in the statistics; the points shown
     // (never below 0).
     double ScoreEnd(bool won);
-    // The debug window's lines for a board of total tiles, the removed list's gone.
+    // The debug window's lines for a board of total tiles, of which the removed list holds the
+    // gone ones.
     std::wstring DebugTextOf(std::size_t total) const;
 
     // Reads the board's entries into tiles (appended) and returns a place record per entry.

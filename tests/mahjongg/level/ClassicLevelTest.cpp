@@ -1,4 +1,5 @@
 // The classic level: building, clicks, the end of the game, undo and redo, the clock.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "mahjongg/level/CameraGUISlot.h"
 #include "mahjongg/level/ClassicLevelTestData.h"
 #include "platform/kernel/DebugOutput.h"
+#include "support/LogLines.h"
 
 namespace ClassicLevelTests {
 
@@ -48,6 +50,19 @@ TEST(ClassicLevel, BuildsFromTheBoardFile)
 }
 
 // Without a drawing window of its own the level draws, fits and picks through the board window.
+TEST(ClassicLevel, UnreadBoardIsLoggedAndLeavesTheBoardEmpty)
+{
+    ClassicFixture fixture;
+    fixture.description.levelFile = L"missing.brd";
+    Engine::LogCapture capture;
+    Mahjongg::Level& level = fixture.Make(kFourTiles);
+    EXPECT_TRUE(level.GetTiles().empty());
+    const std::vector<std::wstring> messages = TestSupport::LogMessages(capture);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         L"Mahjongg::Level::Level board \"missing.brd\" not read, the board is empty"),
+              1);
+}
+
 TEST(ClassicLevel, TheBoardWindowServesWhenNoDrawingWindowIsGiven)
 {
     ClassicFixture fixture;

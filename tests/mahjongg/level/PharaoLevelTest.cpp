@@ -1,5 +1,6 @@
 // The pharaoh level on small boards: building and the stone count, the turn cycle on the fake
 // clock, the place scores and the pharaoh's choices, the move search, undo and the end.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "mahjongg/level/PharaoLevel.h"
 #include "mahjongg/tiles/BoardPosition.h"
 #include "mahjongg/tiles/SteinSet.h"
+#include "support/LogLines.h"
 
 namespace PharaoLevelTests {
 
@@ -193,6 +195,19 @@ TEST(PharaoLevel, BuildsAreasHandsAndPile)
 }
 
 // Each area's camera answers for its own band of the screen; the field's for the rest.
+TEST(PharaoLevel, UnreadFieldIsLoggedAndLeavesTheFieldEmpty)
+{
+    PharaoFixture fixture;
+    fixture.description.levelFile = L"missing.brd";
+    Engine::LogCapture capture;
+    PharaoLevel& level = fixture.Make(kRow);
+    EXPECT_TRUE(level.GetPlaces(PharaoLevel::FIELD).empty());
+    const std::vector<std::wstring> messages = TestSupport::LogMessages(capture);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         L"Mahjongg::PharaoLevel::PharaoLevel board \"missing.brd\" not read, the field is empty"),
+              1);
+}
+
 TEST(PharaoLevel, CameraAtAPoint)
 {
     PharaoFixture fixture;
@@ -314,6 +329,29 @@ TEST(PharaoLevel, TurnCycleOnTheClock)
     EXPECT_EQ(level.GetArea(PharaoLevel::PHARAO).size(), 2u);
     EXPECT_EQ(level.GetArea(PharaoLevel::NEXT_STONE).size(), 2u);
     EXPECT_EQ(level.GetArea(PharaoLevel::STONES).size(), 8u);
+}
+
+// The clock counts played time as in the other kinds, but against the pharaoh time costs no
+// points: the penalty stays 0 and the shown points are the points.
+TEST(PharaoLevel, PlayedTimeCostsNoPoints)
+{
+    PharaoFixture fixture;
+    fixture.description.pharaoStoneCount = 20;
+    fixture.description.pharaoInitScore = 100;
+    fixture.Settings().points[Mahjongg::PointsEvent::DOWN_MULT] = 1.0;
+    PharaoLevel& level = fixture.Make(kRow);
+    ASSERT_FALSE(level.IsFinished());
+    ASSERT_EQ(level.GetStartWait(), 0.0f);
+    fixture.Step(2.0);
+    EXPECT_DOUBLE_EQ(fixture.Statistic(L"PLAYED_TIME"), 2.0);
+    EXPECT_EQ(level.GetTimePenalty(), 0.0);
+    EXPECT_DOUBLE_EQ(fixture.Statistic(L"POINTS"), level.GetPoints());
+    EXPECT_DOUBLE_EQ(level.GetPoints(), 100.0);
+
+    // After the end the clock stands.
+    level.GiveUp();
+    fixture.Step(2.0);
+    EXPECT_DOUBLE_EQ(fixture.Statistic(L"PLAYED_TIME"), 2.0);
 }
 
 // A pair removed, then a click on the pharaoh's hand, the next stones or the pile lets the pharaoh
