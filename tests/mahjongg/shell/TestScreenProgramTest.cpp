@@ -409,9 +409,7 @@ TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
         const char* arguments;
     } cases[] = {
         {"loops on the main thread", ""},
-        // With the render, update and input loops on workers, a CI run once lost the slider's
-        // drag (the knob stayed at 25 while the clicks before it took); that case comes back
-        // once the lost drag is found.
+        {"render, update and input loops on workers", "-THREADS 'RENDER UPDATE INPUT'"},
     };
     std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
     std::vector<std::future<int>> exitValues;

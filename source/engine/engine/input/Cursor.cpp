@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "engine/engine/foundation/Node.h"
@@ -143,6 +144,9 @@ bool Cursor::onControlStart(InputControl& control, ProcessedList& processed)
         return false;
     const InputControlState& state = control.GetState();
     const std::wstring& name = control.GetName();
+    if (std::any_of(m_actions.begin(), m_actions.end(),
+                    [&name](const CursorInputAction& record) { return record.inputControl == name; }))
+        CatchUpWithPointer();
     for (std::size_t i = 0; i < m_actions.size(); ++i) {
         CursorInputAction& record = m_actions[i];
         if (record.inputControl != name)
@@ -189,6 +193,7 @@ bool Cursor::onControlHold(InputControl& control, ProcessedList& processed)
         record.value = value;
         const CursorAction::Enumeration action = record.action;
         if (previous == 0.0f) {
+            CatchUpWithPointer();
             SendStartToGUI(record, processed);
             StartSignal.emit(*this, action, processed);
         } else {
@@ -213,6 +218,7 @@ bool Cursor::onControlStop(InputControl& control, ProcessedList& processed)
         SendStopToGUI(record, processed);
         StopSignal.emit(*this, action, processed);
     }
+    CatchUpWithPointer(control);
     return false;
 }
 
@@ -267,6 +273,31 @@ void Cursor::ApplyPositionControls(InputControl& control, ProcessedList& process
     const cml::vector2f moved = GetPosition();
     SendMoveToGUI(moved, processed);
     MoveSignal.emit(*this, moved, processed);
+}
+
+void Cursor::CatchUpWithPointer(InputControl& control)
+{
+    const std::wstring& name = control.GetName();
+    const int axis = name == m_xAbsoluteName ? 0 : name == m_yAbsoluteName ? 1 : -1;
+    if (axis < 0)
+        return;
+    const float size = axis == 0 ? m_screenWidth : m_screenHeight;
+    const float target = std::max(std::min(control.GetState().position, size), 0.0f);
+    if (target == (axis == 0 ? m_x.load() : m_y.load()))
+        return;
+    // A list of its own: the event that brought the catch-up (a press) keeps its marks.
+    ProcessedList moved(L"MOUSEMOVE");
+    ApplyPositionControls(control, moved);
+}
+
+void Cursor::CatchUpWithPointer()
+{
+    InputControllerManager& manager = *m_engine->GetInputControllerManager();
+    for (const std::wstring* name : {&m_xAbsoluteName, &m_yAbsoluteName}) {
+        const std::shared_ptr<InputControl> control = manager.GetInputControl(*name);
+        if (control && control->GetState().active)
+            CatchUpWithPointer(*control);
+    }
 }
 
 const Cursor::CursorInputAction* Cursor::ActiveRecord(const CursorAction::Enumeration& action) const

@@ -114,6 +114,14 @@ private:
     void SetDefaultActions();
     // Moves the position by the control when it is one of the position controls.
     void ApplyPositionControls(InputControl& control, ProcessedList& processed);
+    // An absolute position control that stays active through a second move before the input
+    // step passes the new position on only at its next hold. A press, or the control's own
+    // stop, can come first; the cursor then catches up with the pointer here, so the press
+    // lands where the pointer is and the move is not lost. Nothing when the control is no
+    // absolute position control or the cursor is there already.
+    void CatchUpWithPointer(InputControl& control);
+    // Catches up with both absolute position controls while they are active.
+    void CatchUpWithPointer();
     const CursorInputAction* ActiveRecord(const CursorAction::Enumeration& action) const;
     // The GUI systems the mode chooses, the default one first.
     template <class Call>

@@ -149,6 +149,19 @@ void WinMouseInput::Update(const float&)
         ProcessQueue();
         return;
     }
+    // A pass's receivers read the sums and flags its message set, while this step may run on
+    // the input worker: clearing them now would lose the message for them (a move the cursor
+    // never follows). The pass ends the step once its messages are told.
+    if (m_passRunning) {
+        m_stepEndPending = true;
+        return;
+    }
+    EndStep(lock);
+}
+
+void WinMouseInput::EndStep(Guard& lock)
+{
+    m_stepEndPending = false;
     for (WinMouseState& state : m_states)
         state.BeginPass();
     if (!m_moving)
@@ -157,9 +170,8 @@ void WinMouseInput::Update(const float&)
     m_moving = false;
     WinMouseState& state = SelectedState();
     ProcessedList processed(L"MOUSEMOVESTOP");
-    lock.unlock();
-    GetSignals(false).MoveStop.emit(state, processed);
-    GetSignals(true).MoveStop.emit(state, processed);
+    EmitUnlocked(lock, GetSignals(false).MoveStop, state, processed);
+    EmitUnlocked(lock, GetSignals(true).MoveStop, state, processed);
 }
 
 Engine::MouseState& WinMouseInput::GetState(const bool& bank)
@@ -308,11 +320,18 @@ void WinMouseInput::ProcessQueue()
     WinMouseState& state = SelectedState();
     Engine::MouseSignalBank& signals = SelectedSignals();
     state.BeginPass();
-    while (!m_queue.empty()) {
-        m_pass.swap(m_queue);
-        for (const QueuedMessage& message : m_pass)
-            Handle(message, state, signals, lock);
-        m_pass.clear();
+    while (true) {
+        while (!m_queue.empty()) {
+            m_pass.swap(m_queue);
+            for (const QueuedMessage& message : m_pass)
+                Handle(message, state, signals, lock);
+            m_pass.clear();
+        }
+        // An input step came while the messages were told; messages its move stop brings
+        // join this pass.
+        if (!m_stepEndPending)
+            break;
+        EndStep(lock);
     }
 }
 

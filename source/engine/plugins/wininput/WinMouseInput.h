@@ -44,7 +44,8 @@ public:
 // The messages are queued on the thread that pumps the window and handled in passes
 // (ProcessQueue): at once, or in the input step ("SIGNAL_ON_MSG" 0), which may run on the
 // input worker. One pass runs at a time; messages that arrive during it, sent by its receivers
-// or on another thread, join it. A lock guards the queue, the scale and the changes to the
+// or on another thread, join it. An input step that comes during a pass leaves the pass's
+// sums and flags to its receivers: the pass ends the step once its messages are told. A lock guards the queue, the scale and the changes to the
 // states; the signals are emitted without it, since their receivers take locks of their own
 // (the input controls', the GUI's) whose holders call into the plug-in.
 class WinMouseInput final : public Engine::IMouseInput, public SigSlot::has_slots {
@@ -101,6 +102,9 @@ private:
     void Moved(std::int32_t lParam, WinMouseState& state, Engine::MouseSignalBank& signals, Guard& lock);
     void Wheel(std::uint32_t wParam, WinMouseState& state, Engine::MouseSignalBank& signals, Guard& lock);
     void StopMove(WinMouseState& state, Engine::MouseSignalBank& signals, Guard& lock);
+    // The input step's end in "SIGNAL_ON_MSG" mode: both states' pass values cleared and a
+    // running move stopped.
+    void EndStep(Guard& lock);
 
     mutable std::recursive_mutex m_lock;
     std::array<WinMouseState, 2> m_states;
@@ -109,6 +113,8 @@ private:
     // The running pass's own list, kept to reuse its memory.
     std::vector<QueuedMessage> m_pass;
     bool m_passRunning = false;
+    // An input step came during a pass; the pass ends the step when it is through.
+    bool m_stepEndPending = false;
     WindowScale m_scale;
     std::shared_ptr<WinMouseInputParams> m_pluginParams;
     bool m_moving = false;

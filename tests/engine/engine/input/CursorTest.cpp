@@ -324,3 +324,70 @@ TEST_F(CursorTest, InitCentresOnTheDisplayModeAndRegistersForControlEvents)
 }
 
 } // namespace
+
+namespace {
+
+std::string Place(const Engine::Cursor& cursor)
+{
+    const cml::vector2f at = cursor.GetPosition();
+    return std::to_string(static_cast<int>(at[0])) + " " + std::to_string(static_cast<int>(at[1]));
+}
+
+// Two moves between input steps: the first starts the absolute position control, the second
+// only changes the position the active control holds, which the cursor takes at the next
+// step's hold. A press, or another message that stops the control, may come before that step.
+TEST_F(CursorTest, APressOrAStopBeforeTheNextStepCatchesUpWithThePointer)
+{
+    const struct {
+        const char* name;
+        const wchar_t* pressControl; // checked before or after the position controls
+        bool press;                  // else a move of the other axis follows
+    } cases[] = {
+        {"press, its control checked after the position controls", L"CURSOR_ACTION_1", true},
+        {"press, its control checked before them", L"A_PRESS", true},
+        {"a move of the other axis", L"CURSOR_ACTION_1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.Clear();
+        LoadControls(L"<CONTROL NAME=\"CURSOR_ABS_X\"><KOMBO><MOUSEAXIS_KOMBO>\"|X|\"\"|PLUS_MINUS|\""
+                     L"</MOUSEAXIS_KOMBO></KOMBO></CONTROL>"
+                     L"<CONTROL NAME=\"CURSOR_ABS_Y\"><KOMBO><MOUSEAXIS_KOMBO>\"|Y|\"\"|PLUS_MINUS|\""
+                     L"</MOUSEAXIS_KOMBO></KOMBO></CONTROL>"
+                     L"<CONTROL NAME=\"" + std::wstring(c.pressControl) +
+                     L"\"><KOMBO><MOUSEBUTTON_KOMBO>\"|LEFT|\"</MOUSEBUTTON_KOMBO></KOMBO></CONTROL>");
+        auto pointer = LoadedCursor(L"<CURSOR CLEAR_DEFAULTS=\"1\"><INPUT_ACTION ACTION=\"ACTION1\" INPUT_CONTROL=\"" +
+                                    std::wstring(c.pressControl) + L"\"/></CURSOR>");
+        pointer->onDisplayModeChanged(Engine::DisplayModeFullscreen(Engine::DisplayMode{640, 480}));
+        manager.AddActiveInputElement(pointer.get());
+        struct PressPlace : SigSlot::has_slots {
+            std::vector<std::string> places;
+            int onStart(Engine::Cursor& cursor, const CursorAction::Enumeration&, Engine::ProcessedList&)
+            {
+                places.push_back(Place(cursor));
+                return 0;
+            }
+        } press;
+        pointer->StartSignal.connect(&press, &PressPlace::onStart);
+        const auto moveTo = [&](int x, int y) {
+            const cml::vector2i from = mouse->state.GetRenderPosition();
+            mouse->state.SetRenderPosition(cml::vector2i(x, y));
+            mouse->Move(x - from[0], y - from[1]);
+        };
+
+        moveTo(200, 100);
+        moveTo(300, 100);
+        if (c.press)
+            mouse->ButtonDown(Engine::MouseButton::LEFT);
+        else
+            moveTo(300, 150);
+        manager.RemoveActiveInputElement(pointer.get());
+
+        EXPECT_EQ(Place(*pointer), c.press ? "300 100" : "300 150");
+        EXPECT_EQ(press.places, c.press ? std::vector<std::string>{"300 100"} : std::vector<std::string>{});
+        mouse->ButtonUp(Engine::MouseButton::LEFT);
+        mouse->state.SetRenderPosition(cml::vector2i(0, 0));
+    }
+}
+
+} // namespace

@@ -557,6 +557,71 @@ TEST(WinMouse, AReceiverMayWaitForAThreadThatMovesThePointerOrSendsAMessage)
     EXPECT_EQ(input.GetState(false).GetRenderPosition(), cml::vector2i(40, 30));
 }
 
+// The input step runs on the input worker while a pass on the window's thread tells the input
+// controls of a message: they must still read the message's sums and flags, or the cursor
+// misses the move (a drag that never starts). The step ends once the pass is through.
+TEST(WinMouse, AnInputStepOnAnotherThreadDuringAPassEndsTheStepAfterThePass)
+{
+    Engine::InputBaseParams params;
+    Input::WinMouseInput input(nullptr, params);
+    struct Listener : SigSlot::has_slots {
+        Input::WinMouseInput* input = nullptr;
+        bool stepMeanwhile = true;
+        Events events;
+        // The step on another thread, while this receiver runs; false when it did not end.
+        bool StepMeanwhile()
+        {
+            if (!stepMeanwhile)
+                return true;
+            std::future<void> step = std::async(std::launch::async, [this] { input->Update(0.01f); });
+            return step.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        }
+        int onMove(Engine::MouseState& state, Engine::ProcessedList&)
+        {
+            const bool stepped = StepMeanwhile();
+            const Engine::MouseState::Deltas sums = state.GetPassSums();
+            events.push_back(L"move, sums " + std::to_wstring(sums.x) + L' ' + std::to_wstring(sums.y) +
+                             (stepped ? L"" : L", step blocked"));
+            return 0;
+        }
+        int onDown(Engine::MouseState& state, MouseButton::Enumeration button, Engine::ProcessedList&)
+        {
+            const bool stepped = StepMeanwhile();
+            events.push_back(std::wstring(L"down") + (state.WentDown(button) ? L", went down" : L"") +
+                             (stepped ? L"" : L", step blocked"));
+            return 0;
+        }
+        int onStop(Engine::MouseState&, Engine::ProcessedList&)
+        {
+            events.push_back(L"stop");
+            return 0;
+        }
+    } listener;
+    listener.input = &input;
+    input.GetSignals(false).Move.connect(&listener, &Listener::onMove);
+    input.GetSignals(false).ButtonDown.connect(&listener, &Listener::onDown);
+    input.GetSignals(false).MoveStop.connect(&listener, &Listener::onStop);
+    Engine::MouseState& state = input.GetState(false);
+
+    Send(input, Platform::WM_MOUSEMOVE, 5, 6);
+    EXPECT_EQ(listener.events, (Events{L"move, sums 5 6", L"stop"}));
+    EXPECT_EQ(state.GetPassSums(), (Engine::MouseState::Deltas{0, 0, 0}));
+
+    listener.events.clear();
+    Send(input, Platform::WM_LBUTTONDOWN, 5, 6);
+    EXPECT_EQ(listener.events, (Events{L"down, went down"}));
+    EXPECT_FALSE(state.WentDown(MouseButton::LEFT));
+    EXPECT_TRUE(state.IsButtonDown(MouseButton::LEFT));
+
+    // With no pass running the step ends at once, and a move stops once.
+    listener.stepMeanwhile = false;
+    Send(input, Platform::WM_MOUSEMOVE, 9, 6);
+    input.Update(0.01f);
+    EXPECT_EQ(state.GetPassSums(), (Engine::MouseState::Deltas{0, 0, 0}));
+    input.Update(0.01f);
+    EXPECT_EQ(listener.events, (Events{L"down, went down", L"move, sums 4 0", L"stop"}));
+}
+
 TEST(WinMouse, ADisplayModeChangeSetsThePhysicalSizeAndTheRenderRatios)
 {
     Engine::InputBaseParams params;
