@@ -15,61 +15,25 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/BaseLevel.h"
+#include "mahjongg/level/InertLevel.h"
 #include "mahjongg/tiles/BoardPosition.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/Stein.h"
 #include "support/CpuRenderer.h"
+#include "support/Measure.h"
 #include "support/TextureFiles.h"
 
 namespace {
+
+using BenchSupport::MedianUs;
+using BenchSupport::ReportBudget;
 
 constexpr int kReadRounds = 300;
 constexpr int kNeighbourRounds = 2000;
 constexpr double kReadBudgetMs = 2.0;
 constexpr double kNeighbourBudgetUs = 150.0;
 
-using Clock = std::chrono::steady_clock;
-
-class BoardLevel final : public Mahjongg::BaseLevel {
-public:
-    using BaseLevel::BaseLevel;
-    void SkipAnimations(bool&) override {}
-    void UpdateDebugText() override {}
-    bool OnClick(const cml::vector2f&) override { return false; }
-    void OnHover(const cml::vector2f&) override {}
-    void Mix(float&, bool&) override {}
-    bool Tipp() override { return false; }
-    bool Undo() override { return false; }
-    bool Redo() override { return false; }
-    void GiveUp() override {}
-    void Finish(bool&) override {}
-    std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera() override { return nullptr; }
-    std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera() const override { return nullptr; }
-    std::vector<std::shared_ptr<Mahjongg::CameraGUISlot>> GetCameras() override { return {}; }
-    void UpdateTime(double&) override {}
-};
-
-template <class Work>
-double MedianUs(int rounds, Work&& work)
-{
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(rounds));
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-bool Report(const char* what, double value, double budget, const char* unit)
-{
-    const bool ok = value <= budget;
-    std::printf("board: %s %.2f %s (budget %.1f %s)%s\n", what, value, unit, budget, unit, ok ? "" : " OVER BUDGET");
-    return ok;
-}
 
 } // namespace
 
@@ -91,7 +55,7 @@ int main()
     options->LoadSteinSets(list);
 
     Mahjongg::LevelDescription description;
-    BoardLevel level(description, nullptr, nullptr, options, &renderer);
+    LevelTest::InertLevel level(description, nullptr, nullptr, options, &renderer);
     Mahjongg::BaseLevel::Tiles tiles;
     std::size_t tileCount = 0;
     const double readUs = MedianUs(kReadRounds, [&] {
@@ -120,7 +84,7 @@ int main()
 
     std::printf("board: %zu tiles, %zu free\n", tileCount, free);
     bool ok = tileCount == 144;
-    ok = Report("reading the 144-tile board", readUs / 1000.0, kReadBudgetMs, "ms") && ok;
-    ok = Report("neighbours of 144 tiles", neighbourUs, kNeighbourBudgetUs, "us") && ok;
+    ok = ReportBudget("board", "reading the 144-tile board", readUs / 1000.0, kReadBudgetMs, "ms") && ok;
+    ok = ReportBudget("board", "neighbours of 144 tiles", neighbourUs, kNeighbourBudgetUs, "us") && ok;
     return ok ? 0 : 1;
 }

@@ -32,16 +32,18 @@
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/rendering/Texture2DInfo.h"
 #include "engine/engine/rendering/TextureManager.h"
-#include "engine/engine/resources/FileSystemInfo.h"
-#include "engine/engine/resources/FileSystems.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/d3d9/D3DSprite.h"
 #include "engine/plugins/d3d9/OffscreenDevice.h"
-#include "engine/plugins/winfs/WinFileSystem.h"
 #include "platform/gfx/GfxDevice.h"
-#include "platform/kernel/PathConversion.h"
+#include "support/ContentFolder.h"
+#include "support/Measure.h"
 
 namespace {
+
+using BenchSupport::Median;
+using BenchSupport::ReportLimit;
+using BenchSupport::ThreadCpuMs;
 
 using Clock = std::chrono::steady_clock;
 
@@ -53,36 +55,13 @@ constexpr int kFrames = 300;
 constexpr double kMinFramesPerSecond = 150.0;
 constexpr double kBatchBudgetMs = 1.0;
 
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void Report(const char* name, double value, const char* unit, const char* limit, bool ok)
-{
-    std::printf("%-52s %10.3f %-6s (%s) %s\n", name, value, unit, limit, ok ? "ok" : "SLOW");
-}
-
 } // namespace
 
 int main()
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
-    Engine::FileSystemInfo info = WinFS::WinFileSystem::DefaultInfo();
-    info.FOLDER_FILE = Platform::PosixToWindowsPath(VERDALUNE_CONTENT_DIR) + L"\\";
-    info.PRIORITY = 0;
-    info.READONLY = true;
-    const auto content = std::make_shared<WinFS::WinFileSystem>(info);
-    Engine::FileSystems::Instance().Add(content);
+    const TestSupport::ContentFolder content(0);
     Engine::EffectManager::SetEffectRootFolder(L"Effects\\");
 
     Engine::Display display;
@@ -218,15 +197,14 @@ int main()
     const bool framesOk = framesPerSecond >= kMinFramesPerSecond;
     const bool batchOk = batchCpu <= kBatchBudgetMs;
     const bool replayOk = replayCpu <= kBatchBudgetMs / 2.0;
-    Report("frames: clear, draw, window-pass copy, present", framesPerSecond, "fps", ">= 150", framesOk);
-    Report("batch: add 2000 sprites and flush, CPU", batchCpu, "ms", "<= 1", batchOk);
+    ReportLimit(52, "frames: clear, draw, window-pass copy, present", framesPerSecond, "fps", ">= 150", framesOk);
+    ReportLimit(52, "batch: add 2000 sprites and flush, CPU", batchCpu, "ms", "<= 1", batchOk);
     std::printf("%-52s %10.3f %-6s\n", "batch: of it adding the sprites, CPU", Median(buildCpuMs), "ms");
     std::printf("%-52s %10.3f %-6s\n", "batch: the same, wall clock", Median(batchWallMs), "ms");
-    Report("replay: the recorded list, CPU", replayCpu, "ms", "<= 0.5", replayOk);
+    ReportLimit(52, "replay: the recorded list, CPU", replayCpu, "ms", "<= 0.5", replayOk);
     std::printf("%-52s %10.3f\n", "replay: against the measured batch", replayCpu / batchCpu);
     std::printf("%-52s %10.3f %-6s\n", "frames replaying the list", kFrames / replaySeconds, "fps");
 
     list.reset();
-    Engine::FileSystems::Instance().Remove(content);
     return framesOk && batchOk && replayOk ? 0 : 1;
 }

@@ -16,9 +16,12 @@
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/plugins/d3d9/D3DTexture2D.h"
 #include "engine/plugins/d3d9/OffscreenDevice.h"
+#include "support/Measure.h"
 #include "support/TextureFiles.h"
 
 namespace {
+
+using BenchSupport::Median;
 
 constexpr int kSide = 1024;
 constexpr int kRuns = 15;
@@ -32,12 +35,6 @@ TestSupport::Rgba Pixel(int x, int y)
     const int jitter = static_cast<int>(noise >> 29);
     return {std::uint8_t((x / 4 + jitter) & 0xFF), std::uint8_t((y / 4 + jitter) & 0xFF),
             std::uint8_t(((x + y) / 8) & 0xFF), std::uint8_t(x < kSide / 2 ? 255 : (y & 0xFF))};
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double MsSince(std::chrono::steady_clock::time_point start)

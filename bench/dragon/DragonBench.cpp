@@ -28,13 +28,20 @@
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/DragonLevel.h"
 #include "mahjongg/level/DragonTiles.h"
+#include "mahjongg/level/DrawerWindows.h"
 #include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "support/CpuRenderer.h"
+#include "support/Measure.h"
 #include "support/TextureFiles.h"
 
 namespace {
+
+using BenchSupport::Median;
+using BenchSupport::ReadContent;
+using BenchSupport::ReportBudget;
+using BenchSupport::TimeUs;
 
 constexpr int kFrameRounds = 3000;
 constexpr int kAddRounds = 600;
@@ -79,59 +86,6 @@ constexpr std::wstring_view kScreen = LR"(<GUI>
   </WINDOW>
 </GUI>)";
 
-using Clock = std::chrono::steady_clock;
-
-// A window seam that maps relative coordinates into a GUI window's quad.
-class WindowSeam final : public Mahjongg::SteinDrawerWindow {
-public:
-    explicit WindowSeam(const std::shared_ptr<Engine::GUIWindow>& window)
-        : m_window(window)
-    {
-    }
-    cml::vector4f RefreshColor() override { return {1.0f, 1.0f, 1.0f, 1.0f}; }
-    void TransformQuads(std::vector<Engine::QUAD<float>>& quads) override
-    {
-        const std::shared_ptr<Engine::GUIWindow> window = m_window.lock();
-        if (!window)
-            return;
-        const Engine::QUAD<float> area = window->GetQuad();
-        for (Engine::QUAD<float>& quad : quads) {
-            for (Engine::QUAD<float>::Point* corner : {&quad.c0, &quad.c1, &quad.c2, &quad.c3})
-                *corner = area.GetRelPoint(*corner);
-        }
-    }
-    void RequestRedraw() override {}
-
-private:
-    std::weak_ptr<Engine::GUIWindow> m_window;
-};
-
-double Median(std::vector<double>& times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-template <class Work>
-double TimeUs(Work&& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-bool Report(const char* what, double value, double budget)
-{
-    const bool ok = value <= budget;
-    std::printf("dragon: %s %.2f us (budget %.1f us)%s\n", what, value, budget, ok ? "" : " OVER BUDGET");
-    return ok;
-}
-
-CoreTest::Bytes ReadContent(const std::string& path)
-{
-    std::ifstream file(std::string(VERDALUNE_CONTENT_DIR) + "/" + path, std::ios::binary);
-    return CoreTest::Bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 } // namespace
 
@@ -159,9 +113,9 @@ int main()
     Engine::XML::NodeFile::Deserialize(screen, std::wstring(kScreen));
     system.Load(screen);
     const std::shared_ptr<Engine::GUIWindow> levelWindow = system.GetWindows().at(0);
-    const auto boardSeam = std::make_shared<WindowSeam>(levelWindow);
+    const auto boardSeam = std::make_shared<LevelTest::GUIWindowSeam>(levelWindow);
     const Mahjongg::DragonLevel::WindowSeam segmentSeam = [](const std::shared_ptr<Engine::GUIWindow>& window) {
-        return std::make_shared<WindowSeam>(window);
+        return std::make_shared<LevelTest::GUIWindowSeam>(window);
     };
 
     Mahjongg::LevelDescription description;
@@ -222,9 +176,9 @@ int main()
     std::printf("dragon: %zu board tiles, %zu partners, %zu segments in the frame\n", level->GetBoardTiles().size(),
                 level->GetDragonTiles().size(), kSegments);
     bool ok = frameOk && level->GetBoardTiles().size() == 144;
-    ok = Report("frame step of 30 segments", Median(frames), kFrameBudgetUs) && ok;
-    ok = Report("adding a segment: choice and insertion", Median(inserts), kInsertBudgetUs) && ok;
-    ok = Report("adding a segment: the whole call", Median(adds), kAddBudgetUs) && ok;
-    ok = Report("refresh", Median(refreshes), kRefreshBudgetUs) && ok;
+    ok = ReportBudget("dragon", "frame step of 30 segments", Median(frames), kFrameBudgetUs) && ok;
+    ok = ReportBudget("dragon", "adding a segment: choice and insertion", Median(inserts), kInsertBudgetUs) && ok;
+    ok = ReportBudget("dragon", "adding a segment: the whole call", Median(adds), kAddBudgetUs) && ok;
+    ok = ReportBudget("dragon", "refresh", Median(refreshes), kRefreshBudgetUs) && ok;
     return ok ? 0 : 1;
 }

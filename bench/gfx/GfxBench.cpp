@@ -19,6 +19,7 @@
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxEffect.h"
 #include "platform/gfx/GfxTexture.h"
+#include "support/Measure.h"
 
 namespace {
 
@@ -87,11 +88,6 @@ void main()
 }
 )";
 
-void Report(const char* name, double value, const char* unit, const char* limit, bool ok)
-{
-    std::printf("%-44s %10.3f %-6s (%s) %s\n", name, value, unit, limit, ok ? "ok" : "SLOW");
-}
-
 } // namespace
 
 int main()
@@ -149,7 +145,7 @@ int main()
         const double fps = kFrames / (Milliseconds(Clock::now() - start) / 1000.0);
         const bool ok = fps >= 400;
         allOk = allOk && ok;
-        Report("frame: clear + copy + present 1280x720", fps, "fps", ">= 400", ok);
+        BenchSupport::ReportLimit(44, "frame: clear + copy + present 1280x720", fps, "fps", ">= 400", ok);
         back->Release();
         passSurface->Release();
         pass->Release();
@@ -179,7 +175,7 @@ int main()
         const bool ok = each <= limit;
         allOk = allOk && ok;
         const std::string name = "lock: write/unlock A8R8G8B8 " + std::to_string(size) + "x" + std::to_string(size);
-        Report(name.c_str(), each, "ms", size == 1024 ? "<= 4 ms" : "<= 0.05 ms", ok);
+        BenchSupport::ReportLimit(44, name.c_str(), each, "ms", size == 1024 ? "<= 4 ms" : "<= 0.05 ms", ok);
         texture->Release();
     }
 
@@ -206,7 +202,7 @@ int main()
         const double each = total / kRounds;
         const bool ok = each <= 4.0;
         allOk = allOk && ok;
-        Report("readback: GetRenderTargetData 1280x720", each, "ms", "<= 4 ms", ok);
+        BenchSupport::ReportLimit(44, "readback: GetRenderTargetData 1280x720", each, "ms", "<= 4 ms", ok);
         GfxSurface* back = nullptr;
         device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
         device->SetRenderTarget(0, back);
@@ -241,8 +237,8 @@ int main()
         const double load = Milliseconds(Clock::now() - start) / kRounds;
         const bool ok = load * 5 <= compile;
         allOk = allOk && ok;
-        Report("effect: compile (cold shader cache)", compile, "ms", "reference", true);
-        Report("effect: create from blob", load, "ms", "<= 1/5 of compile", ok);
+        BenchSupport::ReportLimit(44, "effect: compile (cold shader cache)", compile, "ms", "reference", true);
+        BenchSupport::ReportLimit(44, "effect: create from blob", load, "ms", "<= 1/5 of compile", ok);
         std::printf("%-44s %10u bytes\n", "effect: blob size", blob->GetBufferSize());
         blob->Release();
     }

@@ -31,21 +31,17 @@
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "platform/gfx/GfxDevice.h"
+#include "support/Measure.h"
 
 namespace {
+
+using BenchSupport::ThreadCpuMs;
 
 constexpr int kWindows = 200;
 constexpr int kTexts = 50;
 constexpr int kFrames = 400;
 constexpr double kDrawBudgetMs = 0.5;
 constexpr double kMinFramesPerSecond = 200.0;
-
-double ThreadMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
-}
 
 // Takes every piece and draws nothing.
 class DiscardingSprite final : public Engine::ISprite {
@@ -159,9 +155,9 @@ int Run()
             renderer->BeginScene();
             Engine::GUIWindowCounters::ResetDrawn();
             Engine::RenderCounters::Reset();
-            const double before = ThreadMs();
+            const double before = ThreadCpuMs();
             gui.Draw();
-            drawMs += ThreadMs() - before;
+            drawMs += ThreadCpuMs() - before;
             renderer->EndScene();
             // Ends the frame as the game does: without it every frame's commands pile up in one.
             renderer->Present();
@@ -177,9 +173,9 @@ int Run()
         gui.SetSprite(&discarding);
         double ownMs = 0.0;
         for (int frame = 0; frame < kFrames; ++frame) {
-            const double before = ThreadMs();
+            const double before = ThreadCpuMs();
             gui.Draw();
-            ownMs += ThreadMs() - before;
+            ownMs += ThreadCpuMs() - before;
         }
         gui.SetSprite(batcher);
         std::printf("%-74s %9.3f ms (%zu triangles a frame)\n", "GUISystem::Draw into a batcher that draws nothing",

@@ -13,8 +13,11 @@
 
 #include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/resources/FileBuffer.h"
+#include "support/Measure.h"
 
 namespace {
+
+using BenchSupport::Median;
 
 constexpr int kSide = 1024;
 constexpr int kRuns = 15;
@@ -37,12 +40,6 @@ std::vector<std::uint8_t> TexturePixels()
         }
     }
     return pixels;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -26,9 +26,14 @@
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/Stein.h"
 #include "support/CpuRenderer.h"
+#include "support/Measure.h"
 #include "support/TextureFiles.h"
 
 namespace {
+
+using BenchSupport::Median;
+using BenchSupport::ReadContent;
+using BenchSupport::ReportBudget;
 
 constexpr int kMoveRounds = 60;
 constexpr int kSearchRounds = 2000;
@@ -36,25 +41,6 @@ constexpr double kMoveBudgetUs = 1000.0;
 constexpr double kSearchBudgetUs = 300.0;
 
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double>& times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-bool Report(const char* what, double value, double budget)
-{
-    const bool ok = value <= budget;
-    std::printf("pharaoh: %s %.2f us (budget %.1f us)%s\n", what, value, budget, ok ? "" : " OVER BUDGET");
-    return ok;
-}
-
-CoreTest::Bytes ReadContent(const std::string& path)
-{
-    std::ifstream file(std::string(VERDALUNE_CONTENT_DIR) + "/" + path, std::ios::binary);
-    return CoreTest::Bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 } // namespace
 
@@ -125,7 +111,7 @@ int main()
                 level->GetPlaces(Mahjongg::PharaoLevel::FIELD).size(), level->GetAllTiles().size(),
                 level->GetMoveCount(), layOuts);
     bool ok = laid && layOuts > 0 && level->GetPlaces(Mahjongg::PharaoLevel::FIELD).size() == 144;
-    ok = Report("the pharaoh's move", Median(moveTimes), kMoveBudgetUs) && ok;
-    ok = Report("move search with lay-out moves", Median(searchTimes), kSearchBudgetUs) && ok;
+    ok = ReportBudget("pharaoh", "the pharaoh's move", Median(moveTimes), kMoveBudgetUs) && ok;
+    ok = ReportBudget("pharaoh", "move search with lay-out moves", Median(searchTimes), kSearchBudgetUs) && ok;
     return ok ? 0 : 1;
 }

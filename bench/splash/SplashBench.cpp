@@ -25,8 +25,11 @@
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "misc/SplashScreen.h"
 #include "platform/gfx/GfxDevice.h"
+#include "support/Measure.h"
 
 namespace {
+
+using BenchSupport::Median;
 
 constexpr int kMakes = 9;
 constexpr int kFrames = 300;
@@ -35,12 +38,6 @@ constexpr double kRenderBudgetMs = 4.0;
 double Now()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

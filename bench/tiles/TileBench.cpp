@@ -21,9 +21,14 @@
 #include "mahjongg/tiles/SteinFace.h"
 #include "support/CpuRenderer.h"
 #include "support/CpuTextureManager.h"
+#include "support/Measure.h"
 #include "support/TextureFiles.h"
 
 namespace {
+
+using BenchSupport::Median;
+using BenchSupport::MedianUs;
+using BenchSupport::ReportBudget;
 
 constexpr int kTiles = 144;
 constexpr int kRounds = 2000;
@@ -45,32 +50,6 @@ constexpr const char* kSet = R"(<SET NAME="BENCH" TEXTUR_SHADOW="shadow" TEXTUR_
 
 using Clock = std::chrono::steady_clock;
 using Tiles = std::vector<std::shared_ptr<Mahjongg::Stein>>;
-
-double Median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-template <class Work>
-double MedianUs(int rounds, Work&& work)
-{
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(rounds));
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    return Median(std::move(times));
-}
-
-bool Report(const char* what, double value, double budget, const char* unit)
-{
-    const bool ok = value <= budget;
-    std::printf("tiles: %s %.2f %s (budget %.1f %s)%s\n", what, value, unit, budget, unit, ok ? "" : " OVER BUDGET");
-    return ok;
-}
 
 } // namespace
 
@@ -155,9 +134,9 @@ int main()
 
     std::printf("tiles: %zu faces for %d tiles\n", faceCount, kTiles);
     std::printf("tiles: snapshot of 144 tiles on fresh memory (the first game) %.2f us\n", fresh);
-    bool ok = Report("frame step, 144 running chains", running, kRunningBudgetUs, "us");
-    ok = Report("frame step, 144 tiles at rest", idle, kIdleBudgetUs, "us") && ok;
-    ok = Report("faces of 144 tiles, 12 slices each", facesUs / 1000.0, kFacesBudgetMs, "ms") && ok;
-    ok = Report("snapshot of 144 tiles", snapshot, kSnapshotBudgetUs, "us") && ok;
+    bool ok = ReportBudget("tiles", "frame step, 144 running chains", running, kRunningBudgetUs, "us");
+    ok = ReportBudget("tiles", "frame step, 144 tiles at rest", idle, kIdleBudgetUs, "us") && ok;
+    ok = ReportBudget("tiles", "faces of 144 tiles, 12 slices each", facesUs / 1000.0, kFacesBudgetMs, "ms") && ok;
+    ok = ReportBudget("tiles", "snapshot of 144 tiles", snapshot, kSnapshotBudgetUs, "us") && ok;
     return ok ? 0 : 1;
 }

@@ -28,6 +28,7 @@
 #include "engine/engine/foundation/error.h"
 #include "fuzz/MemoryFiles.h"
 #include "mahjongg/level/BaseLevel.h"
+#include "mahjongg/level/InertLevel.h"
 #include "mahjongg/level/DragonLevel.h"
 #include "mahjongg/level/DragonTiles.h"
 #include "mahjongg/level/Level.h"
@@ -52,26 +53,6 @@ constexpr std::size_t kMaxExtraBoardBytes = 8192;
 
 constexpr std::string_view kSet = R"(<SET NAME="FUZZ" SIZE="10 20" SHIFT_IN_EBENE="8 16">
   <TYP NAME="K"/><TYP NAME="ONE"/><TYP NAME="TWO"/></SET>)";
-
-// A level kind that only reads boards.
-class BoardLevel final : public Mahjongg::BaseLevel {
-public:
-    using BaseLevel::BaseLevel;
-    void SkipAnimations(bool&) override {}
-    void UpdateDebugText() override {}
-    bool OnClick(const cml::vector2f&) override { return false; }
-    void OnHover(const cml::vector2f&) override {}
-    void Mix(float&, bool&) override {}
-    bool Tipp() override { return false; }
-    bool Undo() override { return false; }
-    bool Redo() override { return false; }
-    void GiveUp() override {}
-    void Finish(bool&) override {}
-    std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera() override { return nullptr; }
-    std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera() const override { return nullptr; }
-    std::vector<std::shared_ptr<Mahjongg::CameraGUISlot>> GetCameras() override { return {}; }
-    void UpdateTime(double&) override {}
-};
 
 // The bundled tile set's file, read once.
 const std::vector<std::uint8_t>& BundledSet()
@@ -287,7 +268,7 @@ std::size_t Read(const Engine::XML::Node& root, const std::shared_ptr<Mahjongg::
 {
     Mahjongg::LevelDescription description;
     description.normalStonesOnly = normalOnly;
-    BoardLevel level(description, nullptr, nullptr, options, &renderer);
+    LevelTest::InertLevel level(description, nullptr, nullptr, options, &renderer);
     Mahjongg::BaseLevel::Tiles tiles;
     bool hasGoal = false;
     const Mahjongg::BaseLevel::Places places = level.LoadBoard(root, tiles, hasGoal, makeEven);

@@ -15,6 +15,7 @@
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/ClassicLevelTestData.h"
+#include "mahjongg/level/DrawerWindows.h"
 #include "mahjongg/level/DragonLevel.h"
 #include "mahjongg/level/DragonTiles.h"
 
@@ -62,31 +63,6 @@ constexpr std::wstring_view kScreen = LR"(<GUI>
   </WINDOW>
 </GUI>)";
 
-// A segment's window seam: relative coordinates land in the window's quad.
-class SegmentSeam : public Mahjongg::SteinDrawerWindow {
-public:
-    explicit SegmentSeam(const std::shared_ptr<Engine::GUIWindow>& window)
-        : m_window(window)
-    {
-    }
-    cml::vector4f RefreshColor() override { return {1.0f, 1.0f, 1.0f, 1.0f}; }
-    void TransformQuads(std::vector<Engine::QUAD<float>>& quads) override
-    {
-        const std::shared_ptr<Engine::GUIWindow> window = m_window.lock();
-        if (!window)
-            return;
-        const Engine::QUAD<float> area = window->GetQuad();
-        for (Engine::QUAD<float>& quad : quads) {
-            for (Engine::QUAD<float>::Point* corner : {&quad.c0, &quad.c1, &quad.c2, &quad.c3})
-                *corner = area.GetRelPoint(*corner);
-        }
-    }
-    void RequestRedraw() override {}
-
-private:
-    std::weak_ptr<Engine::GUIWindow> m_window;
-};
-
 inline std::wstring Row(int count, float y = 0.0f, float spacing = 2.0f)
 {
     std::wstring entries;
@@ -121,7 +97,7 @@ public:
 
     Mahjongg::DragonLevel::WindowSeam Seam() const
     {
-        return [](const std::shared_ptr<Engine::GUIWindow>& window) { return std::make_shared<SegmentSeam>(window); };
+        return [](const std::shared_ptr<Engine::GUIWindow>& window) { return std::make_shared<LevelTest::GUIWindowSeam>(window); };
     }
 
     // The level on a board of these entries, every tile at rest.

@@ -34,6 +34,7 @@
 #include "engine/plugins/d3d9/OffscreenDevice.h"
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/level/CameraGUISlot.h"
+#include "mahjongg/level/DrawerWindows.h"
 #include "mahjongg/level/GUISteinDrawerWindow.h"
 #include "mahjongg/level/LevelTestData.h"
 #include "mahjongg/level/SteinDrawer.h"
@@ -71,21 +72,6 @@ std::string ReadEffect(const char* name)
     std::ifstream in(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "Effects" / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// Maps relative coordinates onto the whole target; sprite quads come in target pixels.
-class TargetWindow : public Mahjongg::SteinDrawerWindow {
-public:
-    cml::vector4f RefreshColor() override { return {1.0f, 1.0f, 1.0f, 1.0f}; }
-    void TransformQuads(std::vector<Engine::QUAD<float>>& quads) override
-    {
-        for (Engine::QUAD<float>& quad : quads) {
-            for (Engine::QUAD<float>::Point* corner : {&quad.c0, &quad.c1, &quad.c2, &quad.c3})
-                *corner = Engine::QUAD<float>::Point((*corner)[0] * kTargetWidth, (*corner)[1] * kTargetHeight);
-        }
-    }
-    void TransformSpriteQuads(std::vector<Engine::SpriteQuad>&) override {}
-    void RequestRedraw() override {}
-};
 
 class DrawerPixels : public GfxTest::DeviceTest {
 protected:
@@ -238,7 +224,7 @@ protected:
     SteinDrawer::Tiles m_tiles;
     SteinDrawer::Places m_places;
     std::atomic<float> m_blink{0.0f};
-    std::shared_ptr<TargetWindow> m_window = std::make_shared<TargetWindow>();
+    std::shared_ptr<LevelTest::PixelWindow> m_window = std::make_shared<LevelTest::PixelWindow>(kTargetWidth, kTargetHeight);
     std::shared_ptr<SteinDrawer> m_drawer;
     std::shared_ptr<Mahjongg::Stein> m_a;
     std::shared_ptr<Mahjongg::Stein> m_b;
