@@ -20,6 +20,7 @@
 #include "platform/gfx/GfxEffect.h"
 #include "platform/gfx/GfxTexture.h"
 #include "support/Measure.h"
+#include "support/SpriteEffectText.h"
 
 namespace {
 
@@ -32,61 +33,27 @@ double Milliseconds(Clock::duration duration)
 }
 
 // A sprite shader of the size the game's are: eight texture slots chosen per vertex.
-const char* const kSpriteEffect = R"(
+std::string SpriteEffect()
+{
+    std::string text = R"(
 @param float4 g_ScreenSize
 @param int g_DrawColorOnly
 @param int g_Alpha
 @param int g_UseExtraColor
 @param float4 g_ExtraColor
-@param texture g_Textur0 filter=linear address=clamp
-@param texture g_Textur1 filter=linear address=clamp
-@param texture g_Textur2 filter=linear address=clamp
-@param texture g_Textur3 filter=linear address=clamp
-@param texture g_Textur4 filter=linear address=clamp
-@param texture g_Textur5 filter=linear address=clamp
-@param texture g_Textur6 filter=linear address=clamp
-@param texture g_Textur7 filter=linear address=clamp
-@technique Render2D_DX9 TEX_COUNT=8
-@pass P0 vertex=vsSprite fragment=psSprite ALPHABLENDENABLE=1 SRCBLEND=5 DESTBLEND=6
-@vertex vsSprite
-out vec4 color;
-out vec2 uv;
-flat out int slot;
-void main()
-{
-    vec2 position = POSITION.xy * g_ScreenSize.zw * 2.0 - 1.0;
-    gl_Position = vec4(position.x, -position.y, 0.0, 1.0);
-    color = COLOR0;
-    uv = TEXCOORD0.xy;
-    slot = int(TEXCOORD3.x + 0.5);
-}
-@fragment psSprite
-in vec4 color;
-in vec2 uv;
-flat in int slot;
-out vec4 result;
-vec4 Sample(int index, vec2 at)
-{
-    if (index == 0) return texture(g_Textur0, at);
-    if (index == 1) return texture(g_Textur1, at);
-    if (index == 2) return texture(g_Textur2, at);
-    if (index == 3) return texture(g_Textur3, at);
-    if (index == 4) return texture(g_Textur4, at);
-    if (index == 5) return texture(g_Textur5, at);
-    if (index == 6) return texture(g_Textur6, at);
-    return texture(g_Textur7, at);
-}
-void main()
-{
-    vec4 texel = g_DrawColorOnly != 0 ? vec4(1.0) : Sample(slot, uv);
-    vec4 tinted = texel * color;
-    if (g_UseExtraColor != 0)
+)";
+    text += BenchSupport::kSlotsAndVertexStart;
+    text += "    color = COLOR0;\n";
+    text += BenchSupport::kSlotPick;
+    text += R"(    if (g_UseExtraColor != 0)
         tinted.rgb = mix(tinted.rgb, g_ExtraColor.rgb, g_ExtraColor.a);
     if (g_Alpha == 0)
         tinted.a = 1.0;
     result = tinted;
 }
 )";
+    return text;
+}
 
 } // namespace
 
@@ -215,11 +182,12 @@ int main()
 
     // Effect: compile cold, then create from the compiled blob.
     {
-        const std::uint32_t length = static_cast<std::uint32_t>(std::strlen(kSpriteEffect));
+        const std::string text = SpriteEffect();
+        const std::uint32_t length = static_cast<std::uint32_t>(text.size());
         auto start = Clock::now();
         GfxEffectCompiler* compiler = nullptr;
         GfxBuffer* blob = nullptr;
-        CreateEffectCompiler(device, kSpriteEffect, length, nullptr, nullptr, 0, &compiler, nullptr);
+        CreateEffectCompiler(device, text.c_str(), length, nullptr, nullptr, 0, &compiler, nullptr);
         compiler->CompileEffect(0, &blob, nullptr);
         const double compile = Milliseconds(Clock::now() - start);
         compiler->Release();

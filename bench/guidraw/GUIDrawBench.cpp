@@ -31,6 +31,7 @@
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "platform/gfx/GfxDevice.h"
+#include "support/CountingSprite.h"
 #include "support/Measure.h"
 
 namespace {
@@ -42,30 +43,6 @@ constexpr int kTexts = 50;
 constexpr int kFrames = 400;
 constexpr double kDrawBudgetMs = 0.5;
 constexpr double kMinFramesPerSecond = 200.0;
-
-// Takes every piece and draws nothing.
-class DiscardingSprite final : public Engine::ISprite {
-public:
-    DiscardingSprite()
-        : ISprite(L"DISCARDING", nullptr)
-    {
-    }
-    void Flush() override {}
-    void DiscardBatch() override {}
-    bool CacheBatch(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
-    bool BeginCaching(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
-    bool EndCaching() override { return false; }
-    bool AddSprite(const Engine::SpriteDesc&) override { return true; }
-    bool AddTriangle(const Engine::SpriteVertex&, const Engine::SpriteVertex&, const Engine::SpriteVertex&,
-                     const std::weak_ptr<Engine::Texture2D>&) override
-    {
-        ++triangles;
-        return true;
-    }
-    void UpdateFFDParams() override {}
-    bool Init() override { return true; }
-    std::size_t triangles = 0;
-};
 
 bool Report(const char* what, double value, const char* unit, double budget, bool atMost)
 {
@@ -169,7 +146,7 @@ int Run()
                      true);
 
         Engine::ISprite* batcher = gui.GetSprite();
-        DiscardingSprite discarding;
+        TestSupport::CountingSprite discarding(L"DISCARDING");
         gui.SetSprite(&discarding);
         double ownMs = 0.0;
         for (int frame = 0; frame < kFrames; ++frame) {

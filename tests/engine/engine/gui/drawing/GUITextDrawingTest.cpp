@@ -21,9 +21,9 @@
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
+#include "engine/engine/rendering/EffectFiles.h"
 #include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/RenderStates.h"
-#include "engine/engine/rendering/EffectFiles.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/text/FontManager.h"
@@ -34,6 +34,7 @@
 #include "engine/plugins/d3d9/OffscreenDevice.h"
 #include "engine/plugins/fontplugin/FreetypeFontFactory.h"
 #include "platform/gfx/GfxTestSupport.h"
+#include "support/CountingSprite.h"
 #include "support/SystemFonts.h"
 
 namespace {
@@ -328,29 +329,8 @@ TEST_F(WindowTextInAWindow, TheCursorIsDrawnOnlyInTheBlinkPhase)
     window->GetText().SetShowCursor(true);
     window->GetText().SetCursorPos(2);
     Place(0.0f, 0.0f, 0.5f, 0.5f);
-    struct Counter final : Engine::ISprite {
-        Counter()
-            : ISprite(L"COUNTER", nullptr)
-        {
-        }
-        void Flush() override {}
-        void DiscardBatch() override {}
-        bool CacheBatch(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
-        bool BeginCaching(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
-        bool EndCaching() override { return false; }
-        bool AddSprite(const Engine::SpriteDesc&) override { return true; }
-        bool AddTriangle(const Engine::SpriteVertex&, const Engine::SpriteVertex&, const Engine::SpriteVertex&,
-                         const std::weak_ptr<Engine::Texture2D>&) override
-        {
-            ++triangles;
-            return true;
-        }
-        void UpdateFFDParams() override {}
-        bool Init() override { return true; }
-        int triangles = 0;
-    };
     window->DrawTexts(); // builds the cache with the game's batcher
-    Counter counter;
+    TestSupport::CountingSprite counter;
     system.SetSprite(&counter);
     GUITest::SteppedTimer timer;
     int triangles[2] = {0, 0};
@@ -361,7 +341,7 @@ TEST_F(WindowTextInAWindow, TheCursorIsDrawnOnlyInTheBlinkPhase)
         ASSERT_EQ(system.GetBlinkPhase(), phase);
         counter.triangles = 0;
         window->DrawTexts();
-        triangles[phase ? 1 : 0] = counter.triangles;
+        triangles[phase ? 1 : 0] = static_cast<int>(counter.triangles);
     }
     system.SetSprite(m_sprite);
     EXPECT_EQ(triangles[0], 4) << "\"AB\" without its cursor";
