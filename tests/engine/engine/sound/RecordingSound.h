@@ -17,21 +17,12 @@
 #include "engine/engine/sound/ISoundCuePrefab.h"
 #include "engine/engine/sound/ISoundCueWaveListToPlayEntry.h"
 #include "engine/engine/sound/IWave.h"
+#include "support/MakeNode.h"
 
 namespace SoundTest {
 
 // A node with attributes and children, as a sound list file would hold it.
-inline Engine::XML::Node MakeNode(const std::wstring& name,
-                                  std::initializer_list<std::pair<std::wstring, std::wstring>> attributes = {},
-                                  std::initializer_list<Engine::XML::Node> children = {})
-{
-    Engine::XML::Node node(name);
-    for (const auto& [key, value] : attributes)
-        node.AddAttribute(Engine::XML::Attribute(key, value));
-    for (const Engine::XML::Node& child : children)
-        node.AddChild(child);
-    return node;
-}
+using TestSupport::MakeNode;
 
 // A node whose unnamed text values are the given texts ("MIXER" lists of a cue template).
 inline Engine::XML::Node MakeTextNode(const std::wstring& name, std::initializer_list<std::wstring> texts)
