@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/sound/ICueSoundVariable.h"
 #include "engine/engine/sound/ISound.h"
 #include "engine/engine/sound/ISoundCue.h"
 #include "engine/engine/sound/ISoundCuePrefab.h"
 #include "engine/engine/sound/ISoundCueWaveListToPlayEntry.h"
+#include "engine/engine/sound/ISoundPlayAble.h"
 #include "engine/engine/sound/IWave.h"
 #include "support/MakeNode.h"
 
@@ -197,5 +199,30 @@ inline bool RecordingCue::SelectNextWave()
     SetCurrentWave(m_recordingSound.MakeWave(entry->GetWaveName()));
     return true;
 }
+
+// Writes every signal of a playable as "<signal> <kind>".
+class SignalLog : public SigSlot::has_slots {
+public:
+    explicit SignalLog(Engine::ISoundPlayAble& playable)
+    {
+        playable.Started.connect(this, &SignalLog::onStarted);
+        playable.Stopped.connect(this, &SignalLog::onStopped);
+        playable.Paused.connect(this, &SignalLog::onPaused);
+        playable.Resumed.connect(this, &SignalLog::onResumed);
+    }
+
+    std::vector<std::wstring> lines;
+
+private:
+    int Write(const wchar_t* what, Engine::ISoundPlayableType::Enumeration type)
+    {
+        lines.push_back(std::wstring(what) + L" " + std::to_wstring(type));
+        return 0;
+    }
+    int onStarted(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Started", t); }
+    int onStopped(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Stopped", t); }
+    int onPaused(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Paused", t); }
+    int onResumed(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Resumed", t); }
+};
 
 } // namespace SoundTest

@@ -32,6 +32,7 @@
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/d3d9/D3DSprite.h"
 #include "engine/plugins/d3d9/OffscreenDevice.h"
+#include "engine/plugins/d3d9/SpriteDevice.h"
 #include "engine/plugins/fontplugin/FreetypeFontFactory.h"
 #include "platform/gfx/GfxTestSupport.h"
 #include "support/CountingSprite.h"
@@ -48,12 +49,6 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    const std::vector<std::uint8_t> bytes = ReadFile(path);
-    return {bytes.begin(), bytes.end()};
 }
 
 Engine::XML::Node ReadContent(const char* name)
@@ -77,28 +72,15 @@ class WindowTextOnScreen : public GfxTest::DeviceTest {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path effects = std::filesystem::path(VERDALUNE_CONTENT_DIR) / "Effects";
-        m_effects.WriteInRoot("sprite_dx9.eff", ReadText(effects / "sprite_dx9.eff"));
-        m_effects.WriteInRoot("sprite_dx9.fx", ReadText(effects / "sprite_dx9.fx"));
+        D3D9Test::WriteSpriteEffects(m_effects);
         Engine::MyEngine& engine = Engine::MyEngine::Instance();
         Engine::Display& display = *engine.GetDisplay();
         Engine::DisplayBaseParams& params = display.GetBaseParams();
-        params.actualMode.fullscreen = false;
         params.actualMode.SetWindowSize(1024, 768);
         params.actualMode.SetRenderResolution(1024, 768);
         m_window = std::make_shared<D3D9Test::NoNativeWindow>(params);
-        m_renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        display.InstallWindow(m_window);
-        display.InstallRenderer(m_renderer);
-        ASSERT_TRUE(display.Init());
-        ASSERT_NE(m_renderer->GetDevice(), nullptr);
-        m_direct3D = m_renderer->GetDirect3D();
-        m_direct3D->AddRef();
-        m_device = m_renderer->GetDevice();
-        m_device->AddRef();
-        m_sprite = dynamic_cast<D3D9::D3DSprite*>(m_renderer->GetSprite());
-        ASSERT_NE(m_sprite, nullptr);
-        ASSERT_TRUE(m_sprite->GetCurrentEffect()) << "the sprite effects did not load";
+        ASSERT_NO_FATAL_FAILURE(D3D9Test::StartRenderer(display, m_renderer, m_window));
+        ASSERT_NO_FATAL_FAILURE(D3D9Test::TakeDevice(*m_renderer, m_direct3D, m_device, m_sprite));
 
         // The game's fonts with their faces read from the system's DejaVu files.
         m_fonts = engine.GetFontManager();
