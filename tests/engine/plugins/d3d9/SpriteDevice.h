@@ -23,6 +23,8 @@
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/d3d9/D3DSprite.h"
 #include "engine/plugins/d3d9/OffscreenDevice.h"
+#include "platform/gfx/Direct3D.h"
+#include "platform/gfx/GfxDevice.h"
 
 namespace D3D9Test {
 
