@@ -26,9 +26,6 @@
 
 namespace {
 
-using BenchSupport::MedianUs;
-using BenchSupport::ReportBudget;
-
 constexpr int kReadRounds = 300;
 constexpr int kNeighbourRounds = 2000;
 constexpr double kReadBudgetMs = 2.0;
@@ -58,7 +55,7 @@ int main()
     LevelTest::InertLevel level(description, nullptr, nullptr, options, &renderer);
     Mahjongg::BaseLevel::Tiles tiles;
     std::size_t tileCount = 0;
-    const double readUs = MedianUs(kReadRounds, [&] {
+    const double readUs = BenchSupport::MedianUs(kReadRounds, [&] {
         Engine::XML::Node root;
         Engine::XML::NodeFile::FromBytes(root, bytes);
         tiles.clear();
@@ -73,7 +70,7 @@ int main()
         tileList.push_back(tile.get());
     }
     const float freeDistance = 1.25f;
-    const double neighbourUs = MedianUs(kNeighbourRounds, [&] {
+    const double neighbourUs = BenchSupport::MedianUs(kNeighbourRounds, [&] {
         for (Mahjongg::Stein* tile : tileList)
             tile->ClearNeighbours();
         Mahjongg::BaseLevel::ComputeNeighbours(tileList, freeDistance);
@@ -84,7 +81,7 @@ int main()
 
     std::printf("board: %zu tiles, %zu free\n", tileCount, free);
     bool ok = tileCount == 144;
-    ok = ReportBudget("board", "reading the 144-tile board", readUs / 1000.0, kReadBudgetMs, "ms") && ok;
-    ok = ReportBudget("board", "neighbours of 144 tiles", neighbourUs, kNeighbourBudgetUs, "us") && ok;
+    ok = BenchSupport::ReportBudget("board", "reading the 144-tile board", readUs / 1000.0, kReadBudgetMs, "ms") && ok;
+    ok = BenchSupport::ReportBudget("board", "neighbours of 144 tiles", neighbourUs, kNeighbourBudgetUs, "us") && ok;
     return ok ? 0 : 1;
 }

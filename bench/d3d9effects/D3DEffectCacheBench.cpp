@@ -84,13 +84,9 @@ int main()
     int status = 1;
     {
         Engine::Display display;
-        Engine::DisplayBaseParams& params = display.GetBaseParams();
-        params.actualMode.fullscreen = false;
-        params.actualMode.SetWindowSize(640, 480);
-        const auto renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
-        display.InstallRenderer(renderer);
-        if (!display.Init() || renderer->GetDevice() == nullptr) {
+        display.GetBaseParams().actualMode.SetWindowSize(640, 480);
+        std::shared_ptr<D3D9::D3D9Renderer> renderer;
+        if (!D3D9Test::StartWindowed(display, renderer)) {
             std::fprintf(stderr, "d3d9_effect_cache_bench: no device\n");
         } else {
             const std::wstring effect = Engine::ToWideString(SpriteEffect());

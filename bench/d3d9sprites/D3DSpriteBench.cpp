@@ -41,10 +41,6 @@
 
 namespace {
 
-using BenchSupport::Median;
-using BenchSupport::ReportLimit;
-using BenchSupport::ThreadCpuMs;
-
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int32_t kWidth = 1280;
@@ -65,19 +61,12 @@ int main()
     Engine::EffectManager::SetEffectRootFolder(L"Effects\\");
 
     Engine::Display display;
-    Engine::DisplayBaseParams& params = display.GetBaseParams();
-    params.actualMode.fullscreen = false;
-    const auto renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-    display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
-    display.InstallRenderer(renderer);
-    if (!display.Init() || renderer->GetDevice() == nullptr) {
+    std::shared_ptr<D3D9::D3D9Renderer> renderer;
+    if (!D3D9Test::StartWindowed(display, renderer)) {
         std::fprintf(stderr, "d3d9_sprite_bench: no device\n");
         return 1;
     }
-    Engine::DisplayModeFullscreen mode = params.actualMode;
-    mode.SetWindowSize(kWidth, kHeight);
-    mode.SetRenderResolution(kWidth, kHeight);
-    if (!renderer->SetMode(mode, nullptr)) {
+    if (!D3D9Test::SetWindowedSize(*renderer, display.GetBaseParams(), kWidth, kHeight)) {
         std::fprintf(stderr, "d3d9_sprite_bench: no %d x %d mode\n", kWidth, kHeight);
         return 1;
     }
@@ -140,17 +129,17 @@ int main()
         renderer->BeginScene();
         renderer->Clear(clear);
         const auto start = Clock::now();
-        const double cpuStart = ThreadCpuMs();
+        const double cpuStart = BenchSupport::ThreadCpuMs();
         if (list) {
             list->Draw();
         } else {
             for (const Engine::SpriteDesc& piece : sprites)
                 sprite->AddSprite(piece);
             if (measure && replayMs == nullptr)
-                buildCpuMs.push_back(ThreadCpuMs() - cpuStart);
+                buildCpuMs.push_back(BenchSupport::ThreadCpuMs() - cpuStart);
             sprite->Flush();
         }
-        const double cpu = ThreadCpuMs() - cpuStart;
+        const double cpu = BenchSupport::ThreadCpuMs() - cpuStart;
         const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (measure) {
             if (replayMs != nullptr) {
@@ -190,18 +179,19 @@ int main()
         frame(true, list, &replayMs);
     const double replaySeconds = std::chrono::duration<double>(Clock::now() - replayStart).count();
 
-    const double batchCpu = Median(batchCpuMs);
-    const double replayCpu = Median(replayMs);
+    const double batchCpu = BenchSupport::Median(batchCpuMs);
+    const double replayCpu = BenchSupport::Median(replayMs);
     std::printf("d3d9 sprites: %d sprites of 32 x 32 at %d x %d, drawn into the window pass\n", kSprites, kWidth,
                 kHeight);
     const bool framesOk = framesPerSecond >= kMinFramesPerSecond;
     const bool batchOk = batchCpu <= kBatchBudgetMs;
     const bool replayOk = replayCpu <= kBatchBudgetMs / 2.0;
-    ReportLimit(52, "frames: clear, draw, window-pass copy, present", framesPerSecond, "fps", ">= 150", framesOk);
-    ReportLimit(52, "batch: add 2000 sprites and flush, CPU", batchCpu, "ms", "<= 1", batchOk);
-    std::printf("%-52s %10.3f %-6s\n", "batch: of it adding the sprites, CPU", Median(buildCpuMs), "ms");
-    std::printf("%-52s %10.3f %-6s\n", "batch: the same, wall clock", Median(batchWallMs), "ms");
-    ReportLimit(52, "replay: the recorded list, CPU", replayCpu, "ms", "<= 0.5", replayOk);
+    BenchSupport::ReportLimit(52, "frames: clear, draw, window-pass copy, present", framesPerSecond, "fps", ">= 150",
+                              framesOk);
+    BenchSupport::ReportLimit(52, "batch: add 2000 sprites and flush, CPU", batchCpu, "ms", "<= 1", batchOk);
+    std::printf("%-52s %10.3f %-6s\n", "batch: of it adding the sprites, CPU", BenchSupport::Median(buildCpuMs), "ms");
+    std::printf("%-52s %10.3f %-6s\n", "batch: the same, wall clock", BenchSupport::Median(batchWallMs), "ms");
+    BenchSupport::ReportLimit(52, "replay: the recorded list, CPU", replayCpu, "ms", "<= 0.5", replayOk);
     std::printf("%-52s %10.3f\n", "replay: against the measured batch", replayCpu / batchCpu);
     std::printf("%-52s %10.3f %-6s\n", "frames replaying the list", kFrames / replaySeconds, "fps");
 

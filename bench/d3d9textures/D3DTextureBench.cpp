@@ -21,8 +21,6 @@
 
 namespace {
 
-using BenchSupport::Median;
-
 constexpr int kSide = 1024;
 constexpr int kRuns = 15;
 constexpr double kBudgetRatio = 1.5;
@@ -85,8 +83,8 @@ int main()
         }
     }
 
-    const double codecMedian = Median(codec);
-    const double createMedian = Median(create);
+    const double codecMedian = BenchSupport::Median(codec);
+    const double createMedian = BenchSupport::Median(create);
     const double ratio = createMedian / codecMedian;
     std::printf("d3d9 texture: %d x %d RGBA PNG (%zu bytes): CreateFromNode %.2f ms, FreeImage_LoadFromMemory %.2f ms, "
                 "ratio %.2f (budget %.1f)\n",

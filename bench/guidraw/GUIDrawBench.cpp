@@ -36,8 +36,6 @@
 
 namespace {
 
-using BenchSupport::ThreadCpuMs;
-
 constexpr int kWindows = 200;
 constexpr int kTexts = 50;
 constexpr int kFrames = 400;
@@ -132,9 +130,9 @@ int Run()
             renderer->BeginScene();
             Engine::GUIWindowCounters::ResetDrawn();
             Engine::RenderCounters::Reset();
-            const double before = ThreadCpuMs();
+            const double before = BenchSupport::ThreadCpuMs();
             gui.Draw();
-            drawMs += ThreadCpuMs() - before;
+            drawMs += BenchSupport::ThreadCpuMs() - before;
             renderer->EndScene();
             // Ends the frame as the game does: without it every frame's commands pile up in one.
             renderer->Present();
@@ -150,9 +148,9 @@ int Run()
         gui.SetSprite(&discarding);
         double ownMs = 0.0;
         for (int frame = 0; frame < kFrames; ++frame) {
-            const double before = ThreadCpuMs();
+            const double before = BenchSupport::ThreadCpuMs();
             gui.Draw();
-            ownMs += ThreadCpuMs() - before;
+            ownMs += BenchSupport::ThreadCpuMs() - before;
         }
         gui.SetSprite(batcher);
         std::printf("%-74s %9.3f ms (%zu triangles a frame)\n", "GUISystem::Draw into a batcher that draws nothing",

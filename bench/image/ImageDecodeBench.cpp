@@ -17,8 +17,6 @@
 
 namespace {
 
-using BenchSupport::Median;
-
 constexpr int kSide = 1024;
 constexpr int kRuns = 15;
 constexpr double kBudgetRatio = 1.5;
@@ -81,8 +79,8 @@ int main()
         }
     }
 
-    const double codecMedian = Median(codec);
-    const double decodeMedian = Median(decode);
+    const double codecMedian = BenchSupport::Median(codec);
+    const double decodeMedian = BenchSupport::Median(decode);
     const double ratio = decodeMedian / codecMedian;
     std::printf("image decode: %d x %d RGBA PNG (%zu bytes): DecodeImage %.2f ms, FreeImage_LoadFromMemory %.2f ms, "
                 "ratio %.2f (budget %.1f)\n",

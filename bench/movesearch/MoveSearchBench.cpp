@@ -32,10 +32,6 @@
 
 namespace {
 
-using BenchSupport::MedianUs;
-using BenchSupport::ReadContent;
-using BenchSupport::ReportBudget;
-
 constexpr int kSearchRounds = 20000;
 constexpr int kStateRounds = 2000;
 constexpr int kBuildRounds = 100;
@@ -48,8 +44,8 @@ constexpr double kBuildBudgetMs = 10.0;
 
 int main()
 {
-    const CoreTest::Bytes board = ReadContent("Boards/terraces.brd");
-    const CoreTest::Bytes set = ReadContent("Tiles/Classic/classic.set");
+    const CoreTest::Bytes board = BenchSupport::ReadContent("Boards/terraces.brd");
+    const CoreTest::Bytes set = BenchSupport::ReadContent("Tiles/Classic/classic.set");
     if (board.empty() || set.empty()) {
         std::fprintf(stderr, "movesearch: the bundled board or tile set was not found\n");
         return 1;
@@ -69,7 +65,7 @@ int main()
     Mahjongg::LevelDescription description;
     description.levelFile = L"board.brd";
     std::unique_ptr<Mahjongg::Level> level;
-    const double buildUs = MedianUs(kBuildRounds, [&] {
+    const double buildUs = BenchSupport::MedianUs(kBuildRounds, [&] {
         level.reset();
         level = std::make_unique<Mahjongg::Level>(description, nullptr, nullptr, options, nullptr, &renderer);
     });
@@ -79,11 +75,11 @@ int main()
 
     std::vector<Mahjongg::MoveCandidate> candidates;
     std::vector<Mahjongg::MovePair> moves;
-    const double searchUs = MedianUs(kSearchRounds, [&] {
+    const double searchUs = BenchSupport::MedianUs(kSearchRounds, [&] {
         moves.clear();
         Mahjongg::FindMoves(level->GetTiles(), *tileSet, candidates, moves);
     });
-    const double stateUs = MedianUs(kStateRounds, [&] {
+    const double stateUs = BenchSupport::MedianUs(kStateRounds, [&] {
         level->SetState(Mahjongg::LevelState::PLAYING);
         level->UpdateState();
     });
@@ -91,8 +87,8 @@ int main()
     std::printf("movesearch: %zu tiles, %zu free, %zu moves, %zu kinds\n", level->GetTiles().size(),
                 candidates.size(), moves.size(), tileSet->GetTyps().size());
     bool ok = level->GetTiles().size() == 144 && !moves.empty();
-    ok = ReportBudget("movesearch", "free test and matching pairs", searchUs, kSearchBudgetUs, "us") && ok;
-    ok = ReportBudget("movesearch", "state update", stateUs, kStateBudgetUs, "us") && ok;
-    ok = ReportBudget("movesearch", "building the level", buildUs / 1000.0, kBuildBudgetMs, "ms") && ok;
+    ok = BenchSupport::ReportBudget("movesearch", "free test and matching pairs", searchUs, kSearchBudgetUs) && ok;
+    ok = BenchSupport::ReportBudget("movesearch", "state update", stateUs, kStateBudgetUs, "us") && ok;
+    ok = BenchSupport::ReportBudget("movesearch", "building the level", buildUs / 1000.0, kBuildBudgetMs, "ms") && ok;
     return ok ? 0 : 1;
 }

@@ -31,10 +31,6 @@
 
 namespace {
 
-using BenchSupport::Median;
-using BenchSupport::ReadContent;
-using BenchSupport::ReportBudget;
-
 constexpr int kMoveRounds = 60;
 constexpr int kSearchRounds = 2000;
 constexpr double kMoveBudgetUs = 1000.0;
@@ -48,14 +44,14 @@ int main()
 {
     TestSupport::TextureFiles files;
     for (const char* name : {"field", "player", "pharao", "next", "pile"}) {
-        const CoreTest::Bytes board = ReadContent(std::string("Boards/pharao_") + name + ".brd");
+        const CoreTest::Bytes board = BenchSupport::ReadContent(std::string("Boards/pharao_") + name + ".brd");
         if (board.empty()) {
             std::fprintf(stderr, "pharaoh: the bundled board \"%s\" was not found\n", name);
             return 1;
         }
         files.Write(L"pharao_" + std::wstring(name, name + std::char_traits<char>::length(name)) + L".brd", board);
     }
-    const CoreTest::Bytes set = ReadContent("Tiles/Classic/classic.set");
+    const CoreTest::Bytes set = BenchSupport::ReadContent("Tiles/Classic/classic.set");
     if (set.empty()) {
         std::fprintf(stderr, "pharaoh: the bundled tile set was not found\n");
         return 1;
@@ -111,7 +107,10 @@ int main()
                 level->GetPlaces(Mahjongg::PharaoLevel::FIELD).size(), level->GetAllTiles().size(),
                 level->GetMoveCount(), layOuts);
     bool ok = laid && layOuts > 0 && level->GetPlaces(Mahjongg::PharaoLevel::FIELD).size() == 144;
-    ok = ReportBudget("pharaoh", "the pharaoh's move", Median(moveTimes), kMoveBudgetUs) && ok;
-    ok = ReportBudget("pharaoh", "move search with lay-out moves", Median(searchTimes), kSearchBudgetUs) && ok;
+    const auto report = [](const char* what, const std::vector<double>& times, double budget) {
+        return BenchSupport::ReportBudget("pharaoh", what, BenchSupport::Median(times), budget);
+    };
+    ok = report("the pharaoh's move", moveTimes, kMoveBudgetUs) && ok;
+    ok = report("move search with lay-out moves", searchTimes, kSearchBudgetUs) && ok;
     return ok ? 0 : 1;
 }

@@ -63,7 +63,8 @@ int main()
 
     Engine::XML::Node cue = MakeNode(L"CUE_ENTRY", {{L"NAME", L"CUE"}, {L"LOOP", L"-1"}},
                                      {MakeNode(L"WAVES_TO_PLAY", {},
-                                               {MakeNode(L"WAVE", {{L"WAVE", L"a"}}), MakeNode(L"WAVE", {{L"WAVE", L"b"}})})});
+                                               {MakeNode(L"WAVE", {{L"WAVE", L"a"}}),
+                                                MakeNode(L"WAVE", {{L"WAVE", L"b"}})})});
     Engine::XML::Node mixers(L"MIXER");
     mixers.GetProperties().emplace_back(L"MUSIC");
     mixers.GetProperties().emplace_back(L"TONE");

@@ -29,8 +29,6 @@
 
 namespace {
 
-using BenchSupport::Median;
-
 constexpr int kMakes = 9;
 constexpr int kFrames = 300;
 constexpr double kRenderBudgetMs = 4.0;
@@ -86,7 +84,7 @@ int main()
             splash.Render();
             frames.push_back(Now() - before);
         }
-        return Median(frames);
+        return BenchSupport::Median(frames);
     };
     const double frame = render(node);
     // What the frame costs without a window: messages, clear and present.
@@ -95,7 +93,7 @@ int main()
     std::filesystem::remove_all(folder);
 
     const bool ok = frame <= kRenderBudgetMs;
-    std::printf("make from splash.spl   %8.2f ms (median of %d)\n", Median(makes), kMakes);
+    std::printf("make from splash.spl   %8.2f ms (median of %d)\n", BenchSupport::Median(makes), kMakes);
     std::printf("render, 1024 x 768     %8.3f ms (median of %d)  budget %.0f ms  %s\n", frame, kFrames,
                 kRenderBudgetMs, ok ? "ok" : "MISSED");
     std::printf("  of it messages, clear and present without windows %8.3f ms\n", bare);

@@ -55,7 +55,8 @@ double MedianUs(int rounds, Work&& work)
 inline bool ReportBudget(const char* bench, const char* what, double value, double budget, const char* unit = "us")
 {
     const bool ok = value <= budget;
-    std::printf("%s: %s %.2f %s (budget %.1f %s)%s\n", bench, what, value, unit, budget, unit, ok ? "" : " OVER BUDGET");
+    std::printf("%s: %s %.2f %s (budget %.1f %s)%s\n", bench, what, value, unit, budget, unit,
+                ok ? "" : " OVER BUDGET");
     return ok;
 }
 

@@ -48,10 +48,6 @@
 
 namespace {
 
-using BenchSupport::Median;
-using BenchSupport::ReportLimit;
-using BenchSupport::ThreadCpuMs;
-
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int32_t kWidth = 1280;
@@ -86,17 +82,10 @@ int main()
     Engine::EffectManager::SetEffectRootFolder(L"Effects\\");
 
     Engine::Display display;
-    Engine::DisplayBaseParams& params = display.GetBaseParams();
-    params.actualMode.fullscreen = false;
-    const auto renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-    display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
-    display.InstallRenderer(renderer);
-    if (!display.Init() || renderer->GetDevice() == nullptr)
+    std::shared_ptr<D3D9::D3D9Renderer> renderer;
+    if (!D3D9Test::StartWindowed(display, renderer))
         return Fail("no device");
-    Engine::DisplayModeFullscreen mode = params.actualMode;
-    mode.SetWindowSize(kWidth, kHeight);
-    mode.SetRenderResolution(kWidth, kHeight);
-    if (!renderer->SetMode(mode, nullptr))
+    if (!D3D9Test::SetWindowedSize(*renderer, display.GetBaseParams(), kWidth, kHeight))
         return Fail("no 1280 x 720 mode");
     auto* sprite = dynamic_cast<D3D9::D3DSprite*>(renderer->GetSprite());
     if (sprite == nullptr || !sprite->GetCurrentEffect())
@@ -153,11 +142,11 @@ int main()
     const auto frame = [&](std::vector<double>* cpu) {
         renderer->BeginScene();
         renderer->Clear(clear);
-        const double start = ThreadCpuMs();
+        const double start = BenchSupport::ThreadCpuMs();
         drawer->Draw();
         sprite->Flush();
         if (cpu != nullptr)
-            cpu->push_back(ThreadCpuMs() - start);
+            cpu->push_back(BenchSupport::ThreadCpuMs() - start);
         renderer->EndScene();
         renderer->GetDevice()->RequestRedraw();
         renderer->Present();
@@ -198,15 +187,15 @@ int main()
     std::vector<double> rebuildMs;
     for (int k = 0; k < kRebuildRounds; ++k) {
         drawer->SetDirty();
-        const double start = ThreadCpuMs();
+        const double start = BenchSupport::ThreadCpuMs();
         drawer->Rebuild();
-        rebuildMs.push_back(ThreadCpuMs() - start);
+        rebuildMs.push_back(BenchSupport::ThreadCpuMs() - start);
     }
     for (int k = 0; k < kCachedRounds; ++k)
         frame(&cachedMs);
 
-    const double rebuild = Median(rebuildMs);
-    const double cached = Median(cachedMs);
+    const double rebuild = BenchSupport::Median(rebuildMs);
+    const double cached = BenchSupport::Median(cachedMs);
     std::printf("tile drawer: %zu tiles, %zu quads at %d x %d, drawn into the window pass\n", tiles.size(), quads,
                 kWidth, kHeight);
     const bool framesOk = framesPerSecond >= kMinFramesPerSecond;
@@ -215,10 +204,11 @@ int main()
     std::printf("%-56s %10zu\n", "quads drawn a frame", drawn);
     std::printf("%-56s %10d\n", "draw calls a frame", drawCalls);
     std::printf("%-56s %10.2f\n", "pixels the quads cover, in windows", area / (static_cast<double>(kWidth) * kHeight));
-    ReportLimit(56, "frames: clear, the board drawn, present", framesPerSecond, "fps", ">= 60", framesOk);
+    BenchSupport::ReportLimit(56, "frames: clear, the board drawn, present", framesPerSecond, "fps", ">= 60", framesOk);
     std::printf("%-56s %10.3f %-6s\n", "frames without the board", emptyPerSecond, "fps");
-    ReportLimit(56, "rebuild: faces, sort, quads, CPU", rebuild, "ms", "<= 2", rebuildOk);
-    ReportLimit(56, "cached: the unchanged board drawn and flushed, CPU", cached, "ms", "<= 1.5", cachedOk);
+    BenchSupport::ReportLimit(56, "rebuild: faces, sort, quads, CPU", rebuild, "ms", "<= 2", rebuildOk);
+    BenchSupport::ReportLimit(56, "cached: the unchanged board drawn and flushed, CPU", cached, "ms", "<= 1.5",
+                              cachedOk);
 
     drawer.reset();
     options->ReleaseTextureManager();

@@ -24,8 +24,6 @@
 
 namespace {
 
-using BenchSupport::Median;
-
 // The first run (image codec and driver start-up) is not counted.
 constexpr int kLoadRuns = 15;
 constexpr double kLoadBudgetMs = 30.0;
@@ -90,7 +88,7 @@ int main()
             return 1;
         }
     }
-    const double loadMs = Median(loads);
+    const double loadMs = BenchSupport::Median(loads);
 
     Mahjongg::MahjonggPropertys options(renderer);
     LoadCatalog(options);

@@ -12,7 +12,6 @@
 #include "platform/gfx/GfxTestSupport.h"
 
 #include "OffscreenDevice.h"
-#include "SpriteDevice.h"
 
 namespace {
 
@@ -20,8 +19,8 @@ class D3D9RenderStatePixels : public GfxTest::DeviceTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(D3D9Test::StartRenderer(m_display, m_renderer));
-        ASSERT_NO_FATAL_FAILURE(D3D9Test::SetWindowedSize(*m_renderer, m_display.GetBaseParams(), kWidth, kHeight));
+        ASSERT_TRUE(D3D9Test::StartWindowed(m_display, m_renderer));
+        ASSERT_TRUE(D3D9Test::SetWindowedSize(*m_renderer, m_display.GetBaseParams(), kWidth, kHeight));
         ASSERT_EQ(m_renderer->GetPresentParameters().BackBufferWidth, kWidth);
 
         m_direct3D = m_renderer->GetDirect3D();

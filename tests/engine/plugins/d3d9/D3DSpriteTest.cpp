@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         D3D9Test::WriteSpriteEffects(m_effects);
-        ASSERT_NO_FATAL_FAILURE(D3D9Test::StartRenderer(m_display, m_renderer));
+        ASSERT_TRUE(D3D9Test::StartWindowed(m_display, m_renderer));
         ASSERT_NO_FATAL_FAILURE(Resize(kWidth, kHeight));
 
         ASSERT_NO_FATAL_FAILURE(D3D9Test::TakeDevice(*m_renderer, m_direct3D, m_device, m_sprite));
@@ -79,9 +79,8 @@ protected:
 
     void Resize(std::uint32_t width, std::uint32_t height)
     {
-        ASSERT_NO_FATAL_FAILURE(D3D9Test::SetWindowedSize(*m_renderer, m_display.GetBaseParams(),
-                                                          static_cast<std::int32_t>(width),
-                                                          static_cast<std::int32_t>(height)));
+        ASSERT_TRUE(D3D9Test::SetWindowedSize(*m_renderer, m_display.GetBaseParams(), static_cast<std::int32_t>(width),
+                                              static_cast<std::int32_t>(height)));
         ASSERT_EQ(m_renderer->GetPresentParameters().BackBufferWidth, width);
     }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Graphics tests on the device of a started D3D9 renderer that draws with the game's sprite
-// effects: the effects put where the renderer looks, the renderer started in a display, and its
-// device and sprite taken over by the test.
+// Graphics tests on the device of a started D3D9 renderer (see OffscreenDevice.h) that draws
+// with the game's sprite effects: the effects put where the renderer looks, the renderer's device
+// and sprite taken over by the test, and textures of its own.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,16 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/rendering/Display.h"
-#include "engine/engine/rendering/DisplayBaseParams.h"
 #include "engine/engine/rendering/EffectFiles.h"
-#include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/rendering/Texture2DInfo.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/d3d9/D3DSprite.h"
-#include "engine/plugins/d3d9/OffscreenDevice.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/gfx/GfxDevice.h"
 
@@ -38,32 +34,6 @@ inline void WriteSpriteEffects(TestSupport::EffectFiles& effects)
     }
 }
 #endif
-
-// A windowed D3D9 renderer started in the display, on the window or, when none is given, on a
-// new one without a native window. Fails fatally when it has no device.
-inline void StartRenderer(Engine::Display& display, std::shared_ptr<D3D9::D3D9Renderer>& renderer,
-                          std::shared_ptr<Engine::IWindow> window = nullptr)
-{
-    Engine::DisplayBaseParams& params = display.GetBaseParams();
-    params.actualMode.fullscreen = false;
-    renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-    if (!window)
-        window = std::make_shared<NoNativeWindow>(params);
-    display.InstallWindow(window);
-    display.InstallRenderer(renderer);
-    ASSERT_TRUE(display.Init());
-    ASSERT_NE(renderer->GetDevice(), nullptr);
-}
-
-// A windowed mode of the display's of width x height pixels, window and render resolution.
-inline void SetWindowedSize(D3D9::D3D9Renderer& renderer, const Engine::DisplayBaseParams& params,
-                            std::int32_t width, std::int32_t height)
-{
-    Engine::DisplayModeFullscreen mode = params.actualMode;
-    mode.SetWindowSize(width, height);
-    mode.SetRenderResolution(width, height);
-    ASSERT_TRUE(renderer.SetMode(mode, nullptr));
-}
 
 // The renderer's Direct3D and device, each with a reference of the caller's own, and its sprite,
 // whose effects must have loaded.

@@ -73,8 +73,8 @@ protected:
     void SetUp() override
     {
         D3D9Test::WriteSpriteEffects(m_effects);
-        ASSERT_NO_FATAL_FAILURE(D3D9Test::StartRenderer(m_display, m_renderer));
-        ASSERT_NO_FATAL_FAILURE(D3D9Test::SetWindowedSize(*m_renderer, m_display.GetBaseParams(), kTargetWidth, kTargetHeight));
+        ASSERT_TRUE(D3D9Test::StartWindowed(m_display, m_renderer));
+        ASSERT_TRUE(D3D9Test::SetWindowedSize(*m_renderer, m_display.GetBaseParams(), kTargetWidth, kTargetHeight));
         ASSERT_NO_FATAL_FAILURE(D3D9Test::TakeDevice(*m_renderer, m_direct3D, m_device, m_sprite));
 
         m_options = std::make_shared<Mahjongg::MahjonggPropertys>(*m_renderer);
@@ -203,7 +203,8 @@ protected:
     SteinDrawer::Tiles m_tiles;
     SteinDrawer::Places m_places;
     std::atomic<float> m_blink{0.0f};
-    std::shared_ptr<LevelTest::PixelWindow> m_window = std::make_shared<LevelTest::PixelWindow>(kTargetWidth, kTargetHeight);
+    std::shared_ptr<LevelTest::PixelWindow> m_window =
+        std::make_shared<LevelTest::PixelWindow>(kTargetWidth, kTargetHeight);
     std::shared_ptr<SteinDrawer> m_drawer;
     std::shared_ptr<Mahjongg::Stein> m_a;
     std::shared_ptr<Mahjongg::Stein> m_b;

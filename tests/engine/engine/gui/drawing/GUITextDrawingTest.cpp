@@ -79,7 +79,7 @@ protected:
         params.actualMode.SetWindowSize(1024, 768);
         params.actualMode.SetRenderResolution(1024, 768);
         m_window = std::make_shared<D3D9Test::NoNativeWindow>(params);
-        ASSERT_NO_FATAL_FAILURE(D3D9Test::StartRenderer(display, m_renderer, m_window));
+        ASSERT_TRUE(D3D9Test::StartWindowed(display, m_renderer, m_window));
         ASSERT_NO_FATAL_FAILURE(D3D9Test::TakeDevice(*m_renderer, m_direct3D, m_device, m_sprite));
 
         // The game's fonts with their faces read from the system's DejaVu files.

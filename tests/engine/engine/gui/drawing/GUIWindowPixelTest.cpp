@@ -58,7 +58,7 @@ protected:
         D3D9Test::WriteSpriteEffects(m_effects);
         Engine::Display& display = *Engine::MyEngine::Instance().GetDisplay();
         m_window = std::make_shared<D3D9Test::NoNativeWindow>(display.GetBaseParams());
-        ASSERT_NO_FATAL_FAILURE(D3D9Test::StartRenderer(display, m_renderer, m_window));
+        ASSERT_TRUE(D3D9Test::StartWindowed(display, m_renderer, m_window));
         ASSERT_NO_FATAL_FAILURE(D3D9Test::TakeDevice(*m_renderer, m_direct3D, m_device, m_sprite));
 
         m_system.SetScreenQuad(Rect(0.0f, 0.0f, kScreenWidth, kScreenHeight));
