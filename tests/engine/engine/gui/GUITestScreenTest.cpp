@@ -54,9 +54,9 @@ TEST_F(GUITestScreen, LoadsEveryWindowWithItsLookAndNoErrorOrWarning)
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
     ASSERT_NO_FATAL_FAILURE(LoadTexts());
 
-    CapturedScreen screen;
-    Engine::GUISystem& system = screen.system;
-    const Engine::LogCapture& capture = screen.capture;
+    CapturedScreen captured;
+    Engine::GUISystem& system = captured.system;
+    const Engine::LogCapture& capture = captured.capture;
     Engine::XML::Node file;
     ASSERT_TRUE(Engine::XML::NodeFile::Load(file, L"gui\\testscreen.gui"));
     system.Load(file);

@@ -31,9 +31,9 @@ TEST_F(WidgetsScreen, LoadsItsWidgetsWithTheirStatesAndNoErrorOrWarning)
 {
     ASSERT_NO_FATAL_FAILURE(LoadTexts());
 
-    CapturedScreen screen;
-    Engine::GUISystem& system = screen.system;
-    const Engine::LogCapture& capture = screen.capture;
+    CapturedScreen captured;
+    Engine::GUISystem& system = captured.system;
+    const Engine::LogCapture& capture = captured.capture;
     for (const wchar_t* name : {L"gui\\testscreen.gui", L"gui\\widgets.gui"}) {
         Engine::XML::Node file;
         ASSERT_TRUE(Engine::XML::NodeFile::Load(file, name));
