@@ -20,6 +20,7 @@
 #include "engine/engine/rendering/SpritePlacement.h"
 #include "engine/engine/rendering/SpriteScaleOptions.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "support/CountingSprite.h"
 
 namespace {
 
@@ -35,28 +36,6 @@ double MicrosecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
-
-// Lays out only: the pieces are described, never handed on.
-class LayoutOnlySprite final : public Engine::ISprite {
-public:
-    LayoutOnlySprite()
-        : ISprite(L"LAYOUT_ONLY", nullptr)
-    {
-    }
-    void Flush() override {}
-    void DiscardBatch() override {}
-    bool CacheBatch(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
-    bool BeginCaching(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
-    bool EndCaching() override { return false; }
-    bool AddSprite(const Engine::SpriteDesc&) override { return true; }
-    bool AddTriangle(const Engine::SpriteVertex&, const Engine::SpriteVertex&, const Engine::SpriteVertex&,
-                     const std::weak_ptr<Engine::Texture2D>&) override
-    {
-        return true;
-    }
-    void UpdateFFDParams() override {}
-    bool Init() override { return true; }
-};
 
 Engine::XML::Node AnimationNode()
 {
@@ -88,8 +67,8 @@ int main()
     }
 
     // As a GUI window draws its animations: a stretched destination, the current step, and a
-    // list of pieces that it keeps.
-    const LayoutOnlySprite sprite;
+    // list of pieces that it keeps. The sprite only lays out: pieces are described, never handed on.
+    const TestSupport::CountingSprite sprite(L"LAYOUT_ONLY");
     const Engine::SpritePlacement destination(cml::vector2f(100, 100), cml::vector2f(64, 64), 0.0f,
                                               cml::vector2f(0, 0), 0);
     const Engine::SpriteDrawParams params(cml::vector4f(1, 1, 1, 1), Engine::SpriteDrawType::DEFAULT,

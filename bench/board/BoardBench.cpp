@@ -15,11 +15,13 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/BaseLevel.h"
+#include "mahjongg/level/InertLevel.h"
 #include "mahjongg/tiles/BoardPosition.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/Stein.h"
 #include "support/CpuRenderer.h"
+#include "support/Measure.h"
 #include "support/TextureFiles.h"
 
 namespace {
@@ -29,47 +31,6 @@ constexpr int kNeighbourRounds = 2000;
 constexpr double kReadBudgetMs = 2.0;
 constexpr double kNeighbourBudgetUs = 150.0;
 
-using Clock = std::chrono::steady_clock;
-
-class BoardLevel final : public Mahjongg::BaseLevel {
-public:
-    using BaseLevel::BaseLevel;
-    void SkipAnimations(bool&) override {}
-    void UpdateDebugText() override {}
-    bool OnClick(const cml::vector2f&) override { return false; }
-    void OnHover(const cml::vector2f&) override {}
-    void Mix(float&, bool&) override {}
-    bool Tipp() override { return false; }
-    bool Undo() override { return false; }
-    bool Redo() override { return false; }
-    void GiveUp() override {}
-    void Finish(bool&) override {}
-    std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera() override { return nullptr; }
-    std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera() const override { return nullptr; }
-    std::vector<std::shared_ptr<Mahjongg::CameraGUISlot>> GetCameras() override { return {}; }
-    void UpdateTime(double&) override {}
-};
-
-template <class Work>
-double MedianUs(int rounds, Work&& work)
-{
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(rounds));
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-bool Report(const char* what, double value, double budget, const char* unit)
-{
-    const bool ok = value <= budget;
-    std::printf("board: %s %.2f %s (budget %.1f %s)%s\n", what, value, unit, budget, unit, ok ? "" : " OVER BUDGET");
-    return ok;
-}
 
 } // namespace
 
@@ -91,10 +52,10 @@ int main()
     options->LoadSteinSets(list);
 
     Mahjongg::LevelDescription description;
-    BoardLevel level(description, nullptr, nullptr, options, &renderer);
+    LevelTest::InertLevel level(description, nullptr, nullptr, options, &renderer);
     Mahjongg::BaseLevel::Tiles tiles;
     std::size_t tileCount = 0;
-    const double readUs = MedianUs(kReadRounds, [&] {
+    const double readUs = BenchSupport::MedianUs(kReadRounds, [&] {
         Engine::XML::Node root;
         Engine::XML::NodeFile::FromBytes(root, bytes);
         tiles.clear();
@@ -109,7 +70,7 @@ int main()
         tileList.push_back(tile.get());
     }
     const float freeDistance = 1.25f;
-    const double neighbourUs = MedianUs(kNeighbourRounds, [&] {
+    const double neighbourUs = BenchSupport::MedianUs(kNeighbourRounds, [&] {
         for (Mahjongg::Stein* tile : tileList)
             tile->ClearNeighbours();
         Mahjongg::BaseLevel::ComputeNeighbours(tileList, freeDistance);
@@ -120,7 +81,7 @@ int main()
 
     std::printf("board: %zu tiles, %zu free\n", tileCount, free);
     bool ok = tileCount == 144;
-    ok = Report("reading the 144-tile board", readUs / 1000.0, kReadBudgetMs, "ms") && ok;
-    ok = Report("neighbours of 144 tiles", neighbourUs, kNeighbourBudgetUs, "us") && ok;
+    ok = BenchSupport::ReportBudget("board", "reading the 144-tile board", readUs / 1000.0, kReadBudgetMs, "ms") && ok;
+    ok = BenchSupport::ReportBudget("board", "neighbours of 144 tiles", neighbourUs, kNeighbourBudgetUs, "us") && ok;
     return ok ? 0 : 1;
 }

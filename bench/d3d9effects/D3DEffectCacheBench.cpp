@@ -24,6 +24,7 @@
 #include "engine/plugins/d3d9/OffscreenDevice.h"
 #include "engine/plugins/winfs/WinFileSystem.h"
 #include "platform/kernel/PathConversion.h"
+#include "support/SpriteEffectText.h"
 
 namespace {
 
@@ -33,56 +34,22 @@ constexpr int kEffects = 8;
 
 // Eight texture slots chosen per vertex, as the game's sprite shaders are; VARIANT makes each
 // effect's code its own, so no compile is served by another's.
-const char* const kSpriteEffect = R"(
+std::string SpriteEffect()
+{
+    std::string text = R"(
 @param float4 g_ScreenSize
 @param int g_DrawColorOnly
 @param float4 g_ExtraColor
-@param texture g_Textur0 filter=linear address=clamp
-@param texture g_Textur1 filter=linear address=clamp
-@param texture g_Textur2 filter=linear address=clamp
-@param texture g_Textur3 filter=linear address=clamp
-@param texture g_Textur4 filter=linear address=clamp
-@param texture g_Textur5 filter=linear address=clamp
-@param texture g_Textur6 filter=linear address=clamp
-@param texture g_Textur7 filter=linear address=clamp
-@technique Render2D_DX9 TEX_COUNT=8
-@pass P0 vertex=vsSprite fragment=psSprite ALPHABLENDENABLE=1 SRCBLEND=5 DESTBLEND=6
-@vertex vsSprite
-out vec4 color;
-out vec2 uv;
-flat out int slot;
-void main()
-{
-    vec2 position = POSITION.xy * g_ScreenSize.zw * 2.0 - 1.0;
-    gl_Position = vec4(position.x, -position.y, 0.0, 1.0);
-    color = COLOR0 * float(VARIANT + 1);
-    uv = TEXCOORD0.xy;
-    slot = int(TEXCOORD3.x + 0.5);
-}
-@fragment psSprite
-in vec4 color;
-in vec2 uv;
-flat in int slot;
-out vec4 result;
-vec4 Sample(int index, vec2 at)
-{
-    if (index == 0) return texture(g_Textur0, at);
-    if (index == 1) return texture(g_Textur1, at);
-    if (index == 2) return texture(g_Textur2, at);
-    if (index == 3) return texture(g_Textur3, at);
-    if (index == 4) return texture(g_Textur4, at);
-    if (index == 5) return texture(g_Textur5, at);
-    if (index == 6) return texture(g_Textur6, at);
-    return texture(g_Textur7, at);
-}
-void main()
-{
-    vec4 texel = g_DrawColorOnly != 0 ? vec4(1.0) : Sample(slot, uv);
-    vec4 tinted = texel * color;
-    tinted.rgb = mix(tinted.rgb, g_ExtraColor.rgb, g_ExtraColor.a * float(VARIANT) / 8.0);
+)";
+    text += BenchSupport::kSlotsAndVertexStart;
+    text += "    color = COLOR0 * float(VARIANT + 1);\n";
+    text += BenchSupport::kSlotPick;
+    text += R"(    tinted.rgb = mix(tinted.rgb, g_ExtraColor.rgb, g_ExtraColor.a * float(VARIANT) / 8.0);
     result = tinted;
 }
 )";
+    return text;
+}
 
 // Creates every effect from its text; the milliseconds it took, or a negative value on failure.
 double CreateAll(D3D9::D3DEffectManager& manager, const std::vector<std::wstring>& sources)
@@ -117,18 +84,15 @@ int main()
     int status = 1;
     {
         Engine::Display display;
-        Engine::DisplayBaseParams& params = display.GetBaseParams();
-        params.actualMode.fullscreen = false;
-        params.actualMode.SetWindowSize(640, 480);
-        const auto renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
-        display.InstallRenderer(renderer);
-        if (!display.Init() || renderer->GetDevice() == nullptr) {
+        display.GetBaseParams().actualMode.SetWindowSize(640, 480);
+        std::shared_ptr<D3D9::D3D9Renderer> renderer;
+        if (!D3D9Test::StartWindowed(display, renderer)) {
             std::fprintf(stderr, "d3d9_effect_cache_bench: no device\n");
         } else {
+            const std::wstring effect = Engine::ToWideString(SpriteEffect());
             std::vector<std::wstring> sources;
             for (int i = 0; i < kEffects; ++i)
-                sources.push_back(L"#define VARIANT " + std::to_wstring(i) + L"\n" + Engine::ToWideString(kSpriteEffect));
+                sources.push_back(L"#define VARIANT " + std::to_wstring(i) + L"\n" + effect);
             D3D9::D3DEffectManager& manager = *renderer->GetEffectManager();
             const double cold = CreateAll(manager, sources);
             const double warm = CreateAll(manager, sources);

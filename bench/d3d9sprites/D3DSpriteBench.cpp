@@ -32,14 +32,12 @@
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/rendering/Texture2DInfo.h"
 #include "engine/engine/rendering/TextureManager.h"
-#include "engine/engine/resources/FileSystemInfo.h"
-#include "engine/engine/resources/FileSystems.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/d3d9/D3DSprite.h"
 #include "engine/plugins/d3d9/OffscreenDevice.h"
-#include "engine/plugins/winfs/WinFileSystem.h"
 #include "platform/gfx/GfxDevice.h"
-#include "platform/kernel/PathConversion.h"
+#include "support/ContentFolder.h"
+#include "support/Measure.h"
 
 namespace {
 
@@ -53,52 +51,22 @@ constexpr int kFrames = 300;
 constexpr double kMinFramesPerSecond = 150.0;
 constexpr double kBatchBudgetMs = 1.0;
 
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void Report(const char* name, double value, const char* unit, const char* limit, bool ok)
-{
-    std::printf("%-52s %10.3f %-6s (%s) %s\n", name, value, unit, limit, ok ? "ok" : "SLOW");
-}
-
 } // namespace
 
 int main()
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
-    Engine::FileSystemInfo info = WinFS::WinFileSystem::DefaultInfo();
-    info.FOLDER_FILE = Platform::PosixToWindowsPath(VERDALUNE_CONTENT_DIR) + L"\\";
-    info.PRIORITY = 0;
-    info.READONLY = true;
-    const auto content = std::make_shared<WinFS::WinFileSystem>(info);
-    Engine::FileSystems::Instance().Add(content);
+    const TestSupport::ContentFolder content(0);
     Engine::EffectManager::SetEffectRootFolder(L"Effects\\");
 
     Engine::Display display;
-    Engine::DisplayBaseParams& params = display.GetBaseParams();
-    params.actualMode.fullscreen = false;
-    const auto renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-    display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
-    display.InstallRenderer(renderer);
-    if (!display.Init() || renderer->GetDevice() == nullptr) {
+    std::shared_ptr<D3D9::D3D9Renderer> renderer;
+    if (!D3D9Test::StartWindowed(display, renderer)) {
         std::fprintf(stderr, "d3d9_sprite_bench: no device\n");
         return 1;
     }
-    Engine::DisplayModeFullscreen mode = params.actualMode;
-    mode.SetWindowSize(kWidth, kHeight);
-    mode.SetRenderResolution(kWidth, kHeight);
-    if (!renderer->SetMode(mode, nullptr)) {
+    if (!D3D9Test::SetWindowedSize(*renderer, display.GetBaseParams(), kWidth, kHeight)) {
         std::fprintf(stderr, "d3d9_sprite_bench: no %d x %d mode\n", kWidth, kHeight);
         return 1;
     }
@@ -161,17 +129,17 @@ int main()
         renderer->BeginScene();
         renderer->Clear(clear);
         const auto start = Clock::now();
-        const double cpuStart = ThreadCpuMs();
+        const double cpuStart = BenchSupport::ThreadCpuMs();
         if (list) {
             list->Draw();
         } else {
             for (const Engine::SpriteDesc& piece : sprites)
                 sprite->AddSprite(piece);
             if (measure && replayMs == nullptr)
-                buildCpuMs.push_back(ThreadCpuMs() - cpuStart);
+                buildCpuMs.push_back(BenchSupport::ThreadCpuMs() - cpuStart);
             sprite->Flush();
         }
-        const double cpu = ThreadCpuMs() - cpuStart;
+        const double cpu = BenchSupport::ThreadCpuMs() - cpuStart;
         const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (measure) {
             if (replayMs != nullptr) {
@@ -211,22 +179,22 @@ int main()
         frame(true, list, &replayMs);
     const double replaySeconds = std::chrono::duration<double>(Clock::now() - replayStart).count();
 
-    const double batchCpu = Median(batchCpuMs);
-    const double replayCpu = Median(replayMs);
+    const double batchCpu = BenchSupport::Median(batchCpuMs);
+    const double replayCpu = BenchSupport::Median(replayMs);
     std::printf("d3d9 sprites: %d sprites of 32 x 32 at %d x %d, drawn into the window pass\n", kSprites, kWidth,
                 kHeight);
     const bool framesOk = framesPerSecond >= kMinFramesPerSecond;
     const bool batchOk = batchCpu <= kBatchBudgetMs;
     const bool replayOk = replayCpu <= kBatchBudgetMs / 2.0;
-    Report("frames: clear, draw, window-pass copy, present", framesPerSecond, "fps", ">= 150", framesOk);
-    Report("batch: add 2000 sprites and flush, CPU", batchCpu, "ms", "<= 1", batchOk);
-    std::printf("%-52s %10.3f %-6s\n", "batch: of it adding the sprites, CPU", Median(buildCpuMs), "ms");
-    std::printf("%-52s %10.3f %-6s\n", "batch: the same, wall clock", Median(batchWallMs), "ms");
-    Report("replay: the recorded list, CPU", replayCpu, "ms", "<= 0.5", replayOk);
+    BenchSupport::ReportLimit(52, "frames: clear, draw, window-pass copy, present", framesPerSecond, "fps", ">= 150",
+                              framesOk);
+    BenchSupport::ReportLimit(52, "batch: add 2000 sprites and flush, CPU", batchCpu, "ms", "<= 1", batchOk);
+    std::printf("%-52s %10.3f %-6s\n", "batch: of it adding the sprites, CPU", BenchSupport::Median(buildCpuMs), "ms");
+    std::printf("%-52s %10.3f %-6s\n", "batch: the same, wall clock", BenchSupport::Median(batchWallMs), "ms");
+    BenchSupport::ReportLimit(52, "replay: the recorded list, CPU", replayCpu, "ms", "<= 0.5", replayOk);
     std::printf("%-52s %10.3f\n", "replay: against the measured batch", replayCpu / batchCpu);
     std::printf("%-52s %10.3f %-6s\n", "frames replaying the list", kFrames / replaySeconds, "fps");
 
     list.reset();
-    Engine::FileSystems::Instance().Remove(content);
     return framesOk && batchOk && replayOk ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/plugins/d3d9/D3DTexture2D.h"
 #include "engine/plugins/d3d9/OffscreenDevice.h"
+#include "support/Measure.h"
 #include "support/TextureFiles.h"
 
 namespace {
@@ -32,12 +33,6 @@ TestSupport::Rgba Pixel(int x, int y)
     const int jitter = static_cast<int>(noise >> 29);
     return {std::uint8_t((x / 4 + jitter) & 0xFF), std::uint8_t((y / 4 + jitter) & 0xFF),
             std::uint8_t(((x + y) / 8) & 0xFF), std::uint8_t(x < kSide / 2 ? 255 : (y & 0xFF))};
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double MsSince(std::chrono::steady_clock::time_point start)
@@ -88,8 +83,8 @@ int main()
         }
     }
 
-    const double codecMedian = Median(codec);
-    const double createMedian = Median(create);
+    const double codecMedian = BenchSupport::Median(codec);
+    const double createMedian = BenchSupport::Median(create);
     const double ratio = createMedian / codecMedian;
     std::printf("d3d9 texture: %d x %d RGBA PNG (%zu bytes): CreateFromNode %.2f ms, FreeImage_LoadFromMemory %.2f ms, "
                 "ratio %.2f (budget %.1f)\n",

@@ -27,11 +27,14 @@
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/DragonLevel.h"
+#include "mahjongg/level/DragonScreen.h"
 #include "mahjongg/level/DragonTiles.h"
+#include "mahjongg/level/DrawerWindows.h"
 #include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "support/CpuRenderer.h"
+#include "support/Measure.h"
 #include "support/TextureFiles.h"
 
 namespace {
@@ -47,99 +50,14 @@ constexpr std::size_t kSegments = 30;
 // Thirty segments of this length fit on the path.
 constexpr float kSegmentLength = 0.03f;
 
-constexpr std::wstring_view kScreen = LR"(<GUI>
-  <PREFAB>
-    <WINDOW NAME="DRAGONLEVEL_PREFAB">
-      <WINDOW_PARAMS>
-        <SHAPE_GOALS>
-          <SHAPE_GOAL NAME="START"><RELATIV L="0" T="0" R="0.08" B="0.2"/></SHAPE_GOAL>
-          <SHAPE_GOAL NAME="GOAL"><RELATIV L="0.92" T="0" R="1" B="0.2"/></SHAPE_GOAL>
-        </SHAPE_GOALS>
-        <OPTION_GOALS><OPTION_GOAL NAME="GONE" ALPHA="0"/></OPTION_GOALS>
-        <ANIM_GOALS>
-          <ANIM_GOAL NAME="ANI_START" SHAPE="START"/><ANIM_GOAL NAME="ANI_GOAL" SHAPE="GOAL"/>
-          <ANIM_GOAL NAME="ANI_OFF" OPTIONS="GONE"/>
-        </ANIM_GOALS>
-      </WINDOW_PARAMS>
-      <WINDOW NAME="PICTURE">
-        <WINDOW_PARAMS>
-          <ANIM_GOALS>
-            <ANIM_GOAL NAME="ANI_HEAD"/><ANIM_GOAL NAME="ANI_ARM"/><ANIM_GOAL NAME="ANI_BODY"/>
-            <ANIM_GOAL NAME="ANI_LEG"/><ANIM_GOAL NAME="ANI_TAIL"/><ANIM_GOAL NAME="ANI_DRAGON"/>
-          </ANIM_GOALS>
-        </WINDOW_PARAMS>
-      </WINDOW>
-    </WINDOW>
-  </PREFAB>
-  <WINDOW NAME="LEVEL">
-    <WINDOW_PARAMS>
-      <SHAPE_GOALS><SHAPE_GOAL NAME="FULL"><RELATIV L="0" T="0" R="1" B="1"/></SHAPE_GOAL></SHAPE_GOALS>
-      <ANIM_GOALS><ANIM_GOAL NAME="ANI_DRAGON_LEVEL" SHAPE="FULL"/></ANIM_GOALS>
-    </WINDOW_PARAMS>
-  </WINDOW>
-</GUI>)";
-
-using Clock = std::chrono::steady_clock;
-
-// A window seam that maps relative coordinates into a GUI window's quad.
-class WindowSeam final : public Mahjongg::SteinDrawerWindow {
-public:
-    explicit WindowSeam(const std::shared_ptr<Engine::GUIWindow>& window)
-        : m_window(window)
-    {
-    }
-    cml::vector4f RefreshColor() override { return {1.0f, 1.0f, 1.0f, 1.0f}; }
-    void TransformQuads(std::vector<Engine::QUAD<float>>& quads) override
-    {
-        const std::shared_ptr<Engine::GUIWindow> window = m_window.lock();
-        if (!window)
-            return;
-        const Engine::QUAD<float> area = window->GetQuad();
-        for (Engine::QUAD<float>& quad : quads) {
-            for (Engine::QUAD<float>::Point* corner : {&quad.c0, &quad.c1, &quad.c2, &quad.c3})
-                *corner = area.GetRelPoint(*corner);
-        }
-    }
-    void RequestRedraw() override {}
-
-private:
-    std::weak_ptr<Engine::GUIWindow> m_window;
-};
-
-double Median(std::vector<double>& times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-template <class Work>
-double TimeUs(Work&& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-bool Report(const char* what, double value, double budget)
-{
-    const bool ok = value <= budget;
-    std::printf("dragon: %s %.2f us (budget %.1f us)%s\n", what, value, budget, ok ? "" : " OVER BUDGET");
-    return ok;
-}
-
-CoreTest::Bytes ReadContent(const std::string& path)
-{
-    std::ifstream file(std::string(VERDALUNE_CONTENT_DIR) + "/" + path, std::ios::binary);
-    return CoreTest::Bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 } // namespace
 
 int main()
 {
     TestSupport::TextureFiles files;
-    const CoreTest::Bytes board = ReadContent("Boards/terraces.brd");
-    const CoreTest::Bytes set = ReadContent("Tiles/Classic/classic.set");
+    const CoreTest::Bytes board = BenchSupport::ReadContent("Boards/terraces.brd");
+    const CoreTest::Bytes set = BenchSupport::ReadContent("Tiles/Classic/classic.set");
     if (board.empty() || set.empty()) {
         std::fprintf(stderr, "dragon: the bundled board or tile set was not found\n");
         return 1;
@@ -156,12 +74,12 @@ int main()
     Engine::GUISystem system;
     system.SetScreenQuad(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 1024.0f, 768.0f)));
     Engine::XML::Node screen;
-    Engine::XML::NodeFile::Deserialize(screen, std::wstring(kScreen));
+    Engine::XML::NodeFile::Deserialize(screen, DragonTest::DragonScreen(L"0.08", L"0.92", false));
     system.Load(screen);
     const std::shared_ptr<Engine::GUIWindow> levelWindow = system.GetWindows().at(0);
-    const auto boardSeam = std::make_shared<WindowSeam>(levelWindow);
+    const auto boardSeam = std::make_shared<LevelTest::GUIWindowSeam>(levelWindow);
     const Mahjongg::DragonLevel::WindowSeam segmentSeam = [](const std::shared_ptr<Engine::GUIWindow>& window) {
-        return std::make_shared<WindowSeam>(window);
+        return std::make_shared<LevelTest::GUIWindowSeam>(window);
     };
 
     Mahjongg::LevelDescription description;
@@ -191,13 +109,13 @@ int main()
     for (int round = 0; round < kFrameRounds; ++round) {
         put();
         double step = 1.0 / 120.0;
-        frames.push_back(TimeUs([&] { level->UpdateTime(step); }));
+        frames.push_back(BenchSupport::TimeUs([&] { level->UpdateTime(step); }));
     }
     const bool frameOk = level->GetSegmentCount() == kSegments && !level->IsFinished();
 
     std::vector<double> refreshes;
     for (int round = 0; round < kRefreshRounds; ++round)
-        refreshes.push_back(TimeUs([&] { level->Refresh(); }));
+        refreshes.push_back(BenchSupport::TimeUs([&] { level->Refresh(); }));
 
     // Adding: choice and insertion alone, and the whole call, on levels built anew whenever
     // the pairs run out.
@@ -208,9 +126,13 @@ int main()
         bool added = false;
         if (inserts.size() <= adds.size())
             inserts.push_back(
-                TimeUs([&] { added = level->InsertDragonTile(Mahjongg::DragonLevel::kBehindTail, nullptr); }));
+                BenchSupport::TimeUs([&] {
+                    added = level->InsertDragonTile(Mahjongg::DragonLevel::kBehindTail, nullptr);
+                }));
         else
-            adds.push_back(TimeUs([&] { added = level->AddDragonTile(Mahjongg::DragonLevel::kBehindTail, nullptr); }));
+            adds.push_back(BenchSupport::TimeUs([&] {
+                added = level->AddDragonTile(Mahjongg::DragonLevel::kBehindTail, nullptr);
+            }));
         // Up to 30 segments as in play; then, or when no pair is left, a new level.
         if (!added || level->GetSegmentCount() >= kSegments) {
             if (!added)
@@ -222,9 +144,12 @@ int main()
     std::printf("dragon: %zu board tiles, %zu partners, %zu segments in the frame\n", level->GetBoardTiles().size(),
                 level->GetDragonTiles().size(), kSegments);
     bool ok = frameOk && level->GetBoardTiles().size() == 144;
-    ok = Report("frame step of 30 segments", Median(frames), kFrameBudgetUs) && ok;
-    ok = Report("adding a segment: choice and insertion", Median(inserts), kInsertBudgetUs) && ok;
-    ok = Report("adding a segment: the whole call", Median(adds), kAddBudgetUs) && ok;
-    ok = Report("refresh", Median(refreshes), kRefreshBudgetUs) && ok;
+    const auto report = [](const char* what, const std::vector<double>& times, double budget) {
+        return BenchSupport::ReportBudget("dragon", what, BenchSupport::Median(times), budget);
+    };
+    ok = report("frame step of 30 segments", frames, kFrameBudgetUs) && ok;
+    ok = report("adding a segment: choice and insertion", inserts, kInsertBudgetUs) && ok;
+    ok = report("adding a segment: the whole call", adds, kAddBudgetUs) && ok;
+    ok = report("refresh", refreshes, kRefreshBudgetUs) && ok;
     return ok ? 0 : 1;
 }

@@ -32,6 +32,7 @@
 #include "engine/engine/text/FontStyleSlot.h"
 #include "engine/engine/text/IFontGlyphEntry.h"
 #include "engine/engine/text/TextLayout.h"
+#include "engine/plugins/fontplugin/DejaVuFonts.h"
 #include "engine/plugins/fontplugin/FTFont.h"
 #include "engine/plugins/fontplugin/FreetypeFontFactory.h"
 #include "mahjongg/shell/WinMain.h"
@@ -134,13 +135,8 @@ OverlayTimes OverlayFrame(Engine::ISprite& sprite, const std::shared_ptr<Engine:
 
 int InProcess()
 {
-    Engine::MyEngine& engine = Engine::MyEngine::Instance();
-    auto renderer = std::make_shared<TestSupport::SpriteRenderer>();
-    engine.GetDisplay()->InstallRenderer(renderer);
-    auto factory = std::make_shared<Font::FreetypeFontFactory>();
-    Engine::FontManager& manager = *engine.GetFontManager();
-    manager.AddFontFactory(factory);
-    TestSupport::AddDejaVuFace(manager, L"DejaVu Sans", "DejaVuSans.ttf");
+    const FontPluginTest::DejaVuFonts fonts;
+    Font::FreetypeFontFactory* const factory = fonts.factory.get();
 
     bool ok = true;
     double first = 1e9;
@@ -182,7 +178,7 @@ int InProcess()
     factory->SetMultiplier(1);
     factory->SetDistanceFieldSize(0);
 
-    TestSupport::RecordingSprite& sprite = renderer->Sprite();
+    TestSupport::RecordingSprite& sprite = fonts.renderer->Sprite();
     OverlayFrame(sprite, font, 50, &sprite.sprites);
     const double overlay = OverlayFrame(sprite, font, 500, &sprite.sprites).layoutMs;
     ok &= Report("Overlay page-2 text: set, layout and plain draw (recording sprite)", overlay, "ms",
@@ -222,9 +218,6 @@ int InProcess()
     // Fonts go before their factory, which holds their FreeType library.
     font.reset();
     field.reset();
-    manager.RemoveFontFactory(factory);
-    factory.reset();
-    engine.GetDisplay()->UninstallRenderer(renderer);
     return ok ? 0 : 1;
 }
 

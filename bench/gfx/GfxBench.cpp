@@ -19,6 +19,8 @@
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxEffect.h"
 #include "platform/gfx/GfxTexture.h"
+#include "support/Measure.h"
+#include "support/SpriteEffectText.h"
 
 namespace {
 
@@ -31,65 +33,26 @@ double Milliseconds(Clock::duration duration)
 }
 
 // A sprite shader of the size the game's are: eight texture slots chosen per vertex.
-const char* const kSpriteEffect = R"(
+std::string SpriteEffect()
+{
+    std::string text = R"(
 @param float4 g_ScreenSize
 @param int g_DrawColorOnly
 @param int g_Alpha
 @param int g_UseExtraColor
 @param float4 g_ExtraColor
-@param texture g_Textur0 filter=linear address=clamp
-@param texture g_Textur1 filter=linear address=clamp
-@param texture g_Textur2 filter=linear address=clamp
-@param texture g_Textur3 filter=linear address=clamp
-@param texture g_Textur4 filter=linear address=clamp
-@param texture g_Textur5 filter=linear address=clamp
-@param texture g_Textur6 filter=linear address=clamp
-@param texture g_Textur7 filter=linear address=clamp
-@technique Render2D_DX9 TEX_COUNT=8
-@pass P0 vertex=vsSprite fragment=psSprite ALPHABLENDENABLE=1 SRCBLEND=5 DESTBLEND=6
-@vertex vsSprite
-out vec4 color;
-out vec2 uv;
-flat out int slot;
-void main()
-{
-    vec2 position = POSITION.xy * g_ScreenSize.zw * 2.0 - 1.0;
-    gl_Position = vec4(position.x, -position.y, 0.0, 1.0);
-    color = COLOR0;
-    uv = TEXCOORD0.xy;
-    slot = int(TEXCOORD3.x + 0.5);
-}
-@fragment psSprite
-in vec4 color;
-in vec2 uv;
-flat in int slot;
-out vec4 result;
-vec4 Sample(int index, vec2 at)
-{
-    if (index == 0) return texture(g_Textur0, at);
-    if (index == 1) return texture(g_Textur1, at);
-    if (index == 2) return texture(g_Textur2, at);
-    if (index == 3) return texture(g_Textur3, at);
-    if (index == 4) return texture(g_Textur4, at);
-    if (index == 5) return texture(g_Textur5, at);
-    if (index == 6) return texture(g_Textur6, at);
-    return texture(g_Textur7, at);
-}
-void main()
-{
-    vec4 texel = g_DrawColorOnly != 0 ? vec4(1.0) : Sample(slot, uv);
-    vec4 tinted = texel * color;
-    if (g_UseExtraColor != 0)
+)";
+    text += BenchSupport::kSlotsAndVertexStart;
+    text += "    color = COLOR0;\n";
+    text += BenchSupport::kSlotPick;
+    text += R"(    if (g_UseExtraColor != 0)
         tinted.rgb = mix(tinted.rgb, g_ExtraColor.rgb, g_ExtraColor.a);
     if (g_Alpha == 0)
         tinted.a = 1.0;
     result = tinted;
 }
 )";
-
-void Report(const char* name, double value, const char* unit, const char* limit, bool ok)
-{
-    std::printf("%-44s %10.3f %-6s (%s) %s\n", name, value, unit, limit, ok ? "ok" : "SLOW");
+    return text;
 }
 
 } // namespace
@@ -149,7 +112,7 @@ int main()
         const double fps = kFrames / (Milliseconds(Clock::now() - start) / 1000.0);
         const bool ok = fps >= 400;
         allOk = allOk && ok;
-        Report("frame: clear + copy + present 1280x720", fps, "fps", ">= 400", ok);
+        BenchSupport::ReportLimit(44, "frame: clear + copy + present 1280x720", fps, "fps", ">= 400", ok);
         back->Release();
         passSurface->Release();
         pass->Release();
@@ -179,7 +142,7 @@ int main()
         const bool ok = each <= limit;
         allOk = allOk && ok;
         const std::string name = "lock: write/unlock A8R8G8B8 " + std::to_string(size) + "x" + std::to_string(size);
-        Report(name.c_str(), each, "ms", size == 1024 ? "<= 4 ms" : "<= 0.05 ms", ok);
+        BenchSupport::ReportLimit(44, name.c_str(), each, "ms", size == 1024 ? "<= 4 ms" : "<= 0.05 ms", ok);
         texture->Release();
     }
 
@@ -206,7 +169,7 @@ int main()
         const double each = total / kRounds;
         const bool ok = each <= 4.0;
         allOk = allOk && ok;
-        Report("readback: GetRenderTargetData 1280x720", each, "ms", "<= 4 ms", ok);
+        BenchSupport::ReportLimit(44, "readback: GetRenderTargetData 1280x720", each, "ms", "<= 4 ms", ok);
         GfxSurface* back = nullptr;
         device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
         device->SetRenderTarget(0, back);
@@ -219,11 +182,12 @@ int main()
 
     // Effect: compile cold, then create from the compiled blob.
     {
-        const std::uint32_t length = static_cast<std::uint32_t>(std::strlen(kSpriteEffect));
+        const std::string text = SpriteEffect();
+        const std::uint32_t length = static_cast<std::uint32_t>(text.size());
         auto start = Clock::now();
         GfxEffectCompiler* compiler = nullptr;
         GfxBuffer* blob = nullptr;
-        CreateEffectCompiler(device, kSpriteEffect, length, nullptr, nullptr, 0, &compiler, nullptr);
+        CreateEffectCompiler(device, text.c_str(), length, nullptr, nullptr, 0, &compiler, nullptr);
         compiler->CompileEffect(0, &blob, nullptr);
         const double compile = Milliseconds(Clock::now() - start);
         compiler->Release();
@@ -241,8 +205,8 @@ int main()
         const double load = Milliseconds(Clock::now() - start) / kRounds;
         const bool ok = load * 5 <= compile;
         allOk = allOk && ok;
-        Report("effect: compile (cold shader cache)", compile, "ms", "reference", true);
-        Report("effect: create from blob", load, "ms", "<= 1/5 of compile", ok);
+        BenchSupport::ReportLimit(44, "effect: compile (cold shader cache)", compile, "ms", "reference", true);
+        BenchSupport::ReportLimit(44, "effect: create from blob", load, "ms", "<= 1/5 of compile", ok);
         std::printf("%-44s %10u bytes\n", "effect: blob size", blob->GetBufferSize());
         blob->Release();
     }

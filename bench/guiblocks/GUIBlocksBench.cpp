@@ -18,6 +18,7 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/text/FontManager.h"
+#include "engine/plugins/fontplugin/DejaVuFonts.h"
 #include "engine/plugins/fontplugin/FTFont.h"
 #include "engine/plugins/fontplugin/FreetypeFontFactory.h"
 #include "support/RecordingSprite.h"
@@ -69,17 +70,8 @@ Engine::XML::Node AnimGoal(const wchar_t* name, const wchar_t* shape)
 // style layers painted). Two texts of 40 characters alternate, so every build has work to do.
 double TextSlotMicroseconds(std::size_t& sprites)
 {
-    Engine::MyEngine& engine = Engine::MyEngine::Instance();
-    auto renderer = std::make_shared<TestSupport::SpriteRenderer>();
-    engine.GetDisplay()->InstallRenderer(renderer);
-    auto factory = std::make_shared<Font::FreetypeFontFactory>();
-    Engine::FontManager& manager = *engine.GetFontManager();
-    manager.AddFontFactory(factory);
-    TestSupport::AddDejaVuFace(manager, L"DejaVu Sans", "DejaVuSans.ttf");
-    std::shared_ptr<Font::FTFont> font(static_cast<Font::FTFont*>(factory->CreateFont(L"BENCH")));
-    font->SetFontName(L"DejaVu Sans");
-    font->SetHeight(15);
-    font->Create();
+    FontPluginTest::DejaVuFonts fonts;
+    std::shared_ptr<Font::FTFont> font = fonts.MakeFont(15, L"DejaVu Sans", L"BENCH");
 
     Engine::XML::Node styleNode;
     Engine::XML::NodeFile::Deserialize(styleNode, LR"(<FONTSTYLE NAME="SHADOW">
@@ -109,10 +101,8 @@ double TextSlotMicroseconds(std::size_t& sprites)
         result = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kTextRuns;
         sprites = rebuilt ? text.GetNormalSlot().GetSprites().size() : 0;
     }
+    // The font goes before its factory, which holds its FreeType library.
     font.reset();
-    manager.RemoveFontFactory(factory);
-    factory.reset();
-    engine.GetDisplay()->UninstallRenderer(renderer);
     return result;
 }
 

@@ -31,6 +31,8 @@
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "platform/gfx/GfxDevice.h"
+#include "support/CountingSprite.h"
+#include "support/Measure.h"
 
 namespace {
 
@@ -39,37 +41,6 @@ constexpr int kTexts = 50;
 constexpr int kFrames = 400;
 constexpr double kDrawBudgetMs = 0.5;
 constexpr double kMinFramesPerSecond = 200.0;
-
-double ThreadMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
-}
-
-// Takes every piece and draws nothing.
-class DiscardingSprite final : public Engine::ISprite {
-public:
-    DiscardingSprite()
-        : ISprite(L"DISCARDING", nullptr)
-    {
-    }
-    void Flush() override {}
-    void DiscardBatch() override {}
-    bool CacheBatch(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
-    bool BeginCaching(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
-    bool EndCaching() override { return false; }
-    bool AddSprite(const Engine::SpriteDesc&) override { return true; }
-    bool AddTriangle(const Engine::SpriteVertex&, const Engine::SpriteVertex&, const Engine::SpriteVertex&,
-                     const std::weak_ptr<Engine::Texture2D>&) override
-    {
-        ++triangles;
-        return true;
-    }
-    void UpdateFFDParams() override {}
-    bool Init() override { return true; }
-    std::size_t triangles = 0;
-};
 
 bool Report(const char* what, double value, const char* unit, double budget, bool atMost)
 {
@@ -159,9 +130,9 @@ int Run()
             renderer->BeginScene();
             Engine::GUIWindowCounters::ResetDrawn();
             Engine::RenderCounters::Reset();
-            const double before = ThreadMs();
+            const double before = BenchSupport::ThreadCpuMs();
             gui.Draw();
-            drawMs += ThreadMs() - before;
+            drawMs += BenchSupport::ThreadCpuMs() - before;
             renderer->EndScene();
             // Ends the frame as the game does: without it every frame's commands pile up in one.
             renderer->Present();
@@ -173,13 +144,13 @@ int Run()
                      true);
 
         Engine::ISprite* batcher = gui.GetSprite();
-        DiscardingSprite discarding;
+        TestSupport::CountingSprite discarding(L"DISCARDING");
         gui.SetSprite(&discarding);
         double ownMs = 0.0;
         for (int frame = 0; frame < kFrames; ++frame) {
-            const double before = ThreadMs();
+            const double before = BenchSupport::ThreadCpuMs();
             gui.Draw();
-            ownMs += ThreadMs() - before;
+            ownMs += BenchSupport::ThreadCpuMs() - before;
         }
         gui.SetSprite(batcher);
         std::printf("%-74s %9.3f ms (%zu triangles a frame)\n", "GUISystem::Draw into a batcher that draws nothing",

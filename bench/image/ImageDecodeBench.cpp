@@ -13,6 +13,7 @@
 
 #include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/resources/FileBuffer.h"
+#include "support/Measure.h"
 
 namespace {
 
@@ -37,12 +38,6 @@ std::vector<std::uint8_t> TexturePixels()
         }
     }
     return pixels;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -84,8 +79,8 @@ int main()
         }
     }
 
-    const double codecMedian = Median(codec);
-    const double decodeMedian = Median(decode);
+    const double codecMedian = BenchSupport::Median(codec);
+    const double decodeMedian = BenchSupport::Median(decode);
     const double ratio = decodeMedian / codecMedian;
     std::printf("image decode: %d x %d RGBA PNG (%zu bytes): DecodeImage %.2f ms, FreeImage_LoadFromMemory %.2f ms, "
                 "ratio %.2f (budget %.1f)\n",

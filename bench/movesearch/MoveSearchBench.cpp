@@ -24,9 +24,10 @@
 #include "mahjongg/level/MoveSearch.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
-#include "mahjongg/tiles/SteinSet.h"
 #include "mahjongg/tiles/Stein.h"
+#include "mahjongg/tiles/SteinSet.h"
 #include "support/CpuRenderer.h"
+#include "support/Measure.h"
 #include "support/TextureFiles.h"
 
 namespace {
@@ -38,42 +39,13 @@ constexpr double kSearchBudgetUs = 10.0;
 constexpr double kStateBudgetUs = 300.0;
 constexpr double kBuildBudgetMs = 10.0;
 
-using Clock = std::chrono::steady_clock;
-
-template <class Work>
-double MedianUs(int rounds, Work&& work)
-{
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(rounds));
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-bool Report(const char* what, double value, double budget, const char* unit)
-{
-    const bool ok = value <= budget;
-    std::printf("movesearch: %s %.2f %s (budget %.1f %s)%s\n", what, value, unit, budget, unit,
-                ok ? "" : " OVER BUDGET");
-    return ok;
-}
-
-CoreTest::Bytes ReadContent(const char* path)
-{
-    std::ifstream file(std::string(VERDALUNE_CONTENT_DIR) + "/" + path, std::ios::binary);
-    return CoreTest::Bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 } // namespace
 
 int main()
 {
-    const CoreTest::Bytes board = ReadContent("Boards/terraces.brd");
-    const CoreTest::Bytes set = ReadContent("Tiles/Classic/classic.set");
+    const CoreTest::Bytes board = BenchSupport::ReadContent("Boards/terraces.brd");
+    const CoreTest::Bytes set = BenchSupport::ReadContent("Tiles/Classic/classic.set");
     if (board.empty() || set.empty()) {
         std::fprintf(stderr, "movesearch: the bundled board or tile set was not found\n");
         return 1;
@@ -93,7 +65,7 @@ int main()
     Mahjongg::LevelDescription description;
     description.levelFile = L"board.brd";
     std::unique_ptr<Mahjongg::Level> level;
-    const double buildUs = MedianUs(kBuildRounds, [&] {
+    const double buildUs = BenchSupport::MedianUs(kBuildRounds, [&] {
         level.reset();
         level = std::make_unique<Mahjongg::Level>(description, nullptr, nullptr, options, nullptr, &renderer);
     });
@@ -103,11 +75,11 @@ int main()
 
     std::vector<Mahjongg::MoveCandidate> candidates;
     std::vector<Mahjongg::MovePair> moves;
-    const double searchUs = MedianUs(kSearchRounds, [&] {
+    const double searchUs = BenchSupport::MedianUs(kSearchRounds, [&] {
         moves.clear();
         Mahjongg::FindMoves(level->GetTiles(), *tileSet, candidates, moves);
     });
-    const double stateUs = MedianUs(kStateRounds, [&] {
+    const double stateUs = BenchSupport::MedianUs(kStateRounds, [&] {
         level->SetState(Mahjongg::LevelState::PLAYING);
         level->UpdateState();
     });
@@ -115,8 +87,8 @@ int main()
     std::printf("movesearch: %zu tiles, %zu free, %zu moves, %zu kinds\n", level->GetTiles().size(),
                 candidates.size(), moves.size(), tileSet->GetTyps().size());
     bool ok = level->GetTiles().size() == 144 && !moves.empty();
-    ok = Report("free test and matching pairs", searchUs, kSearchBudgetUs, "us") && ok;
-    ok = Report("state update", stateUs, kStateBudgetUs, "us") && ok;
-    ok = Report("building the level", buildUs / 1000.0, kBuildBudgetMs, "ms") && ok;
+    ok = BenchSupport::ReportBudget("movesearch", "free test and matching pairs", searchUs, kSearchBudgetUs) && ok;
+    ok = BenchSupport::ReportBudget("movesearch", "state update", stateUs, kStateBudgetUs, "us") && ok;
+    ok = BenchSupport::ReportBudget("movesearch", "building the level", buildUs / 1000.0, kBuildBudgetMs, "ms") && ok;
     return ok ? 0 : 1;
 }

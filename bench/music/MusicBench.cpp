@@ -12,13 +12,10 @@
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/NodeFile.h"
-#include "engine/engine/sound/ISound.h"
-#include "engine/engine/sound/ISoundCue.h"
 #include "engine/engine/sound/ISoundCuePrefab.h"
-#include "engine/engine/sound/ISoundCueWaveListToPlayEntry.h"
-#include "engine/engine/sound/IWave.h"
-#include "misc/BaseMenuManager.h"
 #include "misc/MusicManager.h"
+#include "misc/SwitchingMenus.h"
+#include "support/SilentSound.h"
 
 namespace {
 
@@ -27,48 +24,11 @@ constexpr int kSteps = 30000;
 constexpr int kStepsPerMenu = 30;
 constexpr double kBudgetMicroseconds = 20.0;
 
-// A wave that only keeps its gain, as a device's source would.
-class GainWave final : public Engine::IWave {
-public:
-    explicit GainWave(Engine::ISound* sound)
-        : Engine::IWave(L"wave", sound)
-    {
-    }
-
-    float gain = 0.0f;
-
-protected:
-    void pauseImpl(bool) override {}
-    bool stopImpl() override { return true; }
-    bool playImpl() override { return true; }
-    void setVolumeImpl(float volume) override { gain = volume; }
-    void setPitchImpl(float) override {}
-};
-
-class GainCue final : public Engine::ISoundCue {
-public:
-    GainCue(Engine::ISound& sound, std::shared_ptr<const Engine::ISoundCuePrefab> prefab)
-        : Engine::ISoundCue(sound, std::move(prefab))
-    {
-        AdvanceWave();
-    }
-    void SetVariable(const float&, const std::wstring&) override {}
-    void SetPosition(const Engine::SoundVector&) override {}
-    bool SelectNextWave() override
-    {
-        std::shared_ptr<Engine::ISoundCueWaveListToPlayEntry> entry;
-        if (!GetPlayList().Next(entry))
-            return false;
-        SetCurrentWave(std::make_shared<GainWave>(&GetSound()));
-        return true;
-    }
-};
-
 // The sound model as the game's sound list sets it up, with cues that play nothing.
-class ModelSound final : public Engine::ISound {
+class ModelSound final : public BenchSupport::SilentSound {
 public:
     explicit ModelSound(const Engine::XML::Node& list)
-        : Engine::ISound(L"ModelSound", nullptr)
+        : SilentSound(L"ModelSound")
     {
         LoadMixers(list);
         for (const Engine::XML::Node* cue : list.GetChildren(L"CUE_ENTRY")) {
@@ -79,46 +39,19 @@ public:
         LoadCueVariables(list);
     }
 
-    void Update(const float& elapsed) override { UpdateGlobalVariables(elapsed); }
-    bool Init() override { return true; }
     std::weak_ptr<Engine::ISoundCue> PlayCue(const std::wstring& name, const float& delay, const Engine::SoundVector&,
                                              std::int32_t) override
     {
         const auto found = std::find_if(prefabs.begin(), prefabs.end(), [&](const auto& p) { return p.first == name; });
         if (found == prefabs.end())
             return {};
-        auto cue = std::make_shared<GainCue>(*this, found->second);
-        cues.push_back(cue);
-        UpdateCueMixing(cue);
+        auto cue = MakeCue(found->second);
         if (delay >= 0.0f)
             cue->Play(delay);
         return cue;
     }
-    std::weak_ptr<Engine::IWave> PlayWave(const std::wstring&, const float&, std::int32_t, std::int32_t) override
-    {
-        return {};
-    }
-    void PauseAll() override {}
-    void ResumeAll() override {}
-    void SetFocus(const bool&) override {}
-    CueList GetAllCues() override { return cues; }
 
     std::vector<std::pair<std::wstring, std::shared_ptr<Engine::ISoundCuePrefab>>> prefabs;
-    CueList cues;
-};
-
-class Menus final : public Misc::BaseMenuManager {
-public:
-    void SetActiveMenu(const std::wstring& name, const double&) override
-    {
-        const std::wstring old = m_active;
-        m_active = name;
-        SignalMenuChanged.emit(name, old);
-    }
-    std::wstring GetActiveMenuName() const override { return m_active; }
-
-private:
-    std::wstring m_active = L"MAIN";
 };
 
 Engine::XML::Node Parse(const std::wstring& text)
@@ -159,7 +92,7 @@ int main()
     ModelSound sound(Parse(list));
     Misc::MusicManager manager(sound);
     manager.Load(Parse(music));
-    const auto menus = std::make_shared<Menus>();
+    const auto menus = std::make_shared<MiscTest::SwitchingMenus>(L"MAIN");
     manager.SetMenuManager(menus);
     if (manager.GetChannels().size() != 4 || sound.cues.size() != 8) {
         std::printf("music: the channels did not load\n");

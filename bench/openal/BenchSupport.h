@@ -1,29 +1,23 @@
 #pragma once
 // The OpenAL back-end on a loopback device with one bank whose files live in memory.
 
-#include <time.h>
-
 #include <memory>
 #include <string>
 
-#include "engine/engine/resources/FileSystems.h"
-#include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/sound/SoundBaseParams.h"
 #include "engine/plugins/openal/OALSound.h"
+#include "support/Measure.h"
 #include "support/SoundFixtures.h"
 
 namespace OpenALBench {
 
-// CPU time of the calling thread, in milliseconds: the mixer of a loopback device runs on this
-// thread only when asked, so what is measured is the back-end's own work.
-inline double ThreadMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
+// CPU time of the calling thread: the mixer of a loopback device runs on this thread only when
+// asked, so what is measured is the back-end's own work.
+using BenchSupport::ThreadCpuMs;
 
 class LoopbackBank {
 public:

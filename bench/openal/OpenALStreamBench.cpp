@@ -29,7 +29,7 @@ int main()
     std::size_t bytes = 0;
     for (int round = 0; round < kRounds; ++round) {
         // The two first buffers are decoded as the stream is made; the rest as refills would be.
-        const double start = OpenALBench::ThreadMilliseconds();
+        const double start = OpenALBench::ThreadCpuMs();
         const auto stream =
             std::dynamic_pointer_cast<OpenAL::OALStreamWave>(bench.sound->PlayWave(L"music", -1.0f, 0, 0).lock());
         if (!stream)
@@ -38,7 +38,7 @@ int main()
         alGenBuffers(1, &spare);
         while (stream->StreamBuffer(spare)) {
         }
-        const double elapsed = OpenALBench::ThreadMilliseconds() - start;
+        const double elapsed = OpenALBench::ThreadCpuMs() - start;
         alDeleteBuffers(1, &spare);
         best = std::min(best, elapsed);
         stream->Stop();

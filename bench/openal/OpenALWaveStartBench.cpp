@@ -26,10 +26,10 @@ int main()
     double total = 0.0;
     for (int started = 0; started < kStarts; started += kBatch) {
         std::shared_ptr<Engine::IWave> waves[kBatch];
-        const double start = OpenALBench::ThreadMilliseconds();
+        const double start = OpenALBench::ThreadCpuMs();
         for (auto& wave : waves)
             wave = bench.sound->PlayWave(L"one", 0.0f, 0, 0).lock();
-        total += OpenALBench::ThreadMilliseconds() - start;
+        total += OpenALBench::ThreadCpuMs() - start;
         for (auto& wave : waves) {
             if (!wave)
                 return 1;

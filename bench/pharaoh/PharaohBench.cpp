@@ -26,6 +26,7 @@
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/Stein.h"
 #include "support/CpuRenderer.h"
+#include "support/Measure.h"
 #include "support/TextureFiles.h"
 
 namespace {
@@ -37,39 +38,20 @@ constexpr double kSearchBudgetUs = 300.0;
 
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double>& times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-bool Report(const char* what, double value, double budget)
-{
-    const bool ok = value <= budget;
-    std::printf("pharaoh: %s %.2f us (budget %.1f us)%s\n", what, value, budget, ok ? "" : " OVER BUDGET");
-    return ok;
-}
-
-CoreTest::Bytes ReadContent(const std::string& path)
-{
-    std::ifstream file(std::string(VERDALUNE_CONTENT_DIR) + "/" + path, std::ios::binary);
-    return CoreTest::Bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 } // namespace
 
 int main()
 {
     TestSupport::TextureFiles files;
     for (const char* name : {"field", "player", "pharao", "next", "pile"}) {
-        const CoreTest::Bytes board = ReadContent(std::string("Boards/pharao_") + name + ".brd");
+        const CoreTest::Bytes board = BenchSupport::ReadContent(std::string("Boards/pharao_") + name + ".brd");
         if (board.empty()) {
             std::fprintf(stderr, "pharaoh: the bundled board \"%s\" was not found\n", name);
             return 1;
         }
         files.Write(L"pharao_" + std::wstring(name, name + std::char_traits<char>::length(name)) + L".brd", board);
     }
-    const CoreTest::Bytes set = ReadContent("Tiles/Classic/classic.set");
+    const CoreTest::Bytes set = BenchSupport::ReadContent("Tiles/Classic/classic.set");
     if (set.empty()) {
         std::fprintf(stderr, "pharaoh: the bundled tile set was not found\n");
         return 1;
@@ -125,7 +107,10 @@ int main()
                 level->GetPlaces(Mahjongg::PharaoLevel::FIELD).size(), level->GetAllTiles().size(),
                 level->GetMoveCount(), layOuts);
     bool ok = laid && layOuts > 0 && level->GetPlaces(Mahjongg::PharaoLevel::FIELD).size() == 144;
-    ok = Report("the pharaoh's move", Median(moveTimes), kMoveBudgetUs) && ok;
-    ok = Report("move search with lay-out moves", Median(searchTimes), kSearchBudgetUs) && ok;
+    const auto report = [](const char* what, const std::vector<double>& times, double budget) {
+        return BenchSupport::ReportBudget("pharaoh", what, BenchSupport::Median(times), budget);
+    };
+    ok = report("the pharaoh's move", moveTimes, kMoveBudgetUs) && ok;
+    ok = report("move search with lay-out moves", searchTimes, kSearchBudgetUs) && ok;
     return ok ? 0 : 1;
 }

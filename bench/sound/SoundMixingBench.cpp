@@ -10,105 +10,43 @@
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/sound/IGlobalSoundVariable.h"
-#include "engine/engine/sound/ISound.h"
-#include "engine/engine/sound/ISoundCue.h"
 #include "engine/engine/sound/ISoundCuePrefab.h"
-#include "engine/engine/sound/ISoundCueWaveListToPlayEntry.h"
-#include "engine/engine/sound/IWave.h"
+#include "support/MakeNode.h"
+#include "support/SilentSound.h"
 
 namespace {
+
+using TestSupport::MakeNode;
 
 constexpr int kCues = 64;
 constexpr int kWarmUpSteps = 200;
 constexpr int kSteps = 20000;
 constexpr double kBudgetMicroseconds = 100.0;
 
-class SilentWave final : public Engine::IWave {
-public:
-    explicit SilentWave(Engine::ISound* sound)
-        : Engine::IWave(L"w", sound)
-    {
-    }
-
-protected:
-    void pauseImpl(bool) override {}
-    bool stopImpl() override { return true; }
-    bool playImpl() override { return true; }
-    void setVolumeImpl(float volume) override { gain = volume; }
-    void setPitchImpl(float pitch) override { frequency = pitch; }
-
-public:
-    float gain = 0.0f;
-    float frequency = 0.0f;
-};
-
-class BenchCue final : public Engine::ISoundCue {
-public:
-    BenchCue(Engine::ISound& sound, std::shared_ptr<const Engine::ISoundCuePrefab> prefab)
-        : Engine::ISoundCue(sound, std::move(prefab))
-    {
-        AdvanceWave();
-    }
-    void SetVariable(const float&, const std::wstring&) override {}
-    void SetPosition(const Engine::SoundVector&) override {}
-    bool SelectNextWave() override
-    {
-        std::shared_ptr<Engine::ISoundCueWaveListToPlayEntry> entry;
-        if (!GetPlayList().Next(entry))
-            return false;
-        SetCurrentWave(std::make_shared<SilentWave>(&GetSound()));
-        return true;
-    }
-};
-
-class BenchSound final : public Engine::ISound {
+class BenchSound final : public BenchSupport::SilentSound {
 public:
     BenchSound()
-        : Engine::ISound(L"BenchSound", nullptr)
+        : SilentSound(L"BenchSound")
     {
     }
 
-    void Update(const float& elapsed) override { UpdateGlobalVariables(elapsed); }
-    bool Init() override { return true; }
     std::weak_ptr<Engine::ISoundCue> PlayCue(const std::wstring&, const float&, const Engine::SoundVector&,
                                              std::int32_t) override
     {
-        auto cue = std::make_shared<BenchCue>(*this, prefab);
-        cues.push_back(cue);
-        UpdateCueMixing(cue);
+        auto cue = MakeCue(prefab);
         cue->Play(0.0f);
         return cue;
     }
-    std::weak_ptr<Engine::IWave> PlayWave(const std::wstring&, const float&, std::int32_t, std::int32_t) override
-    {
-        return {};
-    }
-    void PauseAll() override {}
-    void ResumeAll() override {}
-    void SetFocus(const bool&) override {}
-    CueList GetAllCues() override { return cues; }
 
     std::shared_ptr<Engine::ISoundCuePrefab> prefab;
-    CueList cues;
 };
-
-Engine::XML::Node Node(const std::wstring& name, std::initializer_list<std::pair<std::wstring, std::wstring>> attributes,
-                       std::initializer_list<Engine::XML::Node> children = {})
-{
-    Engine::XML::Node node(name);
-    for (const auto& [key, value] : attributes)
-        node.AddAttribute(Engine::XML::Attribute(key, value));
-    for (const Engine::XML::Node& child : children)
-        node.AddChild(child);
-    return node;
-}
 
 Engine::XML::Node Control(const std::wstring& target, const std::wstring& type)
 {
-    return Node(L"VARIABLES", {{L"VARIABLE", L"FADE"}, {L"CONTROLS", target}},
-                {Node(L"CONTROLPOINT", {{L"DATA", L"0"}, {L"POSITION", L"0"}, {L"INTERPOL_TYPE", type}}),
-                 Node(L"CONTROLPOINT", {{L"DATA", L"0.7"}, {L"POSITION", L"50"}, {L"INTERPOL_TYPE", type}}),
-                 Node(L"CONTROLPOINT", {{L"DATA", L"1"}, {L"POSITION", L"100"}, {L"INTERPOL_TYPE", type}})});
+    return MakeNode(L"VARIABLES", {{L"VARIABLE", L"FADE"}, {L"CONTROLS", target}},
+                    {MakeNode(L"CONTROLPOINT", {{L"DATA", L"0"}, {L"POSITION", L"0"}, {L"INTERPOL_TYPE", type}}),
+                     MakeNode(L"CONTROLPOINT", {{L"DATA", L"0.7"}, {L"POSITION", L"50"}, {L"INTERPOL_TYPE", type}}),
+                     MakeNode(L"CONTROLPOINT", {{L"DATA", L"1"}, {L"POSITION", L"100"}, {L"INTERPOL_TYPE", type}})});
 }
 
 } // namespace
@@ -117,14 +55,16 @@ int main()
 {
     BenchSound sound;
     Engine::XML::Node list(L"OPENAL_PARAMS");
-    list.AddChild(Node(L"MIXER", {{L"NAME", L"MUSIC"}}, {Control(L"VOLUME", L"CATMULL")}));
-    list.AddChild(Node(L"MIXER", {{L"NAME", L"TONE"}}, {Control(L"PITCH", L"LINEAR")}));
-    list.AddChild(Node(L"GLOBAL_VARIABLE", {{L"NAME", L"FADE"}, {L"VAR_VALUE", L"0"}}));
+    list.AddChild(MakeNode(L"MIXER", {{L"NAME", L"MUSIC"}}, {Control(L"VOLUME", L"CATMULL")}));
+    list.AddChild(MakeNode(L"MIXER", {{L"NAME", L"TONE"}}, {Control(L"PITCH", L"LINEAR")}));
+    list.AddChild(MakeNode(L"GLOBAL_VARIABLE", {{L"NAME", L"FADE"}, {L"VAR_VALUE", L"0"}}));
     sound.LoadMixers(list);
     sound.LoadGlobalVariables(list);
 
-    Engine::XML::Node cue = Node(L"CUE_ENTRY", {{L"NAME", L"CUE"}, {L"LOOP", L"-1"}},
-                                 {Node(L"WAVES_TO_PLAY", {}, {Node(L"WAVE", {{L"WAVE", L"a"}}), Node(L"WAVE", {{L"WAVE", L"b"}})})});
+    Engine::XML::Node cue = MakeNode(L"CUE_ENTRY", {{L"NAME", L"CUE"}, {L"LOOP", L"-1"}},
+                                     {MakeNode(L"WAVES_TO_PLAY", {},
+                                               {MakeNode(L"WAVE", {{L"WAVE", L"a"}}),
+                                                MakeNode(L"WAVE", {{L"WAVE", L"b"}})})});
     Engine::XML::Node mixers(L"MIXER");
     mixers.GetProperties().emplace_back(L"MUSIC");
     mixers.GetProperties().emplace_back(L"TONE");

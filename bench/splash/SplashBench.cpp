@@ -25,6 +25,7 @@
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "misc/SplashScreen.h"
 #include "platform/gfx/GfxDevice.h"
+#include "support/Measure.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ constexpr double kRenderBudgetMs = 4.0;
 double Now()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -89,7 +84,7 @@ int main()
             splash.Render();
             frames.push_back(Now() - before);
         }
-        return Median(frames);
+        return BenchSupport::Median(frames);
     };
     const double frame = render(node);
     // What the frame costs without a window: messages, clear and present.
@@ -98,7 +93,7 @@ int main()
     std::filesystem::remove_all(folder);
 
     const bool ok = frame <= kRenderBudgetMs;
-    std::printf("make from splash.spl   %8.2f ms (median of %d)\n", Median(makes), kMakes);
+    std::printf("make from splash.spl   %8.2f ms (median of %d)\n", BenchSupport::Median(makes), kMakes);
     std::printf("render, 1024 x 768     %8.3f ms (median of %d)  budget %.0f ms  %s\n", frame, kFrames,
                 kRenderBudgetMs, ok ? "ok" : "MISSED");
     std::printf("  of it messages, clear and present without windows %8.3f ms\n", bare);

@@ -26,15 +26,14 @@
 #include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/RenderCounters.h"
 #include "engine/engine/rendering/RenderStates.h"
-#include "engine/engine/resources/FileSystemInfo.h"
-#include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/d3d9/D3DSprite.h"
 #include "engine/plugins/d3d9/OffscreenDevice.h"
-#include "engine/plugins/winfs/WinFileSystem.h"
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/level/CameraGUISlot.h"
+#include "mahjongg/level/DrawerWindows.h"
+#include "mahjongg/level/InertLevel.h"
 #include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/BoardPosition.h"
 #include "mahjongg/tiles/LevelDescription.h"
@@ -44,7 +43,8 @@
 #include "mahjongg/tiles/SteinFace.h"
 #include "mahjongg/tiles/SteinSet.h"
 #include "platform/gfx/GfxDevice.h"
-#include "platform/kernel/PathConversion.h"
+#include "support/ContentFolder.h"
+#include "support/Measure.h"
 
 namespace {
 
@@ -65,58 +65,6 @@ constexpr const wchar_t* kSetList = L"<TILESETS SCALEMULTEBENE=\"0.02\" MAX_SHIF
                                     L"MAX_SLICES=\"12 12\" MIN_SLICES=\"12 12\">"
                                     L"<STEINSET_FILE FILE_NAME=\"Tiles\\Classic\\classic.set\"/></TILESETS>";
 
-class BoardLevel final : public Mahjongg::BaseLevel {
-public:
-    using BaseLevel::BaseLevel;
-    void SkipAnimations(bool&) override {}
-    void UpdateDebugText() override {}
-    bool OnClick(const cml::vector2f&) override { return false; }
-    void OnHover(const cml::vector2f&) override {}
-    void Mix(float&, bool&) override {}
-    bool Tipp() override { return false; }
-    bool Undo() override { return false; }
-    bool Redo() override { return false; }
-    void GiveUp() override {}
-    void Finish(bool&) override {}
-    std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera() override { return nullptr; }
-    std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera() const override { return nullptr; }
-    std::vector<std::shared_ptr<Mahjongg::CameraGUISlot>> GetCameras() override { return {}; }
-    void UpdateTime(double&) override {}
-};
-
-// The whole 1280 x 720 window: relative positions scale to pixels, pixels stay.
-class WholeWindow final : public Mahjongg::SteinDrawerWindow {
-public:
-    cml::vector4f RefreshColor() override { return {1.0f, 1.0f, 1.0f, 1.0f}; }
-    void TransformQuads(std::vector<Engine::QUAD<float>>& quads) override
-    {
-        for (Engine::QUAD<float>& quad : quads) {
-            for (Engine::QUAD<float>::Point* corner : {&quad.c0, &quad.c1, &quad.c2, &quad.c3})
-                *corner = Engine::QUAD<float>::Point((*corner)[0] * kWidth, (*corner)[1] * kHeight);
-        }
-    }
-    void TransformSpriteQuads(std::vector<Engine::SpriteQuad>&) override {}
-    void RequestRedraw() override {}
-};
-
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void Report(const char* name, double value, const char* unit, const char* limit, bool ok)
-{
-    std::printf("%-56s %10.3f %-6s (%s) %s\n", name, value, unit, limit, ok ? "ok" : "SLOW");
-}
-
 int Fail(const char* why)
 {
     std::fprintf(stderr, "tiledrawer_bench: %s\n", why);
@@ -130,26 +78,14 @@ int main()
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Engine::Log::ReportingLevel(Engine::LogSeverity::INFO) = Engine::LogLevel::OFF;
 
-    Engine::FileSystemInfo info = WinFS::WinFileSystem::DefaultInfo();
-    info.FOLDER_FILE = Platform::PosixToWindowsPath(VERDALUNE_CONTENT_DIR) + L"\\";
-    info.PRIORITY = 0;
-    info.READONLY = true;
-    const auto content = std::make_shared<WinFS::WinFileSystem>(info);
-    Engine::FileSystems::Instance().Add(content);
+    const TestSupport::ContentFolder content(0);
     Engine::EffectManager::SetEffectRootFolder(L"Effects\\");
 
     Engine::Display display;
-    Engine::DisplayBaseParams& params = display.GetBaseParams();
-    params.actualMode.fullscreen = false;
-    const auto renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-    display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
-    display.InstallRenderer(renderer);
-    if (!display.Init() || renderer->GetDevice() == nullptr)
+    std::shared_ptr<D3D9::D3D9Renderer> renderer;
+    if (!D3D9Test::StartWindowed(display, renderer))
         return Fail("no device");
-    Engine::DisplayModeFullscreen mode = params.actualMode;
-    mode.SetWindowSize(kWidth, kHeight);
-    mode.SetRenderResolution(kWidth, kHeight);
-    if (!renderer->SetMode(mode, nullptr))
+    if (!D3D9Test::SetWindowedSize(*renderer, display.GetBaseParams(), kWidth, kHeight))
         return Fail("no 1280 x 720 mode");
     auto* sprite = dynamic_cast<D3D9::D3DSprite*>(renderer->GetSprite());
     if (sprite == nullptr || !sprite->GetCurrentEffect())
@@ -164,7 +100,7 @@ int main()
     const std::shared_ptr<Mahjongg::SteinSet> set = options->GetActualSteinSet();
 
     Mahjongg::LevelDescription description;
-    BoardLevel level(description, nullptr, nullptr, options, renderer.get());
+    LevelTest::InertLevel level(description, nullptr, nullptr, options, renderer.get());
     Engine::XML::Node root;
     if (!Engine::XML::NodeFile::Load(root, L"Boards\\terraces.brd"))
         return Fail("Boards\\terraces.brd not found");
@@ -183,7 +119,7 @@ int main()
     const std::atomic<float> blink{0.0f};
     auto drawer = std::make_shared<Mahjongg::SteinDrawer>(tiles, places, blink, options);
     drawer->SetRenderer(renderer.get());
-    const auto window = std::make_shared<WholeWindow>();
+    const auto window = std::make_shared<LevelTest::PixelWindow>(kWidth, kHeight);
     Mahjongg::CameraGUISlot camera(level, window, options);
     bool fit = true;
     bool draw = true;
@@ -206,11 +142,11 @@ int main()
     const auto frame = [&](std::vector<double>* cpu) {
         renderer->BeginScene();
         renderer->Clear(clear);
-        const double start = ThreadCpuMs();
+        const double start = BenchSupport::ThreadCpuMs();
         drawer->Draw();
         sprite->Flush();
         if (cpu != nullptr)
-            cpu->push_back(ThreadCpuMs() - start);
+            cpu->push_back(BenchSupport::ThreadCpuMs() - start);
         renderer->EndScene();
         renderer->GetDevice()->RequestRedraw();
         renderer->Present();
@@ -251,15 +187,15 @@ int main()
     std::vector<double> rebuildMs;
     for (int k = 0; k < kRebuildRounds; ++k) {
         drawer->SetDirty();
-        const double start = ThreadCpuMs();
+        const double start = BenchSupport::ThreadCpuMs();
         drawer->Rebuild();
-        rebuildMs.push_back(ThreadCpuMs() - start);
+        rebuildMs.push_back(BenchSupport::ThreadCpuMs() - start);
     }
     for (int k = 0; k < kCachedRounds; ++k)
         frame(&cachedMs);
 
-    const double rebuild = Median(rebuildMs);
-    const double cached = Median(cachedMs);
+    const double rebuild = BenchSupport::Median(rebuildMs);
+    const double cached = BenchSupport::Median(cachedMs);
     std::printf("tile drawer: %zu tiles, %zu quads at %d x %d, drawn into the window pass\n", tiles.size(), quads,
                 kWidth, kHeight);
     const bool framesOk = framesPerSecond >= kMinFramesPerSecond;
@@ -268,14 +204,14 @@ int main()
     std::printf("%-56s %10zu\n", "quads drawn a frame", drawn);
     std::printf("%-56s %10d\n", "draw calls a frame", drawCalls);
     std::printf("%-56s %10.2f\n", "pixels the quads cover, in windows", area / (static_cast<double>(kWidth) * kHeight));
-    Report("frames: clear, the board drawn, present", framesPerSecond, "fps", ">= 60", framesOk);
+    BenchSupport::ReportLimit(56, "frames: clear, the board drawn, present", framesPerSecond, "fps", ">= 60", framesOk);
     std::printf("%-56s %10.3f %-6s\n", "frames without the board", emptyPerSecond, "fps");
-    Report("rebuild: faces, sort, quads, CPU", rebuild, "ms", "<= 2", rebuildOk);
-    Report("cached: the unchanged board drawn and flushed, CPU", cached, "ms", "<= 1.5", cachedOk);
+    BenchSupport::ReportLimit(56, "rebuild: faces, sort, quads, CPU", rebuild, "ms", "<= 2", rebuildOk);
+    BenchSupport::ReportLimit(56, "cached: the unchanged board drawn and flushed, CPU", cached, "ms", "<= 1.5",
+                              cachedOk);
 
     drawer.reset();
     options->ReleaseTextureManager();
-    Engine::FileSystems::Instance().Remove(content);
     const bool ok = tiles.size() == 144 && quads > 0 && framesOk && rebuildOk && cachedOk;
     return ok ? 0 : 1;
 }

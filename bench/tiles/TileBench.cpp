@@ -21,6 +21,7 @@
 #include "mahjongg/tiles/SteinFace.h"
 #include "support/CpuRenderer.h"
 #include "support/CpuTextureManager.h"
+#include "support/Measure.h"
 #include "support/TextureFiles.h"
 
 namespace {
@@ -45,32 +46,6 @@ constexpr const char* kSet = R"(<SET NAME="BENCH" TEXTUR_SHADOW="shadow" TEXTUR_
 
 using Clock = std::chrono::steady_clock;
 using Tiles = std::vector<std::shared_ptr<Mahjongg::Stein>>;
-
-double Median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-template <class Work>
-double MedianUs(int rounds, Work&& work)
-{
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(rounds));
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    return Median(std::move(times));
-}
-
-bool Report(const char* what, double value, double budget, const char* unit)
-{
-    const bool ok = value <= budget;
-    std::printf("tiles: %s %.2f %s (budget %.1f %s)%s\n", what, value, unit, budget, unit, ok ? "" : " OVER BUDGET");
-    return ok;
-}
 
 } // namespace
 
@@ -110,13 +85,13 @@ int main()
     for (const auto& tile : tiles)
         tile->AnimateMoveTo({20.0f, 10.0f, 0.0f, 0.0f, 1.0f, 1.0f}, 100.0f, 0.0f, 10.0f, true);
     Mahjongg::StepTiles(tiles, 1e-6f);
-    const double running = MedianUs(kRounds, [&tiles] { Mahjongg::StepTiles(tiles, 1e-6f); });
+    const double running = BenchSupport::MedianUs(kRounds, [&tiles] { Mahjongg::StepTiles(tiles, 1e-6f); });
 
     for (const auto& tile : tiles)
         tile->AnimateSettle();
     for (int i = 0; i < 100 && Mahjongg::StepTiles(tiles, 0.05f); ++i) {
     }
-    const double idle = MedianUs(kRounds, [&tiles] { Mahjongg::StepTiles(tiles, 0.016f); });
+    const double idle = BenchSupport::MedianUs(kRounds, [&tiles] { Mahjongg::StepTiles(tiles, 0.016f); });
 
     Mahjongg::TileView view;
     view.scale = {1.2f, 1.2f};
@@ -124,7 +99,7 @@ int main()
     const cml::vector4f white{1.0f, 1.0f, 1.0f, 1.0f};
     std::vector<Mahjongg::SteinFace> faces;
     std::size_t faceCount = 0;
-    const double facesUs = MedianUs(kFaceRounds, [&] {
+    const double facesUs = BenchSupport::MedianUs(kFaceRounds, [&] {
         faces.clear();
         for (const auto& tile : tiles)
             tile->Draw(view, white, faces, nullptr);
@@ -141,7 +116,7 @@ int main()
             tile->TakeSnapshot(true, true);
         freshTimes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    const double fresh = Median(std::move(freshTimes));
+    const double fresh = BenchSupport::Median(std::move(freshTimes));
     for (const auto& tile : tiles)
         tile->DiscardFrom(0);
     std::vector<double> snapshotTimes;
@@ -151,13 +126,14 @@ int main()
             tile->TakeSnapshot(true, true);
         snapshotTimes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    const double snapshot = Median(std::move(snapshotTimes));
+    const double snapshot = BenchSupport::Median(std::move(snapshotTimes));
 
     std::printf("tiles: %zu faces for %d tiles\n", faceCount, kTiles);
     std::printf("tiles: snapshot of 144 tiles on fresh memory (the first game) %.2f us\n", fresh);
-    bool ok = Report("frame step, 144 running chains", running, kRunningBudgetUs, "us");
-    ok = Report("frame step, 144 tiles at rest", idle, kIdleBudgetUs, "us") && ok;
-    ok = Report("faces of 144 tiles, 12 slices each", facesUs / 1000.0, kFacesBudgetMs, "ms") && ok;
-    ok = Report("snapshot of 144 tiles", snapshot, kSnapshotBudgetUs, "us") && ok;
+    bool ok = BenchSupport::ReportBudget("tiles", "frame step, 144 running chains", running, kRunningBudgetUs, "us");
+    ok = BenchSupport::ReportBudget("tiles", "frame step, 144 tiles at rest", idle, kIdleBudgetUs, "us") && ok;
+    ok = BenchSupport::ReportBudget("tiles", "faces of 144 tiles, 12 slices each", facesUs / 1000.0,
+                                    kFacesBudgetMs, "ms") && ok;
+    ok = BenchSupport::ReportBudget("tiles", "snapshot of 144 tiles", snapshot, kSnapshotBudgetUs, "us") && ok;
     return ok ? 0 : 1;
 }

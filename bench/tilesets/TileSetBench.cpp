@@ -14,15 +14,13 @@
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/rendering/TextureManager.h"
-#include "engine/engine/resources/FileSystemInfo.h"
-#include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/plugins/d3d9/OffscreenDevice.h"
-#include "engine/plugins/winfs/WinFileSystem.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/MahjonggTyp.h"
 #include "mahjongg/tiles/SteinSet.h"
-#include "platform/kernel/PathConversion.h"
+#include "support/ContentFolder.h"
+#include "support/Measure.h"
 
 namespace {
 
@@ -61,12 +59,6 @@ bool LoadCatalog(Mahjongg::MahjonggPropertys& options)
     return options.HasActualSteinSet();
 }
 
-double Median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 } // namespace
 
 int main()
@@ -77,12 +69,7 @@ int main()
         return 1;
     }
     Engine::IRenderer& renderer = *device.renderer;
-    Engine::FileSystemInfo info = WinFS::WinFileSystem::DefaultInfo();
-    info.FOLDER_FILE = Platform::PosixToWindowsPath(VERDALUNE_CONTENT_DIR) + L"\\";
-    info.PRIORITY = 0;
-    info.READONLY = true;
-    const auto fileSystem = std::make_shared<WinFS::WinFileSystem>(info);
-    Engine::FileSystems::Instance().Add(fileSystem);
+    const TestSupport::ContentFolder content(0);
     Engine::TextureManager::SuspendOnTexLoad = false;
 
     std::vector<double> loads;
@@ -101,7 +88,7 @@ int main()
             return 1;
         }
     }
-    const double loadMs = Median(loads);
+    const double loadMs = BenchSupport::Median(loads);
 
     Mahjongg::MahjonggPropertys options(renderer);
     LoadCatalog(options);
@@ -127,7 +114,6 @@ int main()
     }
     const double pairs = static_cast<double>(kMatchRounds) * static_cast<double>(names.size() * names.size());
     const double matchNs = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / pairs;
-    Engine::FileSystems::Instance().Remove(fileSystem);
 
     std::printf("tile sets: %zu kinds, %zu textures\n", names.size(), textures);
     std::printf("  tile-set list loaded, every texture decoded: %.2f ms (budget %.0f ms)\n", loadMs, kLoadBudgetMs);

@@ -77,6 +77,15 @@ void MemoryFiles::Put(const std::wstring& name, std::vector<std::uint8_t> bytes)
     m_files[Engine::ToUpper(name)] = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
 }
 
+void MemoryFiles::PutNumbered(const std::vector<std::span<const std::uint8_t>>& pieces, std::size_t maxFiles,
+                              std::initializer_list<const wchar_t*> extensions)
+{
+    for (std::size_t i = 1; i < pieces.size() && i < maxFiles; ++i) {
+        for (const wchar_t* extension : extensions)
+            Put(std::to_wstring(i) + extension, std::vector<std::uint8_t>(pieces[i].begin(), pieces[i].end()));
+    }
+}
+
 RegisteredFiles::RegisteredFiles() : m_files(std::make_shared<MemoryFiles>())
 {
     Engine::FileSystems::Instance().Add(m_files);

@@ -2,9 +2,12 @@
 // Files served from memory through the process-wide file-system registry, so that a reader
 // finds its includes and archives as it finds them on disk.
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,10 @@ public:
     Engine::FileSystems::FileSystemList CreateList(const Engine::FileSystemInfo& info) override;
 
     void Put(const std::wstring& name, std::vector<std::uint8_t> bytes);
+    // Pieces 1 up to (not including) maxFiles of a split input, piece i as "<i><extension>" for
+    // each of the extensions (".xml").
+    void PutNumbered(const std::vector<std::span<const std::uint8_t>>& pieces, std::size_t maxFiles,
+                     std::initializer_list<const wchar_t*> extensions);
 
 private:
     // Upper-case name to contents; a held file never changes, so handles stay valid.

@@ -8,13 +8,13 @@
 
 #include "../engine/engine/sound/RecordingSound.h"
 #include "engine/engine/foundation/LogCapture.h"
-#include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/sound/IGlobalSoundVariable.h"
-#include "misc/BaseMenuManager.h"
 #include "misc/MusicChannel.h"
 #include "misc/MusicManager.h"
+#include "misc/SwitchingMenus.h"
 
 namespace {
 
@@ -68,19 +68,6 @@ protected:
     }
 
     SoundTest::RecordingSound sound;
-};
-
-class FakeMenuManager final : public Misc::BaseMenuManager {
-public:
-    void SetActiveMenu(const std::wstring& name, const double&) override
-    {
-        const std::wstring old = active;
-        active = name;
-        SignalMenuChanged.emit(name, old);
-    }
-    std::wstring GetActiveMenuName() const override { return active; }
-
-    std::wstring active;
 };
 
 TEST_F(MusicFixture, AChannelReadsItsKeysAndStartsItsCuesSilent)
@@ -178,7 +165,7 @@ TEST_F(MusicFixture, TheManagerFollowsTheMenusWithOneSecondFades)
     EXPECT_FLOAT_EQ(CueVolume(L"MUSIC"), 100.0f);
     sound.log.clear();
 
-    const auto menus = std::make_shared<FakeMenuManager>();
+    const auto menus = std::make_shared<MiscTest::SwitchingMenus>();
     menus->active = L"INGAME";
     manager.SetMenuManager(menus);
     EXPECT_FALSE(channel.IsAudible());

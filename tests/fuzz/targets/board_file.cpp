@@ -28,6 +28,7 @@
 #include "engine/engine/foundation/error.h"
 #include "fuzz/MemoryFiles.h"
 #include "mahjongg/level/BaseLevel.h"
+#include "mahjongg/level/InertLevel.h"
 #include "mahjongg/level/DragonLevel.h"
 #include "mahjongg/level/DragonTiles.h"
 #include "mahjongg/level/Level.h"
@@ -52,26 +53,6 @@ constexpr std::size_t kMaxExtraBoardBytes = 8192;
 
 constexpr std::string_view kSet = R"(<SET NAME="FUZZ" SIZE="10 20" SHIFT_IN_EBENE="8 16">
   <TYP NAME="K"/><TYP NAME="ONE"/><TYP NAME="TWO"/></SET>)";
-
-// A level kind that only reads boards.
-class BoardLevel final : public Mahjongg::BaseLevel {
-public:
-    using BaseLevel::BaseLevel;
-    void SkipAnimations(bool&) override {}
-    void UpdateDebugText() override {}
-    bool OnClick(const cml::vector2f&) override { return false; }
-    void OnHover(const cml::vector2f&) override {}
-    void Mix(float&, bool&) override {}
-    bool Tipp() override { return false; }
-    bool Undo() override { return false; }
-    bool Redo() override { return false; }
-    void GiveUp() override {}
-    void Finish(bool&) override {}
-    std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera() override { return nullptr; }
-    std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera() const override { return nullptr; }
-    std::vector<std::shared_ptr<Mahjongg::CameraGUISlot>> GetCameras() override { return {}; }
-    void UpdateTime(double&) override {}
-};
 
 // The bundled tile set's file, read once.
 const std::vector<std::uint8_t>& BundledSet()
@@ -287,7 +268,7 @@ std::size_t Read(const Engine::XML::Node& root, const std::shared_ptr<Mahjongg::
 {
     Mahjongg::LevelDescription description;
     description.normalStonesOnly = normalOnly;
-    BoardLevel level(description, nullptr, nullptr, options, &renderer);
+    LevelTest::InertLevel level(description, nullptr, nullptr, options, &renderer);
     Mahjongg::BaseLevel::Tiles tiles;
     bool hasGoal = false;
     const Mahjongg::BaseLevel::Places places = level.LoadBoard(root, tiles, hasGoal, makeEven);
@@ -325,11 +306,7 @@ void Run(Fuzz::Bytes input)
     const std::vector<Fuzz::Bytes> pieces = Fuzz::Split(input, "\n==>\n");
     Fuzz::RegisteredFiles files;
     files->Put(L"fuzz.set", std::vector<std::uint8_t>(kSet.begin(), kSet.end()));
-    for (std::size_t i = 1; i < pieces.size() && i < kMaxFiles; ++i) {
-        const std::vector<std::uint8_t> bytes(pieces[i].begin(), pieces[i].end());
-        files->Put(std::to_wstring(i) + L".xml", bytes);
-        files->Put(std::to_wstring(i) + L".png", bytes);
-    }
+    files->PutNumbered(pieces, kMaxFiles, {L".xml", L".png"});
     Engine::XML::Node root;
     if (!Engine::XML::NodeFile::FromBytes(root, pieces.front()))
         return;

@@ -243,11 +243,7 @@ void Run(Fuzz::Bytes input)
     Engine::GUIWindowBuild::g_maxCost.store(1u << 11, std::memory_order_relaxed);
     const std::vector<Fuzz::Bytes> pieces = Fuzz::Split(input, "\n==>\n");
     Fuzz::RegisteredFiles files;
-    for (std::size_t i = 1; i < pieces.size() && i < kMaxFiles; ++i) {
-        const std::vector<std::uint8_t> bytes(pieces[i].begin(), pieces[i].end());
-        files->Put(std::to_wstring(i) + L".xml", bytes);
-        files->Put(std::to_wstring(i) + L".png", bytes);
-    }
+    files->PutNumbered(pieces, kMaxFiles, {L".xml", L".png"});
     Engine::XML::Node root;
     if (!Engine::XML::NodeFile::FromBytes(root, pieces.front()))
         return;

@@ -7,24 +7,10 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "fuzz/FuzzTarget.h"
-#include "misc/BaseMenuManager.h"
 #include "misc/MusicManager.h"
+#include "misc/SwitchingMenus.h"
 
 namespace {
-
-class Menus final : public Misc::BaseMenuManager {
-public:
-    void SetActiveMenu(const std::wstring& name, const double&) override
-    {
-        const std::wstring old = m_active;
-        m_active = name;
-        SignalMenuChanged.emit(name, old);
-    }
-    std::wstring GetActiveMenuName() const override { return m_active; }
-
-private:
-    std::wstring m_active = L"MAIN";
-};
 
 void Run(Fuzz::Bytes input)
 {
@@ -44,7 +30,7 @@ void Run(Fuzz::Bytes input)
     {
         Misc::MusicManager manager(sound);
         manager.Load(root);
-        const auto menus = std::make_shared<Menus>();
+        const auto menus = std::make_shared<MiscTest::SwitchingMenus>(L"MAIN");
         manager.SetMenuManager(menus);
         for (const wchar_t* menu : {L"INGAME", L"OPTIONEN", L"MAIN", L"NULLMENU", L"ALL", L"!MAIN", L""}) {
             menus->SetActiveMenu(menu, 1.0);

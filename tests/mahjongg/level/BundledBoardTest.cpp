@@ -8,38 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine/foundation/Node.h"
-#include "engine/engine/resources/FileSystemInfo.h"
-#include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/NodeFile.h"
-#include "engine/plugins/winfs/WinFileSystem.h"
 #include "mahjongg/level/LevelTestData.h"
 #include "mahjongg/tiles/BoardPosition.h"
-#include "platform/kernel/PathConversion.h"
+#include "support/ContentFolder.h"
 
 namespace {
 
 using Mahjongg::BaseLevel;
 using Mahjongg::SteinTyp;
-
-// The content folder in the process-wide registry while it lives.
-class ContentFolder {
-public:
-    ContentFolder()
-    {
-        Engine::FileSystemInfo info = WinFS::WinFileSystem::DefaultInfo();
-        info.FOLDER_FILE = Platform::PosixToWindowsPath(VERDALUNE_CONTENT_DIR) + L"\\";
-        info.PRIORITY = 500;
-        info.READONLY = true;
-        m_fileSystem = std::make_shared<WinFS::WinFileSystem>(info);
-        Engine::FileSystems::Instance().Add(m_fileSystem);
-    }
-    ~ContentFolder() { Engine::FileSystems::Instance().Remove(m_fileSystem); }
-    ContentFolder(const ContentFolder&) = delete;
-    ContentFolder& operator=(const ContentFolder&) = delete;
-
-private:
-    std::shared_ptr<WinFS::WinFileSystem> m_fileSystem;
-};
 
 struct Read {
     explicit Read(const wchar_t* file)
@@ -55,7 +32,7 @@ struct Read {
                                                       [role](const auto& tile) { return tile->GetRole() == role; }));
     }
 
-    ContentFolder content;
+    TestSupport::ContentFolder content;
     LevelTest::LevelFixture fixture;
     std::unique_ptr<LevelTest::TestLevel> level;
     Engine::XML::Node root;

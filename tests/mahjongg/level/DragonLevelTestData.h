@@ -16,7 +16,9 @@
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/ClassicLevelTestData.h"
 #include "mahjongg/level/DragonLevel.h"
+#include "mahjongg/level/DragonScreen.h"
 #include "mahjongg/level/DragonTiles.h"
+#include "mahjongg/level/DrawerWindows.h"
 
 namespace DragonTest {
 
@@ -24,68 +26,6 @@ namespace DragonTest {
 constexpr std::string_view kOneKindSet = R"(<SET NAME="DRAGON_TEST" SIZE="10 20" SHIFT_IN_EBENE="8 16">
   <TYP NAME="K"/>
 </SET>)";
-
-// A path over the top fifth; the picture has a goal per body part; "ANI_OFF" fades out.
-constexpr std::wstring_view kScreen = LR"(<GUI>
-  <PREFAB>
-    <WINDOW NAME="DRAGONLEVEL_PREFAB">
-      <WINDOW_PARAMS>
-        <SHAPE_GOALS>
-          <SHAPE_GOAL NAME="START"><RELATIV L="0" T="0" R="0.1" B="0.2"/></SHAPE_GOAL>
-          <SHAPE_GOAL NAME="GOAL"><RELATIV L="0.9" T="0" R="1" B="0.2"/></SHAPE_GOAL>
-        </SHAPE_GOALS>
-        <OPTION_GOALS><OPTION_GOAL NAME="GONE" ALPHA="0"/></OPTION_GOALS>
-        <ANIM_GOALS>
-          <ANIM_GOAL NAME="ANI_START" SHAPE="START"/>
-          <ANIM_GOAL NAME="ANI_GOAL" SHAPE="GOAL"/>
-          <ANIM_GOAL NAME="ANI_OFF" OPTIONS="GONE"/>
-        </ANIM_GOALS>
-      </WINDOW_PARAMS>
-      <WINDOW NAME="PICTURE">
-        <WINDOW_PARAMS>
-          <ANIM_GOALS>
-            <ANIM_GOAL NAME="ANI_HEAD"/><ANIM_GOAL NAME="ANI_ARM"/><ANIM_GOAL NAME="ANI_BODY"/>
-            <ANIM_GOAL NAME="ANI_LEG"/><ANIM_GOAL NAME="ANI_TAIL"/><ANIM_GOAL NAME="ANI_DRAGON"/>
-          </ANIM_GOALS>
-        </WINDOW_PARAMS>
-      </WINDOW>
-    </WINDOW>
-  </PREFAB>
-  <WINDOW NAME="LEVEL">
-    <WINDOW_PARAMS>
-      <SHAPE_GOALS><SHAPE_GOAL NAME="FULL"><RELATIV L="0" T="0" R="1" B="1"/></SHAPE_GOAL></SHAPE_GOALS>
-      <ANIM_GOALS><ANIM_GOAL NAME="ANI_DRAGON_LEVEL" SHAPE="FULL"/></ANIM_GOALS>
-    </WINDOW_PARAMS>
-    <WINDOW NAME="DRAGON_HG">
-      <WINDOW_PARAMS><ANIM_GOALS><ANIM_GOAL NAME="ANI_NORMAL"/><ANIM_GOAL NAME="ANI_OFF"/></ANIM_GOALS></WINDOW_PARAMS>
-    </WINDOW>
-  </WINDOW>
-</GUI>)";
-
-// A segment's window seam: relative coordinates land in the window's quad.
-class SegmentSeam : public Mahjongg::SteinDrawerWindow {
-public:
-    explicit SegmentSeam(const std::shared_ptr<Engine::GUIWindow>& window)
-        : m_window(window)
-    {
-    }
-    cml::vector4f RefreshColor() override { return {1.0f, 1.0f, 1.0f, 1.0f}; }
-    void TransformQuads(std::vector<Engine::QUAD<float>>& quads) override
-    {
-        const std::shared_ptr<Engine::GUIWindow> window = m_window.lock();
-        if (!window)
-            return;
-        const Engine::QUAD<float> area = window->GetQuad();
-        for (Engine::QUAD<float>& quad : quads) {
-            for (Engine::QUAD<float>::Point* corner : {&quad.c0, &quad.c1, &quad.c2, &quad.c3})
-                *corner = area.GetRelPoint(*corner);
-        }
-    }
-    void RequestRedraw() override {}
-
-private:
-    std::weak_ptr<Engine::GUIWindow> m_window;
-};
 
 inline std::wstring Row(int count, float y = 0.0f, float spacing = 2.0f)
 {
@@ -106,7 +46,7 @@ public:
             system = std::make_unique<Engine::GUISystem>();
             system->SetScreenQuad(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 800.0f, 600.0f)));
             Engine::XML::Node root;
-            Engine::XML::NodeFile::Deserialize(root, std::wstring(kScreen));
+            Engine::XML::NodeFile::Deserialize(root, DragonScreen(L"0.1", L"0.9", true));
             system->Load(root);
             levelWindow = system->GetWindows().at(0);
         }
@@ -121,7 +61,9 @@ public:
 
     Mahjongg::DragonLevel::WindowSeam Seam() const
     {
-        return [](const std::shared_ptr<Engine::GUIWindow>& window) { return std::make_shared<SegmentSeam>(window); };
+        return [](const std::shared_ptr<Engine::GUIWindow>& window) {
+            return std::make_shared<LevelTest::GUIWindowSeam>(window);
+        };
     }
 
     // The level on a board of these entries, every tile at rest.

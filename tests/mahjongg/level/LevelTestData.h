@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mahjongg/level/BaseLevel.h"
+#include "mahjongg/level/InertLevel.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/SteinTestData.h"
 #include "mahjongg/tiles/Stein.h"
@@ -14,23 +15,11 @@
 
 namespace LevelTest {
 
-class TestLevel final : public Mahjongg::BaseLevel {
+// Counts the clock's steps and opens the moves to the tests.
+class TestLevel final : public InertLevel {
 public:
-    using BaseLevel::BaseLevel;
+    using InertLevel::InertLevel;
 
-    void SkipAnimations(bool&) override {}
-    void UpdateDebugText() override {}
-    bool OnClick(const cml::vector2f&) override { return false; }
-    void OnHover(const cml::vector2f&) override {}
-    void Mix(float&, bool&) override {}
-    bool Tipp() override { return false; }
-    bool Undo() override { return false; }
-    bool Redo() override { return false; }
-    void GiveUp() override {}
-    void Finish(bool&) override {}
-    std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera() override { return nullptr; }
-    std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera() const override { return nullptr; }
-    std::vector<std::shared_ptr<Mahjongg::CameraGUISlot>> GetCameras() override { return {}; }
     void UpdateTime(double& elapsed) override
     {
         ++updateTimeCalls;

@@ -9,14 +9,11 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/rendering/TextureManager.h"
-#include "engine/engine/resources/FileSystemInfo.h"
-#include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/NodeFile.h"
-#include "engine/plugins/winfs/WinFileSystem.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/MahjonggTyp.h"
 #include "mahjongg/tiles/SteinSet.h"
-#include "platform/kernel/PathConversion.h"
+#include "support/ContentFolder.h"
 #include "support/CpuRenderer.h"
 
 namespace {
@@ -24,29 +21,9 @@ namespace {
 using Mahjongg::SteinSet;
 using Mahjongg::SteinTyp;
 
-// The content folder in the process-wide registry while it lives.
-class ContentFolder {
-public:
-    ContentFolder()
-    {
-        Engine::FileSystemInfo info = WinFS::WinFileSystem::DefaultInfo();
-        info.FOLDER_FILE = Platform::PosixToWindowsPath(VERDALUNE_CONTENT_DIR) + L"\\";
-        info.PRIORITY = 500;
-        info.READONLY = true;
-        m_fileSystem = std::make_shared<WinFS::WinFileSystem>(info);
-        Engine::FileSystems::Instance().Add(m_fileSystem);
-    }
-    ~ContentFolder() { Engine::FileSystems::Instance().Remove(m_fileSystem); }
-    ContentFolder(const ContentFolder&) = delete;
-    ContentFolder& operator=(const ContentFolder&) = delete;
-
-private:
-    std::shared_ptr<WinFS::WinFileSystem> m_fileSystem;
-};
-
 class BundledTileSet : public ::testing::Test {
 protected:
-    ContentFolder content;
+    TestSupport::ContentFolder content;
     TestSupport::CpuRenderer renderer;
     Mahjongg::MahjonggPropertys options{renderer};
 };

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/InputScript.h"
+#include "platform/window/SdlEvents.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/WindowClass.h"
 #include "platform/window/WindowMessages.h"
@@ -66,48 +67,14 @@ protected:
 
     void Key(bool down, SDL_Scancode scancode, SDL_Keycode symbol, std::uint16_t mod = KMOD_NONE, bool repeat = false)
     {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.windowID = Id();
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.repeat = repeat ? 1 : 0;
-        event.key.keysym.scancode = scancode;
-        event.key.keysym.sym = symbol;
-        event.key.keysym.mod = mod;
-        SDL_PushEvent(&event);
+        WindowTest::PushKey(Id(), down, scancode, symbol, mod, repeat);
     }
-
-    void Text(const char* utf8)
-    {
-        SDL_Event event{};
-        event.type = SDL_TEXTINPUT;
-        event.text.windowID = Id();
-        SDL_strlcpy(event.text.text, utf8, sizeof(event.text.text));
-        SDL_PushEvent(&event);
-    }
-
+    void Text(const char* utf8) { WindowTest::PushText(Id(), utf8); }
     void Button(bool down, std::uint8_t button, std::uint8_t clicks, int x, int y)
     {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = Id();
-        event.button.button = button;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = clicks;
-        event.button.x = x;
-        event.button.y = y;
-        SDL_PushEvent(&event);
+        WindowTest::PushButton(Id(), down, button, clicks, x, y);
     }
-
-    void Motion(int x, int y)
-    {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = Id();
-        event.motion.x = x;
-        event.motion.y = y;
-        SDL_PushEvent(&event);
-    }
+    void Motion(int x, int y) { WindowTest::PushMotion(Id(), x, y); }
 
     void Wheel(int y, bool flipped = false)
     {

@@ -6,10 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/core/WorkerLoops.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IRenderer.h"
-#include "support/InertWindow.h"
-#include "support/ModesRenderer.h"
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/resources/MyEngine.h"
@@ -41,13 +40,7 @@ TEST(DisplayWithWorkers, AnExpiredCountdownRevertsWithoutHanging)
     EXPECT_EXIT(
         {
             MyEngine& engine = MyEngine::Instance();
-            engine.SetRenderPeriod(0.001);
-            engine.SetUpdatePeriod(0.001);
-            engine.SetInputPeriod(0.001);
-            engine.SetLoopThreads(7);
-            Engine::Display& display = *engine.GetDisplay();
-            display.InstallWindow(std::make_shared<TestSupport::IdleWindow>());
-            display.InstallRenderer(std::make_shared<TestSupport::ModesRenderer>());
+            Engine::Display& display = CoreTest::UseWorkerLoops(engine);
             display.GetBaseParams().confirmTime = 0.05f;
             if (!display.Init())
                 std::_Exit(2);

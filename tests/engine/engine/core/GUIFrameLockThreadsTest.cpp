@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/core/WorkerLoops.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/QUAD.h"
 #include "engine/engine/foundation/Timer.h"
@@ -22,8 +23,6 @@
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
-#include "support/InertWindow.h"
-#include "support/ModesRenderer.h"
 #include "support/RecordingSprite.h"
 
 namespace GUIFrameLockThreadsTests {
@@ -84,13 +83,7 @@ TEST(GUIFrameLockWithWorkers, AClickThatChangesTheDisplayModeUnderTheFrameLockDo
                 std::_Exit(5);
             }).detach();
             MyEngine& engine = MyEngine::Instance();
-            engine.SetRenderPeriod(0.001);
-            engine.SetUpdatePeriod(0.001);
-            engine.SetInputPeriod(0.001);
-            engine.SetLoopThreads(7);
-            Engine::Display& display = *engine.GetDisplay();
-            display.InstallWindow(std::make_shared<TestSupport::IdleWindow>());
-            display.InstallRenderer(std::make_shared<TestSupport::ModesRenderer>());
+            Engine::Display& display = CoreTest::UseWorkerLoops(engine);
             if (!display.Init())
                 std::_Exit(2);
 

@@ -15,6 +15,7 @@
 #include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUITestSupport.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/resources/FileSystems.h"
@@ -24,6 +25,8 @@
 #include "engine/engine/text/TextManager.h"
 #include "support/CpuRenderer.h"
 #include "support/CpuTextureManager.h"
+#include "support/RecordingSprite.h"
+#include "support/ReportingLevels.h"
 
 namespace ContentScreenTest {
 
@@ -61,6 +64,20 @@ protected:
         Engine::MyEngine::Instance().GetDisplay()->UninstallRenderer(renderer);
         Engine::FileSystems::Instance().Remove(files);
     }
+
+    // A GUI system over a 1024 x 768 screen, drawing with a recording sprite, every log level on
+    // and its lines captured while it lives.
+    struct CapturedScreen {
+        CapturedScreen()
+        {
+            system.SetSprite(&sprite);
+            system.SetScreenQuad(GUITest::Rect(0, 0, 1024, 768));
+        }
+        const TestSupport::AllLogLevels levels;
+        Engine::LogCapture capture;
+        Engine::GUISystem system;
+        TestSupport::RecordingSprite sprite;
+    };
 
     // The game's texts, which the screens show.
     static void LoadTexts()

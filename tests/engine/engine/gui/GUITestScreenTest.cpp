@@ -54,12 +54,9 @@ TEST_F(GUITestScreen, LoadsEveryWindowWithItsLookAndNoErrorOrWarning)
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
     ASSERT_NO_FATAL_FAILURE(LoadTexts());
 
-    const TestSupport::AllLogLevels levels;
-    Engine::LogCapture capture;
-    Engine::GUISystem system;
-    TestSupport::RecordingSprite sprite;
-    system.SetSprite(&sprite);
-    system.SetScreenQuad(GUITest::Rect(0, 0, 1024, 768));
+    CapturedScreen captured;
+    Engine::GUISystem& system = captured.system;
+    const Engine::LogCapture& capture = captured.capture;
     Engine::XML::Node file;
     ASSERT_TRUE(Engine::XML::NodeFile::Load(file, L"gui\\testscreen.gui"));
     system.Load(file);

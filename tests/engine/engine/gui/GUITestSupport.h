@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the GUI tests: nodes from text, quads from rectangle edges, a timer stepped by hand
-// and the window code's log lines.
+// Shared by the GUI tests: nodes from text, quads from rectangle edges, a timer stepped by hand,
+// the window code's log lines and the goals a window reached.
 
 #include <regex>
 #include <string>
@@ -12,9 +12,14 @@
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/QUAD.h"
+#include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/TimeMeasure.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "support/LogLines.h"
+
+namespace Engine {
+class GUIWindow;
+}
 
 namespace GUITest {
 
@@ -50,6 +55,16 @@ struct SteppedTimer : Engine::TimeMeasure {
     {
     }
     void Step(double seconds) { UpdateChildren(Advance(seconds), seconds, 0xFFFFFFFFu); }
+};
+
+// The goals a window reached, in order (connect onReached to its sigGoalReached).
+struct ReachedGoals : SigSlot::has_slots {
+    std::vector<std::wstring> reached;
+    int onReached(Engine::GUIWindow*, const std::wstring& goal)
+    {
+        reached.push_back(goal);
+        return 0;
+    }
 };
 
 } // namespace GUITest

@@ -31,12 +31,9 @@ TEST_F(WidgetsScreen, LoadsItsWidgetsWithTheirStatesAndNoErrorOrWarning)
 {
     ASSERT_NO_FATAL_FAILURE(LoadTexts());
 
-    const TestSupport::AllLogLevels levels;
-    Engine::LogCapture capture;
-    Engine::GUISystem system;
-    TestSupport::RecordingSprite sprite;
-    system.SetSprite(&sprite);
-    system.SetScreenQuad(GUITest::Rect(0, 0, 1024, 768));
+    CapturedScreen captured;
+    Engine::GUISystem& system = captured.system;
+    const Engine::LogCapture& capture = captured.capture;
     for (const wchar_t* name : {L"gui\\testscreen.gui", L"gui\\widgets.gui"}) {
         Engine::XML::Node file;
         ASSERT_TRUE(Engine::XML::NodeFile::Load(file, name));

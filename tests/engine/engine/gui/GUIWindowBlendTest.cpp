@@ -48,15 +48,6 @@ constexpr std::wstring_view kGoals = LR"(<WINDOW NAME="W">
   </WINDOW_PARAMS>
 </WINDOW>)";
 
-struct ReachedGoals : SigSlot::has_slots {
-    std::vector<std::wstring> reached;
-    int onReached(GUIWindow*, const std::wstring& goal)
-    {
-        reached.push_back(goal);
-        return 0;
-    }
-};
-
 std::shared_ptr<GUIWindow> MakeGoalWindow(const std::wstring& name = L"W")
 {
     auto window = std::make_shared<GUIWindow>();
@@ -104,8 +95,8 @@ TEST(AnimGoalRequestTest, LoadReadsTheNodeAndItsTextValues)
 TEST(GUIWindowBlendTest, SpeedZeroSetsTheGoalAtOnce)
 {
     const auto window = MakeGoalWindow();
-    ReachedGoals counter;
-    window->sigGoalReached.connect(&counter, &ReachedGoals::onReached);
+    GUITest::ReachedGoals counter;
+    window->sigGoalReached.connect(&counter, &GUITest::ReachedGoals::onReached);
     SetGoalAtOnce(*window, L"C");
     EXPECT_EQ(counter.reached, std::vector<std::wstring>{L"C"});
     EXPECT_EQ(window->GetCurrentGoalName(), L"C");
@@ -342,8 +333,8 @@ TEST(GUIWindowBlendTest, DeltaWithADelayMovesTheIndexWhenMade)
 TEST(GUIWindowBlendTest, SetAnimBetweenGoalsShowsAFixedLook)
 {
     const auto window = MakeGoalWindow();
-    ReachedGoals counter;
-    window->sigGoalReached.connect(&counter, &ReachedGoals::onReached);
+    GUITest::ReachedGoals counter;
+    window->sigGoalReached.connect(&counter, &GUITest::ReachedGoals::onReached);
     EXPECT_FALSE(window->SetAnimBetweenGoals(L"A", L"NONE", 0.5f, 1.0f));
     EXPECT_FALSE(window->SetAnimBetweenGoals(L"NONE", L"B", 0.5f, 1.0f));
     EXPECT_TRUE(window->HasNoActualGoal());

@@ -50,15 +50,6 @@ constexpr std::wstring_view kGoals = LR"(<WINDOW NAME="W">
   </WINDOW_PARAMS>
 </WINDOW>)";
 
-struct ReachedGoals : SigSlot::has_slots {
-    std::vector<std::wstring> reached;
-    int onReached(GUIWindow*, const std::wstring& goal)
-    {
-        reached.push_back(goal);
-        return 0;
-    }
-};
-
 struct Counter : SigSlot::has_slots {
     int count = 0;
     int onWindow(GUIWindow*)
@@ -108,9 +99,9 @@ TEST_F(WindowUpdate, ABlendEndsAtItsStopAndReportsTheGoalOnce)
     const TestSupport::AllLogLevels levels;
     Engine::LogCapture capture;
     const Ptr window = Make(L"W");
-    ReachedGoals goals;
+    GUITest::ReachedGoals goals;
     Request(*window, L"A", 0.0f);
-    window->sigGoalReached.connect(&goals, &ReachedGoals::onReached);
+    window->sigGoalReached.connect(&goals, &GUITest::ReachedGoals::onReached);
     AnimGoalRequest request(L"B", 2.0f, 0.0f, DelayDelType::DEL_ALL, false);
     request.stopAtPercent = 0.5f;
     request.blendPow = 2.0f;
@@ -145,8 +136,8 @@ TEST_F(WindowUpdate, ABlendEndsAtItsStopAndReportsTheGoalOnce)
 TEST_F(WindowUpdate, DelayedRequestsFireInTheFramesTheirDelaysRunOut)
 {
     const Ptr window = Make(L"W");
-    ReachedGoals goals;
-    window->sigGoalReached.connect(&goals, &ReachedGoals::onReached);
+    GUITest::ReachedGoals goals;
+    window->sigGoalReached.connect(&goals, &GUITest::ReachedGoals::onReached);
     Request(*window, L"B", 0.0f, 0.125f, DelayDelType::NONE);
     Request(*window, L"C", 0.0f, 0.25f, DelayDelType::NONE);
     EXPECT_TRUE(goals.reached.empty());
@@ -459,8 +450,8 @@ TEST_F(WindowUpdate, ABlendWhoseGoalWasRemovedEndsWhereItStands)
     Engine::LogCapture capture;
     const Ptr window = Make(L"W");
     Request(*window, L"A", 0.0f);
-    ReachedGoals goals;
-    window->sigGoalReached.connect(&goals, &ReachedGoals::onReached);
+    GUITest::ReachedGoals goals;
+    window->sigGoalReached.connect(&goals, &GUITest::ReachedGoals::onReached);
     Request(*window, L"B", 1.0f);
     Step(*window, 0.25);
     const float left = Left(*window);

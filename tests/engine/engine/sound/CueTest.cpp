@@ -17,30 +17,6 @@ using SoundTest::MakeNode;
 using SoundTest::MakeTextNode;
 
 // Writes every signal of a cue.
-class CueSignals : public SigSlot::has_slots {
-public:
-    explicit CueSignals(Engine::ISoundPlayAble& cue)
-    {
-        cue.Started.connect(this, &CueSignals::onStarted);
-        cue.Stopped.connect(this, &CueSignals::onStopped);
-        cue.Paused.connect(this, &CueSignals::onPaused);
-        cue.Resumed.connect(this, &CueSignals::onResumed);
-    }
-
-    Lines lines;
-
-private:
-    int Write(const wchar_t* what, Engine::ISoundPlayableType::Enumeration type)
-    {
-        lines.push_back(std::wstring(what) + L" " + std::to_wstring(type));
-        return 0;
-    }
-    int onStarted(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Started", t); }
-    int onStopped(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Stopped", t); }
-    int onPaused(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Paused", t); }
-    int onResumed(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Resumed", t); }
-};
-
 Engine::XML::Node OneWave(const std::wstring& wave)
 {
     return MakeNode(L"WAVES_TO_PLAY", {}, {MakeNode(L"WAVE", {{L"WAVE", wave}})});
@@ -88,7 +64,7 @@ TEST_F(CueTest, PlaysItsWavesOneAfterTheOtherAndStopsAfterTheLast)
     const auto cue = Play(L"TWO");
     ASSERT_NE(cue, nullptr);
     EXPECT_EQ(cue->GetType(), Engine::ISoundPlayableType::CUE);
-    CueSignals signals(*cue);
+    SoundTest::SignalLog signals(*cue);
 
     EXPECT_TRUE(cue->Play(0.0f));
     for (int i = 0; i < 3; ++i)
@@ -106,7 +82,7 @@ TEST_F(CueTest, PlaysItsWavesOneAfterTheOtherAndStopsAfterTheLast)
 TEST_F(CueTest, StopPauseAndResumeReachTheWaveAndAreReportedOnce)
 {
     const auto cue = Play(L"TWO");
-    CueSignals signals(*cue);
+    SoundTest::SignalLog signals(*cue);
     cue->Play(0.0f);
     cue->Pause(true);
     cue->Pause(false);
@@ -121,7 +97,7 @@ TEST_F(CueTest, StopPauseAndResumeReachTheWaveAndAreReportedOnce)
 TEST_F(CueTest, FollowsItsWavesStateChangesFromTheDevice)
 {
     const auto cue = Play(L"TWO");
-    CueSignals signals(*cue);
+    SoundTest::SignalLog signals(*cue);
     cue->Play(0.0f);
     const auto wave = sound.waves.back();
     wave->DevicePause(true);
@@ -135,7 +111,7 @@ TEST_F(CueTest, FollowsItsWavesStateChangesFromTheDevice)
 TEST_F(CueTest, ACueWithoutWavesNeverPlays)
 {
     const auto cue = Play(L"EMPTY");
-    CueSignals signals(*cue);
+    SoundTest::SignalLog signals(*cue);
     EXPECT_EQ(cue->GetCurrentWave(), nullptr);
     EXPECT_FALSE(cue->Play(0.0f));
     EXPECT_FALSE(cue->AdvanceWave());

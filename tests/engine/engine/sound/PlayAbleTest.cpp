@@ -17,31 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Writes every signal of a playable as "<signal> <kind>".
-class SignalLog : public SigSlot::has_slots {
-public:
-    explicit SignalLog(Engine::ISoundPlayAble& playable)
-    {
-        playable.Started.connect(this, &SignalLog::onStarted);
-        playable.Stopped.connect(this, &SignalLog::onStopped);
-        playable.Paused.connect(this, &SignalLog::onPaused);
-        playable.Resumed.connect(this, &SignalLog::onResumed);
-    }
-
-    std::vector<std::wstring> lines;
-
-private:
-    int Write(const wchar_t* what, Engine::ISoundPlayableType::Enumeration type)
-    {
-        lines.push_back(std::wstring(what) + L" " + std::to_wstring(type));
-        return 0;
-    }
-    int onStarted(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Started", t); }
-    int onStopped(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Stopped", t); }
-    int onPaused(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Paused", t); }
-    int onResumed(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Resumed", t); }
-};
-
 using Lines = std::vector<std::wstring>;
 
 // A wave of the recording back-end on the internal timer, which runs on the fake clock.
@@ -58,7 +33,7 @@ protected:
     Engine::InternalTimerScope internalTimer{timer};
     SoundTest::RecordingSound sound;
     std::shared_ptr<SoundTest::RecordingWave> wave = sound.MakeWave(L"w");
-    SignalLog signals{*wave};
+    SoundTest::SignalLog signals{*wave};
 };
 
 TEST_F(PlayAbleTest, DelayedPlayStartsWhenItsSlotFires)

@@ -11,27 +11,20 @@
 #include <vector>
 
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/sound/ICueSoundVariable.h"
 #include "engine/engine/sound/ISound.h"
 #include "engine/engine/sound/ISoundCue.h"
 #include "engine/engine/sound/ISoundCuePrefab.h"
 #include "engine/engine/sound/ISoundCueWaveListToPlayEntry.h"
+#include "engine/engine/sound/ISoundPlayAble.h"
 #include "engine/engine/sound/IWave.h"
+#include "support/MakeNode.h"
 
 namespace SoundTest {
 
 // A node with attributes and children, as a sound list file would hold it.
-inline Engine::XML::Node MakeNode(const std::wstring& name,
-                                  std::initializer_list<std::pair<std::wstring, std::wstring>> attributes = {},
-                                  std::initializer_list<Engine::XML::Node> children = {})
-{
-    Engine::XML::Node node(name);
-    for (const auto& [key, value] : attributes)
-        node.AddAttribute(Engine::XML::Attribute(key, value));
-    for (const Engine::XML::Node& child : children)
-        node.AddChild(child);
-    return node;
-}
+using TestSupport::MakeNode;
 
 // A node whose unnamed text values are the given texts ("MIXER" lists of a cue template).
 inline Engine::XML::Node MakeTextNode(const std::wstring& name, std::initializer_list<std::wstring> texts)
@@ -206,5 +199,30 @@ inline bool RecordingCue::SelectNextWave()
     SetCurrentWave(m_recordingSound.MakeWave(entry->GetWaveName()));
     return true;
 }
+
+// Writes every signal of a playable as "<signal> <kind>".
+class SignalLog : public SigSlot::has_slots {
+public:
+    explicit SignalLog(Engine::ISoundPlayAble& playable)
+    {
+        playable.Started.connect(this, &SignalLog::onStarted);
+        playable.Stopped.connect(this, &SignalLog::onStopped);
+        playable.Paused.connect(this, &SignalLog::onPaused);
+        playable.Resumed.connect(this, &SignalLog::onResumed);
+    }
+
+    std::vector<std::wstring> lines;
+
+private:
+    int Write(const wchar_t* what, Engine::ISoundPlayableType::Enumeration type)
+    {
+        lines.push_back(std::wstring(what) + L" " + std::to_wstring(type));
+        return 0;
+    }
+    int onStarted(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Started", t); }
+    int onStopped(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Stopped", t); }
+    int onPaused(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Paused", t); }
+    int onResumed(Engine::ISoundPlayAble&, Engine::ISoundPlayableType::Enumeration t) { return Write(L"Resumed", t); }
+};
 
 } // namespace SoundTest

@@ -19,17 +19,8 @@ class D3D9RenderStatePixels : public GfxTest::DeviceTest {
 protected:
     void SetUp() override
     {
-        Engine::DisplayBaseParams& params = m_display.GetBaseParams();
-        params.actualMode.fullscreen = false;
-        m_renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        m_display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
-        m_display.InstallRenderer(m_renderer);
-        ASSERT_TRUE(m_display.Init());
-        ASSERT_NE(m_renderer->GetDevice(), nullptr);
-        Engine::DisplayModeFullscreen mode = params.actualMode;
-        mode.SetWindowSize(kWidth, kHeight);
-        mode.SetRenderResolution(kWidth, kHeight);
-        ASSERT_TRUE(m_renderer->SetMode(mode, nullptr));
+        ASSERT_TRUE(D3D9Test::StartWindowed(m_display, m_renderer));
+        ASSERT_TRUE(D3D9Test::SetWindowedSize(*m_renderer, m_display.GetBaseParams(), kWidth, kHeight));
         ASSERT_EQ(m_renderer->GetPresentParameters().BackBufferWidth, kWidth);
 
         m_direct3D = m_renderer->GetDirect3D();

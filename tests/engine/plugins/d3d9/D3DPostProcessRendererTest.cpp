@@ -70,13 +70,7 @@ protected:
         files->files[L"postprocess_copy.fx"] = ReadContent("postprocess_copy.fx");
         ASSERT_FALSE(files->files[L"postprocess_copy.fx"].empty());
         Engine::FileSystems::Instance().Add(files);
-        Engine::DisplayBaseParams& params = display.GetBaseParams();
-        params.actualMode.fullscreen = false;
-        renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
-        display.InstallRenderer(renderer);
-        ASSERT_TRUE(display.Init());
-        ASSERT_NE(renderer->GetDevice(), nullptr);
+        ASSERT_TRUE(D3D9Test::StartWindowed(display, renderer));
         post = std::dynamic_pointer_cast<D3D9::D3DPostProcessRenderer>(renderer->GetPostProcessRenderer());
         ASSERT_TRUE(post);
     }

@@ -37,17 +37,12 @@
 #include "platform/gfx/GfxTestSupport.h"
 
 #include "OffscreenDevice.h"
+#include "SpriteDevice.h"
 
 namespace {
 
 using Engine::SpriteBatchFlags;
 using Color = Engine::Texture2D::Color;
-
-std::string ReadContent(const char* name)
-{
-    std::ifstream in(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "Effects" / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Sprite modes are process-wide; a test that switches them puts them back.
 class SpriteModes {
@@ -65,24 +60,11 @@ class SpriteDrawing : public GfxTest::DeviceTest {
 protected:
     void SetUp() override
     {
-        m_effects.WriteInRoot("sprite_dx9.eff", ReadContent("sprite_dx9.eff"));
-        m_effects.WriteInRoot("sprite_dx9.fx", ReadContent("sprite_dx9.fx"));
-        Engine::DisplayBaseParams& params = m_display.GetBaseParams();
-        params.actualMode.fullscreen = false;
-        m_renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        m_display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
-        m_display.InstallRenderer(m_renderer);
-        ASSERT_TRUE(m_display.Init());
-        ASSERT_NE(m_renderer->GetDevice(), nullptr);
+        D3D9Test::WriteSpriteEffects(m_effects);
+        ASSERT_TRUE(D3D9Test::StartWindowed(m_display, m_renderer));
         ASSERT_NO_FATAL_FAILURE(Resize(kWidth, kHeight));
 
-        m_direct3D = m_renderer->GetDirect3D();
-        m_direct3D->AddRef();
-        m_device = m_renderer->GetDevice();
-        m_device->AddRef();
-        m_sprite = dynamic_cast<D3D9::D3DSprite*>(m_renderer->GetSprite());
-        ASSERT_NE(m_sprite, nullptr);
-        ASSERT_TRUE(m_sprite->GetCurrentEffect()) << "the sprite effects did not load";
+        ASSERT_NO_FATAL_FAILURE(D3D9Test::TakeDevice(*m_renderer, m_direct3D, m_device, m_sprite));
         ASSERT_TRUE(m_renderer->BeginScene());
         ClearTo(0.0f, 0.0f, 0.0f);
         Engine::RenderCounters::Reset();
@@ -97,10 +79,8 @@ protected:
 
     void Resize(std::uint32_t width, std::uint32_t height)
     {
-        Engine::DisplayModeFullscreen mode = m_display.GetBaseParams().actualMode;
-        mode.SetWindowSize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
-        mode.SetRenderResolution(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
-        ASSERT_TRUE(m_renderer->SetMode(mode, nullptr));
+        ASSERT_TRUE(D3D9Test::SetWindowedSize(*m_renderer, m_display.GetBaseParams(), static_cast<std::int32_t>(width),
+                                              static_cast<std::int32_t>(height)));
         ASSERT_EQ(m_renderer->GetPresentParameters().BackBufferWidth, width);
     }
 
@@ -130,23 +110,7 @@ protected:
     std::shared_ptr<Engine::Texture2D> MakeTexture(std::int32_t width, std::int32_t height,
                                                    const std::function<Color(std::uint32_t, std::uint32_t)>& colorAt)
     {
-        std::shared_ptr<Engine::Texture2D> texture = m_renderer->GetTextureManager()->CreateTexture2D().lock();
-        EXPECT_TRUE(texture);
-        if (!texture)
-            return nullptr;
-        Engine::Texture2DInfo info;
-        info.width = width;
-        info.height = height;
-        info.mipLevels = 1;
-        EXPECT_TRUE(texture->CreateFromUserEingabe(info).ok);
-        EXPECT_TRUE(texture->Lock(Engine::Texture2D::Rect(0, 0, width, height), Engine::LockFlags::WRITE, 0));
-        for (std::int32_t y = 0; y < height; ++y) {
-            for (std::int32_t x = 0; x < width; ++x)
-                texture->SetPixel(colorAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)),
-                                  static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-        }
-        EXPECT_TRUE(texture->Unlock(0));
-        return texture;
+        return D3D9Test::MakeTexture(*m_renderer, width, height, colorAt);
     }
 
     std::shared_ptr<Engine::Texture2D> Plain(const Color& color)

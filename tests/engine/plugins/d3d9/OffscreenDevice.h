@@ -39,6 +39,31 @@ private:
     Platform::HeadlessWindow m_native;
 };
 
+// Starts a windowed D3D9 renderer in the display on the window, or on a new one without a native
+// window when none is given. False when the display did not start or the renderer has no device.
+inline bool StartWindowed(Engine::Display& display, std::shared_ptr<D3D9::D3D9Renderer>& renderer,
+                          std::shared_ptr<Engine::IWindow> window = nullptr)
+{
+    Engine::DisplayBaseParams& params = display.GetBaseParams();
+    params.actualMode.fullscreen = false;
+    renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
+    if (!window)
+        window = std::make_shared<NoNativeWindow>(params);
+    display.InstallWindow(window);
+    display.InstallRenderer(renderer);
+    return display.Init() && renderer->GetDevice() != nullptr;
+}
+
+// A windowed mode of the display's whose window and render resolution are width x height.
+inline bool SetWindowedSize(D3D9::D3D9Renderer& renderer, const Engine::DisplayBaseParams& params, std::int32_t width,
+                            std::int32_t height)
+{
+    Engine::DisplayModeFullscreen mode = params.actualMode;
+    mode.SetWindowSize(width, height);
+    mode.SetRenderResolution(width, height);
+    return renderer.SetMode(mode, nullptr);
+}
+
 // Started in the constructor; check Started() before use.
 struct OffscreenDevice {
     OffscreenDevice()

@@ -12,6 +12,7 @@
 #include "engine/engine/resources/ZlibStream.h"
 #include "engine/plugins/winfs/WinFileSystem.h"
 #include "support/DeflatedZeros.h"
+#include "support/FoundFiles.h"
 #include "support/LogLines.h"
 #include "support/TempFolder.h"
 
@@ -181,14 +182,9 @@ TEST_F(GOB2FileSystemTest, PatternsFollowArchiveOrder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.pattern));
-        std::vector<Engine::FileSystems::FileEntry> entries;
-        EXPECT_EQ(archive->FindFiles(c.pattern, entries), !c.names.empty());
-        std::vector<std::wstring> names;
-        for (const auto& entry : entries) {
-            names.push_back(entry.name);
-            EXPECT_EQ(entry.fileSystem, archive);
-        }
-        EXPECT_EQ(names, c.names);
+        const TestSupport::FoundFiles found = TestSupport::FindFiles(archive, c.pattern);
+        EXPECT_EQ(found.answer, !c.names.empty());
+        EXPECT_EQ(found.names, c.names);
     }
 
     Engine::FilePtr file;

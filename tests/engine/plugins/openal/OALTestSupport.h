@@ -9,13 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine/resources/FileSystems.h"
-#include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/sound/ISoundPlayAble.h"
 #include "engine/engine/sound/SoundBaseParams.h"
 #include "engine/plugins/openal/OALSound.h"
+#include "support/MakeNode.h"
 #include "support/SoundFixtures.h"
 
 namespace OALTest {
@@ -33,16 +34,7 @@ constexpr int kMixerDelay = 256;
 
 using Attributes = std::initializer_list<std::pair<std::wstring, std::wstring>>;
 
-inline Engine::XML::Node MakeNode(const std::wstring& name, Attributes attributes = {},
-                                  std::initializer_list<Engine::XML::Node> children = {})
-{
-    Engine::XML::Node node(name);
-    for (const auto& [key, value] : attributes)
-        node.AddAttribute(Engine::XML::Attribute(key, value));
-    for (const Engine::XML::Node& child : children)
-        node.AddChild(child);
-    return node;
-}
+using TestSupport::MakeNode;
 
 // A cue template playing the given waves of a bank, one pick per pass.
 inline Engine::XML::Node CueEntry(const std::wstring& name, const std::wstring& wave, const std::wstring& bank,

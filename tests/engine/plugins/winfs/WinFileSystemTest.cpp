@@ -18,6 +18,7 @@
 #include "engine/plugins/winfs/WinPath.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/LogTestSupport.h"
+#include "support/FoundFiles.h"
 #include "support/LogLines.h"
 #include "support/TempFolder.h"
 
@@ -161,14 +162,9 @@ TEST_F(WinFileSystemTest, FindFilesKeepsTheFolderPartOfThePattern)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.pattern));
-        std::vector<Engine::FileSystems::FileEntry> entries;
-        EXPECT_EQ(fileSystem->FindFiles(c.pattern, entries), !c.names.empty());
-        std::vector<std::wstring> names;
-        for (const auto& entry : entries) {
-            names.push_back(entry.name);
-            EXPECT_EQ(entry.fileSystem, fileSystem);
-        }
-        EXPECT_EQ(names, c.names);
+        const TestSupport::FoundFiles found = TestSupport::FindFiles(fileSystem, c.pattern);
+        EXPECT_EQ(found.answer, !c.names.empty());
+        EXPECT_EQ(found.names, c.names);
         EXPECT_EQ(fileSystem->Exists(c.pattern), !c.names.empty());
     }
 }

@@ -17,6 +17,7 @@
 #include "engine/plugins/windesktop/WinDesktopWindow.h"
 #include "engine/plugins/wininput/WinKeyInput.h"
 #include "engine/plugins/wininput/WinMouseInput.h"
+#include "platform/window/SdlEvents.h"
 #include "platform/window/SdlWindow.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowMessages.h"
@@ -143,48 +144,16 @@ protected:
         std::uint32_t exitValue = 0;
         window.ProcessMessages(exitValue);
     }
-    void Push(SDL_Event event) { SDL_PushEvent(&event); }
-    void Motion(int x, int y)
-    {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = Id();
-        event.motion.x = x;
-        event.motion.y = y;
-        Push(event);
-    }
+    void Motion(int x, int y) { WindowTest::PushMotion(Id(), x, y); }
     void Button(bool down, std::uint8_t clicks, int x = 0, int y = 0)
     {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = Id();
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = clicks;
-        event.button.x = x;
-        event.button.y = y;
-        Push(event);
+        WindowTest::PushButton(Id(), down, SDL_BUTTON_LEFT, clicks, x, y);
     }
     void Key(bool down, SDL_Scancode scancode, std::uint16_t mod = KMOD_NONE, bool repeat = false)
     {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.windowID = Id();
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.repeat = repeat ? 1 : 0;
-        event.key.keysym.scancode = scancode;
-        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-        event.key.keysym.mod = mod;
-        Push(event);
+        WindowTest::PushKey(Id(), down, scancode, SDL_GetKeyFromScancode(scancode), mod, repeat);
     }
-    void Text(const char* text)
-    {
-        SDL_Event event{};
-        event.type = SDL_TEXTINPUT;
-        event.text.windowID = Id();
-        SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
-        Push(event);
-    }
+    void Text(const char* text) { WindowTest::PushText(Id(), text); }
 
     Engine::DisplayBaseParams displayParams;
     Engine::InputBaseParams inputParams;

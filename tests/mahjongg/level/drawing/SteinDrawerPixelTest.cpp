@@ -32,8 +32,10 @@
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/d3d9/D3DSprite.h"
 #include "engine/plugins/d3d9/OffscreenDevice.h"
+#include "engine/plugins/d3d9/SpriteDevice.h"
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/level/CameraGUISlot.h"
+#include "mahjongg/level/DrawerWindows.h"
 #include "mahjongg/level/GUISteinDrawerWindow.h"
 #include "mahjongg/level/LevelTestData.h"
 #include "mahjongg/level/SteinDrawer.h"
@@ -66,51 +68,14 @@ constexpr std::string_view kSet = R"(<SET NAME="PIXELS" SIZE="20 20" SHIFT_IN_EB
   <TYP NAME="R" TEXTUR_NORMAL="red"/>
 </SET>)";
 
-std::string ReadEffect(const char* name)
-{
-    std::ifstream in(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "Effects" / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Maps relative coordinates onto the whole target; sprite quads come in target pixels.
-class TargetWindow : public Mahjongg::SteinDrawerWindow {
-public:
-    cml::vector4f RefreshColor() override { return {1.0f, 1.0f, 1.0f, 1.0f}; }
-    void TransformQuads(std::vector<Engine::QUAD<float>>& quads) override
-    {
-        for (Engine::QUAD<float>& quad : quads) {
-            for (Engine::QUAD<float>::Point* corner : {&quad.c0, &quad.c1, &quad.c2, &quad.c3})
-                *corner = Engine::QUAD<float>::Point((*corner)[0] * kTargetWidth, (*corner)[1] * kTargetHeight);
-        }
-    }
-    void TransformSpriteQuads(std::vector<Engine::SpriteQuad>&) override {}
-    void RequestRedraw() override {}
-};
-
 class DrawerPixels : public GfxTest::DeviceTest {
 protected:
     void SetUp() override
     {
-        m_effects.WriteInRoot("sprite_dx9.eff", ReadEffect("sprite_dx9.eff"));
-        m_effects.WriteInRoot("sprite_dx9.fx", ReadEffect("sprite_dx9.fx"));
-        Engine::DisplayBaseParams& params = m_display.GetBaseParams();
-        params.actualMode.fullscreen = false;
-        m_renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        m_display.InstallWindow(std::make_shared<D3D9Test::NoNativeWindow>(params));
-        m_display.InstallRenderer(m_renderer);
-        ASSERT_TRUE(m_display.Init());
-        ASSERT_NE(m_renderer->GetDevice(), nullptr);
-        Engine::DisplayModeFullscreen mode = params.actualMode;
-        mode.SetWindowSize(kTargetWidth, kTargetHeight);
-        mode.SetRenderResolution(kTargetWidth, kTargetHeight);
-        ASSERT_TRUE(m_renderer->SetMode(mode, nullptr));
-        m_direct3D = m_renderer->GetDirect3D();
-        m_direct3D->AddRef();
-        m_device = m_renderer->GetDevice();
-        m_device->AddRef();
-        m_sprite = dynamic_cast<D3D9::D3DSprite*>(m_renderer->GetSprite());
-        ASSERT_NE(m_sprite, nullptr);
-        ASSERT_TRUE(m_sprite->GetCurrentEffect()) << "the sprite effects did not load";
+        D3D9Test::WriteSpriteEffects(m_effects);
+        ASSERT_TRUE(D3D9Test::StartWindowed(m_display, m_renderer));
+        ASSERT_TRUE(D3D9Test::SetWindowedSize(*m_renderer, m_display.GetBaseParams(), kTargetWidth, kTargetHeight));
+        ASSERT_NO_FATAL_FAILURE(D3D9Test::TakeDevice(*m_renderer, m_direct3D, m_device, m_sprite));
 
         m_options = std::make_shared<Mahjongg::MahjonggPropertys>(*m_renderer);
         const auto textures = m_options->GetTextureManager().lock();
@@ -238,7 +203,8 @@ protected:
     SteinDrawer::Tiles m_tiles;
     SteinDrawer::Places m_places;
     std::atomic<float> m_blink{0.0f};
-    std::shared_ptr<TargetWindow> m_window = std::make_shared<TargetWindow>();
+    std::shared_ptr<LevelTest::PixelWindow> m_window =
+        std::make_shared<LevelTest::PixelWindow>(kTargetWidth, kTargetHeight);
     std::shared_ptr<SteinDrawer> m_drawer;
     std::shared_ptr<Mahjongg::Stein> m_a;
     std::shared_ptr<Mahjongg::Stein> m_b;

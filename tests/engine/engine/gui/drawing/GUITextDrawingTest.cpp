@@ -21,9 +21,9 @@
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayBaseParams.h"
+#include "engine/engine/rendering/EffectFiles.h"
 #include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/RenderStates.h"
-#include "engine/engine/rendering/EffectFiles.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/text/FontManager.h"
@@ -32,8 +32,10 @@
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/d3d9/D3DSprite.h"
 #include "engine/plugins/d3d9/OffscreenDevice.h"
+#include "engine/plugins/d3d9/SpriteDevice.h"
 #include "engine/plugins/fontplugin/FreetypeFontFactory.h"
 #include "platform/gfx/GfxTestSupport.h"
+#include "support/CountingSprite.h"
 #include "support/SystemFonts.h"
 
 namespace {
@@ -47,12 +49,6 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    const std::vector<std::uint8_t> bytes = ReadFile(path);
-    return {bytes.begin(), bytes.end()};
 }
 
 Engine::XML::Node ReadContent(const char* name)
@@ -76,28 +72,15 @@ class WindowTextOnScreen : public GfxTest::DeviceTest {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path effects = std::filesystem::path(VERDALUNE_CONTENT_DIR) / "Effects";
-        m_effects.WriteInRoot("sprite_dx9.eff", ReadText(effects / "sprite_dx9.eff"));
-        m_effects.WriteInRoot("sprite_dx9.fx", ReadText(effects / "sprite_dx9.fx"));
+        D3D9Test::WriteSpriteEffects(m_effects);
         Engine::MyEngine& engine = Engine::MyEngine::Instance();
         Engine::Display& display = *engine.GetDisplay();
         Engine::DisplayBaseParams& params = display.GetBaseParams();
-        params.actualMode.fullscreen = false;
         params.actualMode.SetWindowSize(1024, 768);
         params.actualMode.SetRenderResolution(1024, 768);
         m_window = std::make_shared<D3D9Test::NoNativeWindow>(params);
-        m_renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        display.InstallWindow(m_window);
-        display.InstallRenderer(m_renderer);
-        ASSERT_TRUE(display.Init());
-        ASSERT_NE(m_renderer->GetDevice(), nullptr);
-        m_direct3D = m_renderer->GetDirect3D();
-        m_direct3D->AddRef();
-        m_device = m_renderer->GetDevice();
-        m_device->AddRef();
-        m_sprite = dynamic_cast<D3D9::D3DSprite*>(m_renderer->GetSprite());
-        ASSERT_NE(m_sprite, nullptr);
-        ASSERT_TRUE(m_sprite->GetCurrentEffect()) << "the sprite effects did not load";
+        ASSERT_TRUE(D3D9Test::StartWindowed(display, m_renderer, m_window));
+        ASSERT_NO_FATAL_FAILURE(D3D9Test::TakeDevice(*m_renderer, m_direct3D, m_device, m_sprite));
 
         // The game's fonts with their faces read from the system's DejaVu files.
         m_fonts = engine.GetFontManager();
@@ -328,29 +311,8 @@ TEST_F(WindowTextInAWindow, TheCursorIsDrawnOnlyInTheBlinkPhase)
     window->GetText().SetShowCursor(true);
     window->GetText().SetCursorPos(2);
     Place(0.0f, 0.0f, 0.5f, 0.5f);
-    struct Counter final : Engine::ISprite {
-        Counter()
-            : ISprite(L"COUNTER", nullptr)
-        {
-        }
-        void Flush() override {}
-        void DiscardBatch() override {}
-        bool CacheBatch(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
-        bool BeginCaching(std::shared_ptr<Engine::CachedSprites>&) override { return false; }
-        bool EndCaching() override { return false; }
-        bool AddSprite(const Engine::SpriteDesc&) override { return true; }
-        bool AddTriangle(const Engine::SpriteVertex&, const Engine::SpriteVertex&, const Engine::SpriteVertex&,
-                         const std::weak_ptr<Engine::Texture2D>&) override
-        {
-            ++triangles;
-            return true;
-        }
-        void UpdateFFDParams() override {}
-        bool Init() override { return true; }
-        int triangles = 0;
-    };
     window->DrawTexts(); // builds the cache with the game's batcher
-    Counter counter;
+    TestSupport::CountingSprite counter;
     system.SetSprite(&counter);
     GUITest::SteppedTimer timer;
     int triangles[2] = {0, 0};
@@ -361,7 +323,7 @@ TEST_F(WindowTextInAWindow, TheCursorIsDrawnOnlyInTheBlinkPhase)
         ASSERT_EQ(system.GetBlinkPhase(), phase);
         counter.triangles = 0;
         window->DrawTexts();
-        triangles[phase ? 1 : 0] = counter.triangles;
+        triangles[phase ? 1 : 0] = static_cast<int>(counter.triangles);
     }
     system.SetSprite(m_sprite);
     EXPECT_EQ(triangles[0], 4) << "\"AB\" without its cursor";

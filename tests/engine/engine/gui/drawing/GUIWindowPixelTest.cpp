@@ -28,6 +28,7 @@
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "engine/plugins/d3d9/D3DSprite.h"
 #include "engine/plugins/d3d9/OffscreenDevice.h"
+#include "engine/plugins/d3d9/SpriteDevice.h"
 #include "platform/gfx/GfxTestSupport.h"
 
 namespace WindowPixelTests {
@@ -45,12 +46,6 @@ constexpr std::uint32_t kGreen = 0x00FF00;
 constexpr std::uint32_t kBlue = 0x0000FF;
 constexpr std::uint32_t kBlack = 0x000000;
 
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 Engine::QUAD<float> Rect(float left, float top, float right, float bottom)
 {
     return Engine::QUAD<float>(Engine::RECTANGLE<float>(left, top, right, bottom));
@@ -60,25 +55,11 @@ class WindowPixels : public GfxTest::DeviceTest {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path effects = std::filesystem::path(VERDALUNE_CONTENT_DIR) / "Effects";
-        m_effects.WriteInRoot("sprite_dx9.eff", ReadText(effects / "sprite_dx9.eff"));
-        m_effects.WriteInRoot("sprite_dx9.fx", ReadText(effects / "sprite_dx9.fx"));
+        D3D9Test::WriteSpriteEffects(m_effects);
         Engine::Display& display = *Engine::MyEngine::Instance().GetDisplay();
-        Engine::DisplayBaseParams& params = display.GetBaseParams();
-        params.actualMode.fullscreen = false;
-        m_window = std::make_shared<D3D9Test::NoNativeWindow>(params);
-        m_renderer = std::make_shared<D3D9::D3D9Renderer>(nullptr, params);
-        display.InstallWindow(m_window);
-        display.InstallRenderer(m_renderer);
-        ASSERT_TRUE(display.Init());
-        ASSERT_NE(m_renderer->GetDevice(), nullptr);
-        m_direct3D = m_renderer->GetDirect3D();
-        m_direct3D->AddRef();
-        m_device = m_renderer->GetDevice();
-        m_device->AddRef();
-        m_sprite = dynamic_cast<D3D9::D3DSprite*>(m_renderer->GetSprite());
-        ASSERT_NE(m_sprite, nullptr);
-        ASSERT_TRUE(m_sprite->GetCurrentEffect()) << "the sprite effects did not load";
+        m_window = std::make_shared<D3D9Test::NoNativeWindow>(display.GetBaseParams());
+        ASSERT_TRUE(D3D9Test::StartWindowed(display, m_renderer, m_window));
+        ASSERT_NO_FATAL_FAILURE(D3D9Test::TakeDevice(*m_renderer, m_direct3D, m_device, m_sprite));
 
         m_system.SetScreenQuad(Rect(0.0f, 0.0f, kScreenWidth, kScreenHeight));
         m_system.SetSprite(m_sprite);
@@ -101,19 +82,10 @@ protected:
     std::shared_ptr<Engine::Texture2D> MakeTexture(std::int32_t size,
                                                    const std::function<Color(std::int32_t, std::int32_t)>& colorAt)
     {
-        std::shared_ptr<Engine::Texture2D> texture = m_renderer->GetTextureManager()->CreateTexture2D().lock();
-        EXPECT_TRUE(texture);
-        Engine::Texture2DInfo info;
-        info.width = size;
-        info.height = size;
-        info.mipLevels = 1;
-        EXPECT_TRUE(texture->CreateFromUserEingabe(info).ok);
-        EXPECT_TRUE(texture->Lock(Engine::Texture2D::Rect(0, 0, size, size), Engine::LockFlags::WRITE, 0));
-        for (std::int32_t y = 0; y < size; ++y) {
-            for (std::int32_t x = 0; x < size; ++x)
-                texture->SetPixel(colorAt(x, y), static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-        }
-        EXPECT_TRUE(texture->Unlock(0));
+        std::shared_ptr<Engine::Texture2D> texture =
+            D3D9Test::MakeTexture(*m_renderer, size, size, [&colorAt](std::uint32_t x, std::uint32_t y) {
+                return colorAt(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+            });
         m_textures.push_back(texture);
         return texture;
     }
