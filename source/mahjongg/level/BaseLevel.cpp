@@ -404,15 +404,6 @@ bool BaseLevel::ShowHint()
     return true;
 }
 
-void BaseLevel::Shuffle(float&, bool&) {}
-
-void BaseLevel::TakeSnapshot(bool, bool) {}
-
-bool BaseLevel::StepSnapshots(std::int32_t)
-{
-    return false;
-}
-
 bool BaseLevel::TakesHelp()
 {
     return !IsFinished();

@@ -127,12 +127,11 @@ public:
     // longest path's time, at least wait.
     virtual float AlternateMixPaths(TileList& tiles, float& wait, float& timeScale);
 
-    // Hooks the kinds provide: the shuffle of the kind's board (a time scale of 0 makes the
-    // tiles jump), and the undo step of the level and its tiles (the kinds are snapshot
-    // objects: one TakeSnapshot serves both bases). A level without a board of its own keeps
-    // the defaults: nothing is shuffled and no step is kept.
-    virtual void Shuffle(float& timeScale, bool& flag);
-    virtual void TakeSnapshot(bool dropRedo, bool store);
+    // Hooks every kind provides (the shared help and undo rules call them): the shuffle of the
+    // kind's board (a time scale of 0 makes the tiles jump), and the undo step of the level and
+    // its tiles (the kinds are snapshot objects: one TakeSnapshot serves both bases).
+    virtual void Shuffle(float& timeScale, bool& flag) = 0;
+    virtual void TakeSnapshot(bool dropRedo, bool store) = 0;
 
     // Shows one move by blinking and wiggling its tiles, another than the last one shown when
     // there are two or more; false without a move or while a hint still blinks. A move may
@@ -214,9 +213,8 @@ public:
     std::uint32_t GetGroupLimit() const { return m_groupLimit; }
 
 protected:
-    // The kind's undo step by delta snapshots; false when refused or at an end (always, for a
-    // level that keeps no steps).
-    virtual bool StepSnapshots(std::int32_t delta);
+    // The kind's undo step by delta snapshots; false when refused or at an end.
+    virtual bool StepSnapshots(std::int32_t delta) = 0;
     // Whether the kind takes a request for a shuffle or a hint now: not after the end.
     virtual bool TakesHelp();
 

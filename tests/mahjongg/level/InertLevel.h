@@ -27,6 +27,11 @@ public:
     std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera() const override { return nullptr; }
     std::vector<std::shared_ptr<Mahjongg::CameraGUISlot>> GetCameras() override { return {}; }
     void UpdateTime(double&) override {}
+    void Shuffle(float&, bool&) override {}
+    void TakeSnapshot(bool, bool) override {}
+
+protected:
+    bool StepSnapshots(std::int32_t) override { return false; }
 };
 
 } // namespace LevelTest
