@@ -45,9 +45,10 @@ public:
 // (ProcessQueue): at once, or in the input step ("SIGNAL_ON_MSG" 0), which may run on the
 // input worker. One pass runs at a time; messages that arrive during it, sent by its receivers
 // or on another thread, join it. An input step that comes during a pass leaves the pass's
-// sums and flags to its receivers: the pass ends the step once its messages are told. A lock guards the queue, the scale and the changes to the
-// states; the signals are emitted without it, since their receivers take locks of their own
-// (the input controls', the GUI's) whose holders call into the plug-in.
+// sums and flags to its receivers: the pass ends the step once its messages are told. A lock
+// guards the queue, the scale and the changes to the states; the signals are emitted without
+// it, since their receivers take locks of their own (the input controls', the GUI's) whose
+// holders call into the plug-in.
 class WinMouseInput final : public Engine::IMouseInput, public SigSlot::has_slots {
 public:
     // The window's client size and the render pixels per client pixel.
