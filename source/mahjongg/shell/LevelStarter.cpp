@@ -218,6 +218,12 @@ void LevelStarter::Update(double elapsed)
         hover.swap(m_pendingHover);
         m_pendingClicks.reserve(kMaxPendingClicks);
     }
+    // The level moves, marks and animates windows of the GUI (the board's, the dragon's
+    // segments), which the GUI draws, on the render loop's worker with -THREADS: it plays under
+    // the GUI's frame lock, as the GUI's own update does.
+    std::optional<Engine::GUISystem::FrameLock> frame;
+    if (m_boardWindow && m_boardWindow->GetGUISystem() != nullptr)
+        frame.emplace(*m_boardWindow->GetGUISystem());
     const Stein* hovered = m_level->GetHovered();
     const Stein* selected = m_level->GetSelected();
     if (hover)

@@ -128,8 +128,13 @@ TEST(DragonLock, ARenderWorkerReadsWholeListsWhileTheLevelPlays)
             bool whole = !cameras.empty() && cameras.size() <= 1 + level.GetDragonTiles().size();
             for (const auto& camera : cameras)
                 whole = whole && camera != nullptr;
-            if (!level.GetCamera(cml::vector2f(400.0f, 60.0f)))
-                whole = false;
+            // The look-up by position reads the segments' windows, which the level moves: like
+            // the GUI's drawing, it runs under the frame lock the program's update step holds.
+            {
+                const Engine::GUISystem::FrameLock frame(*fixture.system);
+                if (!level.GetCamera(cml::vector2f(400.0f, 60.0f)))
+                    whole = false;
+            }
             if (!whole)
                 ++torn;
             ++reads;
@@ -138,6 +143,7 @@ TEST(DragonLock, ARenderWorkerReadsWholeListsWhileTheLevelPlays)
 
     std::size_t next = 0;
     for (int frame = 0; frame < 600 && !level.IsFinished(); ++frame) {
+        const Engine::GUISystem::FrameLock held(*fixture.system);
         double step = 0.05;
         level.UpdateTime(step);
         if (frame % 20 == 10) {
