@@ -338,7 +338,8 @@ std::vector<Engine::DisplayMode> SevenModes()
 }
 
 // The engine's display started on the seven modes; a slider "O_RESOLUTON_SLIDER" without snapping
-// whose label shows the mode, and the box "O_FULLSCREEN".
+// whose label shows the mode, and the box "O_FULLSCREEN". The GUI system keeps an earlier test's
+// emptied top-level windows, so each fixture's names end in a number of their own.
 class DisplayOptions : public OptionWidgets {
 protected:
     DisplayOptions()
@@ -351,13 +352,13 @@ protected:
             LR"(<TEXTE><TEXT NAME="MODE" LANG="GER">"|{} x {}, {:.0f} Hz|"</TEXT>)"
             LR"(<TEXT NAME="MODE" LANG="ENG">"|{} x {}, {:.0f} Hz|"</TEXT></TEXTE>)"));
         gui().Load(Parse(
-            LR"(<GUI><WINDOW NAME="O_RESOLUTON_SLIDER" TYPE="SLIDER"><WINDOW NAME="RAIL"><WINDOW NAME="KNOB"/></WINDOW>)"
+            L"<GUI><WINDOW NAME=\"" + sliderName + LR"(" TYPE="SLIDER"><WINDOW NAME="RAIL"><WINDOW NAME="KNOB"/></WINDOW>)"
             LR"(<WINDOW NAME="LABEL"><WINDOW_PARAMS><OPTION_GOALS><OPTION_GOAL NAME="O" CAN_CHANGE_TEXT="1"/>)"
             LR"(</OPTION_GOALS><ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" OPTIONS="O"/></ANIM_GOALS>)"
             LR"(<TEXT_PARAM TEXT_ID="MODE"/></WINDOW_PARAMS></WINDOW>)"
             LR"(<SLIDER_PARAMS SLIDER="KNOB" SLIDER_RAIL="RAIL" LABEL="LABEL" AUTO_UPDATE_LABEL="0" MAX_VALUE="1"/>)"
             LR"(</WINDOW>)" +
-            Box(L"O_FULLSCREEN") + L"</GUI>"));
+            Box(boxName.c_str()) + L"</GUI>"));
     }
     ~DisplayOptions() override
     {
@@ -371,6 +372,9 @@ protected:
         return node;
     }
 
+    static inline int s_fixtures = 0;
+    const std::wstring sliderName = L"O_RESOLUTON_SLIDER" + std::to_wstring(++s_fixtures);
+    const std::wstring boxName = L"O_FULLSCREEN" + std::to_wstring(s_fixtures);
     Engine::Display& display = *Engine::MyEngine::Instance().GetDisplay();
     std::shared_ptr<TestSupport::IdleWindow> window = std::make_shared<TestSupport::IdleWindow>();
     std::shared_ptr<TestSupport::ModesRenderer> renderer = std::make_shared<TestSupport::ModesRenderer>(SevenModes());
@@ -380,8 +384,8 @@ TEST_F(DisplayOptions, AnUnlistedCurrentModeTakesThePositionPastTheList)
 {
     display.GetBaseParams().actualMode = Engine::DisplayModeFullscreen(
         Engine::DisplayMode(1000, 700, Engine::TextureFormat::XRGB8_U, 50.0));
-    Misc::Resolution<BaseProfil> resolution(L"O_RESOLUTON_SLIDER");
-    const auto slider = Find<Engine::GUISlider>(L"O_RESOLUTON_SLIDER");
+    Misc::Resolution<BaseProfil> resolution(sliderName);
+    const auto slider = Find<Engine::GUISlider>(sliderName.c_str());
     ASSERT_TRUE(slider);
     EXPECT_FLOAT_EQ(slider->GetMaxValue(), 7.0f);
     EXPECT_FLOAT_EQ(slider->GetValue(), 7.0f);
@@ -411,8 +415,8 @@ TEST_F(DisplayOptions, TheFullscreenBoxFollowsTheDisplay)
     Engine::DisplayModeFullscreen mode(Engine::DisplayMode(1024, 768, Engine::TextureFormat::XRGB8_U, 60.0));
     mode.fullscreen = true;
     display.GetBaseParams().actualMode = mode;
-    Misc::FullscreenWindow<BaseProfil> fullscreen(L"FULLSCREEN", L"O_FULLSCREEN");
-    const auto box = Find<Engine::GUICheckBoxButton>(L"O_FULLSCREEN");
+    Misc::FullscreenWindow<BaseProfil> fullscreen(L"FULLSCREEN", boxName);
+    const auto box = Find<Engine::GUICheckBoxButton>(boxName.c_str());
     ASSERT_TRUE(box);
     EXPECT_TRUE(fullscreen.GetValue());
     EXPECT_TRUE(box->IsChecked());
