@@ -21,12 +21,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
 
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/gui/GUISystem.h"
@@ -127,6 +131,68 @@ int RunGame(bool measureIdle, bool testScreen)
     return 0;
 }
 
+// In the child: the bare GL start, printed as RunGame prints its first frame.
+int RunFloor()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 2;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* window = SDL_CreateWindow("floor", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
+    if (window == nullptr || SDL_GL_CreateContext(window) == nullptr)
+        return 2;
+    const char* vertexSource = "#version 330 core\nout vec2 uv;\nvoid main() {\n"
+                               "vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);\n"
+                               "uv = p; gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0); }\n";
+    const char* fragmentSource = "#version 330 core\nin vec2 uv; uniform sampler2D picture; out vec4 colour;\n"
+                                 "void main() { colour = texture(picture, uv) * vec4(uv, 1.0, 1.0); }\n";
+    const GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
+    const GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(vertex, 1, &vertexSource, nullptr);
+    glShaderSource(fragment, 1, &fragmentSource, nullptr);
+    glCompileShader(vertex);
+    glCompileShader(fragment);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glUseProgram(program);
+    GLuint vertexArray = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    GLuint textures[2] = {};
+    glGenTextures(2, textures);
+    std::vector<std::uint32_t> texels(64 * 64, 0xff80c040u);
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, textures[1]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
+    glViewport(0, 0, 1024, 768);
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, textures[1]);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    SDL_GL_SwapWindow(window);
+    glFinish();
+    std::printf("%.3f 0.0 0.0 0.0\n", Now());
+    std::fflush(stdout);
+    // Ends without tidying up: only the time to the frame counts.
+    std::_Exit(0);
+}
+
 struct StartResult {
     double ms = -1.0;
     double idle = 0.0;
@@ -177,6 +243,8 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--start" || mode == "--start-testscreen" || mode == "--start-idle")
         return RunGame(mode == "--start-idle", mode == "--start-testscreen");
+    if (mode == "--floor")
+        return RunFloor();
 
     const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
     char folder[] = "/tmp/verdalune-game-bench-XXXXXX";
@@ -211,6 +279,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < kStarts; ++i)
         testScreenStarts.push_back(Start(self.c_str(), "--start-testscreen").ms);
     const StartResult idle = Start(self.c_str(), "--start-idle");
+    std::vector<double> floorStarts;
+    for (int i = 0; i < kStarts; ++i)
+        floorStarts.push_back(Start(self.c_str(), "--floor").ms);
     std::vector<double> bareStarts;
     if (chdir(bare.c_str()) != 0)
         return 2;
@@ -219,6 +290,7 @@ int main(int argc, char** argv)
         bareStarts.push_back(Start(self.c_str(), "--start").ms);
     std::filesystem::remove_all(folder);
     std::sort(bareStarts.begin(), bareStarts.end());
+    std::sort(floorStarts.begin(), floorStarts.end());
     std::sort(testScreenStarts.begin(), testScreenStarts.end());
     const double testScreenMedian = testScreenStarts[kStarts / 2];
     const bool testScreenOk = testScreenStarts.front() >= 0.0 && testScreenMedian <= kTestScreenStartBudgetMs;
@@ -237,6 +309,8 @@ int main(int argc, char** argv)
     std::printf("  without the splash    %8.1f ms  (median)\n", bareStarts[kStarts / 2]);
     std::printf("start of the test screen %7.1f ms  (median)  budget %.0f ms  %s\n", testScreenMedian,
                 kTestScreenStartBudgetMs, testScreenOk ? "ok" : "MISSED");
+    std::printf("bare GL program (floor) %8.1f ms  (median; window, context, one drawn and one shown quad)\n",
+                floorStarts[kStarts / 2]);
     std::printf("idle frame, 1024 x 768  %8.1f frames/s  budget %.0f  %s\n", idle.idle, kMinIdleFramesPerSecond,
                 idleOk ? "ok" : "MISSED");
     std::printf("CPU per drawn frame     %8.3f ms (all threads)\n", idle.drawnCpu);
