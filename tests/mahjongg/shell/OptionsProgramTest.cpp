@@ -152,7 +152,8 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     move(500, at.boxX, at.boxY);
     line(500, "LBUTTONDOWN", at.boxX, at.boxY);
     line(200, "LBUTTONUP", at.boxX, at.boxY);
-    script += std::to_string(time + 1000 * kScale) + " CLOSE\n40000 CLOSE\n";
+    // The second close, in case the first is lost, comes on the same time scale.
+    script += std::to_string(time + 1000 * kScale) + " CLOSE\n" + std::to_string(40000 * kScale) + " CLOSE\n";
 
     ASSERT_EQ(ProgramRun::RunProgram(folder, script, "-TESTSCREEN OPTIONS", 60 * kScale), 0)
         << folder.Read("program.out");
@@ -164,7 +165,7 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
 
     // The next start: the knob stands at 80, the box is unticked.
     std::string second = ProgramRun::TakeScreenshot(3000 * kScale);
-    second += std::to_string(4500 * kScale) + " CLOSE\n40000 CLOSE\n";
+    second += std::to_string(4500 * kScale) + " CLOSE\n" + std::to_string(40000 * kScale) + " CLOSE\n";
     ASSERT_EQ(ProgramRun::RunProgram(folder, second, "-TESTSCREEN OPTIONS", 60 * kScale), 0)
         << folder.Read("program.out");
     const std::vector<std::filesystem::path> files = ProgramRun::ScreenshotFiles(folder);
