@@ -1,97 +1,29 @@
 // The real program, headless, opening on the level of its category file and played with the
 // mouse through the input script: a copy of the content whose only level is a small board.
 
-#include <algorithm>
 #include <filesystem>
-#include <future>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "BoardFaces.h"
 #include "ProgramRun.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The script's times count from the window's making; a sanitizer's start-up takes seconds.
-constexpr int kLevelTimeScale = 10;
-#else
-constexpr int kLevelTimeScale = 1;
-#endif
-
-// The tile faces are light; the table and the tiles' bodies and shadows are not.
-bool IsFace(const ProgramRun::Pixel& p) { return std::min({p.r, p.g, p.b}) > 170; }
+using ProgramRun::kTimeScale;
+using BoardFaces::Face;
+using BoardFaces::FindFaces;
+using BoardFaces::TableShare;
 
 // Below the statistics overlay, whose white text would count as faces.
 constexpr int kOverlayBottom = 120;
 
-struct Face {
-    int x = 0;
-    int y = 0;
-};
-
-// The faces of a single row of tiles from the row on: each run of columns with face pixels,
-// separated by columns without, gives one face; its centre is the middle of the run and of the
-// face rows.
-std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot, int from = kOverlayBottom)
-{
-    std::vector<int> columns(static_cast<std::size_t>(shot.width), 0);
-    int top = shot.height;
-    int bottom = 0;
-    for (int y = from; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            if (IsFace(shot.At(x, y))) {
-                ++columns[static_cast<std::size_t>(x)];
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    std::vector<Face> faces;
-    for (int x = 0; x < shot.width;) {
-        if (columns[static_cast<std::size_t>(x)] == 0) {
-            ++x;
-            continue;
-        }
-        const int start = x;
-        while (x < shot.width && columns[static_cast<std::size_t>(x)] > 0)
-            ++x;
-        faces.push_back({(start + x - 1) / 2, (top + bottom) / 2});
-    }
-    return faces;
-}
-
-// The table's green, darker towards the bottom.
-bool IsTable(const ProgramRun::Pixel& p) { return p.g > p.r + 20 && p.g > p.b + 10 && p.g < 120; }
-
-// The share of table pixels in a square about the face's centre: near 0 where a tile lies, near
-// 1 where none does.
-double TableShare(const ProgramRun::Screenshot& shot, const Face& face)
-{
-    constexpr int kHalf = 12;
-    int table = 0;
-    for (int dy = -kHalf; dy <= kHalf; ++dy) {
-        for (int dx = -kHalf; dx <= kHalf; ++dx)
-            table += IsTable(shot.At(face.x + dx, face.y + dy));
-    }
-    return table / double((2 * kHalf + 1) * (2 * kHalf + 1));
-}
-
 // How much redder than blue a square about the face's centre is, on average.
 double Warmth(const ProgramRun::Screenshot& shot, const Face& face)
 {
-    constexpr int kHalf = 12;
-    double sum = 0.0;
-    for (int dy = -kHalf; dy <= kHalf; ++dy) {
-        for (int dx = -kHalf; dx <= kHalf; ++dx) {
-            const ProgramRun::Pixel p = shot.At(face.x + dx, face.y + dy);
-            sum += p.r - p.b;
-        }
-    }
-    return sum / ((2 * kHalf + 1) * (2 * kHalf + 1));
+    return BoardFaces::MeanAround(shot, face, [](const ProgramRun::Pixel& p) { return p.r - p.b; });
 }
 
 // A level category file whose only level is the board file, and the board: four free tiles in a
@@ -110,10 +42,6 @@ void WriteFourTileLevel(const TestSupport::TempFolder& folder, const std::vector
     folder.Write("Boards/four.brd", board);
 }
 
-const std::vector<const char*> kLevelContent = {
-    "Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur", "Stones.stn", "Tiles",
-    "default_propertys.cfg", "sounds.tload", "Sounds"};
-
 } // namespace
 
 TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
@@ -121,24 +49,27 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     // Outer tiles one kind, inner tiles another: removing the inner pair first leaves the
     // board's extent, so the outer tiles stay where they were.
     const std::vector<std::string> kinds = {"WIND_EAST", "DRAGON_RED", "DRAGON_RED", "WIND_EAST"};
-    const auto at = [](int milliseconds) { return milliseconds * kLevelTimeScale; };
+    const auto at = [](int milliseconds) { return milliseconds * kTimeScale; };
+    const auto prepare = [&kinds](const TestSupport::TempFolder& folder) {
+        ProgramRun::CopyContent(folder, ProgramRun::kLevelContent);
+        ProgramRun::QuickEntry(folder);
+        WriteFourTileLevel(folder, kinds);
+    };
 
     // First look at the board after its entry animation, to find the faces: two screenshots
     // that find the same faces show the tiles at rest.
     TestSupport::TempFolder look;
-    ProgramRun::CopyContent(look, kLevelContent);
-    ProgramRun::QuickEntry(look);
-    WriteFourTileLevel(look, kinds);
+    prepare(look);
     const std::string lookScript = ProgramRun::TakeScreenshot(at(4000)) + ProgramRun::TakeScreenshot(at(5300)) +
                                    std::to_string(at(6000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
-    ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, "", 60 * kLevelTimeScale), 0) << look.Read("program.out");
+    ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, "", 60 * kTimeScale), 0) << look.Read("program.out");
     const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
     ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
     const ProgramRun::Screenshot board = ProgramRun::DecodeScreenshot(look, lookShots.back());
     ASSERT_EQ(board.width, 1024);
-    const std::vector<Face> faces = FindFaces(board);
+    const std::vector<Face> faces = FindFaces(board, kOverlayBottom);
     ASSERT_EQ(faces.size(), 4u) << look.Read("Logs/MahjonggGame.log");
-    const std::vector<Face> before = FindFaces(ProgramRun::DecodeScreenshot(look, lookShots.front()));
+    const std::vector<Face> before = FindFaces(ProgramRun::DecodeScreenshot(look, lookShots.front()), kOverlayBottom);
     ASSERT_EQ(before.size(), 4u) << "the tiles still moving at the first screenshot";
     for (std::size_t i = 0; i < faces.size(); ++i) {
         EXPECT_EQ(before[i].x, faces[i].x);
@@ -152,56 +83,28 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     // Then play: a mismatching click (the selection moves to the clicked tile), the inner pair,
     // an outer tile selected, a screenshot, its partner; with the loops on the main thread and on workers, where the
     // board window's clicks come on the input worker and the level runs on the update worker.
-    std::string script;
-    int time = at(4000);
-    int lastY = 384;
-    const auto click = [&](const Face& face) {
-        // One axis at a time: an input worker may miss the second axis of a move that changes both.
+    ProgramRun::StepScript script(at(4000));
+    const auto click = [&script](const Face& face) {
         // The press well after the move, for a busy machine's input step.
-        script += ProgramRun::Line(time, "MOUSEMOVE", face.x, lastY);
-        script += ProgramRun::Line(time + 100, "MOUSEMOVE", face.x, face.y);
-        script += ProgramRun::Line(time + 500, "LBUTTONDOWN", face.x, face.y);
-        script += ProgramRun::Line(time + 600, "LBUTTONUP", face.x, face.y);
-        lastY = face.y;
-        time += 900;
+        script.Move(0, face.x, face.y);
+        script.At(400, "LBUTTONDOWN", face.x, face.y);
+        script.At(100, "LBUTTONUP", face.x, face.y);
+        script.time += 300;
     };
     click(faces[0]);
     click(faces[1]);
     click(faces[2]);
     click(faces[0]);
-    time += 1000;
-    script += ProgramRun::TakeScreenshot(time);
-    time += 1200;
+    script.Screenshot(1000, 1200);
     click(faces[3]);
-    script += std::to_string(time + 2500) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    script.text += std::to_string(script.time + 2500) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
 
-    const struct {
-        const char* name;
-        const char* arguments;
-    } cases[] = {
-        {"loops on the main thread", ""},
-        {"render, update and input loops on workers", "-THREADS 'RENDER UPDATE INPUT'"},
-    };
-    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
-    std::vector<std::future<int>> exitValues;
-    for (const auto& c : cases) {
-        folders.push_back(std::make_unique<TestSupport::TempFolder>());
-        const TestSupport::TempFolder& folder = *folders.back();
-        ProgramRun::CopyContent(folder, kLevelContent);
-        ProgramRun::QuickEntry(folder);
-        WriteFourTileLevel(folder, kinds);
-        const std::string arguments = c.arguments;
-        exitValues.push_back(std::async(std::launch::async, [&folder, &script, arguments] {
-            return ProgramRun::RunProgram(folder, script, arguments, 60 * kLevelTimeScale);
-        }));
-    }
-    for (std::size_t c = 0; c < std::size(cases); ++c) {
-        SCOPED_TRACE(cases[c].name);
-        const TestSupport::TempFolder& play = *folders[c];
-        ASSERT_EQ(exitValues[c].get(), 0) << play.Read("program.out");
-        const std::vector<std::filesystem::path> playShots = ProgramRun::ScreenshotFiles(play);
-        ASSERT_EQ(playShots.size(), 1u) << play.Read("Logs/log.log");
-        const ProgramRun::Screenshot afterPair = ProgramRun::DecodeScreenshot(play, playShots.front());
+    for (const ProgramRun::Run& run : ProgramRun::RunInBothLoopModes(script.text, "", 60 * kTimeScale, prepare)) {
+        SCOPED_TRACE(run.name);
+        const TestSupport::TempFolder& play = *run.folder;
+        ASSERT_EQ(run.exitValue, 0) << play.Read("program.out");
+        ASSERT_EQ(run.shots.size(), 1u) << play.Read("Logs/log.log");
+        const ProgramRun::Screenshot& afterPair = run.shots.front();
         for (std::size_t i = 0; i < faces.size(); ++i) {
             SCOPED_TRACE("face " + std::to_string(i));
             EXPECT_LT(TableShare(board, faces[i]), 0.1) << "every tile on the board at first";
@@ -261,9 +164,9 @@ constexpr int kDragonBand = 768 / 5;
 
 TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesItsGoal)
 {
-    const auto at = [](int milliseconds) { return milliseconds * kLevelTimeScale; };
+    const auto at = [](int milliseconds) { return milliseconds * kTimeScale; };
     const auto prepare = [](const TestSupport::TempFolder& folder, const std::string& speed) {
-        ProgramRun::CopyContent(folder, kLevelContent);
+        ProgramRun::CopyContent(folder, ProgramRun::kLevelContent);
         ProgramRun::QuickEntry(folder);
         WriteOneKindTileSet(folder);
         WriteDragonLevel(folder, speed);
@@ -274,7 +177,7 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     prepare(look, "0.01");
     const std::string lookScript = ProgramRun::TakeScreenshot(at(4000)) + ProgramRun::TakeScreenshot(at(5300)) +
                                    std::to_string(at(6000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
-    ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, "-LEVEL DRAGON", 60 * kLevelTimeScale), 0)
+    ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, "-LEVEL DRAGON", 60 * kTimeScale), 0)
         << look.Read("program.out");
     const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
     ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
@@ -299,39 +202,18 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     }
     script += ProgramRun::TakeScreenshot(at(7200));
     script += std::to_string(at(20000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
-    const struct {
-        const char* name;
-        const char* arguments;
-    } cases[] = {
-        {"loops on the main thread", "-LEVEL DRAGON"},
-        {"render, update and input loops on workers", "-LEVEL DRAGON -THREADS 'RENDER UPDATE INPUT'"},
-    };
-    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
-    std::vector<std::future<int>> exitValues;
-    for (const auto& c : cases) {
-        folders.push_back(std::make_unique<TestSupport::TempFolder>());
-        const TestSupport::TempFolder& folder = *folders.back();
-        prepare(folder, "0.15");
-        const std::string arguments = c.arguments;
-        exitValues.push_back(std::async(std::launch::async, [&folder, &script, arguments] {
-            return ProgramRun::RunProgram(folder, script, arguments, 60 * kLevelTimeScale);
-        }));
-    }
-    for (std::size_t c = 0; c < std::size(cases); ++c) {
-        SCOPED_TRACE(cases[c].name);
-        const TestSupport::TempFolder& play = *folders[c];
-        ASSERT_EQ(exitValues[c].get(), 0) << play.Read("program.out");
-        const std::vector<std::filesystem::path> playShots = ProgramRun::ScreenshotFiles(play);
-        ASSERT_EQ(playShots.size(), 1u) << play.Read("Logs/log.log");
-        const ProgramRun::Screenshot taken = ProgramRun::DecodeScreenshot(play, playShots.front());
+    const auto fastDragon = [&prepare](const TestSupport::TempFolder& folder) { prepare(folder, "0.15"); };
+    for (const ProgramRun::Run& run :
+         ProgramRun::RunInBothLoopModes(script, "-LEVEL DRAGON", 60 * kTimeScale, fastDragon)) {
+        SCOPED_TRACE(run.name);
+        const TestSupport::TempFolder& play = *run.folder;
+        ASSERT_EQ(run.exitValue, 0) << play.Read("program.out");
+        ASSERT_EQ(run.shots.size(), 1u) << play.Read("Logs/log.log");
+        const ProgramRun::Screenshot& taken = run.shots.front();
 
         // The segments are in view: tile faces in the top fifth.
-        int bandFaces = 0;
-        for (int y = 0; y < kDragonBand; ++y) {
-            for (int x = 0; x < taken.width; ++x)
-                bandFaces += IsFace(taken.At(x, y));
-        }
-        EXPECT_GT(bandFaces, 400) << "face pixels of the dragon's tiles";
+        EXPECT_GT(taken.Count(0, 0, taken.width, kDragonBand, BoardFaces::IsFace), 400)
+            << "face pixels of the dragon's tiles";
         for (std::size_t i = 0; i < faces.size(); ++i) {
             if (&faces[i] == &clicked)
                 EXPECT_GT(TableShare(taken, faces[i]), 0.9) << "the clicked tile is gone";

@@ -2,15 +2,13 @@
 // so the checks run in a child process with a fresh install folder as working folder.
 #include "mahjongg/shell/MahjonggGame.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "EngineProcess.h"
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/foundation/VirtualKeyCode.h"
@@ -22,7 +20,6 @@
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
-#include "mahjongg/shell/STATIC_INIT.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxTexture.h"
 #include "platform/kernel/Clock.h"
@@ -45,16 +42,8 @@ public:
     std::vector<std::uint32_t> ticks;
 };
 
-// Ends the process: 0 when every check passed.
-void StartEngineAndCheckTheGame(const TestSupport::TempFolder& folder)
+void CheckTheGame(MyEngine& engine)
 {
-    if (chdir(folder.Path().c_str()) != 0)
-        std::_Exit(2);
-    setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
-    MyEngine& engine = MyEngine::Instance();
-    STATIC_INIT registration(engine);
-    if (!engine.Init({}))
-        std::_Exit(3);
     Platform::FakeClock clock;
     Engine::Timer& update = engine.GetUpdateTimer();
     {
@@ -87,135 +76,101 @@ void StartEngineAndCheckTheGame(const TestSupport::TempFolder& folder)
         }
     }
     EXPECT_EQ(update.FindChild(L"SUSPEND"), nullptr);
-    engine.Release();
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
 TEST(MahjonggGame, KeepsSlot30AwakeAndDrivesTheTextureCheckOnRealTime)
 {
     TestSupport::TempFolder folder;
-    EXPECT_EXIT(StartEngineAndCheckTheGame(folder), ::testing::ExitedWithCode(0), "");
+    EngineProcess::OnStartedEngine(folder, CheckTheGame);
 }
 
-// Ends the process: 0 when every check passed.
-void StartEngineAndDrawOneFrame(const TestSupport::TempFolder& folder)
+void DrawOneFrame(MyEngine& engine)
 {
-    if (chdir(folder.Path().c_str()) != 0)
-        std::_Exit(2);
-    setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
-    MyEngine& engine = MyEngine::Instance();
-    STATIC_INIT registration(engine);
-    if (!engine.Init({}))
-        std::_Exit(3);
-    {
-        Mahjongg::MahjonggGame game(false);
-        const auto blend = engine.GetRenderer()->GetDefaultBlendState();
-        ASSERT_NE(blend, nullptr);
-        const Engine::RenderTargetBlendState& first = blend->renderTarget[0];
-        EXPECT_TRUE(first.blendEnable);
-        EXPECT_EQ(first.srcBlend, Engine::BlendFactor::SRC_ALPHA);
-        EXPECT_EQ(first.destBlend, Engine::BlendFactor::INV_SRC_ALPHA);
-        EXPECT_EQ(first.srcBlendAlpha, Engine::BlendFactor::ONE);
-        EXPECT_EQ(first.destBlendAlpha, Engine::BlendFactor::INV_SRC_ALPHA);
-        EXPECT_FALSE(blend->renderTarget[1].blendEnable);
-        EXPECT_NE(Engine::FFD::GetSharedMatrixTexture(), nullptr);
+    Mahjongg::MahjonggGame game(false);
+    const auto blend = engine.GetRenderer()->GetDefaultBlendState();
+    ASSERT_NE(blend, nullptr);
+    const Engine::RenderTargetBlendState& first = blend->renderTarget[0];
+    EXPECT_TRUE(first.blendEnable);
+    EXPECT_EQ(first.srcBlend, Engine::BlendFactor::SRC_ALPHA);
+    EXPECT_EQ(first.destBlend, Engine::BlendFactor::INV_SRC_ALPHA);
+    EXPECT_EQ(first.srcBlendAlpha, Engine::BlendFactor::ONE);
+    EXPECT_EQ(first.destBlendAlpha, Engine::BlendFactor::INV_SRC_ALPHA);
+    EXPECT_FALSE(blend->renderTarget[1].blendEnable);
+    EXPECT_NE(Engine::FFD::GetSharedMatrixTexture(), nullptr);
 
-        auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
-        ASSERT_NE(renderer, nullptr);
-        ASSERT_NE(renderer->GetDevice(), nullptr);
-        game.onRender(engine.GetRenderTimer());
-        // The frame went through the back buffer: its middle holds the grey clear colour.
-        Platform::GfxSurface* backBuffer = nullptr;
-        ASSERT_EQ(renderer->GetDevice()->GetBackBuffer(0, 0, 0, &backBuffer), Platform::D3D_OK);
-        const Platform::GfxPresentParameters& present = renderer->GetPresentParameters();
-        const Platform::GfxRect middle{static_cast<std::int32_t>(present.BackBufferWidth / 2),
-                                       static_cast<std::int32_t>(present.BackBufferHeight / 2),
-                                       static_cast<std::int32_t>(present.BackBufferWidth / 2 + 1),
-                                       static_cast<std::int32_t>(present.BackBufferHeight / 2 + 1)};
-        Platform::GfxLockedRect locked;
-        ASSERT_EQ(backBuffer->LockRect(&locked, &middle, Platform::D3DLOCK_READONLY), Platform::D3D_OK);
-        const std::uint32_t pixel = *static_cast<const std::uint32_t*>(locked.pBits);
-        backBuffer->UnlockRect();
-        backBuffer->Release();
-        EXPECT_EQ(pixel & 0x00FFFFFFu, 0x00808080u);
-    }
-    engine.Release();
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->GetDevice(), nullptr);
+    game.onRender(engine.GetRenderTimer());
+    // The frame went through the back buffer: its middle holds the grey clear colour.
+    Platform::GfxSurface* backBuffer = nullptr;
+    ASSERT_EQ(renderer->GetDevice()->GetBackBuffer(0, 0, 0, &backBuffer), Platform::D3D_OK);
+    const Platform::GfxPresentParameters& present = renderer->GetPresentParameters();
+    const Platform::GfxRect middle{static_cast<std::int32_t>(present.BackBufferWidth / 2),
+                                   static_cast<std::int32_t>(present.BackBufferHeight / 2),
+                                   static_cast<std::int32_t>(present.BackBufferWidth / 2 + 1),
+                                   static_cast<std::int32_t>(present.BackBufferHeight / 2 + 1)};
+    Platform::GfxLockedRect locked;
+    ASSERT_EQ(backBuffer->LockRect(&locked, &middle, Platform::D3DLOCK_READONLY), Platform::D3D_OK);
+    const std::uint32_t pixel = *static_cast<const std::uint32_t*>(locked.pBits);
+    backBuffer->UnlockRect();
+    backBuffer->Release();
+    EXPECT_EQ(pixel & 0x00FFFFFFu, 0x00808080u);
 }
 
 TEST(MahjonggGame, SetsAlphaBlendingAsDefaultAndDrawsAGreyFrame)
 {
     TestSupport::TempFolder folder;
-    EXPECT_EXIT(StartEngineAndDrawOneFrame(folder), ::testing::ExitedWithCode(0), "");
+    EngineProcess::OnStartedEngine(folder, DrawOneFrame);
 }
 
-// Ends the process: 0 when every check passed.
-void StartEngineAndRenderAtRest(const TestSupport::TempFolder& folder)
+void RenderAtRest(MyEngine& engine)
 {
-    if (chdir(folder.Path().c_str()) != 0)
-        std::_Exit(2);
-    setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
-    MyEngine& engine = MyEngine::Instance();
-    STATIC_INIT registration(engine);
-    if (!engine.Init({}))
-        std::_Exit(3);
-    {
-        auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
-        ASSERT_NE(renderer, nullptr);
-        Platform::GfxDevice* device = renderer->GetDevice();
-        ASSERT_NE(device, nullptr);
-        const std::uint64_t beforeTheGame = device->GetFrameCounters().drawnFrames;
-        Mahjongg::MahjonggGame game(false);
-        // Renders a frame; true when the device drew it rather than showing the last one again.
-        const auto drawn = [&] {
-            const std::uint64_t before = device->GetFrameCounters().drawnFrames;
-            game.onRender(engine.GetRenderTimer());
-            return device->GetFrameCounters().drawnFrames > before;
-        };
-        // The grey screen is drawn once: by the splash screen while the game loads (without
-        // "splash.spl" its frames are the same grey) or else by the game's first frame.
-        drawn();
-        EXPECT_GT(device->GetFrameCounters().drawnFrames, beforeTheGame);
-        for (int frame = 0; frame < 3; ++frame)
-            EXPECT_FALSE(drawn());
-
-        // CTRL+F7: the frame before the screenshot is drawn.
-        TestSupport::TestKeyState keys;
-        keys.Press(Engine::VirtualKeyCode::VKC_CONTROL);
-        keys.Press(Engine::VirtualKeyCode::VKC_F7);
-        Engine::ProcessedList processed;
-        engine.onKeyDown(keys, Engine::VirtualKeyCode::VKC_F7, processed);
-        ASSERT_TRUE(engine.IsScreenshotPending());
-        EXPECT_TRUE(drawn());
-        engine.SaveScreenshot();
-        // Reading the window's target copies it, work that falls into the next frame: that frame
-        // and the one after it differ from their last, then the screen is at rest again.
-        bool resting = false;
-        for (int frame = 0; frame < 3 && !resting; ++frame)
-            resting = !drawn();
-        EXPECT_TRUE(resting);
-
-        // A mode change makes the device anew: the next frame is drawn.
-        Engine::Display& display = *engine.GetDisplay();
-        display.SetMode(display.GetCurrentMode(), false, false);
-        EXPECT_TRUE(drawn());
+    auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
+    ASSERT_NE(renderer, nullptr);
+    Platform::GfxDevice* device = renderer->GetDevice();
+    ASSERT_NE(device, nullptr);
+    const std::uint64_t beforeTheGame = device->GetFrameCounters().drawnFrames;
+    Mahjongg::MahjonggGame game(false);
+    // Renders a frame; true when the device drew it rather than showing the last one again.
+    const auto drawn = [&] {
+        const std::uint64_t before = device->GetFrameCounters().drawnFrames;
+        game.onRender(engine.GetRenderTimer());
+        return device->GetFrameCounters().drawnFrames > before;
+    };
+    // The grey screen is drawn once: by the splash screen while the game loads (without
+    // "splash.spl" its frames are the same grey) or else by the game's first frame.
+    drawn();
+    EXPECT_GT(device->GetFrameCounters().drawnFrames, beforeTheGame);
+    for (int frame = 0; frame < 3; ++frame)
         EXPECT_FALSE(drawn());
-    }
-    engine.Release();
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+
+    // CTRL+F7: the frame before the screenshot is drawn.
+    TestSupport::TestKeyState keys;
+    keys.Press(Engine::VirtualKeyCode::VKC_CONTROL);
+    keys.Press(Engine::VirtualKeyCode::VKC_F7);
+    Engine::ProcessedList processed;
+    engine.onKeyDown(keys, Engine::VirtualKeyCode::VKC_F7, processed);
+    ASSERT_TRUE(engine.IsScreenshotPending());
+    EXPECT_TRUE(drawn());
+    engine.SaveScreenshot();
+    // Reading the window's target copies it, work that falls into the next frame: that frame
+    // and the one after it differ from their last, then the screen is at rest again.
+    bool resting = false;
+    for (int frame = 0; frame < 3 && !resting; ++frame)
+        resting = !drawn();
+    EXPECT_TRUE(resting);
+
+    // A mode change makes the device anew: the next frame is drawn.
+    Engine::Display& display = *engine.GetDisplay();
+    display.SetMode(display.GetCurrentMode(), false, false);
+    EXPECT_TRUE(drawn());
+    EXPECT_FALSE(drawn());
 }
 
-// Ends the process: 0 when every check passed. The folder holds the bundled splash screen and
-// its one branding image.
-void StartEngineAndWatchTheSplash(const TestSupport::TempFolder& folder)
+// In a folder that holds the bundled splash screen and its one branding image.
+void WatchTheSplash(MyEngine& engine)
 {
-    if (chdir(folder.Path().c_str()) != 0)
-        std::_Exit(2);
-    setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
-    MyEngine& engine = MyEngine::Instance();
-    STATIC_INIT registration(engine);
-    if (!engine.Init({}))
-        std::_Exit(3);
     auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
     ASSERT_NE(renderer, nullptr);
     Platform::GfxDevice* device = renderer->GetDevice();
@@ -238,8 +193,6 @@ void StartEngineAndWatchTheSplash(const TestSupport::TempFolder& folder)
         EXPECT_LE(frames, 135u);
         EXPECT_EQ(engine.GetGUISystems().size(), systems);
     }
-    engine.Release();
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
 TEST(MahjonggGame, ShowsTheBrandingImageThenAFrameAfterEachLoadingStep)
@@ -248,13 +201,13 @@ TEST(MahjonggGame, ShowsTheBrandingImageThenAFrameAfterEachLoadingStep)
     const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
     for (const char* name : {"splash.spl", "gui", "branding"})
         std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
-    EXPECT_EXIT(StartEngineAndWatchTheSplash(folder), ::testing::ExitedWithCode(0), "");
+    EngineProcess::OnStartedEngine(folder, WatchTheSplash);
 }
 
 TEST(MahjonggGame, TheGreyScreenAtRestIsDrawnOnceAndAgainForAScreenshotOrAModeChange)
 {
     TestSupport::TempFolder folder;
-    EXPECT_EXIT(StartEngineAndRenderAtRest(folder), ::testing::ExitedWithCode(0), "");
+    EngineProcess::OnStartedEngine(folder, RenderAtRest);
 }
 
 } // namespace

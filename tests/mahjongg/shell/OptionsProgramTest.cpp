@@ -108,11 +108,7 @@ struct Places {
 
 TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNextStart)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr int kScale = 10;
-#else
-    constexpr int kScale = 1;
-#endif
+    constexpr int kScale = ProgramRun::kTimeScale;
     // Where options.gui puts its windows on a screen of 1024 x 768: the window "OPTIONS" covers
     // (0.1, 0.1)-(0.9, 0.9) of the screen; the sound slider's row (0.02, 0.03)-(0.98, 0.11) of
     // it; the rail (0.25, 0.3)-(0.95, 0.7) of the row, with a knob of 0.06 of the rail that
@@ -120,8 +116,7 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     // (0.02, 0.45)-(0.07, 0.51) of the window.
     const Places at(1024, 768);
     TestSupport::TempFolder folder;
-    ProgramRun::CopyContent(folder,
-                            {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur"});
+    ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
     // Bert comes first in the file; Anna is the active player.
     Node root(L"PROFILMANAGER");
     root.AddChild(Profil(L"Bert", {{L"SOUND_VOLUME", L"20"}}));
@@ -131,31 +126,21 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     const std::vector<std::uint8_t> file = Engine::XML::NodeFile::ToBytes(root, false);
     folder.Write((kSaveFolder / "profile.prf").string(), std::string(file.begin(), file.end()));
 
-    std::string script;
-    int time = 3000 * kScale;
-    const auto line = [&](int step, const char* message, double x, double y) {
-        time += step * kScale;
-        script += ProgramRun::Line(time, message, x, y);
-    };
-    // One axis per move, wide gaps: a loaded machine's loop steps can take a while.
-    double lastY = 384;
-    const auto move = [&](int step, double x, double y) {
-        line(step, "MOUSEMOVE", x, lastY);
-        line(100, "MOUSEMOVE", x, y);
-        lastY = y;
-    };
-    move(0, at.KnobX(50), at.railY);
-    line(600, "LBUTTONDOWN", at.KnobX(50), at.railY);
-    move(500, at.KnobX(65), at.railY);
-    move(500, at.KnobX(80), at.railY);
-    line(600, "LBUTTONUP", at.KnobX(80), at.railY);
-    move(500, at.boxX, at.boxY);
-    line(500, "LBUTTONDOWN", at.boxX, at.boxY);
-    line(200, "LBUTTONUP", at.boxX, at.boxY);
+    // Wide gaps: a loaded machine's loop steps can take a while.
+    ProgramRun::StepScript script(3000 * kScale, kScale);
+    script.Move(0, at.KnobX(50), at.railY);
+    script.At(600, "LBUTTONDOWN", at.KnobX(50), at.railY);
+    script.Move(500, at.KnobX(65), at.railY);
+    script.Move(500, at.KnobX(80), at.railY);
+    script.At(600, "LBUTTONUP", at.KnobX(80), at.railY);
+    script.Move(500, at.boxX, at.boxY);
+    script.At(500, "LBUTTONDOWN", at.boxX, at.boxY);
+    script.At(200, "LBUTTONUP", at.boxX, at.boxY);
     // The second close, in case the first is lost, comes on the same time scale.
-    script += std::to_string(time + 1000 * kScale) + " CLOSE\n" + std::to_string(40000 * kScale) + " CLOSE\n";
+    script.text +=
+        std::to_string(script.time + 1000 * kScale) + " CLOSE\n" + std::to_string(40000 * kScale) + " CLOSE\n";
 
-    ASSERT_EQ(ProgramRun::RunProgram(folder, script, "-TESTSCREEN OPTIONS", 60 * kScale), 0)
+    ASSERT_EQ(ProgramRun::RunProgram(folder, script.text, "-TESTSCREEN OPTIONS", 60 * kScale), 0)
         << folder.Read("program.out");
     StoredProfiles anna = ReadProfiles(folder, L"Anna");
     EXPECT_EQ(anna.active, L"Anna");

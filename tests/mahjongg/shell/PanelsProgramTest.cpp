@@ -2,11 +2,7 @@
 // CTRL+F7 show a button's hint beside the cursor inside the screen, the carousel turned by its
 // next button and the list scrolled by a drag, with the loops on the main thread and on workers.
 
-#include <filesystem>
-#include <future>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,26 +20,6 @@ bool IsButtonFace(const Pixel& p) { return p.g > p.r + 40 && p.g > p.b + 30; }
 bool IsBar(const Pixel& p) { return p.r > 170 && p.b < 110 && p.r > p.g + 50; }
 bool IsGlyph(const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
-// Starts the program on its panels screen in the folder with the script and the arguments after
-// -DEBUG -TESTSCREEN PANELS; its exit value.
-int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& arguments,
-               int timeoutSeconds)
-{
-    return ProgramRun::RunProgram(folder, script, "-TESTSCREEN PANELS " + arguments, timeoutSeconds);
-}
-
-// The PNG screenshots in the save folder, oldest first, decoded; one that does not decode is left out.
-std::vector<Screenshot> Screenshots(const TestSupport::TempFolder& folder)
-{
-    std::vector<Screenshot> shots;
-    for (const std::filesystem::path& path : ProgramRun::ScreenshotFiles(folder)) {
-        Screenshot shot = ProgramRun::DecodeScreenshot(folder, path);
-        if (!shot.rgba.empty())
-            shots.push_back(std::move(shot));
-    }
-    return shots;
-}
-
 // The first row from the top of the column whose pixel passes; -1 when none does.
 template <class Test>
 int FirstRow(const Screenshot& shot, int x, int top, int bottom, Test test)
@@ -57,11 +33,7 @@ int FirstRow(const Screenshot& shot, int x, int top, int bottom, Test test)
 
 TEST(Program, PanelsScreenShowsHintsTurnsTheCarouselAndScrollsTheList)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr int kScale = 10;
-#else
-    constexpr int kScale = 1;
-#endif
+    constexpr int kScale = ProgramRun::kTimeScale;
     // Where panels.gui puts its windows on a screen of 1024 x 768: the edge button's middle, the
     // carousel's next button and middle, the list's content and its slider's column.
     constexpr int kEdgeX = 985;
@@ -101,34 +73,18 @@ TEST(Program, PanelsScreenShowsHintsTurnsTheCarouselAndScrollsTheList)
     at(12000, "CLOSE");
     at(40000, "CLOSE");
 
-    const struct {
-        const char* name;
-        const char* arguments;
-    } cases[] = {
-        {"loops on the main thread", ""},
-        // The tool tip's first text draws new glyphs on the update thread while the render step
-        // draws the statistics with the same font.
-        {"render, update and input loops on workers", "-THREADS 'RENDER UPDATE INPUT'"},
+    const auto copyContent = [](const TestSupport::TempFolder& folder) {
+        ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
     };
-    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
-    std::vector<std::future<int>> exitValues;
-    for (const auto& c : cases) {
-        folders.push_back(std::make_unique<TestSupport::TempFolder>());
-        const TestSupport::TempFolder& folder = *folders.back();
-        ProgramRun::CopyContent(
-            folder, {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur"});
-        const std::string arguments = c.arguments;
-        exitValues.push_back(std::async(std::launch::async, [&folder, &script, arguments] {
-            return RunProgram(folder, script, arguments, 60 * kScale);
-        }));
-    }
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        const TestSupport::TempFolder& folder = *folders[i];
-        ASSERT_EQ(exitValues[i].get(), 0) << folder.Read("program.out");
-        const std::string guiLog = folder.Read("Logs/GUIWindow.log") + folder.Read("Logs/GUISystem.log");
-        EXPECT_EQ(guiLog.find("ERR"), std::string::npos) << guiLog;
-        const std::vector<Screenshot> shots = Screenshots(folder);
+    // With the loops on workers the tool tip's first text draws new glyphs on the update thread
+    // while the render step draws the statistics with the same font.
+    for (const ProgramRun::Run& run :
+         ProgramRun::RunInBothLoopModes(script, "-TESTSCREEN PANELS", 60 * kScale, copyContent)) {
+        SCOPED_TRACE(run.name);
+        const TestSupport::TempFolder& folder = *run.folder;
+        ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
+        ProgramRun::ExpectNoGUIError(folder);
+        const std::vector<Screenshot>& shots = run.shots;
         ASSERT_EQ(shots.size(), 3u) << folder.Read("Logs/log.log");
         for (const Screenshot& shot : shots) {
             ASSERT_EQ(shot.width, 1024);

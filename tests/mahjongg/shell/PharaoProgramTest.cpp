@@ -2,32 +2,22 @@
 // the mouse through the input script: a hand stone laid out on a highlighted place, then the
 // pharaoh's answer about a second later.
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "BoardFaces.h"
 #include "ProgramRun.h"
 
 // Named: the unity build joins this file with the other program tests.
 namespace PharaoProgramTests {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The script's times count from the window's making; a sanitizer's start-up takes seconds.
-constexpr int kTimeScale = 10;
-#else
-constexpr int kTimeScale = 1;
-#endif
-
-// The tile faces are light; the table, the frames, the stones' backs and the places are not.
-bool IsFace(const ProgramRun::Pixel& p) { return std::min({p.r, p.g, p.b}) > 170; }
-
-struct Face {
-    int x = 0;
-    int y = 0;
-};
+using BoardFaces::Face;
+using BoardFaces::FindFaces;
+using BoardFaces::TableShare;
+using ProgramRun::kTimeScale;
 
 // Bands of the 1024 x 768 screen (board_pharao.gui): the field's middle, clear of the next
 // stones' text above it, and the player's hand.
@@ -36,64 +26,10 @@ constexpr int kFieldBottom = 620;
 constexpr int kHandTop = 645;
 constexpr int kHandBottom = 753;
 
-// The faces of one row of stones within the band: each run of columns with face pixels,
-// separated by columns without, gives one face.
-std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot, int top, int bottom)
-{
-    std::vector<int> columns(static_cast<std::size_t>(shot.width), 0);
-    int first = bottom;
-    int last = top;
-    for (int y = top; y < bottom && y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            if (IsFace(shot.At(x, y))) {
-                ++columns[static_cast<std::size_t>(x)];
-                first = std::min(first, y);
-                last = std::max(last, y);
-            }
-        }
-    }
-    std::vector<Face> faces;
-    for (int x = 0; x < shot.width;) {
-        if (columns[static_cast<std::size_t>(x)] == 0) {
-            ++x;
-            continue;
-        }
-        const int start = x;
-        while (x < shot.width && columns[static_cast<std::size_t>(x)] > 0)
-            ++x;
-        faces.push_back({(start + x - 1) / 2, (first + last) / 2});
-    }
-    return faces;
-}
-
-// The table's green, darker towards the bottom; a place's faint shadow keeps it green.
-bool IsTable(const ProgramRun::Pixel& p) { return p.g > p.r + 20 && p.g > p.b + 10 && p.g < 120; }
-
-// The share of table pixels in a square about the point: near 0 where a stone lies, near 1
-// where none does.
-double TableShare(const ProgramRun::Screenshot& shot, const Face& at)
-{
-    constexpr int kHalf = 12;
-    int table = 0;
-    for (int dy = -kHalf; dy <= kHalf; ++dy) {
-        for (int dx = -kHalf; dx <= kHalf; ++dx)
-            table += IsTable(shot.At(at.x + dx, at.y + dy));
-    }
-    return table / double((2 * kHalf + 1) * (2 * kHalf + 1));
-}
-
-// The mean brightness in the same square.
+// The mean brightness in a square about the point.
 double Brightness(const ProgramRun::Screenshot& shot, const Face& at)
 {
-    constexpr int kHalf = 12;
-    double sum = 0.0;
-    for (int dy = -kHalf; dy <= kHalf; ++dy) {
-        for (int dx = -kHalf; dx <= kHalf; ++dx) {
-            const ProgramRun::Pixel p = shot.At(at.x + dx, at.y + dy);
-            sum += (p.r + p.g + p.b) / 3.0;
-        }
-    }
-    return sum / ((2 * kHalf + 1) * (2 * kHalf + 1));
+    return BoardFaces::MeanAround(shot, at, [](const ProgramRun::Pixel& p) { return (p.r + p.g + p.b) / 3.0; });
 }
 
 std::string Places(int count)
@@ -128,10 +64,6 @@ void WritePharaoLevel(const TestSupport::TempFolder& folder)
     folder.Write("Boards/pile.brd", "<BOARD/>");
 }
 
-const std::vector<const char*> kContent = {
-    "Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur", "Stones.stn", "Tiles",
-    "default_propertys.cfg", "sounds.tload", "Sounds"};
-
 // The pharaoh level and the move search's lines of detail 2.
 const std::string kArguments = "-LEVEL PHARAO -LOG_INFO L1";
 
@@ -141,7 +73,7 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
 
     // First look at the stones at rest: the field's three faces and the player's two.
     TestSupport::TempFolder look;
-    ProgramRun::CopyContent(look, kContent);
+    ProgramRun::CopyContent(look, ProgramRun::kLevelContent);
     ProgramRun::QuickEntry(look);
     WritePharaoLevel(look);
     const std::string lookScript = ProgramRun::TakeScreenshot(at(6000)) + ProgramRun::TakeScreenshot(at(7300)) +
@@ -169,7 +101,7 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
     // Then play: select the hand stone, lay it on the first place; the pharaoh lays a second
     // later, on the other one.
     TestSupport::TempFolder play;
-    ProgramRun::CopyContent(play, kContent);
+    ProgramRun::CopyContent(play, ProgramRun::kLevelContent);
     ProgramRun::QuickEntry(play);
     WritePharaoLevel(play);
     std::string script;

@@ -2,8 +2,6 @@
 // driver reach the cursor through the bundled input controls, and a click reaches the GUI
 // system in the message pass that reads it. The engine lives once per process, so the checks
 // run in a child process with a fresh install folder as working folder.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -11,6 +9,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "EngineProcess.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/IMouseInput.h"
 #include "engine/engine/input/InputControllerManager.h"
@@ -20,7 +19,7 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/plugins/windesktop/WinDesktopWindow.h"
 #include "mahjongg/shell/MahjonggGame.h"
-#include "mahjongg/shell/STATIC_INIT.h"
+#include "platform/window/SdlEvents.h"
 #include "platform/window/Window.h"
 #include "support/TempFolder.h"
 
@@ -52,76 +51,41 @@ std::uint32_t WindowId(MyEngine& engine)
     return SDL_GetWindowID(static_cast<SDL_Window*>(desktop->GetNativeWindow()->GetNativeWindow()));
 }
 
-void PushMotion(std::uint32_t window, int x, int y)
+void ClickThroughTheEngine(MyEngine& engine)
 {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = window;
-    event.motion.x = x;
-    event.motion.y = y;
-    SDL_PushEvent(&event);
-}
+    Mahjongg::MahjonggGame game(false);
+    ASSERT_TRUE(engine.GetInputControllerManager()->GetInputControl(L"CURSOR_ACTION_1"));
+    Engine::Cursor& cursor = *engine.GetCursor();
+    StartRecorder recorder;
+    cursor.StartSignal.connect(&recorder, &StartRecorder::onStart);
+    Engine::IWindow& window = *engine.GetDisplay()->GetWindow();
+    const std::uint32_t id = WindowId(engine);
+    const auto pump = [&] {
+        std::uint32_t exitValue = 0;
+        recorder.pumping = true;
+        window.ProcessMessages(exitValue);
+        recorder.pumping = false;
+    };
+    const auto renderPosition = [&] {
+        const cml::vector2i p = engine.GetMouseInput()->GetState(false).GetRenderPosition();
+        return cml::vector2f(static_cast<float>(p[0]), static_cast<float>(p[1]));
+    };
 
-void PushLeftDown(std::uint32_t window, int x, int y)
-{
-    SDL_Event event{};
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.windowID = window;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = SDL_PRESSED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    SDL_PushEvent(&event);
-}
-
-// Ends the process: 0 when every check passed.
-void ClickThroughTheEngine(const TestSupport::TempFolder& folder)
-{
-    if (chdir(folder.Path().c_str()) != 0)
-        std::_Exit(2);
-    setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
-    MyEngine& engine = MyEngine::Instance();
-    STATIC_INIT registration(engine);
-    if (!engine.Init({}))
-        std::_Exit(3);
-    {
-        Mahjongg::MahjonggGame game(false);
-        ASSERT_TRUE(engine.GetInputControllerManager()->GetInputControl(L"CURSOR_ACTION_1"));
-        Engine::Cursor& cursor = *engine.GetCursor();
-        StartRecorder recorder;
-        cursor.StartSignal.connect(&recorder, &StartRecorder::onStart);
-        Engine::IWindow& window = *engine.GetDisplay()->GetWindow();
-        const std::uint32_t id = WindowId(engine);
-        const auto pump = [&] {
-            std::uint32_t exitValue = 0;
-            recorder.pumping = true;
-            window.ProcessMessages(exitValue);
-            recorder.pumping = false;
-        };
-        const auto renderPosition = [&] {
-            const cml::vector2i p = engine.GetMouseInput()->GetState(false).GetRenderPosition();
-            return cml::vector2f(static_cast<float>(p[0]), static_cast<float>(p[1]));
-        };
-
-        for (const auto& [x, y] : {std::pair{120, 80}, std::pair{300, 200}, std::pair{310, 190}}) {
-            SCOPED_TRACE(x);
-            PushMotion(id, x, y);
-            pump();
-            // An axis control that is active already moves the cursor at the next input step.
-            engine.GetInputControllerManager()->Update(0.01f);
-            EXPECT_EQ(renderPosition(), cml::vector2f(static_cast<float>(x), static_cast<float>(y)));
-            EXPECT_EQ(cursor.GetPosition(), renderPosition());
-        }
-
-        PushLeftDown(id, 310, 190);
+    for (const auto& [x, y] : {std::pair{120, 80}, std::pair{300, 200}, std::pair{310, 190}}) {
+        SCOPED_TRACE(x);
+        WindowTest::PushMotion(id, x, y);
         pump();
-        EXPECT_EQ(recorder.starts, (std::vector<Engine::CursorAction::Enumeration>{Engine::CursorAction::ACTION1}));
-        EXPECT_EQ(recorder.guiMarks, (std::vector<std::uint32_t>{1})) << "GUISystem::CursorStart took the click";
-        EXPECT_EQ(recorder.duringPump, (std::vector<bool>{true}));
+        // An axis control that is active already moves the cursor at the next input step.
+        engine.GetInputControllerManager()->Update(0.01f);
+        EXPECT_EQ(renderPosition(), cml::vector2f(static_cast<float>(x), static_cast<float>(y)));
+        EXPECT_EQ(cursor.GetPosition(), renderPosition());
     }
-    engine.Release();
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+
+    WindowTest::PushButton(id, true, SDL_BUTTON_LEFT, 1, 310, 190);
+    pump();
+    EXPECT_EQ(recorder.starts, (std::vector<Engine::CursorAction::Enumeration>{Engine::CursorAction::ACTION1}));
+    EXPECT_EQ(recorder.guiMarks, (std::vector<std::uint32_t>{1})) << "GUISystem::CursorStart took the click";
+    EXPECT_EQ(recorder.duringPump, (std::vector<bool>{true}));
 }
 
 TEST(PointerInput, MovesReachTheCursorAndAClickTheGUISystemInOneMessagePass)
@@ -129,7 +93,7 @@ TEST(PointerInput, MovesReachTheCursorAndAClickTheGUISystemInOneMessagePass)
     TestSupport::TempFolder folder;
     for (const char* name : {"input.put", "cursor.cur"})
         std::filesystem::copy_file(std::filesystem::path(VERDALUNE_CONTENT_DIR) / name, folder.Path() / name);
-    EXPECT_EXIT(ClickThroughTheEngine(folder), ::testing::ExitedWithCode(0), "");
+    EngineProcess::OnStartedEngine(folder, ClickThroughTheEngine);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Running the real program headless in a folder of its own, with an input script, and reading
-// the PNG screenshots it took with CTRL+F7.
+// the PNG screenshots it took with CTRL+F7; several runs at once, such as one per loop mode.
 
 #include <sys/wait.h>
 
@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -21,6 +23,14 @@
 #include "support/TempFolder.h"
 
 namespace ProgramRun {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The scripts' times count from the window's making, and a sanitizer's start-up takes seconds:
+// its builds stretch the times and the timeouts by this.
+inline constexpr int kTimeScale = 10;
+#else
+inline constexpr int kTimeScale = 1;
+#endif
 
 struct Pixel {
     int r = 0;
@@ -58,6 +68,16 @@ inline std::string Describe(const Pixel& p)
 {
     return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
 }
+
+// The bundled content a GUI screen loads: start file, fonts, texts, effects and GUI files.
+inline const std::vector<const char*> kGUIContent = {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui"};
+// With the input controls and the cursor, for a script that uses the mouse.
+inline const std::vector<const char*> kMouseGUIContent = {
+    "Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur"};
+// With the tiles, the designer's options and the sounds, for a level.
+inline const std::vector<const char*> kLevelContent = {
+    "Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur", "Stones.stn", "Tiles",
+    "default_propertys.cfg", "sounds.tload", "Sounds"};
 
 // Copies the named files and folders of the bundled content into the folder, with a Logs
 // folder, so that the program writes its logs there.
@@ -121,6 +141,76 @@ inline std::vector<std::filesystem::path> ScreenshotFiles(const TestSupport::Tem
     return files;
 }
 
+// What one run of the program left: its folder, its exit value and its screenshots, oldest
+// first, decoded (one that does not decode is empty).
+struct Run {
+    // Of the run's case, for the failures' trace.
+    std::string name;
+    std::unique_ptr<TestSupport::TempFolder> folder;
+    int exitValue = -1000;
+    std::vector<Screenshot> shots;
+};
+
+using Prepare = std::function<void(const TestSupport::TempFolder&)>;
+
+// One case of a table of runs: its name, the arguments after -DEBUG, and what its folder gets
+// before the start.
+struct Start {
+    std::string name;
+    std::string arguments;
+    Prepare prepare;
+};
+
+// Plays the script once per case, all at the same time, each in a folder of its own; what each
+// left, in the cases' order, once all have ended.
+inline std::vector<Run> RunAtOnce(const std::vector<Start>& starts, const std::string& script, int timeoutSeconds)
+{
+    std::vector<Run> runs;
+    // Declared after the folders: leaving early waits for the programs before removing them.
+    std::vector<std::future<int>> exitValues;
+    for (const Start& start : starts) {
+        Run& run = runs.emplace_back();
+        run.name = start.name;
+        run.folder = std::make_unique<TestSupport::TempFolder>();
+        start.prepare(*run.folder);
+        exitValues.push_back(std::async(
+            std::launch::async, [folder = run.folder.get(), &script, arguments = start.arguments, timeoutSeconds] {
+                return RunProgram(*folder, script, arguments, timeoutSeconds);
+            }));
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        runs[i].exitValue = exitValues[i].get();
+        for (const std::filesystem::path& file : ScreenshotFiles(*runs[i].folder))
+            runs[i].shots.push_back(DecodeScreenshot(*runs[i].folder, file));
+    }
+    return runs;
+}
+
+// The loops a run puts on workers (-THREADS), and the name of its case.
+struct WorkerLoops {
+    const char* name;
+    const char* threads;
+};
+inline constexpr WorkerLoops kAllLoopsOnWorkers = {"render, update and input loops on workers", "RENDER UPDATE INPUT"};
+
+// Plays the script twice at once in folders prepared alike: with the loops on the main thread,
+// then with the loops named on workers.
+inline std::vector<Run> RunInBothLoopModes(const std::string& script, const std::string& arguments, int timeoutSeconds,
+                                           const Prepare& prepare, const WorkerLoops& workers = kAllLoopsOnWorkers)
+{
+    const std::string threads = "-THREADS '" + std::string(workers.threads) + "'";
+    return RunAtOnce({{"loops on the main thread", arguments, prepare},
+                      {workers.name, arguments.empty() ? threads : arguments + " " + threads, prepare}},
+                     script, timeoutSeconds);
+}
+
+// The GUI's logs hold no error line.
+inline void ExpectNoGUIError(const TestSupport::TempFolder& folder)
+{
+    const std::string guiLog = folder.Read("Logs/GUIWindow.log") + folder.Read("Logs/GUISystem.log");
+    EXPECT_EQ(guiLog.find("ERR"), std::string::npos) << guiLog;
+}
+
 // The designer's options with the tiles' entry ten times as fast and a short start wait, so that
 // a busy machine still has the board at rest when the script clicks.
 inline void QuickEntry(const TestSupport::TempFolder& folder)
@@ -148,5 +238,39 @@ inline std::string Line(int time, const char* message, double x, double y)
     return std::to_string(time) + " " + message + " " + std::to_string(static_cast<int>(x)) + " " +
            std::to_string(static_cast<int>(y)) + "\n";
 }
+
+// An input script written in steps: each line comes the step's milliseconds (times the scale)
+// after the one before. A move changes one axis at a time: with the input loop on a worker the
+// cursor may miss the second axis of a move that changes both.
+struct StepScript {
+    // The first step counts from the start time.
+    explicit StepScript(int start, int stepScale = 1) : time(start), scale(stepScale) {}
+
+    std::string text;
+    // Of the last line.
+    int time;
+    int scale;
+    // Where the last move left the cursor's row; the window's middle at first.
+    double lastY = 384;
+
+    void At(int step, const char* message, double x, double y)
+    {
+        time += step * scale;
+        text += Line(time, message, x, y);
+    }
+    void Move(int step, double x, double y)
+    {
+        At(step, "MOUSEMOVE", x, lastY);
+        At(100, "MOUSEMOVE", x, y);
+        lastY = y;
+    }
+    // CTRL+F7 the step after the last line; the next step counts from the wait after it.
+    void Screenshot(int step, int wait)
+    {
+        time += step * scale;
+        text += TakeScreenshot(time);
+        time += wait * scale;
+    }
+};
 
 } // namespace ProgramRun

@@ -2,16 +2,14 @@
 // environment files (one inside a game archive) and the save folder. Each test runs in a child
 // process of its own, because the engine and the file-system registry live once per process
 // and the registry takes the working folder when it is first used.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../../engine/plugins/gobfs/ArchiveBuilder.h"
+#include "EngineProcess.h"
 #include "engine/engine/core/ConsoleLineEditor.h"
 #include "engine/engine/core/DebugConsoleWindow.h"
 #include "engine/engine/foundation/LogCapture.h"
@@ -45,6 +43,7 @@ namespace {
 
 using Engine::MyEngine;
 using Engine::MyEngineInitProgress;
+using EngineProcess::InInstallFolder;
 
 class ProgressRecorder : public SigSlot::has_slots {
 public:
@@ -55,22 +54,6 @@ public:
     }
     std::vector<int> stages;
 };
-
-// Runs the checks in a child process with the temporary folder as working folder and its
-// "data" folder as the users' data folder.
-template <class Checks>
-void InInstallFolder(const TestSupport::TempFolder& folder, Checks checks)
-{
-    EXPECT_EXIT(
-        {
-            if (chdir(folder.Path().c_str()) != 0)
-                std::_Exit(2);
-            setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
-            checks();
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
 
 std::string Text(const std::vector<std::uint8_t>& bytes)
 {

@@ -1,7 +1,5 @@
 #include "mahjongg/shell/WinMain.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -9,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EngineProcess.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/rendering/IRenderer.h"
@@ -97,26 +96,21 @@ TEST(Program, TheStatisticsOverlayDrawsItsTextAwayFromTheCursor)
         script += std::to_string(ms) + " MOUSEMOVE 40 300\n";
     script += "9200 KEYDOWN 0x11\n9220 KEYDOWN 0x76\n9240 KEYUP 0x76\n9260 KEYUP 0x11\n11000 CLOSE\n40000 CLOSE\n";
     folder.Write("input.txt", script);
-    EXPECT_EXIT(
-        {
-            if (chdir(folder.Path().c_str()) != 0)
-                std::_Exit(2);
-            setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
-            setenv("VERDALUNE_INPUT_SCRIPT", (folder.Path() / "input.txt").c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            OverlayWatch watch;
-            // After the game's own render slot.
-            Engine::MyEngine::Instance().SignalRender.connect(&watch, &OverlayWatch::onRender, 0xFFFFFFFFu);
-            WinMain(nullptr, nullptr, "-DEBUG", 1);
-            if (watch.goodCursorRight == 0)
-                std::_Exit(10);
-            if (watch.goodCursorLeft == 0)
-                std::_Exit(11);
-            if (watch.bottomPixels != 0)
-                std::_Exit(12);
-            if (watch.screenshotFrames == 0)
-                std::_Exit(13);
-            std::_Exit(watch.screenshotPixels == 0 ? 0 : 14);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EngineProcess::InInstallFolder(folder, [&folder] {
+        setenv("VERDALUNE_INPUT_SCRIPT", (folder.Path() / "input.txt").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        OverlayWatch watch;
+        // After the game's own render slot.
+        Engine::MyEngine::Instance().SignalRender.connect(&watch, &OverlayWatch::onRender, 0xFFFFFFFFu);
+        WinMain(nullptr, nullptr, "-DEBUG", 1);
+        if (watch.goodCursorRight == 0)
+            std::_Exit(10);
+        if (watch.goodCursorLeft == 0)
+            std::_Exit(11);
+        if (watch.bottomPixels != 0)
+            std::_Exit(12);
+        if (watch.screenshotFrames == 0)
+            std::_Exit(13);
+        std::_Exit(watch.screenshotPixels == 0 ? 0 : 14);
+    });
 }

@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <future>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +18,6 @@ using ProgramRun::Describe;
 using ProgramRun::Line;
 using ProgramRun::Pixel;
 using ProgramRun::Screenshot;
-using ProgramRun::ScreenshotFiles;
 using ProgramRun::TakeScreenshot;
 
 bool Near(const Pixel& p, int r, int g, int b, int tolerance)
@@ -42,19 +38,28 @@ bool IsButtonFace(const Pixel& p) { return p.g > p.r + 40 && p.g > p.b + 30; }
 bool IsBar(const Pixel& p) { return p.r > 170 && p.b < 110 && p.r > p.g + 50; }
 bool IsGlyph(const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
-// Starts the program on its test screens in the folder with the script and the arguments after
-// -DEBUG -TESTSCREEN; its exit value.
-int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& arguments,
-               int timeoutSeconds)
-{
-    return ProgramRun::RunProgram(folder, script, "-TESTSCREEN " + arguments, timeoutSeconds);
-}
+void CopyGUIContent(const TestSupport::TempFolder& folder) { ProgramRun::CopyContent(folder, ProgramRun::kGUIContent); }
 
-// The first PNG screenshot in the save folder, decoded; empty when there is none.
-Screenshot ReadScreenshot(const TestSupport::TempFolder& folder)
+// Plays the script on the test screens in both loop modes, closing the program half a second
+// after its last line. Each run that ended normally with the count of screenshots, each as wide
+// as the screen, has them checked; then its GUI logs.
+template <class Checks>
+void PlayWithTheMouse(ProgramRun::StepScript script, std::size_t count, Checks checks)
 {
-    const std::vector<std::filesystem::path> files = ScreenshotFiles(folder);
-    return files.empty() ? Screenshot{} : ProgramRun::DecodeScreenshot(folder, files.front());
+    script.text += std::to_string(script.time + 500) + " CLOSE\n40000 CLOSE\n";
+    const auto copyContent = [](const TestSupport::TempFolder& folder) {
+        ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
+    };
+    for (const ProgramRun::Run& run : ProgramRun::RunInBothLoopModes(script.text, "-TESTSCREEN", 60, copyContent)) {
+        SCOPED_TRACE(run.name);
+        const TestSupport::TempFolder& folder = *run.folder;
+        ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
+        ASSERT_EQ(run.shots.size(), count) << folder.Read("Logs/log.log");
+        for (const Screenshot& shot : run.shots)
+            ASSERT_EQ(shot.width, 1024);
+        checks(run.shots);
+        ProgramRun::ExpectNoGUIError(folder);
+    }
 }
 
 // A rectangle of the screen in pixels, and points in its relative coordinates.
@@ -114,12 +119,7 @@ void CheckTestScreen(const Screenshot& shot)
 
 TEST(Program, ShowsTheGUITestScreenInAScreenshotWithAndWithoutLoopThreads)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // The script's times count from the window's making; a sanitizer's start-up takes seconds.
-    constexpr int kScale = 10;
-#else
-    constexpr int kScale = 1;
-#endif
+    constexpr int kScale = ProgramRun::kTimeScale;
     // CTRL+F7 three times (a start slower than the script handles the keys in one step), then
     // close, late enough for a busy machine's start.
     const auto at = [](int milliseconds) { return std::to_string(milliseconds * kScale); };
@@ -129,33 +129,15 @@ TEST(Program, ShowsTheGUITestScreenInAScreenshotWithAndWithoutLoopThreads)
                   at(ms + 60) + " KEYUP 0x11\n";
     }
     script += at(6500) + " CLOSE\n" + at(40000) + " CLOSE\n";
-    const struct {
-        const char* name;
-        const char* arguments;
-    } cases[] = {
-        {"loops on the main thread", ""},
-        {"render and update loops on workers", "-THREADS 'RENDER UPDATE'"},
-    };
-    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
-    std::vector<std::future<int>> exitValues;
-    for (const auto& c : cases) {
-        folders.push_back(std::make_unique<TestSupport::TempFolder>());
-        const TestSupport::TempFolder& folder = *folders.back();
-        ProgramRun::CopyContent(folder, {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui"});
-        const std::string arguments = c.arguments;
-        exitValues.push_back(std::async(std::launch::async, [&folder, &script, arguments] {
-            return RunProgram(folder, script, arguments, 60 * kScale);
-        }));
-    }
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        const TestSupport::TempFolder& folder = *folders[i];
-        const int exitValue = exitValues[i].get();
-        ASSERT_EQ(exitValue, 0) << folder.Read("program.out");
+    for (const ProgramRun::Run& run : ProgramRun::RunInBothLoopModes(script, "-TESTSCREEN", 60 * kScale, CopyGUIContent,
+                                                                     {"render and update loops on workers", "RENDER UPDATE"})) {
+        SCOPED_TRACE(run.name);
+        const TestSupport::TempFolder& folder = *run.folder;
+        ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
         // The screen loads without an error line.
-        const std::string guiLog = folder.Read("Logs/GUIWindow.log") + folder.Read("Logs/GUISystem.log");
-        EXPECT_EQ(guiLog.find("ERR"), std::string::npos) << guiLog;
-        const Screenshot shot = ReadScreenshot(folder);
+        ProgramRun::ExpectNoGUIError(folder);
+        // The first one, or none.
+        const Screenshot shot = run.shots.empty() ? Screenshot{} : run.shots.front();
         ASSERT_FALSE(shot.rgba.empty()) << "no PNG screenshot\n" << folder.Read("Logs/log.log");
         CheckTestScreen(shot);
     }
@@ -201,83 +183,36 @@ TEST(Program, TheTestScreenAnswersTheMouseWithAndWithoutLoopThreads)
     // The screenshots are taken more than a second apart: their names tell seconds. A move
     // reaches the cursor at the next input step, a button at once: the steps leave room for
     // a slow input step on a loaded machine.
-    std::string script;
-    int time = 1500;
-    const auto at = [&](int step, const char* message, double x, double y) {
-        time += step;
-        script += Line(time, message, x, y);
-    };
-    // With the input loop on a worker the cursor may miss the second axis of a move that
-    // changes both: each move changes one axis at a time.
-    double lastY = 384;
-    const auto move = [&](int step, double x, double y) {
-        at(step, "MOUSEMOVE", x, lastY);
-        at(100, "MOUSEMOVE", x, y);
-        lastY = y;
-    };
-    const auto shoot = [&] {
-        time += 1200;
-        script += TakeScreenshot(time);
-        time += 100;
-    };
+    ProgramRun::StepScript script(1500);
+    const auto shoot = [&script] { script.Screenshot(1200, 100); };
     // 1: the cursor rests on the first button.
-    move(0, button.X(0.5), button.Y(0.5));
+    script.Move(0, button.X(0.5), button.Y(0.5));
     shoot();
     // 2: a click on the button, then the cursor moves on.
-    at(0, "LBUTTONDOWN", button.X(0.5), button.Y(0.5));
-    at(300, "LBUTTONUP", button.X(0.5), button.Y(0.5));
-    move(300, awayX, awayY);
+    script.At(0, "LBUTTONDOWN", button.X(0.5), button.Y(0.5));
+    script.At(300, "LBUTTONUP", button.X(0.5), button.Y(0.5));
+    script.Move(300, awayX, awayY);
     shoot();
     // 3: the panel dragged by (+120, +40).
-    move(0, pressX, pressY);
-    at(400, "LBUTTONDOWN", pressX, pressY);
-    move(300, pressX + 60, pressY + 20);
-    move(300, pressX + 120, pressY + 40);
-    at(400, "LBUTTONUP", pressX + 120, pressY + 40);
-    move(300, awayX, awayY);
+    script.Move(0, pressX, pressY);
+    script.At(400, "LBUTTONDOWN", pressX, pressY);
+    script.Move(300, pressX + 60, pressY + 20);
+    script.Move(300, pressX + 120, pressY + 40);
+    script.At(400, "LBUTTONUP", pressX + 120, pressY + 40);
+    script.Move(300, awayX, awayY);
     shoot();
     // 4: dragged back by the transparent corner of the moved button.
     const double cornerX = button.X(0.04) + 120;
     const double cornerY = button.Y(0.04) + 40;
-    move(0, cornerX, cornerY);
-    at(400, "LBUTTONDOWN", cornerX, cornerY);
-    move(300, cornerX - 60, cornerY - 20);
-    move(300, cornerX - 120, cornerY - 40);
-    at(400, "LBUTTONUP", cornerX - 120, cornerY - 40);
-    move(300, awayX, awayY);
+    script.Move(0, cornerX, cornerY);
+    script.At(400, "LBUTTONDOWN", cornerX, cornerY);
+    script.Move(300, cornerX - 60, cornerY - 20);
+    script.Move(300, cornerX - 120, cornerY - 40);
+    script.At(400, "LBUTTONUP", cornerX - 120, cornerY - 40);
+    script.Move(300, awayX, awayY);
     shoot();
-    script += std::to_string(time + 500) + " CLOSE\n40000 CLOSE\n";
 
-    const struct {
-        const char* name;
-        const char* arguments;
-    } cases[] = {
-        {"loops on the main thread", ""},
-        {"render, update and input loops on workers", "-THREADS 'RENDER UPDATE INPUT'"},
-    };
-    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
-    std::vector<std::future<int>> exitValues;
-    for (const auto& c : cases) {
-        folders.push_back(std::make_unique<TestSupport::TempFolder>());
-        const TestSupport::TempFolder& folder = *folders.back();
-        ProgramRun::CopyContent(
-            folder, {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur"});
-        const std::string arguments = c.arguments;
-        exitValues.push_back(
-            std::async(std::launch::async, [&folder, &script, arguments] { return RunProgram(folder, script, arguments, 60); }));
-    }
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        const TestSupport::TempFolder& folder = *folders[i];
-        ASSERT_EQ(exitValues[i].get(), 0) << folder.Read("program.out");
-        const std::vector<std::filesystem::path> files = ScreenshotFiles(folder);
-        ASSERT_EQ(files.size(), 4u) << folder.Read("Logs/log.log");
-        std::vector<Screenshot> shots;
-        for (const auto& file : files) {
-            shots.push_back(ProgramRun::DecodeScreenshot(folder, file));
-            ASSERT_EQ(shots.back().width, 1024);
-        }
-
+    PlayWithTheMouse(script, 4, [&](const std::vector<Screenshot>& shots) {
         // 1: the hovered button shows its glow at its rim, the other one does not.
         const Box second = panel.Inner(0.55, 0.36, 0.9, 0.9).Square();
         const Pixel lit = shots[0].At(button.X(0.5), button.Y(0.12));
@@ -310,9 +245,7 @@ TEST(Program, TheTestScreenAnswersTheMouseWithAndWithoutLoopThreads)
         // 4: the press on the button's transparent corner took the panel back.
         EXPECT_EQ(FrameStart(shots[3], static_cast<int>(panel.left) - 10, static_cast<int>(panel.Y(0.5))), left);
         EXPECT_EQ(FrameTop(shots[3], static_cast<int>(panel.X(0.5)), static_cast<int>(panel.top) - 10), top);
-        const std::string guiLog = folder.Read("Logs/GUIWindow.log") + folder.Read("Logs/GUISystem.log");
-        EXPECT_EQ(guiLog.find("ERR"), std::string::npos) << guiLog;
-    }
+    });
 }
 
 namespace {
@@ -356,32 +289,16 @@ std::pair<int, int> GlyphColumns(const Screenshot& shot, const Box& box)
 TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
 {
     const WidgetPlaces at;
-    std::string script;
     // Late enough for a busy machine to have loaded and shown both screens.
-    int time = 3000;
-    const auto line = [&](int step, const char* message, double x, double y) {
-        time += step;
-        script += Line(time, message, x, y);
-    };
-    // One axis per move, as in the test screen's script.
-    double lastY = 384;
-    const auto move = [&](int step, double x, double y) {
-        line(step, "MOUSEMOVE", x, lastY);
-        line(100, "MOUSEMOVE", x, y);
-        lastY = y;
-    };
-    const auto click = [&](const Box& box) {
-        move(0, box.X(0.5), box.Y(0.5));
-        line(400, "LBUTTONDOWN", box.X(0.5), box.Y(0.5));
-        line(200, "LBUTTONUP", box.X(0.5), box.Y(0.5));
+    ProgramRun::StepScript script(3000);
+    const auto click = [&script](const Box& box) {
+        script.Move(0, box.X(0.5), box.Y(0.5));
+        script.At(400, "LBUTTONDOWN", box.X(0.5), box.Y(0.5));
+        script.At(200, "LBUTTONUP", box.X(0.5), box.Y(0.5));
     };
     // Writing a screenshot holds the loop up: events queued meanwhile arrive in one step, where
     // a button would overtake the move before it. The next action waits for the picture.
-    const auto shoot = [&] {
-        time += 1200;
-        script += TakeScreenshot(time);
-        time += 800;
-    };
+    const auto shoot = [&script] { script.Screenshot(1200, 800); };
     // 0: as loaded; 1-3: each radio box clicked; 4-5: the toggle box twice; 6: the knob dragged
     // from its place for 25 to well past the rail's right end.
     shoot();
@@ -396,43 +313,14 @@ TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
     const double knobX = at.rail.X(0.03 + 0.94 * 0.25);
     const double knobY = at.rail.Y(0.5);
     // Wide gaps: on a busy machine one loop step can take several hundred milliseconds.
-    move(0, knobX, knobY);
-    line(700, "LBUTTONDOWN", knobX, knobY);
-    move(600, at.rail.X(0.6), knobY);
-    move(600, at.rail.right + 80, knobY);
-    line(700, "LBUTTONUP", at.rail.right + 80, knobY);
+    script.Move(0, knobX, knobY);
+    script.At(700, "LBUTTONDOWN", knobX, knobY);
+    script.Move(600, at.rail.X(0.6), knobY);
+    script.Move(600, at.rail.right + 80, knobY);
+    script.At(700, "LBUTTONUP", at.rail.right + 80, knobY);
     shoot();
-    script += std::to_string(time + 500) + " CLOSE\n40000 CLOSE\n";
 
-    const struct {
-        const char* name;
-        const char* arguments;
-    } cases[] = {
-        {"loops on the main thread", ""},
-        {"render, update and input loops on workers", "-THREADS 'RENDER UPDATE INPUT'"},
-    };
-    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
-    std::vector<std::future<int>> exitValues;
-    for (const auto& c : cases) {
-        folders.push_back(std::make_unique<TestSupport::TempFolder>());
-        const TestSupport::TempFolder& folder = *folders.back();
-        ProgramRun::CopyContent(
-            folder, {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur"});
-        const std::string arguments = c.arguments;
-        exitValues.push_back(
-            std::async(std::launch::async, [&folder, &script, arguments] { return RunProgram(folder, script, arguments, 60); }));
-    }
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        const TestSupport::TempFolder& folder = *folders[i];
-        ASSERT_EQ(exitValues[i].get(), 0) << folder.Read("program.out");
-        const std::vector<std::filesystem::path> files = ScreenshotFiles(folder);
-        ASSERT_EQ(files.size(), 7u) << folder.Read("Logs/log.log");
-        std::vector<Screenshot> shots;
-        for (const auto& file : files) {
-            shots.push_back(ProgramRun::DecodeScreenshot(folder, file));
-            ASSERT_EQ(shots.back().width, 1024);
-        }
+    PlayWithTheMouse(script, 7, [&](const std::vector<Screenshot>& shots) {
         const auto radios = [&](const Screenshot& shot) {
             return std::vector<bool>{Checked(shot, at.radios[0]), Checked(shot, at.radios[1]),
                                      Checked(shot, at.radios[2])};
@@ -459,9 +347,7 @@ TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
         const auto after = GlyphColumns(shots[6], at.label);
         ASSERT_GT(before.first, 0) << "the label's text";
         EXPECT_GT(after.second - after.first, before.second - before.first + 4) << "\"Value: 100\" against \"Value: 25\"";
-        const std::string guiLog = folder.Read("Logs/GUIWindow.log") + folder.Read("Logs/GUISystem.log");
-        EXPECT_EQ(guiLog.find("ERR"), std::string::npos) << guiLog;
-    }
+    });
 }
 
 TEST(Program, TheStillTestScreenLooksTheSameCachedAsATextureAsDrawnEveryFrame)
@@ -469,47 +355,37 @@ TEST(Program, TheStillTestScreenLooksTheSameCachedAsATextureAsDrawnEveryFrame)
     // Late enough for the strip to have come to rest; two shots, each one made either from the
     // cache texture or between a blink phase and the caching delay.
     std::string script = TakeScreenshot(5000) + TakeScreenshot(6200) + "7500 CLOSE\n40000 CLOSE\n";
-    const struct {
-        const char* name;
-        const char* caching;
-    } cases[] = {
-        {"the screen's own setting", "CACHE_TEXTURE"},
-        {"drawn every frame", "OFF"},
+    const auto caching = [](const char* mode) {
+        return [mode](const TestSupport::TempFolder& folder) {
+            CopyGUIContent(folder);
+            std::string screen = folder.Read("gui/testscreen.gui");
+            const std::string setting = "CACHING_MODE=\"CACHE_TEXTURE\"";
+            ASSERT_NE(screen.find(setting), std::string::npos);
+            screen.replace(screen.find(setting), setting.size(), std::string("CACHING_MODE=\"") + mode + "\"");
+            folder.Write("gui/testscreen.gui", screen);
+        };
     };
-    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
-    std::vector<std::future<int>> exitValues;
-    for (const auto& c : cases) {
-        folders.push_back(std::make_unique<TestSupport::TempFolder>());
-        const TestSupport::TempFolder& folder = *folders.back();
-        ProgramRun::CopyContent(folder, {"Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui"});
-        std::string screen = folder.Read("gui/testscreen.gui");
-        const std::string setting = "CACHING_MODE=\"CACHE_TEXTURE\"";
-        ASSERT_NE(screen.find(setting), std::string::npos);
-        screen.replace(screen.find(setting), setting.size(), std::string("CACHING_MODE=\"") + c.caching + "\"");
-        folder.Write("gui/testscreen.gui", screen);
-        exitValues.push_back(
-            std::async(std::launch::async, [&folder, &script] { return RunProgram(folder, script, "", 60); }));
-    }
-    std::vector<std::vector<Screenshot>> shots(std::size(cases));
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        const TestSupport::TempFolder& folder = *folders[i];
-        ASSERT_EQ(exitValues[i].get(), 0) << folder.Read("program.out");
-        const std::vector<std::filesystem::path> files = ScreenshotFiles(folder);
-        ASSERT_EQ(files.size(), 2u) << folder.Read("Logs/log.log");
-        for (const auto& file : files) {
-            shots[i].push_back(ProgramRun::DecodeScreenshot(folder, file));
-            ASSERT_EQ(shots[i].back().width, 1024);
-            ASSERT_EQ(shots[i].back().height, 768);
+    const std::vector<ProgramRun::Run> runs =
+        ProgramRun::RunAtOnce({{"the screen's own setting", "-TESTSCREEN", caching("CACHE_TEXTURE")},
+                               {"drawn every frame", "-TESTSCREEN", caching("OFF")}},
+                              script, 60);
+    for (const ProgramRun::Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        const TestSupport::TempFolder& folder = *run.folder;
+        ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
+        ASSERT_EQ(run.shots.size(), 2u) << folder.Read("Logs/log.log");
+        for (const Screenshot& shot : run.shots) {
+            ASSERT_EQ(shot.width, 1024);
+            ASSERT_EQ(shot.height, 768);
         }
-        CheckTestScreen(shots[i].back());
+        CheckTestScreen(run.shots.back());
     }
     // Below the statistics overlay, whose text differs (it names the caching state).
     constexpr int kOverlayRows = 100;
     for (std::size_t k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
-        const Screenshot& cached = shots[0][k];
-        const Screenshot& drawn = shots[1][k];
+        const Screenshot& cached = runs[0].shots[k];
+        const Screenshot& drawn = runs[1].shots[k];
         int worst = 0;
         std::string where;
         for (int y = kOverlayRows; y < 768; ++y) {

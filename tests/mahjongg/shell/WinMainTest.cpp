@@ -1,7 +1,6 @@
 #include "mahjongg/shell/WinMain.h"
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "EngineProcess.h"
+#include "ProgramRun.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogCapture.h"
@@ -453,13 +454,8 @@ TEST(Program, TheLanguageFollowsInitIniTheSavedConfigurationAndTheCommandLine)
 // the sanitizer's exit value.
 TEST(Program, TakesScreenshotsAndChangesTheModeWithAndWithoutLoopThreads)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // The script's times count from the window's making; under a sanitizer on a busy machine the
-    // start-up after it and a mode change take seconds each.
-    constexpr int kScale = 10;
-#else
-    constexpr int kScale = 1;
-#endif
+    // Under a sanitizer on a busy machine the start-up and a mode change take seconds each.
+    constexpr int kScale = ProgramRun::kTimeScale;
     const struct {
         int milliseconds;
         const char* message;
@@ -568,27 +564,22 @@ TEST(WinMain, AnyExceptionFromAMainThreadStepEndsCleanlyWithTheConfigurationSave
         TestSupport::TempFolder folder;
         // Only a program that never fails is closed by this.
         folder.Write("input.txt", kCloseWhenStuck);
-        EXPECT_EXIT(
-            {
-                if (chdir(folder.Path().c_str()) != 0)
-                    std::_Exit(2);
-                setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
-                setenv("VERDALUNE_INPUT_SCRIPT", (folder.Path() / "input.txt").c_str(), 1);
-                FailingStep step(c.fail);
-                Engine::MyEngine::Instance().SignalUpdate.connect(&step, &FailingStep::onUpdate);
-                Engine::LogCapture capture;
-                if (WinMain(nullptr, nullptr, "", 1) != -1)
-                    std::_Exit(3);
-                bool logged = false;
-                for (const std::wstring& line : capture.Lines()) {
-                    logged = logged || line.ends_with(c.logLine);
-                    // The loop was left by the exception, not ended.
-                    if (line.find(L"MainLoop ended with:") != std::wstring::npos)
-                        std::_Exit(4);
-                }
-                std::_Exit(logged ? 0 : 5);
-            },
-            ::testing::ExitedWithCode(0), "");
+        EngineProcess::InInstallFolder(folder, [&] {
+            setenv("VERDALUNE_INPUT_SCRIPT", (folder.Path() / "input.txt").c_str(), 1);
+            FailingStep step(c.fail);
+            Engine::MyEngine::Instance().SignalUpdate.connect(&step, &FailingStep::onUpdate);
+            Engine::LogCapture capture;
+            if (WinMain(nullptr, nullptr, "", 1) != -1)
+                std::_Exit(3);
+            bool logged = false;
+            for (const std::wstring& line : capture.Lines()) {
+                logged = logged || line.ends_with(c.logLine);
+                // The loop was left by the exception, not ended.
+                if (line.find(L"MainLoop ended with:") != std::wstring::npos)
+                    std::_Exit(4);
+            }
+            std::_Exit(logged ? 0 : 5);
+        });
         EXPECT_TRUE(std::filesystem::exists(SavedConfig(folder)));
     }
 }
@@ -597,22 +588,17 @@ TEST(WinMain, TheProgramRunsWithSpriteModesDisabled)
 {
     TestSupport::TempFolder folder;
     folder.Write("input.txt", kCloseWhenStuck);
-    EXPECT_EXIT(
-        {
-            if (chdir(folder.Path().c_str()) != 0)
-                std::_Exit(2);
-            setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
-            setenv("VERDALUNE_INPUT_SCRIPT", (folder.Path() / "input.txt").c_str(), 1);
-            // Ends the program at its third update step with what a sprite parameter made there holds.
-            FailingStep step([] {
-                const Engine::SpriteParam param(0, 3, cml::vector4f(1, 1, 1, 1));
-                std::_Exit(Engine::SpriteModesDisabled() && param.mode == 0 ? 0 : 6);
-            });
-            Engine::MyEngine::Instance().SignalUpdate.connect(&step, &FailingStep::onUpdate);
-            WinMain(nullptr, nullptr, "", 1);
-            std::_Exit(7);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EngineProcess::InInstallFolder(folder, [&folder] {
+        setenv("VERDALUNE_INPUT_SCRIPT", (folder.Path() / "input.txt").c_str(), 1);
+        // Ends the program at its third update step with what a sprite parameter made there holds.
+        FailingStep step([] {
+            const Engine::SpriteParam param(0, 3, cml::vector4f(1, 1, 1, 1));
+            std::_Exit(Engine::SpriteModesDisabled() && param.mode == 0 ? 0 : 6);
+        });
+        Engine::MyEngine::Instance().SignalUpdate.connect(&step, &FailingStep::onUpdate);
+        WinMain(nullptr, nullptr, "", 1);
+        std::_Exit(7);
+    });
 }
 
 } // namespace
