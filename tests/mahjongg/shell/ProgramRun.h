@@ -191,7 +191,8 @@ struct WorkerLoops {
     const char* name;
     const char* threads;
 };
-inline constexpr WorkerLoops kAllLoopsOnWorkers = {"render, update and input loops on workers", "RENDER UPDATE INPUT"};
+inline constexpr WorkerLoops kAllLoopsOnWorkers = {"render, update and input loops on workers",
+                                                   "RENDER UPDATE INPUT"};
 
 // Plays the script twice at once in folders prepared alike: with the loops on the main thread,
 // then with the loops named on workers.

@@ -15,7 +15,6 @@
 namespace {
 
 using ProgramRun::Describe;
-using ProgramRun::Line;
 using ProgramRun::Pixel;
 using ProgramRun::Screenshot;
 using ProgramRun::TakeScreenshot;
@@ -129,8 +128,9 @@ TEST(Program, ShowsTheGUITestScreenInAScreenshotWithAndWithoutLoopThreads)
                   at(ms + 60) + " KEYUP 0x11\n";
     }
     script += at(6500) + " CLOSE\n" + at(40000) + " CLOSE\n";
-    for (const ProgramRun::Run& run : ProgramRun::RunInBothLoopModes(script, "-TESTSCREEN", 60 * kScale, CopyGUIContent,
-                                                                     {"render and update loops on workers", "RENDER UPDATE"})) {
+    const ProgramRun::WorkerLoops renderAndUpdate = {"render and update loops on workers", "RENDER UPDATE"};
+    for (const ProgramRun::Run& run :
+         ProgramRun::RunInBothLoopModes(script, "-TESTSCREEN", 60 * kScale, CopyGUIContent, renderAndUpdate)) {
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
         ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
