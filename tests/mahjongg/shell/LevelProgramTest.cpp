@@ -165,16 +165,18 @@ constexpr int kDragonBand = 768 / 5;
 TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesItsGoal)
 {
     const auto at = [](int milliseconds) { return milliseconds * kTimeScale; };
-    const auto prepare = [](const TestSupport::TempFolder& folder, const std::string& speed) {
+    // The dragon crawls in real time: on the sanitizers' slower time scale of the script it
+    // crawls as much slower, so it stands where the script expects it.
+    const auto prepare = [](const TestSupport::TempFolder& folder, double speed) {
         ProgramRun::CopyContent(folder, ProgramRun::kLevelContent);
         ProgramRun::QuickEntry(folder);
         WriteOneKindTileSet(folder);
-        WriteDragonLevel(folder, speed);
+        WriteDragonLevel(folder, std::to_string(speed / kTimeScale));
     };
 
     // The board's faces at rest, below the dragon, with a dragon too slow to end the game.
     TestSupport::TempFolder look;
-    prepare(look, "0.01");
+    prepare(look, 0.01);
     const std::string lookScript = ProgramRun::TakeScreenshot(at(4000)) + ProgramRun::TakeScreenshot(at(5300)) +
                                    std::to_string(at(6000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
     ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, "-LEVEL DRAGON", 60 * kTimeScale), 0)
@@ -202,7 +204,7 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     }
     script += ProgramRun::TakeScreenshot(at(7200));
     script += std::to_string(at(20000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
-    const auto fastDragon = [&prepare](const TestSupport::TempFolder& folder) { prepare(folder, "0.15"); };
+    const auto fastDragon = [&prepare](const TestSupport::TempFolder& folder) { prepare(folder, 0.15); };
     for (const ProgramRun::Run& run :
          ProgramRun::RunInBothLoopModes(script, "-LEVEL DRAGON", 60 * kTimeScale, fastDragon)) {
         SCOPED_TRACE(run.name);
