@@ -119,9 +119,11 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
     click(at(6000), hand[0]);
     click(at(7000), hand[0]);
     script += ProgramRun::TakeScreenshot(at(7800));
-    // Laid out at 8.8 s: the pharaoh answers at 9.8 s.
+    // Laid out at 8.8 s: the pharaoh answers at 9.8 s. It waits its second in the game's own
+    // time whatever the script's time scale, so the screenshot between keeps its distance from
+    // the click.
     click(at(8300), player);
-    script += ProgramRun::TakeScreenshot(at(9400));
+    script += ProgramRun::TakeScreenshot(at(8300) + 1100);
     script += ProgramRun::TakeScreenshot(at(12000));
     script += std::to_string(at(13000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
     ASSERT_EQ(ProgramRun::RunProgram(play, script, kArguments, 60 * kTimeScale), 0) << play.Read("program.out");
