@@ -96,12 +96,12 @@ std::wstring GUIWindow::LogHead(const wchar_t* method) const
     return std::wstring(method) + L" ID: " + std::to_wstring(GetID()) + L" " + GetName();
 }
 
+// The walks down the tree go over snapshots of the sub-window lists: a thread then holds no
+// child lock while it descends, however deep the tree is.
 void GUIWindow::SetGUISystem(GUISystem* system)
 {
     m_guiSystem = system;
-    const ChildLock lock(m_childLock, false);
-    for (const Ptr& child : m_drawList)
-        child->SetGUISystem(system);
+    ForEachSubWindow([system](GUIWindow& child) { child.SetGUISystem(system); });
 }
 
 void GUIWindow::DetachGUISystem(GUISystem* system)
@@ -110,9 +110,7 @@ void GUIWindow::DetachGUISystem(GUISystem* system)
     if (system == nullptr)
         return;
     m_guiSystem = nullptr;
-    const ChildLock lock(m_childLock, false);
-    for (const Ptr& child : m_drawList)
-        child->DetachGUISystem(system);
+    ForEachSubWindow([system](GUIWindow& child) { child.DetachGUISystem(system); });
 }
 
 void GUIWindow::SetSharedThis(const Ptr& self)
@@ -202,28 +200,31 @@ void GUIWindow::SortSubWindows()
 
 GUIWindow::Ptr GUIWindow::FindSubWindow(const std::wstring& name) const
 {
-    const ChildLock lock(m_childLock, false);
-    if (const auto found = m_nameMap.find(name); found != m_nameMap.end())
-        return found->second;
-    for (const Ptr& child : m_drawList) {
-        if (Ptr deeper = child->FindSubWindow(name))
-            return deeper;
+    {
+        const ChildLock lock(m_childLock, false);
+        if (const auto found = m_nameMap.find(name); found != m_nameMap.end())
+            return found->second;
     }
-    return nullptr;
+    Ptr deeper;
+    WalkSubWindowSnapshot(false, [&name, &deeper](GUIWindow& child) {
+        deeper = child.FindSubWindow(name);
+        return deeper != nullptr;
+    });
+    return deeper;
 }
 
 std::size_t GUIWindow::FindSubWindows(WindowList& result, const GUIWindowSearchParam& condition) const
 {
     std::size_t count = 0;
-    const ChildLock lock(m_childLock, false);
-    for (const Ptr& child : m_drawList) {
-        if (child->MatchesSearchParam(condition)) {
-            result.push_back(child);
+    WalkSubWindowSnapshot(false, [&result, &condition, &count](GUIWindow& child) {
+        if (child.MatchesSearchParam(condition)) {
+            result.push_back(child.GetSharedThis());
             ++count;
         }
         if (condition.recursive)
-            count += child->FindSubWindows(result, condition);
-    }
+            count += child.FindSubWindows(result, condition);
+        return false;
+    });
     return count;
 }
 
