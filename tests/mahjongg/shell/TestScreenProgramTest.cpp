@@ -45,11 +45,12 @@ void CopyGUIContent(const TestSupport::TempFolder& folder) { ProgramRun::CopyCon
 template <class Checks>
 void PlayWithTheMouse(ProgramRun::StepScript script, std::size_t count, Checks checks)
 {
-    script.text += std::to_string(script.time + 500) + " CLOSE\n40000 CLOSE\n";
+    script.text += std::to_string(script.time + 500 * script.scale) + " CLOSE\n" +
+                   std::to_string(40000 * script.scale) + " CLOSE\n";
     const auto copyContent = [](const TestSupport::TempFolder& folder) {
         ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
     };
-    for (const ProgramRun::Run& run : ProgramRun::RunInBothLoopModes(script.text, "-TESTSCREEN", 60, copyContent)) {
+    for (const ProgramRun::Run& run : ProgramRun::RunInBothLoopModes(script.text, "-TESTSCREEN", 60 * script.scale, copyContent)) {
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
         ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
@@ -183,7 +184,8 @@ TEST(Program, TheTestScreenAnswersTheMouseWithAndWithoutLoopThreads)
     // The screenshots are taken more than a second apart: their names tell seconds. A move
     // reaches the cursor at the next input step, a button at once: the steps leave room for
     // a slow input step on a loaded machine.
-    ProgramRun::StepScript script(1500);
+    // On the sanitizer builds the program runs slower, the script as much.
+    ProgramRun::StepScript script(1500 * ProgramRun::kTimeScale, ProgramRun::kTimeScale);
     const auto shoot = [&script] { script.Screenshot(1200, 100); };
     // 1: the cursor rests on the first button.
     script.Move(0, button.X(0.5), button.Y(0.5));
@@ -290,7 +292,8 @@ TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
 {
     const WidgetPlaces at;
     // Late enough for a busy machine to have loaded and shown both screens.
-    ProgramRun::StepScript script(3000);
+    // On the sanitizer builds the program runs slower, the script as much.
+    ProgramRun::StepScript script(3000 * ProgramRun::kTimeScale, ProgramRun::kTimeScale);
     const auto click = [&script](const Box& box) {
         script.Move(0, box.X(0.5), box.Y(0.5));
         script.At(400, "LBUTTONDOWN", box.X(0.5), box.Y(0.5));
