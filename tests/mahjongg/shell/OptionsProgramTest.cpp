@@ -135,7 +135,9 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     script.At(600, "LBUTTONUP", at.KnobX(80), at.railY);
     script.Move(500, at.boxX, at.boxY);
     script.At(500, "LBUTTONDOWN", at.boxX, at.boxY);
-    script.At(200, "LBUTTONUP", at.boxX, at.boxY);
+    // A click is a press shorter than the GUI's click time, whatever the script's time scale.
+    script.time += 200;
+    script.text += ProgramRun::Line(script.time, "LBUTTONUP", at.boxX, at.boxY);
     // The second close, in case the first is lost, comes on the same time scale.
     script.text +=
         std::to_string(script.time + 1000 * kScale) + " CLOSE\n" + std::to_string(40000 * kScale) + " CLOSE\n";
