@@ -292,8 +292,9 @@ TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
 {
     const WidgetPlaces at;
     // Late enough for a busy machine to have loaded and shown both screens.
-    // On the sanitizer builds the program runs slower, the script as much.
-    ProgramRun::StepScript script(3000 * ProgramRun::kTimeScale, ProgramRun::kTimeScale);
+    // Not stretched on the sanitizer builds: a press held longer than the GUI's click time
+    // would not click the boxes.
+    ProgramRun::StepScript script(3000);
     const auto click = [&script](const Box& box) {
         script.Move(0, box.X(0.5), box.Y(0.5));
         script.At(400, "LBUTTONDOWN", box.X(0.5), box.Y(0.5));
