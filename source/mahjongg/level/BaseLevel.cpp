@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
@@ -14,6 +13,7 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/CameraGUISlot.h"
+#include "mahjongg/level/LevelRandom.h"
 #include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
@@ -23,13 +23,6 @@
 
 namespace Mahjongg {
 namespace {
-
-// The random orders of a shuffle; its sequence is no part of any contract.
-std::mt19937& ShuffleRandom()
-{
-    static thread_local std::mt19937 s_engine{std::random_device{}()};
-    return s_engine;
-}
 
 // Moves a tile flag from the tile that holds it to another; either may be none.
 void MoveFlag(Stein*& holder, Stein* tile, void (Stein::*set)(bool))
