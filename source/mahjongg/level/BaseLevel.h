@@ -290,9 +290,9 @@ protected:
     // themselves, ALL every remaining tile; each mode tries seven times before it hands over to
     // the next; when ONLY_NORMAL finds nothing it may move, nothing moves, and the outcome is
     // GAVE_UP while no move exists. checkMoves is the kind's move search, which leaves the state
-    // MIX_NEEDED when it found nothing. ALL gives up pairing from its sixth repetition and gives up after
-    // kMaxShuffleAttempts; it is not tried when anyPair says no arrangement can give a move.
-    // duration is when the last tile arrives.
+    // MIX_NEEDED when it found nothing. ALL gives up pairing from its sixth repetition and gives
+    // up after kMaxShuffleAttempts; it is not tried when anyPair says no arrangement can give a
+    // move. duration is when the last tile arrives.
     ShuffleOutcome ShuffleByMode(const TileList& remaining, float& timeScale, const std::function<void()>& checkMoves,
                                  const std::function<bool()>& anyPair, float& duration);
     // Help costing points is refused while the points are below the event's (when the options

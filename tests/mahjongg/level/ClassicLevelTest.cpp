@@ -483,21 +483,21 @@ TEST(ClassicLevel, EndDecidedWhileBuildingIsReportedAtTheFirstUpdate)
 {
     struct {
         const char* name;
-        const wchar_t* board;  // null: the board file is missing
+        std::wstring entries;  // empty: the board file is missing
         bool won;
         std::uint32_t left;
     } cases[] = {
-        {"an empty board is won", nullptr, true, 0},
-        {"no matching pair at all is lost", L"X1 X2", false, 2},
+        {"an empty board is won", L"", true, 0},
+        {"no matching pair at all is lost", Tile(0, 0, 0, L"X1") + Tile(2, 0, 0, L"X2"), false, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClassicFixture fixture;
-        if (c.board == nullptr)
+        if (c.entries.empty())
             fixture.description.levelFile = L"missing.brd";
         else
-            fixture.files.Write(L"board.brd", CoreTest::ToBytes(Engine::ToNarrowString(
-                                                  L"<BOARD>" + Tile(0, 0, 0, L"X1") + Tile(2, 0, 0, L"X2") + L"</BOARD>")));
+            fixture.files.Write(L"board.brd",
+                                CoreTest::ToBytes(Engine::ToNarrowString(L"<BOARD>" + c.entries + L"</BOARD>")));
         Mahjongg::Level level(fixture.description, nullptr, nullptr, fixture.options, fixture.window,
                               &fixture.renderer);
         Signals signals(level);

@@ -246,7 +246,8 @@ TEST(PharaoLevel, StoneCount)
         {"fewer than the field keeps the field", 10, 20, 0, 20, nullptr},
         {"content asks too many", 100000, 20, 0, 4096,
          L"Mahjongg::PharaoLevel::PharaoLevel PHARAO_STONE_COUNT 100000 dealt as 4096"},
-        {"below -1 counts as -1", -7, 20, 60, 80, L"Mahjongg::PharaoLevel::PharaoLevel PHARAO_STONE_COUNT -7 counts as -1"},
+        {"below -1 counts as -1", -7, 20, 60, 80,
+         L"Mahjongg::PharaoLevel::PharaoLevel PHARAO_STONE_COUNT -7 counts as -1"},
         {"the lowest count", std::numeric_limits<std::int32_t>::min(), 20, 61, 80,
          L"Mahjongg::PharaoLevel::PharaoLevel PHARAO_STONE_COUNT -2147483648 counts as -1"},
     };
@@ -272,7 +273,8 @@ TEST(PharaoLevel, StoneCount)
             continue;
         }
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_NE(warnings[0].find(std::wstring(c.warning) + L"\n"), std::wstring::npos) << Engine::ToNarrowString(warnings[0]);
+        EXPECT_NE(warnings[0].find(std::wstring(c.warning) + L"\n"), std::wstring::npos)
+            << Engine::ToNarrowString(warnings[0]);
     }
 }
 
