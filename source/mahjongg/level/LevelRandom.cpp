@@ -11,6 +11,12 @@
 #include "engine/engine/foundation/StringUtils.h"
 
 namespace Mahjongg {
+namespace {
+
+// Of a value that names no seed, the log shows this much.
+constexpr std::size_t kLoggedSeedText = 64;
+
+} // namespace
 
 std::mt19937& ShuffleRandom()
 {
@@ -64,7 +70,8 @@ std::uint32_t SeedLevelStart(const Engine::LogSource& log, const wchar_t* functi
         fixed = ReadSeed(text);
         if (!fixed && log.IsEnabled(Engine::LogSeverity::WARN, Engine::LogLevel::L0))
             Engine::Log(log, Engine::LogSeverity::WARN, Engine::LogLevel::L0).Get()
-                << function << L" " << kSeedVariable << L" \"" << Engine::ToWideString(text)
+                << function << L" " << kSeedVariable << L" \""
+                << Engine::ToWideString(std::string_view(text).substr(0, kLoggedSeedText))
                 << L"\" is no number from 0 to 4294967295: the seed comes from the clock";
     }
     const std::uint32_t seed = fixed ? *fixed : ClockSeed();
