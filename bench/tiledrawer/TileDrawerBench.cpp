@@ -71,6 +71,13 @@ double MinFramesPerSecond()
     return threads != nullptr && std::atoi(threads) < 4 ? 30.0 : 60.0;
 }
 
+// Frames per second, and the CPU time of every thread of the process (the rasteriser's
+// included) a frame: the figure a busy machine disturbs least.
+struct Rate {
+    double perSecond = 0.0;
+    double cpuMs = 0.0;
+};
+
 int Fail(const char* why)
 {
     std::fprintf(stderr, "tiledrawer_bench: %s\n", why);
@@ -171,17 +178,21 @@ int main()
             frame(nullptr);
         }
         const auto start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
         for (int k = 0; k < kFrames; ++k) {
             move();
             frame(nullptr);
         }
-        return kFrames / std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        return Rate{kFrames / seconds,
+                    1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / kFrames};
     };
     drawer->SetCutHidden(false);
-    const double wholePerSecond = movingFrames();
+    const Rate whole = movingFrames();
     const std::size_t wholePieces = drawer->GetPieces().size();
     drawer->SetCutHidden(true);
-    const double framesPerSecond = movingFrames();
+    const Rate cut = movingFrames();
+    const double framesPerSecond = cut.perSecond;
     Engine::RenderCounters::Reset();
     frame(nullptr);
     const std::int32_t drawCalls = Engine::RenderCounters::drawCalls.load();
@@ -232,7 +243,9 @@ int main()
     std::printf("%-56s %10zu\n", "pieces drawn a frame, hidden parts cut", drawn);
     std::printf("%-56s %10d\n", "draw calls a frame", drawCalls);
     std::printf("%-56s %10.2f\n", "pixels the quads cover, in windows", area / (static_cast<double>(kWidth) * kHeight));
-    std::printf("%-56s %10.3f %-6s\n", "frames, every tile moved, faces whole", wholePerSecond, "fps");
+    std::printf("%-56s %10.3f %-6s\n", "frames, every tile moved, faces whole", whole.perSecond, "fps");
+    std::printf("%-56s %10.3f %-6s\n", "  CPU of all threads a frame, faces whole", whole.cpuMs, "ms");
+    std::printf("%-56s %10.3f %-6s\n", "  CPU of all threads a frame, hidden parts cut", cut.cpuMs, "ms");
     BenchSupport::ReportLimit(56, "frames: clear, every tile moved, drawn, present", framesPerSecond, "fps",
                               minFramesPerSecond < 60.0 ? ">= 30" : ">= 60", framesOk);
     std::printf("%-56s %10.3f %-6s\n", "frames without the board", emptyPerSecond, "fps");

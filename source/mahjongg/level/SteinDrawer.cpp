@@ -1,6 +1,7 @@
 #include "mahjongg/level/SteinDrawer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -430,9 +431,12 @@ bool SteinDrawer::MeasureQueued()
 }
 
 // Under the write lock, after the quads are mapped. A face of a tile or place (its shadow, a body
-// slice, its precap or picture) is followed in the draw order by the next face of the same owner; where that one is opaque (an area its texture
-// covers fully, drawn at full alpha in either colour) nothing drawn before it shows, the faces
-// of other tiles drawn in between included. So the face is cut to the frame around that area.
+// slice, its precap or picture) is followed in the draw order by the next face of the same owner
+// and ends under the owner's last face; where either is opaque (an area its texture covers
+// fully, drawn at full alpha in either colour) nothing drawn before it shows, the faces of other
+// tiles drawn in between included. So the face is drawn only outside those areas. The next face
+// hides all but a thin frame; the last one, shifted further by the layer offset, hides most of
+// the frame's far sides on the lower slices.
 void SteinDrawer::BuildPieces()
 {
     m_pieces.clear();
@@ -445,6 +449,7 @@ void SteinDrawer::BuildPieces()
     }
     const std::size_t count = m_records.size();
     m_coverOf.assign(count, kNone);
+    m_topOf.assign(count, kNone);
     m_firstQuad.assign(count, kNone);
     m_quadCount.assign(count, 0);
     m_lastOfOwner.clear();
@@ -460,60 +465,94 @@ void SteinDrawer::BuildPieces()
         const void* owner = face.tile != nullptr ? static_cast<const void*>(face.tile) : face.place;
         if (owner == nullptr)
             continue;
-        const auto [last, added] = m_lastOfOwner.try_emplace(owner, i);
+        const auto [seen, added] = m_lastOfOwner.try_emplace(owner, OwnerFaces{i, i});
         if (!added) {
-            m_coverOf[i] = last->second;
-            last->second = i;
+            m_coverOf[i] = seen->second.next;
+            m_topOf[i] = seen->second.top;
+            seen->second.next = i;
         }
     }
 
-    for (const Entry& entry : m_drawList) {
-        const Engine::SpriteQuad& quad = m_quads[entry.quad];
-        const std::size_t cover = m_coverOf[entry.record];
-        Engine::RECTANGLE<float> edges;
+    // The screen rectangle a covering face hides of the quad, clipped to it; false for none.
+    const auto hides = [this](std::size_t cover, const Engine::RECTANGLE<float>& edges,
+                              Engine::RECTANGLE<float>& hidden) {
+        if (cover == kNone || m_quadCount[cover] != 1)
+            return false;
+        const SteinFace& above = m_records[cover];
+        if (above.normalColor[3] < 1.0f || above.alternativeColor[3] < 1.0f)
+            return false;
+        const Engine::SpriteQuad& coverQuad = m_quads[m_firstQuad[cover]];
+        const std::shared_ptr<Engine::Texture2D> texture = coverQuad.texture.lock();
         Engine::RECTANGLE<float> coverEdges;
         Engine::RECTANGLE<float> opaque;
-        std::shared_ptr<Engine::Texture2D> coverTexture;
-        bool whole = cover == kNone || m_quadCount[entry.record] != 1 || m_quadCount[cover] != 1 ||
-                     quad.texture.expired();
-        if (!whole) {
-            const SteinFace& above = m_records[cover];
-            const Engine::SpriteQuad& coverQuad = m_quads[m_firstQuad[cover]];
-            coverTexture = coverQuad.texture.lock();
-            whole = above.normalColor[3] < 1.0f || above.alternativeColor[3] < 1.0f || !coverTexture ||
-                    !UprightEdges(quad, edges) || !UprightEdges(coverQuad, coverEdges) ||
-                    !OpaqueArea(coverTexture, opaque) || !(opaque.R > opaque.L && opaque.B > opaque.T);
+        if (!texture || !UprightEdges(coverQuad, coverEdges) || !OpaqueArea(texture, opaque) ||
+            !(opaque.R > opaque.L && opaque.B > opaque.T))
+            return false;
+        const float width = coverEdges.R - coverEdges.L;
+        const float height = coverEdges.B - coverEdges.T;
+        hidden = Engine::RECTANGLE<float>(std::max(edges.L, coverEdges.L + opaque.L * width),
+                                          std::max(edges.T, coverEdges.T + opaque.T * height),
+                                          std::min(edges.R, coverEdges.L + opaque.R * width),
+                                          std::min(edges.B, coverEdges.T + opaque.B * height));
+        return hidden.R > hidden.L && hidden.B > hidden.T;
+    };
+
+    for (const Entry& entry : m_drawList) {
+        const Engine::SpriteQuad& quad = m_quads[entry.quad];
+        Engine::RECTANGLE<float> edges;
+        std::array<Engine::RECTANGLE<float>, 2> hidden;
+        std::size_t hiddenCount = 0;
+        if (m_quadCount[entry.record] == 1 && !quad.texture.expired() && UprightEdges(quad, edges)) {
+            if (hides(m_coverOf[entry.record], edges, hidden[hiddenCount]))
+                ++hiddenCount;
+            const std::size_t top = m_topOf[entry.record];
+            if (top != m_coverOf[entry.record] && hides(top, edges, hidden[hiddenCount]))
+                ++hiddenCount;
         }
-        Engine::RECTANGLE<float> hidden;
-        if (!whole) {
-            const float width = coverEdges.R - coverEdges.L;
-            const float height = coverEdges.B - coverEdges.T;
-            hidden = Engine::RECTANGLE<float>(std::max(edges.L, coverEdges.L + opaque.L * width),
-                                              std::max(edges.T, coverEdges.T + opaque.T * height),
-                                              std::min(edges.R, coverEdges.L + opaque.R * width),
-                                              std::min(edges.B, coverEdges.T + opaque.B * height));
-            whole = !(hidden.R > hidden.L && hidden.B > hidden.T);
-        }
-        if (whole) {
+        if (hiddenCount == 0) {
             m_pieces.push_back({quad, entry.record});
             continue;
         }
-        // The frame around the hidden rectangle: the bands above and below at full width, the
-        // bands left and right between them.
+        // Bands between the hidden rectangles' top and bottom edges; in each band the parts left
+        // and right of (and between) the rectangles that span it.
+        std::array<float, 6> rows{edges.T, edges.B};
+        std::size_t rowCount = 2;
+        for (std::size_t k = 0; k < hiddenCount; ++k) {
+            rows[rowCount++] = hidden[k].T;
+            rows[rowCount++] = hidden[k].B;
+        }
+        for (std::size_t k = 1; k < rowCount; ++k) {
+            for (std::size_t j = k; j > 0 && rows[j] < rows[j - 1]; --j)
+                std::swap(rows[j], rows[j - 1]);
+        }
         const float width = edges.R - edges.L;
         const float height = edges.B - edges.T;
-        const float left = (hidden.L - edges.L) / width;
-        const float right = (hidden.R - edges.L) / width;
-        const float top = (hidden.T - edges.T) / height;
-        const float bottom = (hidden.B - edges.T) / height;
-        if (top > 0.0f)
-            m_pieces.push_back({SubQuad(quad, 0.0f, 0.0f, 1.0f, top), entry.record});
-        if (left > 0.0f)
-            m_pieces.push_back({SubQuad(quad, 0.0f, top, left, bottom), entry.record});
-        if (right < 1.0f)
-            m_pieces.push_back({SubQuad(quad, right, top, 1.0f, bottom), entry.record});
-        if (bottom < 1.0f)
-            m_pieces.push_back({SubQuad(quad, 0.0f, bottom, 1.0f, 1.0f), entry.record});
+        for (std::size_t r = 0; r + 1 < rowCount; ++r) {
+            const float top = rows[r];
+            const float bottom = rows[r + 1];
+            if (!(bottom > top))
+                continue;
+            std::array<std::pair<float, float>, 2> spans;
+            std::size_t spanCount = 0;
+            for (std::size_t k = 0; k < hiddenCount; ++k) {
+                if (hidden[k].T <= top && hidden[k].B >= bottom)
+                    spans[spanCount++] = {hidden[k].L, hidden[k].R};
+            }
+            if (spanCount == 2 && spans[1].first < spans[0].first)
+                std::swap(spans[0], spans[1]);
+            const float t0 = (top - edges.T) / height;
+            const float t1 = (bottom - edges.T) / height;
+            float from = edges.L;
+            for (std::size_t k = 0; k < spanCount; ++k) {
+                if (spans[k].first > from)
+                    m_pieces.push_back(
+                        {SubQuad(quad, (from - edges.L) / width, t0, (spans[k].first - edges.L) / width, t1),
+                         entry.record});
+                from = std::max(from, spans[k].second);
+            }
+            if (edges.R > from)
+                m_pieces.push_back({SubQuad(quad, (from - edges.L) / width, t0, 1.0f, t1), entry.record});
+        }
     }
 }
 

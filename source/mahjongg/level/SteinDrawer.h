@@ -199,12 +199,18 @@ private:
     std::vector<Entry> m_drawList;
     std::vector<Engine::SpriteQuad> m_quads;
     std::vector<Piece> m_pieces;
-    // Rebuild's scratch lists: per record its next face of the same owner (or none), and its
-    // first quad and quad count; the owners' last faces seen.
+    // Rebuild's scratch lists: per record the next and the last face of the same owner (or
+    // none), its first quad and quad count; per owner its last face and the earliest one seen
+    // so far, going backwards.
+    struct OwnerFaces {
+        std::size_t top = 0;
+        std::size_t next = 0;
+    };
     std::vector<std::size_t> m_coverOf;
+    std::vector<std::size_t> m_topOf;
     std::vector<std::size_t> m_firstQuad;
     std::vector<std::size_t> m_quadCount;
-    std::unordered_map<const void*, std::size_t> m_lastOfOwner;
+    std::unordered_map<const void*, OwnerFaces> m_lastOfOwner;
     // Opaque areas by texture; cleared when the tile set changes or the renderer starts again.
     std::unordered_map<const Engine::Texture2D*, Opaque> m_opaque;
     std::vector<std::weak_ptr<Engine::Texture2D>> m_unmeasured;

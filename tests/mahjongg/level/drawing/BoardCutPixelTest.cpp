@@ -132,6 +132,21 @@ protected:
         return area;
     }
 
+    // The tile halfway from its place to one turned, lifted and faded as given.
+    static void HalfwayTo(Mahjongg::Stein& tile, float rotation, float lift, float alpha)
+    {
+        Mahjongg::Stein::Chain& chain = tile.GetChain();
+        const Mahjongg::PosRotEbene from = tile.GetFinalPose();
+        Mahjongg::PosRotEbene to = from;
+        to.rotation = rotation;
+        to.ebene += lift;
+        to.alpha = alpha;
+        chain.ClearKeys();
+        chain.AddKey(from, 1.0f, true);
+        chain.AddKey(to, 1.0f, true);
+        chain.SetTime(0.5f);
+    }
+
     Mahjongg::Stein& TopTile() const
     {
         return **std::max_element(m_tiles.begin(), m_tiles.end(), [](const auto& a, const auto& b) {
@@ -170,17 +185,8 @@ TEST_F(BoardCutPixels, TheCutBoardLooksLikeTheWholeSlices)
              m_blink = 0.7f;
          }},
         {"a reversed tile", [&] { m_tiles[m_tiles.size() / 2]->SetReversed(true); }},
-        {"a tile halfway through a turn and a lift", [&] {
-             Mahjongg::Stein::Chain& chain = m_tiles.back()->GetChain();
-             const Mahjongg::PosRotEbene from = m_tiles.back()->GetFinalPose();
-             Mahjongg::PosRotEbene to = from;
-             to.rotation = 40.0f;
-             to.ebene += 1.0f;
-             chain.ClearKeys();
-             chain.AddKey(from, 1.0f, true);
-             chain.AddKey(to, 1.0f, true);
-             chain.SetTime(0.5f);
-         }},
+        {"a tile halfway through a turn and a lift", [&] { HalfwayTo(*m_tiles.back(), 40.0f, 1.0f, 1.0f); }},
+        {"a tile fading out", [&] { HalfwayTo(TopTile(), 0.0f, 0.0f, 0.0f); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
