@@ -527,6 +527,48 @@ void SteinDrawer::BuildPieces()
         }
         const float width = edges.R - edges.L;
         const float height = edges.B - edges.T;
+        const auto emit = [&](float left, float top, float right, float bottom) {
+            m_pieces.push_back({SubQuad(quad, (left - edges.L) / width, (top - edges.T) / height,
+                                        (right - edges.L) / width, (bottom - edges.T) / height),
+                                entry.record});
+        };
+        // The parts at the quad's left and right edges of consecutive bands are joined into one
+        // piece as wide as the widest where the widening stays inside the hidden stretch next to
+        // each: drawn there the face is painted over, while drawing a pixel twice would not be.
+        struct Group {
+            bool open = false;
+            float top = 0.0f;
+            float bottom = 0.0f;
+            float inner = 0.0f; // where the joined piece ends towards the middle
+            float limit = 0.0f; // how far it may reach inside the hidden stretches
+        };
+        Group leftGroup;
+        Group rightGroup;
+        const auto close = [&](Group& group, bool left) {
+            if (!group.open)
+                return;
+            if (left)
+                emit(edges.L, group.top, group.inner, group.bottom);
+            else
+                emit(group.inner, group.top, edges.R, group.bottom);
+            group.open = false;
+        };
+        // A band's part at one edge: `inner` where it ends, `limit` the far end of the hidden
+        // stretch beside it.
+        const auto add = [&](Group& group, bool left, float top, float bottom, float inner, float limit) {
+            if (group.open && group.bottom == top) {
+                const float joined = left ? std::max(group.inner, inner) : std::min(group.inner, inner);
+                const float reach = left ? std::min(group.limit, limit) : std::max(group.limit, limit);
+                if (left ? joined <= reach : joined >= reach) {
+                    group.bottom = bottom;
+                    group.inner = joined;
+                    group.limit = reach;
+                    return;
+                }
+            }
+            close(group, left);
+            group = Group{true, top, bottom, inner, limit};
+        };
         for (std::size_t r = 0; r + 1 < rowCount; ++r) {
             const float top = rows[r];
             const float bottom = rows[r + 1];
@@ -540,19 +582,25 @@ void SteinDrawer::BuildPieces()
             }
             if (spanCount == 2 && spans[1].first < spans[0].first)
                 std::swap(spans[0], spans[1]);
-            const float t0 = (top - edges.T) / height;
-            const float t1 = (bottom - edges.T) / height;
-            float from = edges.L;
-            for (std::size_t k = 0; k < spanCount; ++k) {
-                if (spans[k].first > from)
-                    m_pieces.push_back(
-                        {SubQuad(quad, (from - edges.L) / width, t0, (spans[k].first - edges.L) / width, t1),
-                         entry.record});
-                from = std::max(from, spans[k].second);
+            if (spanCount == 2 && spans[1].first <= spans[0].second) {
+                spans[0].second = std::max(spans[0].second, spans[1].second);
+                spanCount = 1;
             }
-            if (edges.R > from)
-                m_pieces.push_back({SubQuad(quad, (from - edges.L) / width, t0, 1.0f, t1), entry.record});
+            if (spanCount == 0) {
+                // Nothing hidden in this band: one piece across, joined at the right edge.
+                add(rightGroup, false, top, bottom, edges.L, edges.L);
+                continue;
+            }
+            if (spans[0].first > edges.L)
+                add(leftGroup, true, top, bottom, spans[0].first, spans[0].second);
+            if (spanCount == 2)
+                emit(spans[0].second, top, spans[1].first, bottom);
+            const std::pair<float, float>& last = spans[spanCount - 1];
+            if (edges.R > last.second)
+                add(rightGroup, false, top, bottom, last.second, last.first);
         }
+        close(leftGroup, true);
+        close(rightGroup, false);
     }
 }
 
