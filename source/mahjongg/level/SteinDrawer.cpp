@@ -97,9 +97,14 @@ void SetColor(Engine::SpriteQuad& quad, const cml::vector4f& color)
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // The quad's edges when it is an upright rectangle on screen with its texture unturned (left to
-// right and top to bottom along the quad's own edges).
+// right and top to bottom along the quad's own edges), and no window deformation moves its
+// corners (a deformed quad's inside does not follow its corners linearly).
 bool UprightEdges(const Engine::SpriteQuad& quad, Engine::RECTANGLE<float>& edges)
 {
+    for (const Engine::SpriteVertex* corner : {&quad.topLeft, &quad.topRight, &quad.bottomLeft, &quad.bottomRight}) {
+        if (corner->ffdParams[2] != 0.0f || corner->ffdParams[3] != 0.0f)
+            return false;
+    }
     constexpr float kEpsilon = 1e-3f;
     const auto same = [](float a, float b) { return std::abs(a - b) <= kEpsilon; };
     const Engine::SpriteVertex& tl = quad.topLeft;
