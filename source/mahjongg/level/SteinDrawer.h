@@ -122,9 +122,10 @@ public:
     // interface, each in the colour FaceColor gives it, the overlays only while their condition
     // holds. Render path.
     void Draw();
-    // With the cut on (the default), a body slice or face is drawn only where the next face of
-    // its own tile does not cover it opaquely: the pixels drawn are the same, a tile body costs
-    // a thin frame per slice instead of a whole tile. Off, every face is drawn whole.
+    // With the cut on (the default), a tile's shadow, body slice, precap or picture is drawn only
+    // where neither the next nor the last face of its own tile covers it opaquely: the pixels
+    // are the same, a tile body costs a thin frame per slice instead of a whole tile each. Off,
+    // every face is drawn whole.
     void SetCutHidden(bool cut);
     bool IsCutHidden() const { return m_cutHidden.load(std::memory_order_relaxed); }
 
@@ -160,7 +161,7 @@ public:
     std::vector<Engine::QUAD<float>> GetQuads() const;
     std::vector<Engine::SpriteQuad> GetSpriteQuads() const;
     // The pieces Draw sends, in order, and the record each belongs to: a face's quad, or the
-    // parts of it its tile's next face leaves visible.
+    // parts of it its tile's later faces leave visible.
     struct Piece {
         Engine::SpriteQuad quad;
         std::size_t record = 0;
@@ -211,7 +212,8 @@ private:
     std::vector<std::size_t> m_firstQuad;
     std::vector<std::size_t> m_quadCount;
     std::unordered_map<const void*, OwnerFaces> m_lastOfOwner;
-    // Opaque areas by texture; cleared when the tile set changes or the renderer starts again.
+    // Opaque areas by texture (pixels, no device objects: a mode change or device reset keeps
+    // them true); cleared when the tile set changes.
     std::unordered_map<const Engine::Texture2D*, Opaque> m_opaque;
     std::vector<std::weak_ptr<Engine::Texture2D>> m_unmeasured;
     std::atomic<bool> m_cutHidden{true};
