@@ -51,8 +51,7 @@ TEST(Program, PanelsScreenShowsHintsTurnsTheCarouselAndScrollsTheList)
     // The cursor rests on the edge button until its hint has blended in.
     script.Move(kEdgeX - 4, kEdgeY);
     script.Step("MOUSEMOVE", kEdgeX, kEdgeY);
-    script.text += ProgramRun::Wait("WINDOW PANELS_TOOLTIP");
-    script.time = 0;
+    script.Until("WINDOW PANELS_TOOLTIP");
     script.Pause(600);
     script.Screenshot();
     // The carousel's next button.

@@ -219,8 +219,8 @@ inline void ExpectNoGUIError(const TestSupport::TempFolder& folder)
     EXPECT_EQ(guiLog.find("ERR"), std::string::npos) << guiLog;
 }
 
-// The designer's options with the tiles' entry ten times as fast and a short start wait, so that
-// a busy machine still has the board at rest when the script clicks.
+// The designer's options with the tiles' entry ten times as fast and a short start wait: the
+// scripts wait for the level at rest (WAIT LEVEL), which then comes sooner.
 inline void QuickEntry(const TestSupport::TempFolder& folder)
 {
     std::string options = folder.Read("default_propertys.cfg");
@@ -279,12 +279,14 @@ struct StepScript {
         text += Line(time, message, x, y);
         justShot = false;
     }
-    void Frames(int count)
+    // A wait for the program (WAIT <what>); the next line counts from it.
+    void Until(const std::string& what)
     {
-        text += Wait("FRAMES " + std::to_string(count));
+        text += Wait(what);
         time = 0;
         justShot = false;
     }
+    void Frames(int count) { Until("FRAMES " + std::to_string(count)); }
     // The game's own time: stretched on the sanitizer builds.
     void Pause(int milliseconds) { time += milliseconds * kTimeScale; }
     // A line, then a frame that took it.
