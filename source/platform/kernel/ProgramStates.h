@@ -1,7 +1,8 @@
 #pragma once
-// Where the running program has got to, for input scripts that wait on it (WAIT, platform/window/InputScript.h).
-// The platform cannot look into the engine or the game: they report here, by name, as they get
-// somewhere, and the script's player reads what they reported.
+// Where the running program has got to, for input scripts that wait on it (the WAIT lines of
+// platform/window/InputScript.h). The platform cannot look into the engine or the game: they
+// report here, by name, as they get somewhere, and the script's player reads what they reported.
+// A new state needs no change here: the layer that reaches it raises it under a name in capitals.
 //
 // Two kinds of report:
 // - counted states: Raise adds one each time the program gets there ("MAINLOOP", "FRAMES",
@@ -18,8 +19,8 @@
 
 namespace Platform::ProgramStates {
 
-// The frames the engine draws, each wholly after the one before: an input step, then an
-// update step, then a render step.
+// The frames the engine counts: an input step, then an update step, then a render step, each
+// begun after the one before it ended.
 inline constexpr const char* kFramesState = "FRAMES";
 // "WINDOW <name>": is the GUI window of that name shown?
 inline constexpr const char* kWindowQuestion = "WINDOW ";
