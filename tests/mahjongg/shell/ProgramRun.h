@@ -303,11 +303,13 @@ struct StepScript {
         Step("MOUSEMOVE", x, y);
         lastY = y;
     }
-    // A click where the cursor is: a press in one frame, the release in the next, well inside
-    // the GUI's click time.
+    // A click where the cursor is: the release 50 ms after the press, without a wait between. The
+    // mouse's messages reach the GUI in their order however many one step takes, and a press
+    // held over frames of a loaded machine would outlast the GUI's click time.
     void Click(double x, double y)
     {
-        Step("LBUTTONDOWN", x, y);
+        At("LBUTTONDOWN", x, y);
+        time += 50;
         Step("LBUTTONUP", x, y);
     }
     // CTRL+F7 once what the lines before did is on the screen (and a pause made before it is
