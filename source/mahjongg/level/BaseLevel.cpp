@@ -20,6 +20,7 @@
 #include "mahjongg/tiles/MixMode.h"
 #include "mahjongg/tiles/Stein.h"
 #include "misc/BaseStatistik.h"
+#include "platform/kernel/ProgramStates.h"
 
 namespace Mahjongg {
 namespace {
@@ -142,6 +143,11 @@ void BaseLevel::CountPlayingTime(double elapsed, bool penalty)
     if (m_startWait > 0.0f) {
         m_startWait -= dt;
         return;
+    }
+    if (!m_restReported) {
+        // The tiles are dealt and at rest: an input script may play (WAIT LEVEL).
+        m_restReported = true;
+        Platform::ProgramStates::Raise("LEVEL");
     }
     const MahjonggPropertys::Settings& settings = m_options->GetSettings();
     if (m_mixTimeLeft > 0.0f) {

@@ -333,6 +333,8 @@ protected:
     float m_freeDistance = 1.25f;
     std::atomic<bool> m_tileRenderFlag{false};
     float m_startWait;
+    // The end of the start wait was reported to the program's states.
+    bool m_restReported = false;
     float m_mixTimeLeft = -1.0f;
     float m_comboMultiplier = 1.0f;
     // The kinds' move search fills it; each unordered pair once.

@@ -31,11 +31,11 @@ std::atomic<WindowFactory> s_windowFactory{nullptr};
 // An SDL window, or the headless one when SDL has no video at all.
 std::unique_ptr<Window> MakeDefaultWindow(const WindowDescription& description)
 {
-    std::vector<ScriptedMessage> script = LoadInputScriptFromEnvironment();
-    std::unique_ptr<Window> window = SdlWindow::Create(description, script);
+    InputScript script = LoadInputScriptFromEnvironment();
+    std::unique_ptr<Window> window = SdlWindow::Create(description, script.messages, script.waits);
     if (!window) {
         OutputDebugString(L"Platform::CreateWindow no video: the window is headless\n");
-        window = std::make_unique<HeadlessWindow>(description, std::move(script));
+        window = std::make_unique<HeadlessWindow>(description, std::move(script.messages), std::move(script.waits));
     }
     return window;
 }

@@ -13,6 +13,7 @@
 #include "mahjongg/level/ClassicLevelTestData.h"
 #include "mahjongg/tiles/MixMode.h"
 #include "platform/kernel/DebugOutput.h"
+#include "platform/kernel/ProgramStates.h"
 #include "support/LogLines.h"
 
 namespace ClassicLevelTests {
@@ -109,18 +110,25 @@ TEST(ClassicLevel, StartWaitCoversTheEntryFlight)
     EXPECT_GT(longest, 0.0f);
     EXPECT_EQ(level.GetStartWait(), longest);
 
-    // Neither the clock nor the penalty runs while the tiles fly in.
+    // Neither the clock nor the penalty runs while the tiles fly in; an input script waiting
+    // for the level (WAIT LEVEL) goes on once they are in.
+    Platform::ProgramStates::Reset();
     double step = 0.25;
     level.UpdateTime(step);
     EXPECT_EQ(fixture.Statistic(L"PLAYED_TIME"), 0.0);
     EXPECT_EQ(level.GetTimePenalty(), 0.0);
+    EXPECT_EQ(Platform::ProgramStates::Count("LEVEL"), 0u);
     bool extra = false;
     level.SkipAnimations(extra);
     EXPECT_EQ(level.GetStartWait(), 0.0f);
     level.UpdateTime(step);
+    EXPECT_EQ(Platform::ProgramStates::Count("LEVEL"), 1u);
     EXPECT_DOUBLE_EQ(fixture.Statistic(L"PLAYED_TIME"), 0.25);
     EXPECT_DOUBLE_EQ(level.GetTimePenalty(), -0.025);
     EXPECT_DOUBLE_EQ(fixture.Statistic(L"POINTS"), 1000.0 - 0.025);
+    level.UpdateTime(step);
+    EXPECT_EQ(Platform::ProgramStates::Count("LEVEL"), 1u) << "reported once";
+    Platform::ProgramStates::Reset();
 }
 
 TEST(ClassicLevel, TwoTileBoardIsWonByOnePair)

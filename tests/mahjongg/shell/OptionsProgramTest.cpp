@@ -126,21 +126,18 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     const std::vector<std::uint8_t> file = Engine::XML::NodeFile::ToBytes(root, false);
     folder.Write((kSaveFolder / "profile.prf").string(), std::string(file.begin(), file.end()));
 
-    // Wide gaps: a loaded machine's loop steps can take a while.
-    ProgramRun::StepScript script(3000 * kScale, kScale);
-    script.Move(0, at.KnobX(50), at.railY);
-    script.At(600, "LBUTTONDOWN", at.KnobX(50), at.railY);
-    script.Move(500, at.KnobX(65), at.railY);
-    script.Move(500, at.KnobX(80), at.railY);
-    script.At(600, "LBUTTONUP", at.KnobX(80), at.railY);
-    script.Move(500, at.boxX, at.boxY);
-    script.At(500, "LBUTTONDOWN", at.boxX, at.boxY);
-    // A click is a press shorter than the GUI's click time, whatever the script's time scale.
-    script.time += 200;
-    script.text += ProgramRun::Line(script.time, "LBUTTONUP", at.boxX, at.boxY);
-    // The second close, in case the first is lost, comes on the same time scale.
-    script.text +=
-        std::to_string(script.time + 1000 * kScale) + " CLOSE\n" + std::to_string(40000 * kScale) + " CLOSE\n";
+    // Once the options window has blended in; each line waits for a frame that took the one
+    // before.
+    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW OPTIONS"));
+    script.Pause(500);
+    script.Move(at.KnobX(50), at.railY);
+    script.Step("LBUTTONDOWN", at.KnobX(50), at.railY);
+    script.Move(at.KnobX(65), at.railY);
+    script.Move(at.KnobX(80), at.railY);
+    script.Step("LBUTTONUP", at.KnobX(80), at.railY);
+    script.Move(at.boxX, at.boxY);
+    script.Click(at.boxX, at.boxY);
+    script.Close();
 
     ASSERT_EQ(ProgramRun::RunProgram(folder, script.text, "-TESTSCREEN OPTIONS", 60 * kScale), 0)
         << folder.Read("program.out");
@@ -151,9 +148,11 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     EXPECT_EQ(Variable(ReadProfiles(folder, L"Bert"), L"SOUND_VOLUME"), L"20");
 
     // The next start: the knob stands at 80, the box is unticked.
-    std::string second = ProgramRun::TakeScreenshot(3000 * kScale);
-    second += std::to_string(4500 * kScale) + " CLOSE\n" + std::to_string(40000 * kScale) + " CLOSE\n";
-    ASSERT_EQ(ProgramRun::RunProgram(folder, second, "-TESTSCREEN OPTIONS", 60 * kScale), 0)
+    ProgramRun::StepScript second(ProgramRun::kStarted + ProgramRun::Wait("WINDOW OPTIONS"));
+    second.Pause(500);
+    second.Screenshot();
+    second.Close();
+    ASSERT_EQ(ProgramRun::RunProgram(folder, second.text, "-TESTSCREEN OPTIONS", 60 * kScale), 0)
         << folder.Read("program.out");
     const std::vector<std::filesystem::path> files = ProgramRun::ScreenshotFiles(folder);
     ASSERT_EQ(files.size(), 1u) << folder.Read("Logs/log.log");

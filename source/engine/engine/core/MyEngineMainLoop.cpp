@@ -2,6 +2,7 @@
 #include "engine/engine/resources/MyEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "engine/engine/core/EngineThreads.h"
@@ -21,6 +22,7 @@
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderCounters.h"
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/ProgramStates.h"
 
 namespace Engine {
 namespace {
@@ -123,6 +125,51 @@ public:
 private:
     const bool m_deferred;
 };
+
+// The frames an input script waits for (FRAMES): an input step, then an update step, then a
+// render step, each begun after the one before it ended, so a frame counted after a message was
+// taken shows what the message did. Each loop steps on one thread at a time; a step that comes
+// out of turn leaves the chain as it is.
+class FrameChain {
+public:
+    enum Stage : int { INPUT_DUE, INPUT, UPDATE_DUE, UPDATE, RENDER_DUE, RENDER, COUNT };
+
+    void Begin(Stage due)
+    {
+        int expected = due;
+        m_stage.compare_exchange_strong(expected, due + 1, std::memory_order_acq_rel);
+    }
+    void End(Stage running)
+    {
+        int expected = running;
+        const int next = (running + 1) % COUNT;
+        if (m_stage.compare_exchange_strong(expected, next, std::memory_order_acq_rel) && next == INPUT_DUE)
+            Platform::ProgramStates::Raise(Platform::ProgramStates::kFramesState);
+    }
+
+    // Begins at its making, ends at its end, also when the step throws.
+    class Step {
+    public:
+        Step(FrameChain& chain, Stage due)
+            : m_chain(chain)
+            , m_running(static_cast<Stage>(due + 1))
+        {
+            m_chain.Begin(due);
+        }
+        ~Step() { m_chain.End(m_running); }
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        FrameChain& m_chain;
+        const Stage m_running;
+    };
+
+private:
+    std::atomic<int> m_stage{INPUT_DUE};
+};
+
+constinit FrameChain s_frames;
 
 } // namespace
 
@@ -264,6 +311,7 @@ int MyEngine::Start()
     const DeferredLoopChanges deferred(withWorkers);
     if (withWorkers)
         pool.RunItems();
+    Platform::ProgramStates::Raise("MAINLOOP");
 
     try {
         while (GetEngineState() == 1) {
@@ -312,6 +360,7 @@ int MyEngine::onInputTimer(TimerSlot& slot, double overshoot)
 
 void MyEngine::RenderStep(TimerSlot& slot, double overshoot)
 {
+    const FrameChain::Step frame(s_frames, FrameChain::RENDER_DUE);
     SharedStepLock lock(*this, &MyEngine::LockRender, &MyEngine::UnlockRender);
     LoopChanges::Render().ApplyPending();
     RenderCounters::Reset();
@@ -328,6 +377,7 @@ void MyEngine::RenderStep(TimerSlot& slot, double overshoot)
 
 void MyEngine::UpdateStep(TimerSlot& slot, double overshoot)
 {
+    const FrameChain::Step frame(s_frames, FrameChain::UPDATE_DUE);
     SharedStepLock lock(*this, &MyEngine::LockUpdate, &MyEngine::UnlockUpdate);
     // The developer keys' pause and speed come in here, so the pause is not changed under the
     // step while it runs the clock unpaused.
@@ -359,6 +409,7 @@ void MyEngine::UpdateStep(TimerSlot& slot, double overshoot)
 
 void MyEngine::InputStep(TimerSlot& slot, double overshoot)
 {
+    const FrameChain::Step frame(s_frames, FrameChain::INPUT_DUE);
     LoopChanges::Input().ApplyPending();
     const double period = GetInputPeriod();
     AdvanceLoopTimer(m_inputTimer, period, overshoot);

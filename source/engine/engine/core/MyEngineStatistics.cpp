@@ -24,6 +24,7 @@
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/sound/ISound.h"
+#include "platform/kernel/ProgramStates.h"
 
 namespace Engine {
 namespace {
@@ -152,6 +153,8 @@ void MyEngine::SaveScreenshot()
     }
     WriteScreenshot(texture.get(), static_cast<ImageFileFormat::Enumeration>(kind), fileName,
                     ImageLibrary::Instance(), FileSystems::Instance());
+    // Also when it failed: a script waiting for it goes on, and finds no file.
+    Platform::ProgramStates::Raise("SCREENSHOTS");
 }
 
 void MyEngine::DrawStatistics(const std::wstring& extraText)

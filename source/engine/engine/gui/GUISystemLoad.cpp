@@ -34,6 +34,7 @@
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "platform/kernel/ProgramStates.h"
 
 namespace Engine {
 
@@ -460,6 +461,14 @@ void GUISystem::Update(const TimeMeasure& timer)
     if (GetConstantFocusCheck())
         focusCheck();
     SortWindows();
+
+    // An input script waiting for a window to show (WAIT WINDOW) asks here, where windows change.
+    std::string question;
+    if (Platform::ProgramStates::Asked(question) && question.starts_with(Platform::ProgramStates::kWindowQuestion)) {
+        const std::string name = question.substr(std::char_traits<char>::length(Platform::ProgramStates::kWindowQuestion));
+        const WindowPtr window = FindWindow(std::wstring(name.begin(), name.end()));
+        Platform::ProgramStates::Answer(question, window && window->IsVisibleInTree(true));
+    }
 }
 
 } // namespace Engine

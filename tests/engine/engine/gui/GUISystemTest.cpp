@@ -20,6 +20,7 @@
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "platform/kernel/ProgramStates.h"
 #include "support/ReportingLevels.h"
 
 TEST(GUISystem, ANewSystemReportsCachingOff)
@@ -349,6 +350,30 @@ TEST(GUISystemFile, TheBlinkPhaseIsTheSecondHalfOfEveryHalfSecond)
     }
 }
 
+// An input script waiting for a window (WAIT WINDOW) asks; the update answers whether the window
+// of that name is shown.
+TEST(GUISystemFile, TheUpdateAnswersAScriptsQuestionForAShownWindow)
+{
+    Engine::GUISystem system;
+    system.Load(GUITest::Parse(LR"(<GUI>
+      <WINDOW NAME="PLAIN"/>
+      <WINDOW NAME="FADED"><WINDOW_PARAMS><OPTION_GOALS><OPTION_GOAL NAME="O" ALPHA="0"/></OPTION_GOALS>
+        <ANIM_GOALS><ANIM_GOAL NAME="G" OPTIONS="O"/></ANIM_GOALS></WINDOW_PARAMS></WINDOW></GUI>)"));
+    SteppedTimer timer;
+    const struct {
+        const char* question;
+        bool shown;
+    } cases[] = {{"WINDOW PLAIN", true}, {"WINDOW FADED", false}, {"WINDOW MISSING", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        Platform::ProgramStates::Ask(c.question);
+        EXPECT_FALSE(Platform::ProgramStates::IsAnsweredYes(c.question));
+        timer.Step(0.01);
+        system.Update(timer);
+        EXPECT_EQ(Platform::ProgramStates::IsAnsweredYes(c.question), c.shown);
+    }
+    Platform::ProgramStates::Reset();
+}
 
 // GUI files served from memory, each a root "GUI" node.
 class GUISystemFiles : public testing::Test {
