@@ -162,6 +162,15 @@ GUISystem::~GUISystem()
                 window->DetachGUISystem(this);
         }
     }
+    // Tool tips held elsewhere (not in a tree of this system) would leave the set on their own
+    // destruction, by then through a dangling pointer. Each detaching removes it from the set.
+    std::vector<GUIToolTip*> toolTips;
+    {
+        const std::lock_guard lock(m_toolTipLock);
+        toolTips = m_toolTips;
+    }
+    for (GUIToolTip* toolTip : toolTips)
+        toolTip->DetachGUISystem(this);
 }
 
 LogOutput& GUISystem::LogFile() { return s_log.LogFile(); }
