@@ -13,6 +13,7 @@
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIToolTippParam.h"
 #include "engine/engine/gui/GUIWindowAnimator.h"
+#include "engine/engine/gui/GUIWindowCounters.h"
 #include "engine/engine/gui/internal/GUIWindowInternal.h"
 
 namespace Engine {
@@ -200,6 +201,7 @@ void GUIWindow::SortSubWindows()
 
 GUIWindow::Ptr GUIWindow::FindSubWindow(const std::wstring& name) const
 {
+    ++GUIWindowCounters::searchedWindows;
     {
         const ChildLock lock(m_childLock, false);
         if (const auto found = m_nameMap.find(name); found != m_nameMap.end())
