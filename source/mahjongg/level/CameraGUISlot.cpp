@@ -119,8 +119,10 @@ CameraGUISlot::CameraGUISlot(BaseLevel& level, std::shared_ptr<SteinDrawerWindow
     Start(m_depthDirection, cml::vector2f(-1000.0f, -1000.0f));
     Start(m_zoom, 1.0f);
     Start(m_drag, cml::vector2f(0.0f, 0.0f));
-    // The window's quad changing stands for its update request, which nothing sends.
+    // The board window asked to be placed again, or computed a new quad: the view jumps to the
+    // new fit instead of gliding there.
     if (boardWindow) {
+        boardWindow->sigUpdateRequest.connect(this, &CameraGUISlot::onUpdateRequest, kLowestPriority);
         boardWindow->sigQuadChanged.connect(this, &CameraGUISlot::onQuadChanged, kLowestPriority);
         boardWindow->sigDrawStep.connect(this, &CameraGUISlot::onDrawStep, kLowestPriority);
     }
@@ -281,6 +283,11 @@ int CameraGUISlot::onWindowChanged()
 }
 
 int CameraGUISlot::onQuadChanged(Engine::GUIWindow*)
+{
+    return onWindowChanged();
+}
+
+int CameraGUISlot::onUpdateRequest(Engine::GUIWindow*)
 {
     return onWindowChanged();
 }

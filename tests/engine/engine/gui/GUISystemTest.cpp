@@ -16,6 +16,7 @@
 #include "engine/engine/gui/GUITestSupport.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/gui/GUIWindowCounters.h"
 #include "engine/engine/gui/internal/GUIWindowBuild.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MemoryFileSystem.h"
@@ -549,6 +550,87 @@ TEST_F(GUISystemFiles, FindWindowResolvesNamesAndPaths)
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.path)));
         EXPECT_EQ(Where(system.FindWindow(c.path)), c.found);
     }
+}
+
+TEST_F(GUISystemFiles, AddThisToFindsTheWindowFindWindowFinds)
+{
+    Load(kTree);
+    // Windows of this file that repeat names change what later lookups find: a second B right
+    // below A is the one A's name map holds now; a C below D comes after the C below the first B.
+    Load(LR"(<GUI>
+        <WINDOW NAME="B" ADD_THIS_TO="A"/>
+        <WINDOW NAME="C" ADD_THIS_TO="D"/>
+        <WINDOW NAME="TO_B" ADD_THIS_TO="B"/>
+        <WINDOW NAME="TO_C" ADD_THIS_TO="C"/>
+        <WINDOW NAME="TO_X_B" ADD_THIS_TO="X|B"/>
+        <WINDOW NAME="TO_A_C" ADD_THIS_TO="A|C"/>
+        <WINDOW NAME="TO_X_C" ADD_THIS_TO="X|C"/>
+        <WINDOW NAME="TO_X_B_Y" ADD_THIS_TO="X|B|Y"/>
+        <WINDOW NAME="TO_N_N_N" ADD_THIS_TO="N|N|N"/>
+        <WINDOW NAME="TO_LATER" ADD_THIS_TO="LATER"/>
+        <WINDOW NAME="LATER"/>
+        <WINDOW NAME="TO_LATER_AGAIN" ADD_THIS_TO="LATER"/></GUI>)");
+    const Ptr a = system.FindWindow(L"A");
+    const std::vector<Ptr> belowA = a->GetSubWindows();
+    ASSERT_EQ(Names(belowA), (std::vector<std::wstring>{L"B", L"D", L"B"}));
+    struct Case {
+        const wchar_t* name;
+        const GUIWindow* parent;
+    };
+    const Case cases[] = {
+        {L"TO_B", belowA[2].get()},
+        {L"TO_C", belowA[0]->FindSubWindow(L"C").get()},
+        {L"TO_X_B", system.FindWindow(L"X|B").get()},
+        {L"TO_A_C", belowA[0]->FindSubWindow(L"C").get()},
+        {L"TO_X_C", nullptr},
+        {L"TO_X_B_Y", system.FindWindow(L"X|B|Y").get()},
+        {L"TO_N_N_N", system.FindWindow(L"N|N|N").get()},
+        {L"TO_LATER", nullptr},
+        {L"TO_LATER_AGAIN", system.FindWindow(L"LATER").get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+        const Ptr window = system.FindWindow(c.name);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetParent(), c.parent) << Where(window);
+    }
+}
+
+TEST_F(GUISystemFiles, AddThisToNestsNoDeeperThanTheBound)
+{
+    // A chain: each window below the one before, then a window with a sub-window below the
+    // 63rd, where its sub-window would be on level 65.
+    std::wstring text = L"<GUI><WINDOW NAME=\"W0\"/>";
+    for (int k = 1; k <= 64; ++k)
+        text += L"<WINDOW NAME=\"W" + std::to_wstring(k) + L"\" ADD_THIS_TO=\"W" + std::to_wstring(k - 1) + L"\"/>";
+    text += L"<WINDOW NAME=\"PAIR\" ADD_THIS_TO=\"W62\"><WINDOW NAME=\"INNER\"/></WINDOW></GUI>";
+    const std::vector<std::wstring> lines = Load(text);
+
+    EXPECT_EQ(Names(system.GetWindows()), (std::vector<std::wstring>{L"W0", L"W64", L"PAIR"}));
+    EXPECT_EQ(system.FindWindow(L"W63")->GetParent(), system.FindWindow(L"W62").get());
+    std::vector<std::wstring> warnings;
+    for (const std::wstring& line : lines) {
+        if (line.find(L"deeper") != std::wstring::npos)
+            warnings.push_back(line);
+    }
+    EXPECT_EQ(warnings, (std::vector<std::wstring>{
+                            L"Engine::GUISystem::Load: WINDOW W64 would nest deeper than 64 levels below "
+                            L"ADD_THIS_TO W63, added as a top-level window",
+                            L"Engine::GUISystem::Load: WINDOW PAIR would nest deeper than 64 levels below "
+                            L"ADD_THIS_TO W62, added as a top-level window",
+                        }));
+}
+
+TEST_F(GUISystemFiles, AddThisToNamingAMissingWindowSearchesNoTree)
+{
+    std::wstring text = L"<GUI>";
+    for (int k = 0; k < 1000; ++k)
+        text += L"<WINDOW NAME=\"W" + std::to_wstring(k) + L"\" ADD_THIS_TO=\"MISSING\"/>";
+    text += L"</GUI>";
+    const std::uint64_t before = Engine::GUIWindowCounters::searchedWindows;
+    Load(text);
+    EXPECT_EQ(Engine::GUIWindowCounters::searchedWindows - before, 0u);
+    EXPECT_EQ(system.GetWindows().size(), 1000u);
 }
 
 TEST_F(GUISystemFiles, FindWindowsTestsEachWindowAgainstTheCondition)
