@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/gui/GUICheckBoxButton.h"
@@ -256,6 +257,29 @@ TEST_F(OptionWidgets, ASliderThatSnapsReplacesTheValueAndBothCallsAnnounce)
     EXPECT_FLOAT_EQ(volume.GetValue(), 100.0f);
     EXPECT_EQ(Stored(*manager, L"Anna")->GetVariable(L"SOUND_VOLUME"), L"100");
     EXPECT_EQ(changes.pairs, (std::vector<std::pair<float, float>>{{100.0f, 65.0f}}));
+}
+
+// With the loops on workers the player drags the knob on the input loop: the option follows at
+// the next update step, with the value the knob was dragged to last, and leaves the knob there.
+TEST_F(OptionWidgets, WithLoopWorkersADraggedSliderIsTakenAtTheUpdateStep)
+{
+    Load(1.0f);
+    const auto manager = ManagerWith({L"Anna"});
+    Misc::VolumeSlider<BaseProfil> volume(L"SOUND_VOLUME", L"O_SOUND_SLIDER", L"SOUND_VOLUME", 50.0f);
+    volume.SetProfilManager(manager);
+    const auto slider = Find<Engine::GUISlider>(L"O_SOUND_SLIDER");
+    ASSERT_TRUE(slider);
+
+    Engine::LoopChanges::SetDeferred(true);
+    for (const float dragged : {60.0f, 70.0f, 80.0f})
+        slider->SetValue(dragged);
+    EXPECT_FLOAT_EQ(volume.GetValue(), 50.0f);
+    EXPECT_EQ(Stored(*manager, L"Anna")->GetVariable(L"SOUND_VOLUME"), L"50");
+    Engine::LoopChanges::Update().ApplyPending();
+    EXPECT_FLOAT_EQ(volume.GetValue(), 80.0f);
+    EXPECT_FLOAT_EQ(slider->GetValue(), 80.0f) << "the knob stays where it was dragged";
+    EXPECT_EQ(Stored(*manager, L"Anna")->GetVariable(L"SOUND_VOLUME"), L"80");
+    Engine::LoopChanges::SetDeferred(false);
 }
 
 TEST_F(OptionWidgets, OneTutorialBoxTicksTheOtherTwo)
