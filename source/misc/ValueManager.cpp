@@ -115,9 +115,7 @@ template <class T, class Profil>
 void ValueManager<T, Profil>::ApplyWidgetValue(WidgetValue& widget)
 {
     // The frame lock first, as the input loop's routing takes it before it reaches the widget.
-    std::optional<Engine::GUISystem::FrameLock> frame;
-    if (Engine::GUISystem* gui = FindEnginePart(&Engine::MyEngine::GetGUISystem))
-        frame.emplace(*gui);
+    const OptionWindowsLock frame;
     std::lock_guard guard(widget.lock);
     if (widget.owner == nullptr || !widget.value)
         return;
