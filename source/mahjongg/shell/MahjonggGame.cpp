@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
@@ -318,8 +319,15 @@ int MahjonggGame::onSuspendTimer(Engine::TimerSlot& slot, double overshoot)
         slot.Start(kSuspendCheckPeriod);
     if (overshoot >= 1.0)
         return 0;
-    Engine::TextureManager::SharedTickCount().store(Platform::GetTickCount(), std::memory_order_release);
-    m_renderer->TextureCheckSignal.emit();
+    // The render loop owns the graphics context: freeing device textures from this loop would
+    // wait for it while the render loop may wait for one of the textures.
+    if (m_textureCheckWaits->exchange(true, std::memory_order_acq_rel))
+        return 0;
+    Engine::LoopChanges::Render().Post([renderer = m_renderer, waits = m_textureCheckWaits] {
+        waits->store(false, std::memory_order_release);
+        Engine::TextureManager::SharedTickCount().store(Platform::GetTickCount(), std::memory_order_release);
+        renderer->TextureCheckSignal.emit();
+    });
     return 0;
 }
 

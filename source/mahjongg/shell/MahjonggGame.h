@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 #include "engine/engine/foundation/SigSlot.h"
@@ -78,7 +79,8 @@ public:
     int onUpdate(Engine::Timer& timer);
     // The "SUSPEND" slot of the update timer, on real time: refreshes the shared tick count and
     // asks every auto-suspending texture to check its idle time, unless the process lagged by a
-    // second or more. Returns 0.
+    // second or more. Suspending frees device textures, so with the loops on workers the check
+    // runs at the start of the next render step; at once otherwise. Returns 0.
     int onSuspendTimer(Engine::TimerSlot& slot, double overshoot);
 
     // The game options, shared with the option values and, later, the levels.
@@ -152,6 +154,8 @@ private:
     // Shown in the statistics overlay; a debug key toggles it.
     bool m_spriteBatching = true;
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;
+    // A texture check waits for the render step: one at a time. Shared with the waiting check.
+    std::shared_ptr<std::atomic<bool>> m_textureCheckWaits = std::make_shared<std::atomic<bool>>(false);
     // The running level and the board screen's input; none on the test screens.
     std::unique_ptr<LevelStarter> m_levelStarter;
     // "music.msc"; follows the menus once they exist.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineProcess.h"
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/foundation/VirtualKeyCode.h"
@@ -74,6 +75,20 @@ void CheckTheGame(MyEngine& engine)
             update.UpdateByStep(step.step, true);
             EXPECT_EQ(recorder.ticks, step.checks);
         }
+
+        // With the loops on workers the check waits for the render step, where the context
+        // lives that frees device textures; one check waits at a time, and it reads the clock
+        // when it runs.
+        Engine::LoopChanges::SetDeferred(true);
+        for (const std::uint32_t tick : {700u, 800u}) {
+            clock.SetTickCount(tick);
+            update.UpdateByStep(0.5, true);
+        }
+        EXPECT_EQ(recorder.ticks, (std::vector<std::uint32_t>{200, 400, 600}));
+        clock.SetTickCount(900);
+        Engine::LoopChanges::Render().ApplyPending();
+        EXPECT_EQ(recorder.ticks, (std::vector<std::uint32_t>{200, 400, 600, 900}));
+        Engine::LoopChanges::SetDeferred(false);
     }
     EXPECT_EQ(update.FindChild(L"SUSPEND"), nullptr);
 }

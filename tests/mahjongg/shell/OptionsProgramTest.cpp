@@ -95,6 +95,10 @@ struct Places {
         railY = top + 0.07 * height;
         boxX = left + 0.045 * width;
         boxY = top + 0.48 * height;
+        // The language panel (0.25, 0.82)-(0.75, 0.94) of the window; its button "previous"
+        // spans 0 to 0.12 of the panel's width.
+        previousLanguageX = left + (0.25 + 0.06 * 0.5) * width;
+        languageY = top + 0.88 * height;
     }
     // The knob's middle for a value from 0 to 100.
     double KnobX(double value) const { return railLeft + (0.03 + 0.94 * value / 100.0) * railWidth; }
@@ -104,6 +108,8 @@ struct Places {
     double railY = 0;
     double boxX = 0;
     double boxY = 0;
+    double previousLanguageX = 0;
+    double languageY = 0;
 };
 
 TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNextStart)
@@ -168,6 +174,54 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     EXPECT_FALSE(IsButtonFace(pixel(shown.boxX, shown.boxY)))
         << "the tutorial box unticked " << Describe(pixel(shown.boxX, shown.boxY));
     EXPECT_EQ(Variable(ReadProfiles(folder, L"Anna"), L"SOUND_VOLUME"), L"80");
+}
+
+// With the loops on workers the options answer the input loop's worker while the update and
+// render loops run: the dragged volume reaches the active player's profile, the language chosen
+// (English by "Init.ini", the button "previous" then picks German) the configuration. The
+// sanitizer builds run it under their checks.
+TEST(Program, WithLoopWorkersTheOptionsScreenStoresADraggedVolumeAndAChosenLanguage)
+{
+    constexpr int kScale = ProgramRun::kTimeScale;
+    const Places at(1024, 768);
+    TestSupport::TempFolder folder;
+    ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
+    Node root(L"PROFILMANAGER");
+    root.AddChild(Profil(L"Anna", {}));
+    root.AddChild(Node(L"ACTIVE_PROFIL")).GetProperties().emplace_back(std::wstring(L"Anna"));
+    root.AddChild(Node(L"VARIABLES"));
+    const std::vector<std::uint8_t> file = Engine::XML::NodeFile::ToBytes(root, false);
+    folder.Write((kSaveFolder / "profile.prf").string(), std::string(file.begin(), file.end()));
+
+    ProgramRun::StepScript script(3000 * kScale, kScale);
+    script.Move(0, at.KnobX(50), at.railY);
+    script.At(600, "LBUTTONDOWN", at.KnobX(50), at.railY);
+    script.Move(500, at.KnobX(65), at.railY);
+    script.Move(500, at.KnobX(80), at.railY);
+    script.At(600, "LBUTTONUP", at.KnobX(80), at.railY);
+    script.Move(500, at.previousLanguageX, at.languageY);
+    script.At(500, "LBUTTONDOWN", at.previousLanguageX, at.languageY);
+    // A click is a press shorter than the GUI's click time, whatever the script's time scale.
+    script.time += 200;
+    script.text += ProgramRun::Line(script.time, "LBUTTONUP", at.previousLanguageX, at.languageY);
+    script.text +=
+        std::to_string(script.time + 1000 * kScale) + " CLOSE\n" + std::to_string(40000 * kScale) + " CLOSE\n";
+
+    ASSERT_EQ(ProgramRun::RunProgram(folder, script.text, "-TESTSCREEN OPTIONS -THREADS 'RENDER UPDATE INPUT'",
+                                     60 * kScale),
+              0)
+        << folder.Read("program.out");
+    EXPECT_EQ(Variable(ReadProfiles(folder, L"Anna"), L"SOUND_VOLUME"), L"80") << folder.Read("Logs/log.log");
+    // The language is the configuration's, not the player's.
+    const std::string bytes = folder.Read((kSaveFolder / "config.cfg").string());
+    Node config;
+    ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(
+        config, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+    const Node* language = config.GetChild(L"LANGUAGE");
+    ASSERT_NE(language, nullptr);
+    std::wstring active;
+    language->GetAttribute(active, L"ACTIVE_LANGUAGE");
+    EXPECT_EQ(active, L"GER");
 }
 
 } // namespace OptionsProgram

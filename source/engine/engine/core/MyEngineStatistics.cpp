@@ -75,12 +75,18 @@ int MyEngine::onKeyDown(KeyState& state, VirtualKeyCode::Enumeration key, Proces
 
     if (key == VirtualKeyCode::VKC_F7 && (shift || control)) {
         const int kind = shift ? ImageFileFormat::JPG : ImageFileFormat::PNG;
-        {
-            std::lock_guard lock(m_screenshotLock);
-            m_screenshotKind = kind;
-            m_screenshotFileName = MakeScreenshotFileName(Platform::GetLocalTime());
-        }
-        m_screenshotPending.store(true, std::memory_order_release);
+        std::wstring fileName = MakeScreenshotFileName(Platform::GetLocalTime());
+        // The render step reads the request once per frame: the frame that leaves the overlay
+        // out is the frame it saves. So the request comes in at the start of a step, never
+        // between the two.
+        LoopChanges::Render().Post([this, kind, fileName = std::move(fileName)] {
+            {
+                std::lock_guard lock(m_screenshotLock);
+                m_screenshotKind = kind;
+                m_screenshotFileName = fileName;
+            }
+            m_screenshotPending.store(true, std::memory_order_release);
+        });
     }
     if (!GetDebugMode())
         return 0;

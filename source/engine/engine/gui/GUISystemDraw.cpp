@@ -320,6 +320,8 @@ void GUISystem::SetAllDirty()
 
 int GUISystem::OnDisplayModeChanged(const DisplayModeFullscreen&)
 {
+    // The mode changes on the main thread, while the update loop may be updating the windows.
+    const FrameLock lock(*this);
     SetAllDirty();
     SetGUIChanged(true);
     return 0;
