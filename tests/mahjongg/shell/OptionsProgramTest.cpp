@@ -193,19 +193,18 @@ TEST(Program, WithLoopWorkersTheOptionsScreenStoresADraggedVolumeAndAChosenLangu
     const std::vector<std::uint8_t> file = Engine::XML::NodeFile::ToBytes(root, false);
     folder.Write((kSaveFolder / "profile.prf").string(), std::string(file.begin(), file.end()));
 
-    ProgramRun::StepScript script(3000 * kScale, kScale);
-    script.Move(0, at.KnobX(50), at.railY);
-    script.At(600, "LBUTTONDOWN", at.KnobX(50), at.railY);
-    script.Move(500, at.KnobX(65), at.railY);
-    script.Move(500, at.KnobX(80), at.railY);
-    script.At(600, "LBUTTONUP", at.KnobX(80), at.railY);
-    script.Move(500, at.previousLanguageX, at.languageY);
-    script.At(500, "LBUTTONDOWN", at.previousLanguageX, at.languageY);
-    // A click is a press shorter than the GUI's click time, whatever the script's time scale.
-    script.time += 200;
-    script.text += ProgramRun::Line(script.time, "LBUTTONUP", at.previousLanguageX, at.languageY);
-    script.text +=
-        std::to_string(script.time + 1000 * kScale) + " CLOSE\n" + std::to_string(40000 * kScale) + " CLOSE\n";
+    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW OPTIONS"));
+    script.Pause(500);
+    script.Move(at.KnobX(50), at.railY);
+    script.Step("LBUTTONDOWN", at.KnobX(50), at.railY);
+    script.Move(at.KnobX(65), at.railY);
+    script.Move(at.KnobX(80), at.railY);
+    script.Step("LBUTTONUP", at.KnobX(80), at.railY);
+    script.Move(at.previousLanguageX, at.languageY);
+    script.Click(at.previousLanguageX, at.languageY);
+    // The worker loops take a widget's choice at the next update step.
+    script.Frames(3);
+    script.Close();
 
     ASSERT_EQ(ProgramRun::RunProgram(folder, script.text, "-TESTSCREEN OPTIONS -THREADS 'RENDER UPDATE INPUT'",
                                      60 * kScale),
