@@ -176,9 +176,6 @@ void SplashScreen::Render()
     std::uint32_t exitValue = 0;
     if (!m_engine.GetDisplay()->GetWindow()->ProcessMessages(exitValue))
         m_engine.Stop(static_cast<int>(exitValue));
-    // Stopped: the program ends without another frame.
-    if (IsStopped())
-        return;
     m_frameClock.Update(false);
     system->Update(m_frameClock);
 

@@ -70,8 +70,7 @@ public:
     void SetProgress(const float& fraction, const bool& render);
     // One frame: the window's messages (a closed window stops the engine, so its loop will not
     // run), the private GUI system's update by the time since the last frame, a clear to grey,
-    // the GUI drawn, the frame presented. Nothing once the GUI system is gone, and only the
-    // messages once the engine is stopped.
+    // the GUI drawn, the frame presented. Nothing once the GUI system is gone.
     void Render();
 
     // Slots of the image timer's "RENDER" and "STOP" slots; both return 0.
