@@ -213,7 +213,7 @@ void SplashScreen::ShowImages(const std::wstring& folder, const double& seconds)
     if (window) {
         for (const Engine::FileSystems::FileEntry& entry : files) {
             const std::shared_ptr<Engine::Texture2D> image = texture.lock();
-            if (!image)
+            if (!image || IsStopped())
                 break;
             Engine::File file;
             if (!file.Open(entry) || !image->CreateFromFile(file, Engine::TextureLoadParams()).ok)
@@ -249,7 +249,7 @@ void SplashScreen::RunImageTimer(double seconds)
     render->Start(kFrameSeconds);
     while (m_running) {
         timer.Update(true);
-        if (!m_running)
+        if (!m_running || IsStopped())
             break;
         // Until the next frame or the end is due, instead of spinning on the clock.
         const std::uint32_t wait = std::min(MillisecondsUntilDue(*render), MillisecondsUntilDue(*stop));
@@ -258,6 +258,11 @@ void SplashScreen::RunImageTimer(double seconds)
     }
     render->SignalElapsed.disconnect(this);
     stop->SignalElapsed.disconnect(this);
+}
+
+bool SplashScreen::IsStopped() const
+{
+    return m_engine.GetEngineState() == -1;
 }
 
 int SplashScreen::OnRenderSlot(Engine::TimerSlot& slot, double)

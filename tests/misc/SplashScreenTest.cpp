@@ -397,6 +397,24 @@ TEST_F(SplashScreenTest, AClosedWindowStopsTheEngineAndTheFramesGoOn)
     EXPECT_EQ(m_renderer->presents, 2);
 }
 
+// The window closed while the first logo shows: the logos end with that frame, not seconds later.
+TEST_F(SplashScreenTest, AClosedWindowEndsTheImagesAtOnce)
+{
+    TestSupport::TextureFiles files;
+    for (const wchar_t* name : {L"\\branding\\a.png", L"\\branding\\b.png"})
+        files.WritePng(name, 8, 4);
+    Platform::FakeClock clock;
+    SplashScreen splash(Parse("<SPLASH SPLASH_WINDOW=\"LOGO\">" + kLogoGui + "</SPLASH>"), true);
+    m_renderer->onPresent = [&] {
+        m_window->closed = true;
+        m_window->quitCode = 9;
+    };
+    splash.ShowImages(L"\\branding\\", 2.0);
+    EXPECT_EQ(MyEngine::Instance().GetExitValue(), 9);
+    // The frame that saw the close, and the one drawn before the next look at the window.
+    EXPECT_LE(m_renderer->presents, 2);
+}
+
 TEST_F(SplashScreenTest, AFrameTheDisplayCannotDrawThrowsUnlessFailuresAreIgnored)
 {
     m_renderer->beginResult = false;

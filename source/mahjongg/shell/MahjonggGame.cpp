@@ -10,11 +10,13 @@
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/InputControllerManager.h"
+#include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/GraphicsDebugEvent.h"
 #include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/ISprite.h"
+#include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/resources/FileSystems.h"
@@ -51,6 +53,18 @@ struct DeveloperKeys {
     bool optionsScreen = false;
     LevelType::Enumeration startKind = LevelType::NORMAL;
 };
+
+// Asked between the loading's steps and files: the window's messages (a close or a quit stops
+// the engine), then whether the engine was stopped. The loading then leaves out the rest, and the
+// main loop, which a stopped engine never enters, ends the program at once.
+bool LoadingStopped()
+{
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    std::uint32_t exitValue = 0;
+    if (!engine.GetDisplay()->GetWindow()->ProcessMessages(exitValue))
+        engine.Stop(static_cast<int>(exitValue));
+    return engine.GetEngineState() == -1;
+}
 
 DeveloperKeys ReadDeveloperKeys(const std::wstring& commandLine)
 {
@@ -93,6 +107,8 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     Engine::XML::NodeFile::Load(splashNode, L"splash.spl");
     Misc::SplashScreen splash(splashNode, true);
     splash.ShowImages(L"\\branding\\", kBrandingSeconds);
+    if (LoadingStopped())
+        return;
 
     engine.SignalRender.connect(this, &MahjonggGame::onRender, SigSlot::kDefaultPriority);
     engine.SignalUpdate.connect(this, &MahjonggGame::onUpdate, SigSlot::kDefaultPriority);
@@ -106,30 +122,45 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     }
     m_musicManager = std::make_shared<Misc::MusicManager>();
 
-    splash.SetProgress(0.0f, true);
+    // A frame of the splash, then whether to go on.
+    const auto carryOn = [&splash](float progress) {
+        splash.SetProgress(progress, true);
+        return !LoadingStopped();
+    };
+    if (!carryOn(0.0f))
+        return;
     LoadFonts(engine);
-    splash.SetProgress(0.1f, true);
+    if (!carryOn(0.1f))
+        return;
     LoadTexts(engine);
-    splash.SetProgress(0.1f, true);
+    if (!carryOn(0.1f))
+        return;
     // A missing file leaves the node empty: no channels.
     Engine::XML::Node music;
     Engine::XML::NodeFile::Load(music, L"music.msc");
     m_musicManager->Load(music);
-    splash.SetProgress(0.2f, true);
+    if (!carryOn(0.2f))
+        return;
     // The cursor's own texture list comes with the menus' content.
     splash.SetProgress(0.3f, true);
     LoadInputControls(engine);
-    splash.SetProgress(0.4f, true);
+    if (!carryOn(0.4f))
+        return;
     LoadCursor(engine);
-    splash.SetProgress(0.5f, true);
+    if (!carryOn(0.5f))
+        return;
     LoadGUI(engine);
+    if (LoadingStopped())
+        return;
     // The deformed windows share one matrix texture; the game makes it unless the GUI already has.
     if (!Engine::FFD::GetSharedMatrixTexture())
         Engine::FFD::CreateSharedMatrixTexture(kSharedMatrixTextureSize, kSharedMatrixTextureSize);
     splash.SetProgress(0.8f, true);
     // The tutorials come with their own content.
-    splash.SetProgress(0.9f, true);
+    if (!carryOn(0.9f))
+        return;
     LoadGameOptions();
+    m_optionsLoaded = true;
     m_profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfiles, L"profile.prf");
     MakeOptionValues();
     LoadLevelCategories();
@@ -149,7 +180,7 @@ void MahjonggGame::LoadLevelCategories()
             categories->SetProfilManager(m_profilManager);
         m_levelCategories[static_cast<std::size_t>(type)] = std::move(categories);
     }
-    if (!m_testScreen)
+    if (!m_testScreen && !LoadingStopped())
         StartFirstLevel(root);
 }
 
@@ -171,6 +202,8 @@ void MahjonggGame::LoadFonts(Engine::MyEngine& engine)
 {
     Engine::FontManager& fonts = *engine.GetFontManager();
     for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"font*.fnt", 0)) {
+        if (LoadingStopped())
+            return;
         Engine::XML::Node root;
         if (Engine::XML::NodeFile::Load(root, entry))
             fonts.Load(root);
@@ -181,6 +214,8 @@ void MahjonggGame::LoadTexts(Engine::MyEngine& engine)
 {
     Engine::TextManager& texts = *engine.GetTextManager();
     for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"texte*.lng", 0)) {
+        if (LoadingStopped())
+            return;
         // A file that does not load hands on an empty node, which adds nothing.
         Engine::XML::Node root;
         Engine::XML::NodeFile::Load(root, entry);
@@ -206,6 +241,8 @@ void MahjonggGame::LoadGUI(Engine::MyEngine& engine)
         : m_optionsScreen ? std::span<const wchar_t* const>(kOptionsScreens)
                           : std::span<const wchar_t* const>(kTestScreens);
     for (const wchar_t* file : screens) {
+        if (LoadingStopped())
+            return;
         Engine::XML::Node screen;
         if (Engine::XML::NodeFile::Load(screen, file))
             gui.Load(screen);
@@ -225,6 +262,8 @@ void MahjonggGame::LoadInputControls(Engine::MyEngine& engine)
 {
     Engine::InputControllerManager& controls = *engine.GetInputControllerManager();
     for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"input*.put", 0)) {
+        if (LoadingStopped())
+            return;
         Engine::XML::Node root;
         if (Engine::XML::NodeFile::Load(root, entry))
             controls.Load(root);

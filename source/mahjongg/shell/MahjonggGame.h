@@ -64,7 +64,9 @@ public:
 
     // showPlayable: also create the show-playable option. Needs the engine's renderer (throws
     // Engine::error as the engine does when there is none). Textures that are only in
-    // auto-suspend slot 30 are never suspended for idleness while the game runs.
+    // auto-suspend slot 30 are never suspended for idleness while the game runs. A close or a
+    // quit while it loads stops the engine; the loading then ends before its next step or file,
+    // and what it did not read is neither built nor saved.
     explicit MahjonggGame(const bool& showPlayable);
     ~MahjonggGame() override;
     MahjonggGame(const MahjonggGame&) = delete;
@@ -138,6 +140,8 @@ private:
     LevelType::Enumeration m_startKind = LevelType::NORMAL;
     Engine::IRenderer* m_renderer;
     std::shared_ptr<MahjonggPropertys> m_options;
+    // The options were read; a loading stopped before leaves the player's file alone.
+    bool m_optionsLoaded = false;
     std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> m_profilManager;
     std::shared_ptr<AutoZoom<Misc::BaseProfil>> m_autoZoom;
     std::shared_ptr<Perspective<Misc::BaseProfil>> m_perspective;

@@ -142,6 +142,18 @@ std::filesystem::path SavedConfig(const TestSupport::TempFolder& folder)
     return folder.Path() / "data" / "Verdalune Mahjong" / "config.cfg";
 }
 
+// The launcher that closes the program, as a termination signal does, once its main loop runs:
+// a close while it loads ends it before the game has read the files a test looks at. The
+// program's output goes to program.out.
+std::string CloseWhenStarted(const TestSupport::TempFolder& folder)
+{
+    folder.Write("close-when-started.sh",
+                 "\"$@\" & program=$!\n"
+                 "for _ in $(seq 1200); do grep -qs 'Engine::MyEngine::Start$' program.out && break; sleep 0.05; "
+                 "done\nkill -TERM $program\nwait $program\n");
+    return "bash close-when-started.sh";
+}
+
 // Opens the console, types the line and runs it. The messages reach the console in their order
 // however many of them one step takes (a test's loops may run once a second).
 std::string TypeIntoConsole(const std::string& line)
@@ -284,7 +296,7 @@ TEST(Program, SavesTheGameOptionsWithTheBundledTileSet)
     // video or the splash's images.
     std::filesystem::remove(folder.Path() / "intro.wmv");
     std::filesystem::remove_all(folder.Path() / "branding");
-    EXPECT_EQ(RunProgram(folder, "500 CLOSE\n", "timeout -s KILL 60"), 0) << folder.Read("program.out");
+    EXPECT_EQ(RunProgram(folder, "", CloseWhenStarted(folder)), 0) << folder.Read("program.out");
     const std::string saved = folder.Read("data/Verdalune Mahjong/propertys.cfg");
     Engine::XML::Node options;
     ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(
@@ -309,7 +321,7 @@ TEST(Program, KeepsItsPlayersInTheProfileFile)
                  R"(<PROFILMANAGER><PROFIL><NAME>"|Bert|"</NAME></PROFIL><PROFIL><NAME>"|Anna|"</NAME>)"
                  R"(<VALUE NAME="SOUND_VOLUME" VALUE="80"/></PROFIL><ACTIVE_PROFIL>"|Anna|"</ACTIVE_PROFIL>)"
                  R"(</PROFILMANAGER>)");
-    EXPECT_EQ(RunProgram(folder, "500 CLOSE\n", "timeout -s KILL 60"), 0) << folder.Read("program.out");
+    EXPECT_EQ(RunProgram(folder, "", CloseWhenStarted(folder)), 0) << folder.Read("program.out");
     const std::string saved = folder.Read("data/Verdalune Mahjong/profile.prf");
     ASSERT_TRUE(saved.starts_with("\xFF\xFE")) << folder.Read("program.out");
     Engine::XML::Node root;
@@ -378,7 +390,7 @@ TEST(Program, KeepsEachPlayersUnlockedCategoriesInTheProfileFile)
                      R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME><VARIABLES>)" + c.annasNode +
                          R"(</VARIABLES></PROFIL><PROFIL><NAME>"|Bert|"</NAME></PROFIL><ACTIVE_PROFIL>"|)" +
                          c.active + R"(|"</ACTIVE_PROFIL></PROFILMANAGER>)");
-        EXPECT_EQ(RunProgram(folder, "500 CLOSE\n", "timeout -s KILL 60"), 0) << folder.Read("program.out");
+        EXPECT_EQ(RunProgram(folder, "", CloseWhenStarted(folder)), 0) << folder.Read("program.out");
         const Engine::XML::Node saved = read(folder.Read("data/Verdalune Mahjong/profile.prf"));
         const auto profiles = saved.GetChildren(L"PROFIL");
         ASSERT_EQ(profiles.size(), 2u);
@@ -439,7 +451,7 @@ TEST(Program, TheLanguageFollowsInitIniTheSavedConfigurationAndTheCommandLine)
             std::filesystem::copy_file(std::filesystem::path(VERDALUNE_CONTENT_DIR) / name, folder.Path() / name);
         if (c.savedConfig != nullptr)
             folder.Write("data/Verdalune Mahjong/config.cfg", c.savedConfig);
-        ASSERT_EQ(RunProgram(folder, "300 CLOSE\n", "timeout -s KILL 20", "> program.out 2>&1", c.arguments), 0)
+        ASSERT_EQ(RunProgram(folder, "", CloseWhenStarted(folder), "> program.out 2>&1", c.arguments), 0)
             << folder.Read("program.out");
 
         const std::string bytes = folder.Read("data/Verdalune Mahjong/config.cfg");

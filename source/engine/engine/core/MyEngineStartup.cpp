@@ -270,6 +270,10 @@ bool MyEngine::Init(const MyEngineInitParams& params)
         m_consoleLineEditor->ConnectToKeyInput(*keyInput, [this] { return GetDebugMode(); });
         LogLine(LogSeverity::DBG, LogLevel::L0, L"Engine::MyEngine::Init", L" Succeded!");
         SignalInitProgress.emit(MyEngineInitProgress::INIT_SUCCEDDED);
+    } else if (GetEngineState() == -1) {
+        // Stopped while it started (the window closed during the intro): no failure.
+        LogLine(LogSeverity::INFO, LogLevel::L0, L"Engine::MyEngine::Init", L" Canceled!");
+        SignalInitProgress.emit(MyEngineInitProgress::INIT_FAILED);
     } else {
         LogLine(LogSeverity::ERR, LogLevel::L0, L"Engine::MyEngine::Init", L" Failed!");
         SignalInitProgress.emit(MyEngineInitProgress::INIT_FAILED);
