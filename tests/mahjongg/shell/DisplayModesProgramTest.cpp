@@ -11,12 +11,12 @@ namespace {
 
 constexpr int kModeScale = ProgramRun::kTimeScale;
 
-// Opens the console at the time, types the line, runs it and closes the console.
-std::string ConsoleLine(int time, const std::string& line)
+// Once the frames before it are done: opens the console, types the line, runs it and closes
+// the console. The console takes its keys in their order however long a step takes.
+std::string ConsoleLine(const std::string& line)
 {
-    const auto at = [time](int offset) { return std::to_string((time + offset) * kModeScale) + " "; };
-    return at(0) + "KEYDOWN 0xDC\n" + at(20) + "KEYUP 0xDC\n" + at(100) + "CHAR " + line + "\n" + at(200) +
-           "KEYDOWN 0x0D\n" + at(220) + "KEYUP 0x0D\n" + at(300) + "KEYDOWN 0xDC\n" + at(320) + "KEYUP 0xDC\n";
+    return ProgramRun::Wait("FRAMES 2") + "0 KEYDOWN 0xDC\n20 KEYUP 0xDC\n100 CHAR " + line +
+           "\n200 KEYDOWN 0x0D\n220 KEYUP 0x0D\n300 KEYDOWN 0xDC\n320 KEYUP 0xDC\n";
 }
 
 // The modes the display changed to, as the log describes them, in order.
@@ -37,8 +37,8 @@ TEST(Program, AWindowTakesATypedSizeBelowTheDesktopHeadless)
 {
     TestSupport::TempFolder folder;
     ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
-    const std::string script = ConsoleLine(1500, "D_SetDisplayMode 800 600 0") + ProgramRun::TakeScreenshot(2500 * kModeScale) +
-                               ConsoleLine(3500, "E_Exit 1");
+    const std::string script = ProgramRun::kStarted + ConsoleLine("D_SetDisplayMode 800 600 0") +
+                               ProgramRun::kDrawn + ProgramRun::TakeScreenshot(1) + ConsoleLine("E_Exit 1");
     ASSERT_EQ(ProgramRun::RunProgram(folder, script, "-TESTSCREEN", 30 * kModeScale), 0) << folder.Read("program.out");
     const std::vector<std::string> modes = ModeChanges(folder.Read("Logs/log.log"));
     ASSERT_EQ(modes.size(), 1u) << folder.Read("Logs/log.log");
@@ -56,9 +56,9 @@ TEST(Program, InFullScreenASizeEventChangesNoMode)
 {
     TestSupport::TempFolder folder;
     ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
-    const std::string script = ConsoleLine(1500, "D_SetFullscreen 1") +
-                               ConsoleLine(2500, "D_SetDisplayMode 1280 1024 1") +
-                               std::to_string(3500 * kModeScale) + " SIZE 640 600\n" + ConsoleLine(4500, "E_Exit 1");
+    const std::string script = ProgramRun::kStarted + ConsoleLine("D_SetFullscreen 1") +
+                               ConsoleLine("D_SetDisplayMode 1280 1024 1") + ProgramRun::Wait("FRAMES 2") +
+                               "0 SIZE 640 600\n" + ConsoleLine("E_Exit 1");
     ASSERT_EQ(ProgramRun::RunProgram(folder, script, "-TESTSCREEN", 30 * kModeScale), 0) << folder.Read("program.out");
     const std::string log = folder.Read("Logs/log.log");
     const std::vector<std::string> modes = ModeChanges(log);
