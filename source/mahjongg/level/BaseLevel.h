@@ -91,7 +91,7 @@ public:
 
     // The virtual interface, in slot order.
     virtual void SkipAnimations(bool& extraStep) = 0;
-    // Hint timer, blink value, a redraw when time passed, then UpdateTime.
+    // Hint timer, blink value (a redraw when it changed), then UpdateTime.
     virtual void Update(double& elapsed);
     virtual void UpdateDebugText() = 0;
     virtual bool OnClick(const cml::vector2f& position) = 0;
