@@ -161,30 +161,26 @@ void CameraGUISlot::FollowChange(float transition)
 {
     m_needsFit = true;
     m_fitDuration = m_fitDuration != 0.0f && transition != 0.0f ? std::max(m_fitDuration, 1.0f) : 0.0f;
+    // The fit comes with the next frame, which nothing else may ask for: a camera at rest asks
+    // for none.
+    if (m_window)
+        m_window->RequestRedraw();
 }
 
 void CameraGUISlot::Update(float elapsed)
 {
-    bool changed = false;
-    {
-        const std::lock_guard lock(m_lock);
-        TakeWindowChange();
-        const auto step = [this, elapsed, &changed](auto& value, float transition) {
-            const std::uint32_t flags = value.Update(elapsed);
-            if ((flags & std::decay_t<decltype(value)>::kReachedEnd) != 0)
-                value.running = false;
-            if ((flags & std::decay_t<decltype(value)>::kChanged) != 0) {
-                FollowChange(transition);
-                changed = true;
-            }
-        };
-        step(m_drag, m_dragDuration);
-        step(m_zoom, m_zoomDuration);
-        step(m_depthDirection, m_depthDuration);
-    }
-    // The fit follows in the next draw; a camera at rest asks for none.
-    if (changed && m_window)
-        m_window->RequestRedraw();
+    const std::lock_guard lock(m_lock);
+    TakeWindowChange();
+    const auto step = [this, elapsed](auto& value, float transition) {
+        const std::uint32_t flags = value.Update(elapsed);
+        if ((flags & std::decay_t<decltype(value)>::kReachedEnd) != 0)
+            value.running = false;
+        if ((flags & std::decay_t<decltype(value)>::kChanged) != 0)
+            FollowChange(transition);
+    };
+    step(m_drag, m_dragDuration);
+    step(m_zoom, m_zoomDuration);
+    step(m_depthDirection, m_depthDuration);
 }
 
 float CameraGUISlot::GetMinScale() const
