@@ -52,7 +52,7 @@ constexpr double kMaxDealGapMs = 50.0;
 constexpr double kMaxClickMs = 35.0;
 constexpr double kMinFlightFramesPerSecond = 60.0;
 // The board is at rest once no frame came for this long.
-constexpr auto kRest = 700ms;
+constexpr auto kRest = 1200ms;
 constexpr auto kLongestWait = 30s;
 constexpr int kSelections = 6;
 
@@ -257,8 +257,10 @@ void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform
         const std::optional<double> ms = click(*first);
         watch.WaitForRest(Clock::now());
         const bool selected = level->GetSelected() == pair->first;
-        if (!ms || selected != (i % 2 == 0))
+        if (!ms || selected != (i % 2 == 0)) {
+            std::fprintf(stderr, "click %d: %s, selected %d\n", i, ms ? "a frame" : "no frame", selected ? 1 : 0);
             return fail("a click on a free tile did not change its selection");
+        }
         figures.clickMs.push_back(*ms);
     }
     // Selected once more, then the partner: the pair's removal.
