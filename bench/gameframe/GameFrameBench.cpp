@@ -233,6 +233,8 @@ void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform
     const auto second = Middle(*level, *pair->second);
     if (!first || !second)
         return fail("a tile of the pair has no face on the screen");
+    std::printf("clicks on the pair at (%.0f, %.0f) and (%.0f, %.0f)\n", (*first)[0], (*first)[1], (*second)[0],
+                (*second)[1]);
 
     // The pointer comes to rest on the tile first: its hover mark is drawn before the press.
     const auto pointAt = [&](const cml::vector2f& at) {
@@ -257,10 +259,8 @@ void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform
         const std::optional<double> ms = click(*first);
         watch.WaitForRest(Clock::now());
         const bool selected = level->GetSelected() == pair->first;
-        if (!ms || selected != (i % 2 == 0)) {
-            std::fprintf(stderr, "click %d: %s, selected %d\n", i, ms ? "a frame" : "no frame", selected ? 1 : 0);
+        if (!ms || selected != (i % 2 == 0))
             return fail("a click on a free tile did not change its selection");
-        }
         figures.clickMs.push_back(*ms);
     }
     // Selected once more, then the partner: the pair's removal.
