@@ -52,12 +52,12 @@ void RestartSlot(TimerSlot& slot, double period, double overshoot)
 }
 
 // The loop sleeps once per wake until the first of its loop slots is due, which the slots know
-// to the microsecond: an idle engine wakes about once per step, not a few times (the timer's own
-// rule, LoopSleepMilliseconds, sleeps 0.8 of the wait in whole milliseconds and then naps). Another slot
-// of the timer (a delayed sound's start) is due within a millisecond of the timer's next event;
-// when the timer says not to wait, the loop naps at most kShortestWait. A loop without a slot of
-// its own (the main thread while every loop runs on a worker) pumps messages every few
-// milliseconds, well within the input loop's step.
+// to the microsecond: an idle engine wakes about once per step (the timer's own rule,
+// LoopSleepMilliseconds, sleeps 0.8 of the wait in whole milliseconds and then naps). Another
+// slot of the timer (a delayed sound's start) comes within a millisecond of the timer's next
+// event; while the timer says not to wait, a loop with slots looks again within
+// kShortestWaitMicroseconds. A loop without a slot of its own (the main thread while every loop
+// runs on a worker) pumps messages every few milliseconds, well within the input loop's step.
 constexpr double kLongestSleep = 0.1;
 constexpr double kNapWithoutSlots = 0.003;
 constexpr std::uint32_t kShortestWaitMicroseconds = 2000;
@@ -80,9 +80,11 @@ std::uint32_t MicrosecondsUntilDue(const std::vector<std::shared_ptr<TimerSlot>>
 void SleepUntilNearlyDue(const Timer& timer, const std::vector<std::shared_ptr<TimerSlot>>& slots)
 {
     const std::uint32_t nextEvent = timer.GetNextEvent();
-    const std::uint32_t others = nextEvent > 0 ? (std::min<std::uint32_t>(nextEvent, 100) + 1) * 1000
-                                               : kShortestWaitMicroseconds;
-    const std::uint32_t microseconds = std::min(MicrosecondsUntilDue(slots), others);
+    std::uint32_t microseconds = MicrosecondsUntilDue(slots);
+    if (nextEvent > 0)
+        microseconds = std::min((std::min<std::uint32_t>(nextEvent, 100) + 1) * 1000, microseconds);
+    else if (!slots.empty())
+        microseconds = std::min(kShortestWaitMicroseconds, microseconds);
     // Whole milliseconds, rounded up: a wake a little late is made up by the slot's overshoot,
     // one a little early would cost a second wake.
     if (microseconds >= 1000)
