@@ -178,6 +178,10 @@ void SplashScreen::Render()
         m_engine.Stop(static_cast<int>(exitValue));
     m_frameClock.Update(false);
     system->Update(m_frameClock);
+    // Nothing of the splash's own GUI changed since the frame on screen: it stays. The game's
+    // GUI keeps its changes for the game's first frame.
+    if (!system->TakeFrameChange() && !m_engine.IsScreenshotPending())
+        return;
 
     Engine::ClearRequest clear;
     clear.clearColor = clear.clearDepth = clear.clearStencil = true;

@@ -391,6 +391,8 @@ TEST_F(SplashScreenTest, AClosedWindowStopsTheEngineAndTheFramesGoOn)
     m_window->closed = true;
     m_window->quitCode = 5;
     splash.Render();
+    // Something to show in the next frame.
+    splash.GetGUISystem()->SetGUIChanged(true);
     splash.SetProgress(0.5f, true);
     EXPECT_EQ(MyEngine::Instance().GetEngineState(), -1);
     EXPECT_EQ(MyEngine::Instance().GetExitValue(), 5);
@@ -458,9 +460,10 @@ TEST_F(SplashScreenTest, ShowsEachImageForItsSecondsAtSixtyFramesASecond)
     const double took = FakeSeconds() - start;
 
     EXPECT_NEAR(took, 6.0, 0.1);
-    // Each frame slot waits a whole sixtieth of a second or a little more.
-    EXPECT_GE(m_renderer->presents, 330);
-    EXPECT_LE(m_renderer->presents, 3 * 120 + 3);
+    // Each image's second of fading in is shown frame by frame, a frame slot a whole sixtieth
+    // of a second or a little more; the image at rest after it shows no frame again.
+    EXPECT_GE(m_renderer->presents, 3 * 55);
+    EXPECT_LE(m_renderer->presents, 3 * 60 + 6);
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"\\branding\\a.png", L"\\branding\\b.png", L"\\branding\\c.png"}));
     // Drawn from the first frame on: the window fades in, the image is on it all along.
     EXPECT_EQ(framesWithImage, m_renderer->presents);

@@ -92,7 +92,7 @@ public:
     // The virtual interface, in slot order.
     virtual void SkipAnimations(bool& extraStep) = 0;
     // An end decided while the kind was built is reported first (LevelEnded); then hint timer,
-    // blink value, a redraw when time passed, and UpdateTime.
+    // blink value (a redraw when it changed), and UpdateTime.
     virtual void Update(double& elapsed);
     virtual void UpdateDebugText() = 0;
     virtual bool OnClick(const cml::vector2f& position) = 0;

@@ -163,6 +163,10 @@ void CameraGUISlot::FollowChange(float transition)
 {
     m_needsFit = true;
     m_fitDuration = m_fitDuration != 0.0f && transition != 0.0f ? std::max(m_fitDuration, 1.0f) : 0.0f;
+    // The fit comes with the next frame, which nothing else may ask for: a camera at rest asks
+    // for none.
+    if (m_window)
+        m_window->RequestRedraw();
 }
 
 void CameraGUISlot::Update(float elapsed)

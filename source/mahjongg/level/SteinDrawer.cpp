@@ -246,8 +246,17 @@ void SteinDrawer::Update(float elapsed)
                 view->running = false;
         }
     }
-    if (changed)
-        SetDirty();
+    if (!changed)
+        return;
+    SetDirty();
+    // A glide draws each of its steps and stops asking once it has arrived.
+    std::shared_ptr<SteinDrawerWindow> window;
+    {
+        const Hold hold(m_lock, false);
+        window = m_window;
+    }
+    if (window)
+        window->RequestRedraw();
 }
 
 void SteinDrawer::SetView(View& value, const cml::vector2f& target, float duration)

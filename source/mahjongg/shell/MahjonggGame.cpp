@@ -315,6 +315,10 @@ MahjonggGame::~MahjonggGame()
 
 int MahjonggGame::onRender(Engine::Timer&)
 {
+    // A frame the same as the one on screen is neither drawn nor shown: at rest the render
+    // step costs next to nothing.
+    if (!Engine::MyEngine::Instance().TakeFrameRequest())
+        return 0;
     m_renderer->BeginScene();
     Engine::ClearRequest clear;
     clear.clearColor = clear.clearDepth = clear.clearStencil = true;

@@ -94,6 +94,8 @@ public:
     // The level categories of a type (NORMAL, DRAGON or PHARAO); empty when the category file has
     // none for it.
     const std::shared_ptr<Misc::Category>& GetLevelCategories(std::int32_t type) const;
+    // The running level and its windows; null before the game has started one.
+    const LevelStarter* GetLevelStarter() const { return m_levelStarter.get(); }
 
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.

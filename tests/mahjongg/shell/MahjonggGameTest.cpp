@@ -183,6 +183,40 @@ void RenderAtRest(MyEngine& engine)
     EXPECT_FALSE(drawn());
 }
 
+// The game's update and render steps as the engine's loop runs them, at 120 a second: a still
+// screen presents no frame over two seconds of them, a change presents one.
+void PresentOnlyChanges(MyEngine& engine)
+{
+    auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
+    ASSERT_NE(renderer, nullptr);
+    Platform::GfxDevice* device = renderer->GetDevice();
+    ASSERT_NE(device, nullptr);
+    const auto presented = [device] {
+        const Platform::GfxFrameCounters counters = device->GetFrameCounters();
+        return counters.drawnFrames + counters.reusedFrames;
+    };
+    Mahjongg::MahjonggGame game(false);
+    const auto steps = [&](double seconds) {
+        for (int step = 0; step < static_cast<int>(seconds * 120.0); ++step) {
+            engine.GetUpdateTimer().UpdateByStep(1.0 / 120.0, true);
+            game.onUpdate(engine.GetUpdateTimer());
+            engine.GetRenderTimer().UpdateByStep(1.0 / 120.0, true);
+            game.onRender(engine.GetRenderTimer());
+        }
+    };
+    steps(0.5);
+    const std::uint64_t atRest = presented();
+    steps(2.0);
+    EXPECT_EQ(presented(), atRest) << "a still screen";
+
+    engine.GetGUISystem()->SetGUIChanged(true);
+    steps(0.5);
+    EXPECT_EQ(presented(), atRest + 1) << "one change";
+    engine.RequestFrame();
+    steps(0.5);
+    EXPECT_EQ(presented(), atRest + 2) << "a frame asked for";
+}
+
 // In a folder that holds the bundled splash screen and its one branding image.
 void WatchTheSplash(MyEngine& engine)
 {
@@ -202,10 +236,11 @@ void WatchTheSplash(MyEngine& engine)
         Mahjongg::MahjonggGame game(false);
         EXPECT_NEAR(static_cast<double>(Platform::QueryPerformanceCounter()) / Platform::FakeClock::kCounterFrequency,
                     2.0, 0.1);
-        // About 117 frames of the image at 60 a second, then one after each of the 10 loading steps.
+        // The image's fade-in frame by frame at 60 a second, nothing while it then stands still,
+        // and at most one frame after each of the 10 loading steps.
         const std::uint64_t frames = presented() - before;
-        EXPECT_GE(frames, 120u);
-        EXPECT_LE(frames, 135u);
+        EXPECT_GE(frames, 55u);
+        EXPECT_LE(frames, 75u);
         EXPECT_EQ(engine.GetGUISystems().size(), systems);
     }
 }
@@ -217,6 +252,12 @@ TEST(MahjonggGame, ShowsTheBrandingImageThenAFrameAfterEachLoadingStep)
     for (const char* name : {"splash.spl", "gui", "branding"})
         std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
     EngineProcess::OnStartedEngine(folder, WatchTheSplash);
+}
+
+TEST(MahjonggGame, AStillScreenPresentsNothingAndAChangeOneFrame)
+{
+    TestSupport::TempFolder folder;
+    EngineProcess::OnStartedEngine(folder, PresentOnlyChanges);
 }
 
 TEST(MahjonggGame, TheGreyScreenAtRestIsDrawnOnceAndAgainForAScreenshotOrAModeChange)

@@ -53,18 +53,20 @@ void RestartSlot(TimerSlot& slot, double period, double overshoot)
     slot.Start(std::max(period - overshoot, period / 2));
 }
 
-// The timer tells its wait in whole milliseconds, and under 1.25 ms the rule's sleep is 0: the
-// loop would spin until its slot is due. It sleeps until the first of its loop slots is due
-// instead, which the slots know to the microsecond, so an idle engine wakes a few times per
-// step rather than hundreds. A late wake is made up for by the slot's overshoot. A loop without
-// a slot of its own (the main thread while every loop runs on a worker) pumps messages every
-// millisecond.
-constexpr double kLongestNap = 0.002;
-constexpr double kNapWithoutSlots = 0.001;
+// The loop sleeps once per wake until the first of its loop slots is due, which the slots know
+// to the microsecond: an idle engine wakes about once per step (the timer's own rule,
+// LoopSleepMilliseconds, sleeps 0.8 of the wait in whole milliseconds and then naps). Another
+// slot of the timer (a delayed sound's start) comes within a millisecond of the timer's next
+// event; while the timer says not to wait, a loop with slots looks again within
+// kShortestWaitMicroseconds. A loop without a slot of its own (the main thread while every loop
+// runs on a worker) pumps messages every few milliseconds, well within the input loop's step.
+constexpr double kLongestSleep = 0.1;
+constexpr double kNapWithoutSlots = 0.003;
+constexpr std::uint32_t kShortestWaitMicroseconds = 2000;
 
 std::uint32_t MicrosecondsUntilDue(const std::vector<std::shared_ptr<TimerSlot>>& slots)
 {
-    double wait = kLongestNap;
+    double wait = kLongestSleep;
     bool armed = false;
     for (const std::shared_ptr<TimerSlot>& slot : slots) {
         if (slot->IsArmed()) {
@@ -79,9 +81,17 @@ std::uint32_t MicrosecondsUntilDue(const std::vector<std::shared_ptr<TimerSlot>>
 
 void SleepUntilNearlyDue(const Timer& timer, const std::vector<std::shared_ptr<TimerSlot>>& slots)
 {
-    if (const std::uint32_t milliseconds = MyEngine::LoopSleepMilliseconds(timer.GetNextEvent()))
-        Platform::Sleep(milliseconds);
-    else if (const std::uint32_t microseconds = MicrosecondsUntilDue(slots))
+    const std::uint32_t nextEvent = timer.GetNextEvent();
+    std::uint32_t microseconds = MicrosecondsUntilDue(slots);
+    if (nextEvent > 0)
+        microseconds = std::min((std::min<std::uint32_t>(nextEvent, 100) + 1) * 1000, microseconds);
+    else if (!slots.empty())
+        microseconds = std::min(kShortestWaitMicroseconds, microseconds);
+    // Whole milliseconds, rounded up: a wake a little late is made up by the slot's overshoot,
+    // one a little early would cost a second wake.
+    if (microseconds >= 1000)
+        Platform::Sleep((microseconds + 999) / 1000);
+    else if (microseconds > 0)
         Platform::SleepMicroseconds(microseconds);
 }
 

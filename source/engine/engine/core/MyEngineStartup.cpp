@@ -171,6 +171,8 @@ bool MyEngine::Init(const MyEngineInitParams& params)
         return false;
     LogLine(LogSeverity::DBG, LogLevel::L0, L"Engine::MyEngine::Init", L" Start");
     m_initParams = params;
+    // The new display's first frame.
+    m_frameRequested.store(true, std::memory_order_release);
 
     SignalRegisterFileSystems.emit();
     for (const FileSystemInfo& info : m_initParams.fileSystems)

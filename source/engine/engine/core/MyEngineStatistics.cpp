@@ -163,6 +163,20 @@ void MyEngine::SaveScreenshot()
     Platform::ProgramStates::Raise("SCREENSHOTS");
 }
 
+bool MyEngine::TakeFrameRequest()
+{
+    // Both flags are taken, so that neither is left for a second frame.
+    bool wanted = m_frameRequested.exchange(false, std::memory_order_acq_rel);
+    try {
+        wanted = GetGUISystem()->TakeFrameChange() || wanted;
+    } catch (const error&) {
+        // No GUI system to ask: every frame may differ.
+        wanted = true;
+    }
+    // The overlay's figures change with every frame.
+    return wanted || IsScreenshotPending() || GetDebugMode();
+}
+
 void MyEngine::DrawStatistics(const std::wstring& extraText)
 {
     if (!GetDebugMode() || IsScreenshotPending())

@@ -137,6 +137,7 @@ void GUISystem::DrawWindows(ISprite& sprite)
     SpriteParam params(0, 0, cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f));
     params.SetMode(GetSpriteModeWord());
     const SpriteParam previous = sprite.SetSpriteParam(params);
+    m_blinkingCursorDrawn.store(false, std::memory_order_release);
 
     std::vector<WindowPtr>& stack = DrawWalkStack();
     const std::size_t begin = stack.size();

@@ -502,7 +502,9 @@ void GUISystem::Update(const TimeMeasure& timer)
     if (std::isfinite(dt) && dt > 0.0)
         m_blinkClock = std::fmod(m_blinkClock + dt, 0.5);
     const bool phase = m_blinkClock > 0.25;
-    if (m_blinkPhase.exchange(phase, std::memory_order_acq_rel) != phase)
+    // A phase no cursor on screen shows changes nothing.
+    if (m_blinkPhase.exchange(phase, std::memory_order_acq_rel) != phase &&
+        m_blinkingCursorDrawn.load(std::memory_order_acquire))
         SetGUIChanged(true);
 
     // The windows update outside the list lock: a slot that brings a window to the front takes

@@ -326,10 +326,9 @@ struct SteppedTimer : Engine::TimeMeasure {
     void Step(double seconds) { Advance(seconds); }
 };
 
+// A phase change is a change of the picture only while a text cursor is on screen.
 TEST(GUISystemFile, TheBlinkPhaseIsTheSecondHalfOfEveryHalfSecond)
 {
-    Engine::GUISystem system;
-    SteppedTimer timer;
     struct Step {
         double seconds;
         bool phase;
@@ -339,15 +338,24 @@ TEST(GUISystemFile, TheBlinkPhaseIsTheSecondHalfOfEveryHalfSecond)
         {0.1, false, false}, {0.1, false, false}, {0.1, true, true},  {0.1, true, false},
         {0.15, false, true}, {0.3, true, true},   {1000000.25, false, true}, {0.0, false, false},
     };
-    double clock = 0.0;
-    for (const Step& step : steps) {
-        clock += step.seconds;
-        SCOPED_TRACE(clock);
-        system.SetGUIChanged(false);
-        timer.Step(step.seconds);
-        system.Update(timer);
-        EXPECT_EQ(system.GetBlinkPhase(), step.phase);
-        EXPECT_EQ(system.IsGUIChanged(), step.changed);
+    for (const bool cursorShown : {true, false}) {
+        SCOPED_TRACE(cursorShown ? "a cursor on screen" : "no cursor on screen");
+        Engine::GUISystem system;
+        SteppedTimer timer;
+        double clock = 0.0;
+        for (const Step& step : steps) {
+            clock += step.seconds;
+            SCOPED_TRACE(clock);
+            if (cursorShown)
+                system.NoteBlinkingCursorDrawn();
+            system.SetGUIChanged(false);
+            system.TakeFrameChange();
+            timer.Step(step.seconds);
+            system.Update(timer);
+            EXPECT_EQ(system.GetBlinkPhase(), step.phase);
+            EXPECT_EQ(system.IsGUIChanged(), step.changed && cursorShown);
+            EXPECT_EQ(system.TakeFrameChange(), step.changed && cursorShown);
+        }
     }
 }
 
