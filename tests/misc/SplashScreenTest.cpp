@@ -392,7 +392,9 @@ TEST_F(SplashScreenTest, AClosedWindowStopsTheEngineAndTheFramesGoOn)
     m_window->quitCode = 5;
     splash.Render();
     // Something to show in the next frame.
-    splash.GetGUISystem()->SetGUIChanged(true);
+    Engine::GUISystem* gui = splash.GetGUISystem();
+    ASSERT_NE(gui, nullptr);
+    gui->SetGUIChanged(true);
     splash.SetProgress(0.5f, true);
     EXPECT_EQ(MyEngine::Instance().GetEngineState(), -1);
     EXPECT_EQ(MyEngine::Instance().GetExitValue(), 5);
