@@ -392,7 +392,7 @@ TEST_F(SplashScreenTest, AClosedWindowStopsTheEngineAndTheFramesGoOn)
     m_window->quitCode = 5;
     splash.Render();
     // Something to show in the next frame.
-    Engine::GUISystem* gui = splash.GetGUISystem();
+    const std::shared_ptr<Engine::GUISystem> gui = splash.GetGUISystem();
     ASSERT_NE(gui, nullptr);
     gui->SetGUIChanged(true);
     splash.SetProgress(0.5f, true);
