@@ -21,6 +21,7 @@
 #include "engine/engine/text/LanguageText.h"
 #include "engine/engine/text/TextManager.h"
 #include "engine/plugins/winfs/WinFileSystem.h"
+#include "support/FileSizeLimit.h"
 #include "support/ReportingLevels.h"
 #include "support/TempFolder.h"
 
@@ -508,10 +509,10 @@ TEST_F(ProfilManagerTest, SaveThatFailsKeepsTheOldFile)
         manager.AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
     }
     const std::string saved = m_folder.Read("profile.prf");
-    // A folder where the new file would be written (a read-only folder stops no root).
-    std::filesystem::create_directories(m_folder.Path() / "profile.prf.tmp" / "x");
+    // A disk that is full (a read-only folder stops no root).
     Engine::LogCapture capture;
     {
+        const TestSupport::FileSizeLimit full(16);
         Manager manager(5, kFile);
         manager.AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Bert"));
     }
@@ -522,8 +523,8 @@ TEST_F(ProfilManagerTest, SaveThatFailsKeepsTheOldFile)
             errors.push_back(Shorten(line));
     const std::wstring path = m_folder.Windows(L"profile.prf");
     const std::wstring error = L"PROFIL ERR 0 Misc::ProfilManager<class Misc::BaseProfil>::SaveToDisc profile.prf not "
-                               L"saved, the file stays as it was: FOPEN_S " +
-                               path + L" Failed! Is a directory";
+                               L"saved, the file stays as it was: FWRITE " +
+                               path + L" Failed! File too large";
     // When the file's active profile was activated, when Bert was, and at the end.
     EXPECT_EQ(errors, (std::vector<std::wstring>{error, error, error}));
 }

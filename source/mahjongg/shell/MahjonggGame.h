@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/resources/PlayerFile.h"
 #include "mahjongg/tiles/LevelType.h"
 
 namespace Engine {
@@ -136,6 +137,8 @@ private:
     LevelType::Enumeration m_startKind = LevelType::NORMAL;
     Engine::IRenderer* m_renderer;
     std::shared_ptr<MahjonggPropertys> m_options;
+    // "propertys.cfg": not written over when it could not be read.
+    Engine::PlayerFile m_optionsFile;
     std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> m_profilManager;
     std::shared_ptr<AutoZoom<Misc::BaseProfil>> m_autoZoom;
     std::shared_ptr<Perspective<Misc::BaseProfil>> m_perspective;
