@@ -295,6 +295,7 @@ void ProfilManager<T>::LoadFromDisc(const std::wstring& fileName)
     Engine::PlayerFile file(fileName);
     Engine::XML::Node root;
     file.Load(root);
+    const Engine::XML::Node::ValuesFrom valuesFrom(fileName);
     LoadNode(root);
     if (fileName == m_file.GetName())
         m_file = std::move(file);

@@ -76,6 +76,10 @@ public:
             onWrite(file.GetFileName());
         return written;
     }
+    bool MoveFile(const std::wstring& name, const std::wstring& newName) override
+    {
+        return m_folder->MoveFile(name, newName);
+    }
     std::shared_ptr<IFileSystem> Create(const Engine::FileSystemInfo& info) override { return m_folder->Create(info); }
     Engine::FileSystems::FileSystemList CreateList(const Engine::FileSystemInfo& info) override
     {
@@ -527,6 +531,42 @@ TEST_F(ProfilManagerTest, SaveThatFailsKeepsTheOldFile)
                                path + L" Failed! File too large";
     // When the file's active profile was activated, when Bert was, and at the end.
     EXPECT_EQ(errors, (std::vector<std::wstring>{error, error, error}));
+}
+
+// A damaged file is never saved over: it is moved aside byte for byte, the manager goes on with
+// the players it could read, and its next save writes a new file beside it.
+TEST_F(ProfilManagerTest, ADamagedFileIsKeptAndTheNextSaveWritesBesideIt)
+{
+    {
+        Manager manager(5, kFile);
+        Node compressed(L"PROFILMANAGER");
+        compressed.AddAttribute(Engine::XML::Attribute(L"SAVE_COMPRESSED", std::wstring(L"1")));
+        manager.LoadConfig(compressed);
+        manager.AddProfil(false, std::make_shared<Misc::BaseProfil>(L"Anna"));
+        manager.AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Bert"));
+    }
+    std::string damaged = m_folder.Read("profile.prf");
+    ASSERT_GT(damaged.size(), 16u);
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x01);
+    m_folder.Write("profile.prf", damaged);
+    // The same for the file before it: a second one set aside takes the next name.
+    m_folder.Write("profile.prf.bad", "set aside before");
+
+    Engine::LogCapture capture;
+    {
+        Manager manager(5, kFile);
+        EXPECT_TRUE(manager.GetProfilesSorted().empty());
+        manager.AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Carl"));
+    }
+    EXPECT_EQ(m_folder.Read("profile.prf.bad2"), damaged);
+    EXPECT_EQ(m_folder.Read("profile.prf.bad"), "set aside before");
+    EXPECT_EQ(FileContents(), (std::vector<std::wstring>{L"Carl", L"active Carl", L"VARIABLES"}));
+    std::vector<std::wstring> reported;
+    for (const std::wstring& line : capture.Lines())
+        if (const std::size_t at = line.find(L"Engine::PlayerFile"); at != std::wstring::npos)
+            reported.push_back(line.substr(at, line.find_last_not_of(L'\n') + 1 - at));
+    EXPECT_EQ(reported, std::vector<std::wstring>{L"Engine::PlayerFile profile.prf ignored, it does not read whole (a "
+                                                  L"damaged zlib stream): kept as profile.prf.bad2"});
 }
 
 } // namespace

@@ -62,7 +62,10 @@ void MahjonggGame::LoadGameOptions()
     m_optionsFile = Engine::PlayerFile(kOptionsFile);
     Engine::XML::Node options;
     m_optionsFile.Load(options);
-    m_options->Load(options);
+    {
+        const Engine::XML::Node::ValuesFrom valuesFrom(m_optionsFile.GetName());
+        m_options->Load(options);
+    }
     Engine::XML::Node defaults;
     Engine::XML::NodeFile::Load(defaults, L"default_propertys.cfg");
     m_options->Load(defaults);

@@ -61,6 +61,7 @@ bool MyEngine::LoadConfig()
         m_displayDefaults = std::make_unique<XML::Node>(L"DISPLAY");
         GetDisplay()->GetBaseParams().Save(*m_displayDefaults);
     }
+    const XML::Node::ValuesFrom valuesFrom(m_initParams.configFile);
     LoadConfigSections(config, sections);
     return whole;
 }
