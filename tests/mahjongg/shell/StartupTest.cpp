@@ -273,21 +273,24 @@ TEST(Startup, AConfigurationTheDisplayCannotStartWithIsSetAsideAndTheDefaultsSta
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestSupport::TempFolder folder;
-        folder.Write("config.cfg", c.config);
+        const std::string saveFolder = "data/Verdalune Mahjong/";
+        folder.Write(saveFolder + "config.cfg", c.config);
         InInstallFolder(folder, [&] {
             MyEngine& engine = MyEngine::Instance();
             STATIC_INIT registration(engine);
             Engine::LogCapture log;
-            ASSERT_TRUE(engine.Init({}));
+            Engine::MyEngineInitParams params;
+            params.saveFolderFileSystemType = Engine::FileSystemType::NATIVE;
+            ASSERT_TRUE(engine.Init(params));
             std::wstring messages;
             for (const std::wstring& line : TestSupport::LogMessages(log))
                 messages += line + L"\n";
             EXPECT_NE(messages.find(c.logged), std::wstring::npos) << Engine::ToNarrowString(messages);
             EXPECT_EQ(engine.GetDisplay()->GetBaseParams().depthStencilFormat, Engine::TextureFormat::D24S8_U);
             // The game's next save writes a new file beside the one set aside.
-            EXPECT_EQ(folder.Read("config.cfg.bad"), c.config);
+            EXPECT_EQ(folder.Read(saveFolder + "config.cfg.bad"), c.config);
             ASSERT_TRUE(engine.SaveConfig());
-            EXPECT_NE(folder.Read("config.cfg").find(std::string("S\0O\0U\0N\0D\0", 10)), std::string::npos);
+            EXPECT_NE(folder.Read(saveFolder + "config.cfg").find(std::string("S\0O\0U\0N\0D\0", 10)), std::string::npos);
             engine.Release();
         });
     }
