@@ -167,7 +167,18 @@ void MyEngine::ApplyInitFile(const XML::Node& root)
 
 bool MyEngine::InitDisplay()
 {
+    // Whether the start was called off (the player closed the window during the intro): that
+    // is no fault of the settings.
+    struct CancelWatch : SigSlot::has_slots {
+        bool canceled = false;
+        int onInitCancel(bool& cancel)
+        {
+            canceled = cancel;
+            return 0;
+        }
+    } watch;
     Display* display = GetDisplay();
+    display->InitCancelSignal.connect(&watch, &CancelWatch::onInitCancel, 0xFFFFFFFF);
     std::wstring failure;
     try {
         if (display->Init())
@@ -179,7 +190,7 @@ bool MyEngine::InitDisplay()
         failure = thrown.message;
     }
     const std::unique_ptr<XML::Node> defaults = std::move(m_displayDefaults);
-    if (!defaults)
+    if (!defaults || watch.canceled)
         return false;
     m_configFile.SetAside(L"the display does not start with its settings: " + failure);
     display->GetBaseParams().Load(*defaults);
