@@ -55,7 +55,8 @@ bool ReadFitting(std::wstring_view text, T& value)
     if (stream.fail()) {
         // A number past the range fails with the type's limit stored; the stream knows no
         // names for infinities and NaN.
-        if (read == std::numeric_limits<T>::max() || read == std::numeric_limits<T>::lowest() || NamesNonFinite(text))
+        constexpr T kLowest = std::numeric_limits<T>::lowest();
+        if (read == std::numeric_limits<T>::max() || (kLowest != T{} && read == kLowest) || NamesNonFinite(text))
             return false;
         value = T{};
         return true;

@@ -62,6 +62,7 @@ TEST_F(NodeNumbers, ANumberThatDoesNotFitItsTypeIsRefusedAndTheDefaultKept)
         {L"abc", std::int32_t{7}, std::int32_t{0}, false},
         {L"4294967295", std::uint32_t{7}, std::uint32_t{4294967295u}, false},
         {L"4294967296", std::uint32_t{7}, std::uint32_t{7}, true},
+        {L"TITLE", std::uint32_t{7}, std::uint32_t{0}, false},
         {L" +inf", std::uint32_t{7}, std::uint32_t{7}, true},
         {L"3e38", 7.0f, 3e38f, false},
         {L"1e39", 7.0f, 7.0f, true},
