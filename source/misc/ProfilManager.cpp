@@ -14,6 +14,7 @@
 #include "engine/engine/resources/IFileSystem.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "engine/engine/resources/PlayerFile.h"
 #include "engine/engine/resources/StorableText.h"
 
 namespace Misc {
@@ -54,6 +55,7 @@ ProfilManager<T>::ProfilManager(std::int32_t maxProfiles, const std::wstring& fi
     : m_maxProfiles(maxProfiles)
     , m_hasFile(!fileName.empty())
     , m_fileName(fileName)
+    , m_file(fileName)
 {
     if (m_hasFile)
         LoadFromDisc(m_fileName);
@@ -241,19 +243,29 @@ void ProfilManager<T>::Save()
 }
 
 template <class T>
-void ProfilManager<T>::SaveToDisc(const std::wstring& fileName)
+std::wstring ProfilManager<T>::WriteFile(const std::wstring& fileName)
 {
-    std::wstring failure;
     try {
         Engine::XML::Node root(kRootName);
         SaveNode(root);
         if (!Engine::XML::NodeFile::Save(root, fileName, IsSaveCompressed() ? 1 : 0, true, SaveFolder()))
-            failure = L"no writable file system";
+            return L"no writable file system";
     } catch (const Engine::error& error) {
-        failure = error.message;
+        return error.message;
     } catch (const std::exception& error) {
-        failure = Engine::ToWideString(error.what(), 65001);
+        return Engine::ToWideString(error.what(), 65001);
     }
+    return {};
+}
+
+template <class T>
+void ProfilManager<T>::SaveToDisc(const std::wstring& fileName)
+{
+    std::wstring failure;
+    if (fileName == m_file.GetName() && !m_file.MayWrite())
+        failure = L"the file could not be read and is kept";
+    else
+        failure = WriteFile(fileName);
     if (!failure.empty()) {
         if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
             Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
@@ -280,9 +292,13 @@ void ProfilManager<T>::SaveNode(Engine::XML::Node& root)
 template <class T>
 void ProfilManager<T>::LoadFromDisc(const std::wstring& fileName)
 {
+    Engine::PlayerFile file(fileName);
     Engine::XML::Node root;
-    if (Engine::XML::NodeFile::Load(root, fileName))
-        LoadNode(root);
+    file.Load(root);
+    const Engine::XML::Node::ValuesFrom valuesFrom(fileName);
+    LoadNode(root);
+    if (fileName == m_file.GetName())
+        m_file = std::move(file);
     if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L0))
         Log(s_log, LogSeverity::DBG, LogLevel::L0).Get() << MethodName<T>(L"LoadFromDisc");
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine/foundation/BaseManagerSharedPtr.h"
+#include "engine/engine/resources/PlayerFile.h"
 #include "misc/BaseProfil.h"
 #include "misc/BaseProfilManager.h"
 
@@ -71,8 +72,10 @@ public:
     // SaveToDisc of the file, when there is one.
     void Save();
     // A write that fails is logged as an error and leaves the file as it was; it never throws.
+    // The manager's own file is not written while a damaged one it could not set aside is there.
     void SaveToDisc(const std::wstring& fileName);
-    // A file that cannot be read loads nothing.
+    // Loads what the file holds, without following includes; a file that does not read whole
+    // is set aside (Engine::PlayerFile) and the manager goes on with what could be read.
     void LoadFromDisc(const std::wstring& fileName);
     void SaveNode(Engine::XML::Node& root);
     void LoadNode(const Engine::XML::Node& root);
@@ -89,9 +92,13 @@ protected:
 private:
     using Store = Engine::BaseManagerSharedPtr<T>;
 
+    // Writes the file; the reason when it could not.
+    std::wstring WriteFile(const std::wstring& fileName);
+
     std::int32_t m_maxProfiles;
     bool m_hasFile;
     std::wstring m_fileName;
+    Engine::PlayerFile m_file;
     ItemPtr m_active;
     ItemPtr m_temporary;
     ItemPtr m_previous;

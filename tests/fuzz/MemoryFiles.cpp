@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/engine/resources/FileBuffer.h"
 #include "engine/engine/resources/FilePtr.h"
 #include "engine/engine/resources/FileSystemInfo.h"
 #include "engine/engine/resources/FileSystemType.h"
@@ -11,12 +12,12 @@
 namespace Fuzz {
 namespace {
 
-Engine::FileSystemInfo MemoryInfo()
+Engine::FileSystemInfo MemoryInfo(bool writable)
 {
     Engine::FileSystemInfo info;
     info.TYPE = Engine::FileSystemType::OTHER;
     info.PRIORITY = INT32_MIN;
-    info.READONLY = true;
+    info.READONLY = !writable;
     return info;
 }
 
@@ -30,7 +31,7 @@ std::FILE* OpenBytes(const std::vector<std::uint8_t>& bytes)
 
 } // namespace
 
-MemoryFiles::MemoryFiles() : IFileSystem(MemoryInfo()) {}
+MemoryFiles::MemoryFiles(bool writable) : IFileSystem(MemoryInfo(writable)) {}
 
 bool MemoryFiles::FindFiles(const std::wstring& pattern, std::vector<Engine::FileSystems::FileEntry>& entries)
 {
@@ -54,12 +55,39 @@ bool MemoryFiles::GetFile(Engine::FilePtr& file, const std::wstring& name)
     const auto found = m_files.find(Engine::ToUpper(name));
     if (found == m_files.end())
         return false;
+    m_opened.push_back(found->first);
     std::FILE* handle = OpenBytes(*found->second);
     if (handle == nullptr)
         return false;
     file.Set(name, L"", 0, static_cast<std::int64_t>(found->second->size()), true, name, GetSelf(),
              std::make_shared<Engine::LockedFilePtr>(handle));
     return true;
+}
+
+bool MemoryFiles::SetFile(Engine::FilePtr& file)
+{
+    if (!IsWritable() || !file.GetBuffer())
+        return false;
+    const auto bytes = file.GetBuffer()->GetBytes();
+    Put(file.GetFolder() + file.GetFileName(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    return true;
+}
+
+bool MemoryFiles::MoveFile(const std::wstring& name, const std::wstring& newName)
+{
+    const auto found = m_files.find(Engine::ToUpper(name));
+    if (!IsWritable() || found == m_files.end() || m_files.contains(Engine::ToUpper(newName)))
+        return false;
+    auto bytes = found->second;
+    m_files.erase(found);
+    m_files[Engine::ToUpper(newName)] = std::move(bytes);
+    return true;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> MemoryFiles::Find(const std::wstring& name) const
+{
+    const auto found = m_files.find(Engine::ToUpper(name));
+    return found == m_files.end() ? nullptr : found->second;
 }
 
 std::shared_ptr<Engine::IFileSystem> MemoryFiles::Create(const Engine::FileSystemInfo&)
@@ -86,7 +114,7 @@ void MemoryFiles::PutNumbered(const std::vector<std::span<const std::uint8_t>>& 
     }
 }
 
-RegisteredFiles::RegisteredFiles() : m_files(std::make_shared<MemoryFiles>())
+RegisteredFiles::RegisteredFiles(bool writable) : m_files(std::make_shared<MemoryFiles>(writable))
 {
     Engine::FileSystems::Instance().Add(m_files);
 }

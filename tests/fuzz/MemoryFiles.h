@@ -17,13 +17,17 @@ namespace Fuzz {
 
 class MemoryFiles final : public Engine::IFileSystem {
 public:
-    // Read-only, found before every other file system.
-    MemoryFiles();
+    // Found before every other file system; read-only unless writable, when it also takes the
+    // files written and moved through it.
+    explicit MemoryFiles(bool writable = false);
 
     bool FindFiles(const std::wstring& pattern, std::vector<Engine::FileSystems::FileEntry>& entries) override;
     bool Exists(const std::wstring& name) override;
     // A handle on the held bytes (names match exactly, in any letter case).
     bool GetFile(Engine::FilePtr& file, const std::wstring& name) override;
+    bool SetFile(Engine::FilePtr& file) override;
+    // Never over another file.
+    bool MoveFile(const std::wstring& name, const std::wstring& newName) override;
     std::shared_ptr<Engine::IFileSystem> Create(const Engine::FileSystemInfo& info) override;
     Engine::FileSystems::FileSystemList CreateList(const Engine::FileSystemInfo& info) override;
 
@@ -32,16 +36,21 @@ public:
     // each of the extensions (".xml").
     void PutNumbered(const std::vector<std::span<const std::uint8_t>>& pieces, std::size_t maxFiles,
                      std::initializer_list<const wchar_t*> extensions);
+    // The bytes held under the name; null when none are.
+    std::shared_ptr<const std::vector<std::uint8_t>> Find(const std::wstring& name) const;
+    // Upper-case names, in the order GetFile opened them.
+    const std::vector<std::wstring>& Opened() const { return m_opened; }
 
 private:
     // Upper-case name to contents; a held file never changes, so handles stay valid.
     std::map<std::wstring, std::shared_ptr<const std::vector<std::uint8_t>>> m_files;
+    std::vector<std::wstring> m_opened;
 };
 
 // Adds the files to the process-wide registry for its lifetime.
 class RegisteredFiles {
 public:
-    RegisteredFiles();
+    explicit RegisteredFiles(bool writable = false);
     ~RegisteredFiles();
     RegisteredFiles(const RegisteredFiles&) = delete;
     RegisteredFiles& operator=(const RegisteredFiles&) = delete;

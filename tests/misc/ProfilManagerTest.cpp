@@ -21,6 +21,7 @@
 #include "engine/engine/text/LanguageText.h"
 #include "engine/engine/text/TextManager.h"
 #include "engine/plugins/winfs/WinFileSystem.h"
+#include "support/FileSizeLimit.h"
 #include "support/ReportingLevels.h"
 #include "support/TempFolder.h"
 
@@ -74,6 +75,10 @@ public:
         if (written && onWrite)
             onWrite(file.GetFileName());
         return written;
+    }
+    bool MoveFile(const std::wstring& name, const std::wstring& newName) override
+    {
+        return m_folder->MoveFile(name, newName);
     }
     std::shared_ptr<IFileSystem> Create(const Engine::FileSystemInfo& info) override { return m_folder->Create(info); }
     Engine::FileSystems::FileSystemList CreateList(const Engine::FileSystemInfo& info) override
@@ -508,10 +513,10 @@ TEST_F(ProfilManagerTest, SaveThatFailsKeepsTheOldFile)
         manager.AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
     }
     const std::string saved = m_folder.Read("profile.prf");
-    // A folder where the new file would be written (a read-only folder stops no root).
-    std::filesystem::create_directories(m_folder.Path() / "profile.prf.tmp" / "x");
+    // A disk that is full (a read-only folder stops no root).
     Engine::LogCapture capture;
     {
+        const TestSupport::FileSizeLimit full(16);
         Manager manager(5, kFile);
         manager.AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Bert"));
     }
@@ -522,10 +527,46 @@ TEST_F(ProfilManagerTest, SaveThatFailsKeepsTheOldFile)
             errors.push_back(Shorten(line));
     const std::wstring path = m_folder.Windows(L"profile.prf");
     const std::wstring error = L"PROFIL ERR 0 Misc::ProfilManager<class Misc::BaseProfil>::SaveToDisc profile.prf not "
-                               L"saved, the file stays as it was: FOPEN_S " +
-                               path + L" Failed! Is a directory";
+                               L"saved, the file stays as it was: FWRITE " +
+                               path + L" Failed! File too large";
     // When the file's active profile was activated, when Bert was, and at the end.
     EXPECT_EQ(errors, (std::vector<std::wstring>{error, error, error}));
+}
+
+// A damaged file is never saved over: it is moved aside byte for byte, the manager goes on with
+// the players it could read, and its next save writes a new file beside it.
+TEST_F(ProfilManagerTest, ADamagedFileIsKeptAndTheNextSaveWritesBesideIt)
+{
+    {
+        Manager manager(5, kFile);
+        Node compressed(L"PROFILMANAGER");
+        compressed.AddAttribute(Engine::XML::Attribute(L"SAVE_COMPRESSED", std::wstring(L"1")));
+        manager.LoadConfig(compressed);
+        manager.AddProfil(false, std::make_shared<Misc::BaseProfil>(L"Anna"));
+        manager.AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Bert"));
+    }
+    std::string damaged = m_folder.Read("profile.prf");
+    ASSERT_GT(damaged.size(), 16u);
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x01);
+    m_folder.Write("profile.prf", damaged);
+    // The same for the file before it: a second one set aside takes the next name.
+    m_folder.Write("profile.prf.bad", "set aside before");
+
+    Engine::LogCapture capture;
+    {
+        Manager manager(5, kFile);
+        EXPECT_TRUE(manager.GetProfilesSorted().empty());
+        manager.AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Carl"));
+    }
+    EXPECT_EQ(m_folder.Read("profile.prf.bad2"), damaged);
+    EXPECT_EQ(m_folder.Read("profile.prf.bad"), "set aside before");
+    EXPECT_EQ(FileContents(), (std::vector<std::wstring>{L"Carl", L"active Carl", L"VARIABLES"}));
+    std::vector<std::wstring> reported;
+    for (const std::wstring& line : capture.Lines())
+        if (const std::size_t at = line.find(L"Engine::PlayerFile"); at != std::wstring::npos)
+            reported.push_back(line.substr(at, line.find_last_not_of(L'\n') + 1 - at));
+    EXPECT_EQ(reported, std::vector<std::wstring>{L"Engine::PlayerFile profile.prf ignored, it does not read whole (a "
+                                                  L"damaged zlib stream): kept as profile.prf.bad2"});
 }
 
 } // namespace

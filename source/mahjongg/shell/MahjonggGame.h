@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/resources/PlayerFile.h"
 #include "mahjongg/tiles/LevelType.h"
 
 namespace Engine {
@@ -144,6 +145,8 @@ private:
     std::shared_ptr<MahjonggPropertys> m_options;
     // The options were read; a loading stopped before leaves the player's file alone.
     bool m_optionsLoaded = false;
+    // "propertys.cfg": not written over when it could not be read.
+    Engine::PlayerFile m_optionsFile;
     std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> m_profilManager;
     std::shared_ptr<AutoZoom<Misc::BaseProfil>> m_autoZoom;
     std::shared_ptr<Perspective<Misc::BaseProfil>> m_perspective;

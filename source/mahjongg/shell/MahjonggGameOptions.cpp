@@ -59,11 +59,16 @@ void MahjonggGame::LoadGameOptions()
         }
     }
     // A key of the defaults file wins over the player's.
-    for (const wchar_t* file : {kOptionsFile, L"default_propertys.cfg"}) {
-        Engine::XML::Node options;
-        Engine::XML::NodeFile::Load(options, file);
+    m_optionsFile = Engine::PlayerFile(kOptionsFile);
+    Engine::XML::Node options;
+    m_optionsFile.Load(options);
+    {
+        const Engine::XML::Node::ValuesFrom valuesFrom(m_optionsFile.GetName());
         m_options->Load(options);
     }
+    Engine::XML::Node defaults;
+    Engine::XML::NodeFile::Load(defaults, L"default_propertys.cfg");
+    m_options->Load(defaults);
 }
 
 void MahjonggGame::MakeOptionValues()
@@ -119,12 +124,15 @@ void MahjonggGame::SaveGameOptions()
     Engine::XML::Node root(L"PROPERTYS");
     m_options->Save(root);
     bool saved = false;
-    try {
-        const Engine::ApplicationParams* params = Engine::MyEngine::Instance().GetApplicationParams();
-        saved = Engine::XML::NodeFile::Save(root, kOptionsFile, 0, true,
-                                            params != nullptr ? params->GetSaveFolderFileSystem() : nullptr);
-    } catch (const Engine::error&) {
-    } catch (const std::exception&) {
+    // A damaged file that could not be set aside stays for the player.
+    if (m_optionsFile.MayWrite()) {
+        try {
+            const Engine::ApplicationParams* params = Engine::MyEngine::Instance().GetApplicationParams();
+            saved = Engine::XML::NodeFile::Save(root, kOptionsFile, 0, true,
+                                                params != nullptr ? params->GetSaveFolderFileSystem() : nullptr);
+        } catch (const Engine::error&) {
+        } catch (const std::exception&) {
+        }
     }
     if (!saved && s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
         Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()

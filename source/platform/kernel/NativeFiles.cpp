@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -266,6 +267,76 @@ int ReplaceFile(std::wstring_view fromWindowsPath, std::wstring_view toWindowsPa
     if (!from || !to)
         return ENOENT;
     return std::rename(from->c_str(), to->c_str()) == 0 ? 0 : errno;
+}
+
+int MoveFileNoReplace(std::wstring_view fromWindowsPath, std::wstring_view toWindowsPath)
+{
+    const std::optional<std::string> from = ResolveNativePath(fromWindowsPath);
+    const std::optional<std::string> to = ResolveNativePath(toWindowsPath);
+    if (!from || !to)
+        return ENOENT;
+    if (renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: a second name, then the first one dropped.
+    if (link(from->c_str(), to->c_str()) != 0)
+        return errno;
+    return unlink(from->c_str()) == 0 ? 0 : errno;
+}
+
+ReplacedFile WriteFileReplacing(std::wstring_view windowsPath, std::span<const std::uint8_t> bytes)
+{
+    using Failure = ReplacedFile::Failure;
+    const std::optional<std::string> target = ResolveNativePath(windowsPath);
+    if (!target)
+        return {Failure::Create, ENOENT};
+    bool isFolder = false;
+    if (Exists(*target, &isFolder) && isFolder)
+        return {Failure::Create, EISDIR};
+    // A name of its own, so that two writers never write into one file.
+    std::string temporary = *target + ".XXXXXX";
+    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return {Failure::Create, errno};
+    int writeError = 0;
+    for (std::size_t written = 0; written < bytes.size() && writeError == 0;) {
+        const ssize_t count = write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count > 0)
+            written += static_cast<std::size_t>(count);
+        else if (count < 0 && errno != EINTR)
+            writeError = errno;
+        else if (count == 0)
+            writeError = EIO;
+    }
+    // Without this a crash of the machine soon after the rename can leave an empty file.
+    if (writeError == 0 && fsync(descriptor) != 0)
+        writeError = errno;
+    if (close(descriptor) != 0 && writeError == 0)
+        writeError = errno;
+    if (writeError != 0) {
+        unlink(temporary.c_str());
+        return {Failure::Write, writeError};
+    }
+    // The new file readable as the old one was, where there was one; the unique file starts
+    // with the owner's rights alone.
+    struct stat old {};
+    const mode_t mode = stat(target->c_str(), &old) == 0 ? (old.st_mode & 07777) : mode_t(0644);
+    chmod(temporary.c_str(), mode);
+    if (std::rename(temporary.c_str(), target->c_str()) != 0) {
+        const int renameError = errno;
+        unlink(temporary.c_str());
+        return {Failure::Rename, renameError};
+    }
+    // The rename lives in the folder: forced too, so the new entry survives a crash. A file
+    // system that cannot sync a folder has written it already.
+    const std::size_t separator = target->find_last_of('/');
+    const std::string folder = separator == std::string::npos ? "." : separator == 0 ? "/" : target->substr(0, separator);
+    if (const int folderDescriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderDescriptor >= 0) {
+        fsync(folderDescriptor);
+        close(folderDescriptor);
+    }
+    return {};
 }
 
 std::wstring ErrorText(int errorNumber)

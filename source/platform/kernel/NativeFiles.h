@@ -8,8 +8,10 @@
 // first name that differs only in case. A component that does not exist keeps the spelling
 // given, so a new file lands in the folder that an existing name of other case stands for.
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,22 @@ bool DeleteFile(std::wstring_view windowsPath);
 // MOVEFILE_REPLACE_EXISTING does: afterwards the target is either the old file or the new one
 // whole. 0, or the error number (a folder in the target's place is never replaced).
 int ReplaceFile(std::wstring_view fromWindowsPath, std::wstring_view toWindowsPath);
+
+// Moves a file to a name that no file has, never replacing one. 0, or the error number
+// (EEXIST when the name is taken).
+int MoveFileNoReplace(std::wstring_view fromWindowsPath, std::wstring_view toWindowsPath);
+
+// Makes the bytes the file's contents in one step, so that afterwards the file is either the
+// old one or the new one whole, whatever stops the program or the machine on the way: written
+// to a new file of a name no other file has, beside the target, forced to the device, renamed
+// over the target, and the folder's new entry forced to the device too. A failed write leaves
+// nothing beside the target.
+struct ReplacedFile {
+    enum class Failure { None, Create, Write, Rename };
+    Failure failure = Failure::None;
+    int errorNumber = 0; // errno of the failure
+};
+ReplacedFile WriteFileReplacing(std::wstring_view windowsPath, std::span<const std::uint8_t> bytes);
 
 // The C runtime's text for an error number.
 std::wstring ErrorText(int errorNumber);

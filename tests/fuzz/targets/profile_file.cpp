@@ -3,7 +3,10 @@
 // profile, which shows its name in the texts), then every profile saved as the file writer
 // writes it and read into a second manager, which must hold the same profiles in the same order,
 // with the same variables and the same active profile. Both managers have option values of every
-// kind bound, which follow the active profile and write their defaults into it.
+// kind bound, which follow the active profile and write their defaults into it. The first
+// manager owns the file and saves it when it ends: a file that did not read whole must then be
+// kept byte for byte beside the new one, and no file but "profile.prf" may have been opened (the
+// player's file follows no include).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -74,13 +77,25 @@ std::optional<std::map<std::wstring, std::wstring>> StoredVariables(const std::m
 
 void Run(Fuzz::Bytes input)
 {
-    Fuzz::RegisteredFiles files;
-    files->Put(L"profile.prf", std::vector<std::uint8_t>(input.begin(), input.end()));
+    const std::vector<std::uint8_t> bytes(input.begin(), input.end());
+    Fuzz::RegisteredFiles files(true);
+    files->Put(L"profile.prf", bytes);
+    // Whether the bytes read whole, read from a file of their own.
+    files->Put(L"copy.prf", bytes);
+    Engine::XML::Node copy;
+    Engine::XML::NodeFile::ReadReport report;
+    const bool whole = Engine::XML::NodeFile::LoadWithoutIncludes(copy, L"copy.prf", report) &&
+                       report.unclosedElements == 0 && report.tokensAfterRoot == 0 && !report.damagedStream &&
+                       !report.tooLarge;
+    const std::size_t openedBefore = files->Opened().size();
 
-    const auto firstManager = std::make_shared<Manager>(5, L"");
+    auto firstManager = std::make_shared<Manager>(5, L"profile.prf");
     Manager& first = *firstManager;
-    const BoundValues firstValues(firstManager);
-    first.LoadFromDisc(L"profile.prf");
+    Fuzz::Check(files->Opened().size() == openedBefore + 1 && files->Opened().back() == L"PROFILE.PRF",
+                "the profile file opens no other file");
+    // Held apart: the values hold the manager, which saves when the last holder lets go.
+    std::optional<BoundValues> firstValues;
+    firstValues.emplace(firstManager);
     Engine::XML::Node saved(L"PROFILMANAGER");
     first.SaveNode(saved);
 
@@ -106,10 +121,20 @@ void Run(Fuzz::Bytes input)
     Fuzz::Check(Manager::IsSaveCompressed() == false || read.FindAttribute(L"SAVE_COMPRESSED") == nullptr,
                 "the compressed switch is never written");
 
-    // The switch is process-wide: the next input starts with it off.
+    // The switch is process-wide: the next input starts with it off (once the file is saved).
     Engine::XML::Node off(L"PROFILMANAGER");
     off.AddAttribute(Engine::XML::Attribute(L"SAVE_COMPRESSED", std::wstring(L"0")));
-    first.LoadConfig(off);
+
+    firstValues.reset();
+    firstManager.reset();
+    const auto aside = files->Find(L"profile.prf.bad");
+    Fuzz::Check(whole == (aside == nullptr), "a file is set aside exactly when it does not read whole");
+    Fuzz::Check(aside == nullptr || *aside == bytes, "a file set aside keeps its bytes");
+    const auto written = files->Find(L"profile.prf");
+    Fuzz::Check(written != nullptr, "the manager's save writes the file");
+    Engine::XML::Node reread;
+    Fuzz::Check(written != nullptr && Engine::XML::NodeFile::FromBytes(reread, *written), "the saved file reads");
+    second.LoadConfig(off);
 }
 
 const Fuzz::Registration kTarget{"profile_file", Run};

@@ -255,6 +255,47 @@ TEST(Startup, AFailingBackEndFailsTheStartUp)
     }
 }
 
+TEST(Startup, AConfigurationTheDisplayCannotStartWithIsSetAsideAndTheDefaultsStart)
+{
+    const std::string display = "<CONFIG><DISPLAY><ACTUAL_MODE RESOLUTION=\"800 600\" FULLSCREEN=\"0\"/>"
+                                "<FORMAT FORMAT_DEPTH_STENCIL=\"XRGB8_U\" USE_DEPTH_STENCIL=\"1\"/></DISPLAY>"
+                                "<SOUND SOUND_VOLUME=\"0.75\"/></CONFIG>";
+    struct {
+        const char* name;
+        std::string config;
+        const wchar_t* logged;
+    } cases[] = {
+        {"a colour format for depth and stencil", display,
+         L"Engine::MyEngine::Init config.cfg ignored: the display does not start with its settings"},
+        {"cut inside its display part", display.substr(0, display.find("<FORMAT")),
+         L"Engine::PlayerFile config.cfg ignored, it does not read whole (cut short): kept as config.cfg.bad"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempFolder folder;
+        const std::string saveFolder = "data/Verdalune Mahjong/";
+        folder.Write(saveFolder + "config.cfg", c.config);
+        InInstallFolder(folder, [&] {
+            MyEngine& engine = MyEngine::Instance();
+            STATIC_INIT registration(engine);
+            Engine::LogCapture log;
+            Engine::MyEngineInitParams params;
+            params.saveFolderFileSystemType = Engine::FileSystemType::NATIVE;
+            ASSERT_TRUE(engine.Init(params));
+            std::wstring messages;
+            for (const std::wstring& line : TestSupport::LogMessages(log))
+                messages += line + L"\n";
+            EXPECT_NE(messages.find(c.logged), std::wstring::npos) << Engine::ToNarrowString(messages);
+            EXPECT_EQ(engine.GetDisplay()->GetBaseParams().depthStencilFormat, Engine::TextureFormat::D24S8_U);
+            // The game's next save writes a new file beside the one set aside.
+            EXPECT_EQ(folder.Read(saveFolder + "config.cfg.bad"), c.config);
+            ASSERT_TRUE(engine.SaveConfig());
+            EXPECT_NE(folder.Read(saveFolder + "config.cfg").find(std::string("S\0O\0U\0N\0D\0", 10)), std::string::npos);
+            engine.Release();
+        });
+    }
+}
+
 TEST(Startup, TheDeveloperKeysWorkWithAndWithoutConsoleInput)
 {
     TestSupport::TempFolder folder;

@@ -10,6 +10,7 @@
 #include "engine/engine/core/DebugConsole.h"
 #include "engine/engine/core/DebugConsoleWindow.h"
 #include "engine/engine/foundation/IThread.h"
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/UpdateClock.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/input/Cursor.h"

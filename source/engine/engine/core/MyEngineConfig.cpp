@@ -48,11 +48,22 @@ bool MyEngine::LoadConfig()
 {
     if (m_initParams.configFile.empty())
         return false;
+    m_configFile = PlayerFile(m_initParams.configFile);
+    m_displayDefaults.reset();
     XML::Node config;
-    if (!XML::NodeFile::Load(config, m_initParams.configFile))
-        return false;
-    LoadConfigSections(config, m_initParams.configSections);
-    return true;
+    const bool whole = m_configFile.Load(config);
+    int sections = m_initParams.configSections;
+    // Display settings cut short could keep the display from starting at all: the defaults
+    // stand in for them. The rest is taken as far as it could be read.
+    if (!whole)
+        sections &= ~ConfigSection::DISPLAY;
+    else if ((sections & ConfigSection::DISPLAY) != 0 && config.GetChild(L"DISPLAY") != nullptr) {
+        m_displayDefaults = std::make_unique<XML::Node>(L"DISPLAY");
+        GetDisplay()->GetBaseParams().Save(*m_displayDefaults);
+    }
+    const XML::Node::ValuesFrom valuesFrom(m_initParams.configFile);
+    LoadConfigSections(config, sections);
+    return whole;
 }
 
 void MyEngine::LoadConfigSections(const XML::Node& config, int sections)
@@ -81,7 +92,7 @@ bool MyEngine::SaveConfig()
 
 bool MyEngine::WriteConfig()
 {
-    if (m_initParams.configFile.empty())
+    if (m_initParams.configFile.empty() || (m_configFile.GetName() == m_initParams.configFile && !m_configFile.MayWrite()))
         return false;
     XML::Node config(L"CONFIG");
     for (const ConfigPart& part : kConfigParts) {

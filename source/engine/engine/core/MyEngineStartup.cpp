@@ -165,6 +165,41 @@ void MyEngine::ApplyInitFile(const XML::Node& root)
         LoadConfigSections(*node, ConfigSection::ALL);
 }
 
+bool MyEngine::InitDisplay()
+{
+    // Whether the start was called off (the player closed the window during the intro): that
+    // is no fault of the settings.
+    struct CancelWatch : SigSlot::has_slots {
+        bool canceled = false;
+        int onInitCancel(bool& cancel)
+        {
+            canceled = cancel;
+            return 0;
+        }
+    } watch;
+    Display* display = GetDisplay();
+    display->InitCancelSignal.connect(&watch, &CancelWatch::onInitCancel, 0xFFFFFFFF);
+    std::wstring failure;
+    try {
+        if (display->Init())
+            return true;
+        failure = L"the display did not start";
+    } catch (const error& thrown) {
+        if (!m_displayDefaults)
+            throw;
+        failure = thrown.message;
+    }
+    const std::unique_ptr<XML::Node> defaults = std::move(m_displayDefaults);
+    if (!defaults || watch.canceled)
+        return false;
+    m_configFile.SetAside(L"the display does not start with its settings: " + failure);
+    display->GetBaseParams().Load(*defaults);
+    LogLine(LogSeverity::ERR, LogLevel::L0, L"Engine::MyEngine::Init",
+            L" " + m_initParams.configFile + L" ignored: the display does not start with its settings (" + failure
+                + L"). Starting once more with the defaults.");
+    return display->Init();
+}
+
 bool MyEngine::Init(const MyEngineInitParams& params)
 {
     if (m_initialised)
@@ -243,7 +278,7 @@ bool MyEngine::Init(const MyEngineInitParams& params)
             // No thread to spare: Init does it all.
         }
         Display* display = GetDisplay();
-        ok = display->Init();
+        ok = InitDisplay();
         if (ok) {
             display->GetWindow()->SignalFocusChanged.connect(this, &MyEngine::onFocusChanged, SigSlot::kDefaultPriority);
             ok = GetInputManager()->Init() && (joinSoundAhead(), GetSoundManager()->Init()) &&

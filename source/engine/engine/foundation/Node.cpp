@@ -1,7 +1,10 @@
 #include "engine/engine/foundation/Node.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Name.h"
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/ValueList.h"
@@ -84,12 +87,59 @@ const Attribute* Node::FindAttribute(const std::wstring& name) const
     return const_cast<Node*>(this)->FindAttribute(name);
 }
 
+namespace {
+
+constinit LogSource s_log(L"XMLNode", L"XML");
+
+// The file of the innermost ValuesFrom scope on this thread.
+thread_local const std::wstring* t_valuesFrom = nullptr;
+
+// Whether every number of the list that the read would take fits the type.
+template <class T>
+bool ListFits(const ValueList& list, std::size_t count)
+{
+    for (std::size_t i = 0; i < count && i < list.Size(); ++i) {
+        T value{};
+        if (!FromTextIfFits(list.At(i)->GetText(), value))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Node::WarnRefusedValue(const std::wstring& name, const std::wstring& text)
+{
+    constexpr std::size_t kShownLength = 40;
+    if (s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
+        Log(s_log, LogSeverity::WARN, LogLevel::L0).Get()
+            << L"Engine::XML::Node::GetAttribute " << name << L"=\"" << text.substr(0, kShownLength)
+            << (text.size() > kShownLength ? L"..." : L"") << L"\" does not fit, the value is kept as it was"
+            << (t_valuesFrom != nullptr ? L" (" + *t_valuesFrom + L")" : std::wstring());
+}
+
+Node::ValuesFrom::ValuesFrom(const std::wstring& fileName)
+    : m_fileName(fileName)
+    , m_previous(std::exchange(t_valuesFrom, &m_fileName))
+{
+}
+
+Node::ValuesFrom::~ValuesFrom()
+{
+    t_valuesFrom = m_previous;
+}
+
 bool Node::GetFloatValues(const std::wstring& name, std::span<float> values, bool zeroMissing) const
 {
     const Attribute* attribute = FindAttribute(name);
     if (attribute == nullptr)
         return false;
-    ValueList(attribute->GetText(), L' ').GetFloats(values, zeroMissing);
+    const ValueList list(attribute->GetText(), L' ');
+    if (!ListFits<float>(list, values.size())) {
+        WarnRefusedValue(name, attribute->GetText());
+        return false;
+    }
+    list.GetFloats(values, zeroMissing);
     return true;
 }
 
@@ -98,7 +148,12 @@ bool Node::GetULongValues(const std::wstring& name, std::span<std::uint32_t> val
     const Attribute* attribute = FindAttribute(name);
     if (attribute == nullptr)
         return false;
-    ValueList(attribute->GetText(), L' ').GetULongs(values);
+    const ValueList list(attribute->GetText(), L' ');
+    if (!ListFits<std::uint32_t>(list, values.size())) {
+        WarnRefusedValue(name, attribute->GetText());
+        return false;
+    }
+    list.GetULongs(values);
     return true;
 }
 

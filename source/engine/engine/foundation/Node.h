@@ -6,6 +6,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/engine/foundation/Attribute.h"
@@ -42,19 +43,44 @@ public:
     Attribute* FindAttribute(const std::wstring& name);
     const Attribute* FindAttribute(const std::wstring& name) const;
     // False, leaving the value alone, when no attribute has that name; else the first such
-    // attribute's text read as the value's type (ValueText.h).
+    // attribute's text read as the value's type (ValueText.h). A number that does not fit the
+    // type or is not finite is refused (FromTextIfFits): false, the value left alone, and a WAR
+    // naming the key.
     template <class T>
     bool GetAttribute(T& value, const std::wstring& name) const
     {
         const Attribute* attribute = FindAttribute(name);
         if (attribute == nullptr)
             return false;
-        attribute->GetValue(value);
+        if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint32_t> || std::is_same_v<T, float> ||
+                      std::is_same_v<T, double>) {
+            if (!FromTextIfFits(attribute->GetText(), value)) {
+                WarnRefusedValue(name, attribute->GetText());
+                return false;
+            }
+        } else {
+            attribute->GetValue(value);
+        }
         return true;
     }
+    // The WAR for a value of the key that is refused; the text is shown cut to a few dozen
+    // characters, and the file named when a ValuesFrom scope names one.
+    static void WarnRefusedValue(const std::wstring& name, const std::wstring& text);
+    // While it lives, the values refused on this thread are said to come from that file.
+    class ValuesFrom {
+    public:
+        explicit ValuesFrom(const std::wstring& fileName);
+        ~ValuesFrom();
+        ValuesFrom(const ValuesFrom&) = delete;
+        ValuesFrom& operator=(const ValuesFrom&) = delete;
+
+    private:
+        std::wstring m_fileName;
+        const std::wstring* m_previous;
+    };
     // Numbers from the attribute's text split at blanks, as ValueList::GetFloats and GetULongs
     // read them (GetULongValues: missing values 0). False, leaving the values alone, without the
-    // attribute.
+    // attribute, or when one of the numbers is refused as GetAttribute refuses it.
     bool GetFloatValues(const std::wstring& name, std::span<float> values, bool zeroMissing) const;
     bool GetULongValues(const std::wstring& name, std::span<std::uint32_t> values) const;
     // Two numbers separated by a blank, a missing second one 0; false, leaving the pair alone,

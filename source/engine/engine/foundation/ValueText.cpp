@@ -1,7 +1,10 @@
 #include "engine/engine/foundation/ValueText.h"
 
+#include <cmath>
+#include <limits>
 #include <locale>
 #include <sstream>
+#include <type_traits>
 
 namespace Engine::XML {
 namespace {
@@ -23,6 +26,47 @@ void ReadWithStream(std::wstring_view text, T& value)
     T read{};
     stream >> read;
     value = read;
+}
+
+// Whether the text, past blanks and a sign, names a value that is not finite.
+bool NamesNonFinite(std::wstring_view text)
+{
+    const std::size_t start = text.find_first_not_of(L" \t\n\r\f\v");
+    if (start == std::wstring_view::npos)
+        return false;
+    text.remove_prefix(start);
+    if (text.front() == L'+' || text.front() == L'-')
+        text.remove_prefix(1);
+    if (text.size() < 3)
+        return false;
+    std::wstring word(text.substr(0, 3));
+    for (wchar_t& character : word)
+        character = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(character)));
+    return word == L"nan" || word == L"inf";
+}
+
+template <class T>
+bool ReadFitting(std::wstring_view text, T& value)
+{
+    std::wistringstream stream{std::wstring(text)};
+    stream.imbue(std::locale::classic());
+    T read{};
+    stream >> read;
+    if (stream.fail()) {
+        // A number past the range fails with the type's limit stored; the stream knows no
+        // names for infinities and NaN.
+        constexpr T kLowest = std::numeric_limits<T>::lowest();
+        if (read == std::numeric_limits<T>::max() || (kLowest != T{} && read == kLowest) || NamesNonFinite(text))
+            return false;
+        value = T{};
+        return true;
+    }
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(read))
+            return false;
+    }
+    value = read;
+    return true;
 }
 
 } // namespace
@@ -52,5 +96,10 @@ void FromText(std::wstring_view text, std::int32_t& value) { ReadWithStream(text
 void FromText(std::wstring_view text, std::uint32_t& value) { ReadWithStream(text, value); }
 void FromText(std::wstring_view text, float& value) { ReadWithStream(text, value); }
 void FromText(std::wstring_view text, double& value) { ReadWithStream(text, value); }
+
+bool FromTextIfFits(std::wstring_view text, std::int32_t& value) { return ReadFitting(text, value); }
+bool FromTextIfFits(std::wstring_view text, std::uint32_t& value) { return ReadFitting(text, value); }
+bool FromTextIfFits(std::wstring_view text, float& value) { return ReadFitting(text, value); }
+bool FromTextIfFits(std::wstring_view text, double& value) { return ReadFitting(text, value); }
 
 } // namespace Engine::XML

@@ -35,6 +35,14 @@ void FromText(std::wstring_view text, std::uint32_t& value);
 void FromText(std::wstring_view text, float& value);
 void FromText(std::wstring_view text, double& value);
 
+// FromText for a value read from a file, which may hold anything: a number that does not fit the
+// type (past its range) or is not finite ("nan", "inf", in any case) is refused, false, and
+// leaves the value alone. Any other text reads as FromText reads it.
+bool FromTextIfFits(std::wstring_view text, std::int32_t& value);
+bool FromTextIfFits(std::wstring_view text, std::uint32_t& value);
+bool FromTextIfFits(std::wstring_view text, float& value);
+bool FromTextIfFits(std::wstring_view text, double& value);
+
 template <class T>
 T ReadValue(std::wstring_view text)
 {

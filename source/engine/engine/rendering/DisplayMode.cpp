@@ -1,5 +1,7 @@
 #include "engine/engine/rendering/DisplayMode.h"
 
+#include <cstdint>
+#include <limits>
 #include <sstream>
 
 #include "engine/engine/foundation/Attribute.h"
@@ -53,7 +55,14 @@ void DisplayMode::Load(const XML::Node& node)
         ReadSizeText(text, width, height);
     if (node.GetAttribute(text, L"FORMAT"))
         format = TextureFormat::FromString(text);
-    node.GetAttribute(refreshRate, L"REFRESH_RATE");
+    // The device takes the rate as a 32-bit count of hertz.
+    double rate = refreshRate;
+    if (node.GetAttribute(rate, L"REFRESH_RATE")) {
+        if (rate >= 0.0 && rate <= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
+            refreshRate = rate;
+        else
+            XML::Node::WarnRefusedValue(L"REFRESH_RATE", XML::ToText(rate));
+    }
 }
 
 void DisplayMode::Save(XML::Node& node) const

@@ -16,6 +16,11 @@ bool IFileSystem::DeleteFile(FilePtr&)
     return false;
 }
 
+bool IFileSystem::MoveFile(const std::wstring&, const std::wstring&)
+{
+    return false;
+}
+
 bool IFileSystem::GetTempFileName(std::wstring&)
 {
     return false;

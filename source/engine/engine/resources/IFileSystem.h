@@ -26,6 +26,9 @@ public:
     // Writes the FilePtr's buffer. Not supported unless a back-end says otherwise: false.
     virtual bool SetFile(FilePtr& file);
     virtual bool DeleteFile(FilePtr& file);
+    // Gives a file another name in this file system, never taking the name of a file that is
+    // there. False when it was not moved (the name taken, or not supported: the default).
+    virtual bool MoveFile(const std::wstring& name, const std::wstring& newName);
     virtual bool GetTempFileName(std::wstring& name);
 
     const FileSystemInfo& GetInfo() const { return m_info; }

@@ -18,6 +18,7 @@
 #include "engine/engine/resources/ConsoleCommandReceiver.h"
 #include "engine/engine/resources/MyEngineInitParams.h"
 #include "engine/engine/resources/MyEngineInitProgress.h"
+#include "engine/engine/resources/PlayerFile.h"
 #include "engine/engine/resources/StartOptions.h"
 
 namespace Engine {
@@ -367,6 +368,9 @@ private:
     void UpdateStep(TimerSlot& slot, double overshoot);
     void InputStep(TimerSlot& slot, double overshoot);
     void ApplyInitFile(const XML::Node& root);
+    // Display::Init; when the display does not start with the configuration file's settings,
+    // the file is set aside and the display starts once more with the settings from before it.
+    bool InitDisplay();
     void ApplyInitNode(const XML::Node& init);
     // Enters the engine's console commands into its table.
     void AddConsoleCommands();
@@ -457,6 +461,11 @@ private:
     int m_saveFolderFileSystemType = 0;
     int m_saveFolderFileSystemPriority = INT32_MIN;
     MyEngineInitParams m_initParams;
+    // The configuration file, not written over when it could not be read.
+    PlayerFile m_configFile;
+    // The display's settings from before the configuration file's: set while the file's are
+    // what the display starts with, which InitDisplay falls back to once.
+    std::unique_ptr<XML::Node> m_displayDefaults;
     std::atomic<bool> m_workersInUse{false};
     std::atomic<int> m_statisticsPage{0};
     std::atomic<bool> m_focusChangesDisabled{false};

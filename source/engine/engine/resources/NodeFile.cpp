@@ -7,6 +7,8 @@
 
 #include "engine/engine/resources/File.h"
 #include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/FileCompression.h"
+#include "engine/engine/resources/FilePtr.h"
 #include "engine/engine/resources/NodeTokenizer.h"
 #include "engine/engine/resources/StorableText.h"
 #include "engine/engine/foundation/Log.h"
@@ -87,6 +89,11 @@ struct ReadSession {
     bool exhausted = false;
     // Elements the text ended inside of: a file cut short.
     std::size_t unclosedElements = 0;
+    std::size_t tokensAfterRoot = 0;
+    bool damagedStream = false;
+    bool tooLarge = false;
+    // Off for the player's own files: their includes are dropped.
+    bool followIncludes = true;
 };
 
 thread_local ReadSession* t_session = nullptr;
@@ -223,6 +230,8 @@ public:
         Read(root, applyConditions);
         return root;
     }
+    // After ReadRoot: the tokens past the root's last one.
+    std::size_t TokensLeft() const { return m_position + 1 < m_tokens.size() ? m_tokens.size() - m_position - 1 : 0; }
 
 private:
     // From the element's tag, whose text the node carries as its name; leaves the position on
@@ -260,6 +269,12 @@ void ElementReader::Read(Node& node, const bool applyConditions)
     if (includes.empty())
         return;
     node.RemoveChildren(s_includeNodeName, true);
+    if (!m_session.followIncludes) {
+        for (const Node& description : includes)
+            LogLine(LogSeverity::WARN, LogLevel::L0, kLoadElementMethod,
+                    L" " + DescribedName(description) + L" not included: this file may not include others!");
+        return;
+    }
     for (const Node& description : includes) {
         if (std::optional<Node> root = ReadIncludedFile(m_session, description, applyConditions))
             node.AddChild(std::move(*root));
@@ -502,9 +517,22 @@ bool NodeFile::Load(Node& node, const std::wstring& name, bool applyConditions)
 bool NodeFile::Load(Node& node, const std::wstring& name, bool applyConditions, ReadReport& report)
 {
     const SessionScope scope;
-    const std::size_t unclosedBefore = scope.Get().unclosedElements;
+    ReadSession& session = scope.Get();
+    const ReadSession before = session;
     const bool loaded = Load(node, name, applyConditions);
-    report.unclosedElements = scope.Get().unclosedElements - unclosedBefore;
+    report.unclosedElements = session.unclosedElements - before.unclosedElements;
+    report.tokensAfterRoot = session.tokensAfterRoot - before.tokensAfterRoot;
+    report.damagedStream = session.damagedStream && !before.damagedStream;
+    report.tooLarge = session.tooLarge && !before.tooLarge;
+    return loaded;
+}
+
+bool NodeFile::LoadWithoutIncludes(Node& node, const std::wstring& name, ReadReport& report)
+{
+    const SessionScope scope;
+    const bool followed = std::exchange(scope.Get().followIncludes, false);
+    const bool loaded = Load(node, name, true, report);
+    scope.Get().followIncludes = followed;
     return loaded;
 }
 
@@ -538,10 +566,25 @@ bool NodeFile::LoadFromFile(Node& node, File& file, bool applyConditions)
                 L" " + file.GetFileName() + L" is being read already, include skipped!");
         return false;
     }
+    const FilePtr& bytes = file.GetFilePtr();
+    const std::uint64_t size = bytes.GetBuffer() ? bytes.GetBuffer()->GetSize()
+                                                 : static_cast<std::uint64_t>(std::max<std::int64_t>(bytes.GetEnd() - bytes.GetStart(), 0));
+    if (size > kMaxFileBytes) {
+        session.tooLarge = true;
+        LogLine(LogSeverity::ERR, LogLevel::L0, kLoadFromFileMethod,
+                L" " + file.GetFileName() + L" not read: " + std::to_wstring(size) + L" bytes, more than "
+                    + std::to_wstring(kMaxFileBytes) + L"!");
+        return false;
+    }
+    if (!file.GetFilePtr().ReadIn(true))
+        return false;
+    if (file.GetFilePtr().GetCompressionState() == FileCompression::COMPRESSED) {
+        session.damagedStream = true;
+        LogLine(LogSeverity::ERR, LogLevel::L1, kLoadFromFileMethod,
+                L" " + file.GetFileName() + L" is a damaged zlib stream, read as it is!");
+    }
     if (session.includeDepth > 0) {
         // Counted before the text is decoded, so the file past the limit costs no more.
-        if (!file.GetFilePtr().ReadIn(true))
-            return false;
         session.includedBytes += file.GetFilePtr().GetBuffer()->GetSize();
         if (session.includedBytes > kMaxIncludedBytes) {
             Exhaust(session, kLoadFromFileMethod, file.GetFileName(),
@@ -581,7 +624,13 @@ bool NodeFile::Deserialize(Node& node, std::wstring_view text, bool headerOnly, 
     if (tokens.empty())
         return false;
     const SessionScope scope;
-    std::optional<Node> root = ElementReader(tokens, scope.Get()).ReadRoot(applyConditions);
+    ElementReader reader(tokens, scope.Get());
+    std::optional<Node> root = reader.ReadRoot(applyConditions);
+    if (root && reader.TokensLeft() > 0) {
+        scope.Get().tokensAfterRoot += reader.TokensLeft();
+        LogLine(LogSeverity::ERR, LogLevel::L3, kDeserializeMethod,
+                L" " + std::to_wstring(reader.TokensLeft()) + L" tokens after the root element " + root->GetName());
+    }
     if (!root) {
         node.Clear();
         return false;

@@ -50,6 +50,9 @@ public:
     static constexpr std::size_t kMaxIncludeDepth = 32;
     static constexpr std::size_t kMaxIncludes = 4096;
     static constexpr std::uint64_t kMaxIncludedBytes = 32 * 1024 * 1024;
+    // A file larger than this is refused before a byte of it is read: decoded and cut into
+    // tokens, it would take many times its size in memory.
+    static constexpr std::uint64_t kMaxFileBytes = kMaxIncludedBytes;
 
     // Reads the file of that name, the first match by priority in the process-wide registry.
     // Children whose read condition fails are dropped when applyConditions is set.
@@ -58,8 +61,18 @@ public:
     struct ReadReport {
         // Elements the text ended inside of, its includes' too: a file cut short.
         std::size_t unclosedElements = 0;
+        // Tokens after the end of a root element, which the tree does not hold.
+        std::size_t tokensAfterRoot = 0;
+        // A zlib stream that does not inflate: its bytes were read as they are.
+        bool damagedStream = false;
+        // Larger than kMaxFileBytes: not read.
+        bool tooLarge = false;
     };
     static bool Load(Node& node, const std::wstring& name, bool applyConditions, ReadReport& report);
+    // Load for a file the game writes for its player (profiles, options, the configuration):
+    // an "XML_INCLUDE" there is dropped, never followed, since whatever it pulled in would be
+    // written back into the player's folder.
+    static bool LoadWithoutIncludes(Node& node, const std::wstring& name, ReadReport& report);
     // Through the entry's own file system.
     static bool Load(Node& node, const FileSystems::FileEntry& entry, bool applyConditions = true);
     // The file a node describes as a File loads it ("FILE_NAME", "FILENAME", "NAME" or "FILE", and

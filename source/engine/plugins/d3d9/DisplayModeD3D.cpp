@@ -1,6 +1,7 @@
 #include "engine/plugins/d3d9/DisplayModeD3D.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
@@ -36,7 +37,10 @@ Platform::GfxDisplayMode ToD3DDisplayMode(const Engine::DisplayMode& mode)
     Platform::GfxDisplayMode result;
     result.Width = static_cast<std::uint32_t>(mode.width);
     result.Height = static_cast<std::uint32_t>(mode.height);
-    result.RefreshRate = mode.refreshRate > 0.0 ? static_cast<std::uint32_t>(mode.refreshRate) : 0u;
+    // A rate the device cannot take means any rate.
+    result.RefreshRate = mode.refreshRate > 0.0 && mode.refreshRate <= static_cast<double>(std::numeric_limits<std::uint32_t>::max())
+                             ? static_cast<std::uint32_t>(mode.refreshRate)
+                             : 0u;
     result.Format = ToD3DFormat(mode.format);
     return result;
 }

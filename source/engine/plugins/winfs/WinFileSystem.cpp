@@ -23,8 +23,6 @@ using Engine::LogSeverity;
 constinit Engine::LogSource s_log(L"IFileSystem", L"FILEIO");
 
 constexpr std::size_t kMaxErrorTextLength = 255;
-// What SetFile names the file it writes before it takes the target's place.
-constexpr const wchar_t* kTemporarySuffix = L".tmp";
 
 std::int64_t SizeOf(std::FILE* file)
 {
@@ -143,30 +141,20 @@ bool WinFileSystem::SetFile(Engine::FilePtr& file)
          separator = folder.find(L'\\', separator + 1))
         Platform::CreateDirectory(folder.substr(0, separator));
 
-    // Written beside the target and put in its place whole, so that a write that stops half way
-    // (a full disk, a crash of the program) leaves the old file as it was. It is not forced to
-    // the device before the rename (fsync): that alone costs more than a save may take. The
+    // Put in its place whole (Platform::WriteFileReplacing), so that a write that stops half way
+    // (a full disk, a crash of the program or the machine) leaves the old file as it was. The
     // errors name the target, the file the player knows.
-    if (Platform::IsFolder(path))
-        FailWrite(L"FOPEN_S", path, EISDIR, L" ");
-    const std::wstring temporary = path + kTemporarySuffix;
-    const Platform::OpenedFile created = Platform::OpenFile(temporary, "wb");
-    if (!created.file)
-        FailWrite(L"FOPEN_S", path, created.errorNumber, L" ");
-    // A full disk shows in the write or only in the close; either leaves a truncated file that
-    // must not pass for saved.
-    errno = 0;
-    const bool written = std::fwrite(buffer->GetData(), 1, buffer->GetSize(), created.file) == buffer->GetSize();
-    const int writeError = errno;
-    const bool closed = std::fclose(created.file) == 0;
-    if (!written || !closed) {
-        const int error = written ? errno : writeError;
-        Platform::DeleteFile(temporary);
-        FailWrite(L"FWRITE", path, error, L" ");
-    }
-    if (const int renameError = Platform::ReplaceFile(temporary, path); renameError != 0) {
-        Platform::DeleteFile(temporary);
-        FailWrite(L"RENAME", path, renameError, L" ");
+    using Failure = Platform::ReplacedFile::Failure;
+    const Platform::ReplacedFile replaced = Platform::WriteFileReplacing(path, buffer->GetBytes());
+    switch (replaced.failure) {
+    case Failure::None:
+        break;
+    case Failure::Create:
+        FailWrite(L"FOPEN_S", path, replaced.errorNumber, L" ");
+    case Failure::Write:
+        FailWrite(L"FWRITE", path, replaced.errorNumber, L" ");
+    case Failure::Rename:
+        FailWrite(L"RENAME", path, replaced.errorNumber, L" ");
     }
 
     if (ownFile) {
@@ -186,6 +174,11 @@ bool WinFileSystem::DeleteFile(Engine::FilePtr& file)
     // Releases the handle first: a file held open is not deleted on Windows.
     file.Reset();
     return Platform::DeleteFile(PathOf(name));
+}
+
+bool WinFileSystem::MoveFile(const std::wstring& name, const std::wstring& newName)
+{
+    return Platform::MoveFileNoReplace(PathOf(name), PathOf(newName)) == 0;
 }
 
 bool WinFileSystem::GetTempFileName(std::wstring& name)

@@ -27,6 +27,7 @@ public:
     // Engine::error when the file cannot be created, written completely or opened again.
     bool SetFile(Engine::FilePtr& file) override;
     bool DeleteFile(Engine::FilePtr& file) override;
+    bool MoveFile(const std::wstring& name, const std::wstring& newName) override;
     // The first "tempfile_<n>.tmp" not found in the root, n counting from 0.
     bool GetTempFileName(std::wstring& name) override;
 

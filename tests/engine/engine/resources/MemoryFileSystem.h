@@ -85,6 +85,18 @@ public:
         return true;
     }
 
+    // Never over another file; not at all while moves is off.
+    bool MoveFile(const std::wstring& name, const std::wstring& newName) override
+    {
+        const auto found = files.find(name);
+        if (!moves || found == files.end() || files.contains(newName))
+            return false;
+        Bytes bytes = std::move(found->second);
+        files.erase(found);
+        files[newName] = std::move(bytes);
+        return true;
+    }
+
     std::shared_ptr<Engine::IFileSystem> Create(const Engine::FileSystemInfo& info) override
     {
         return std::make_shared<MemoryFileSystem>(info);
@@ -104,6 +116,7 @@ public:
     }
 
     std::map<std::wstring, Bytes> files;
+    bool moves = true;
     // Counted from every thread: a texture list reads its files on pool threads.
     std::atomic<int> getFileCalls{0};
 };

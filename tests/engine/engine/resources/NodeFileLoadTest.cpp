@@ -436,3 +436,22 @@ TEST_F(NodeFileLoad, TheReportCountsTheElementsAFileCutShortLeftOpen)
         EXPECT_EQ(report.unclosedElements, c.unclosed);
     }
 }
+
+TEST_F(NodeFileLoad, AFileAboveTheBoundIsRefusedBeforeItIsRead)
+{
+    files->files = {{L"Init.ini", Bytes(NodeFile::kMaxFileBytes + 1, ' ')},
+                    {L"config.cfg", Utf16File(L"<CONFIG/>")}};
+    Node node;
+    NodeFile::ReadReport report;
+    EXPECT_FALSE(NodeFile::Load(node, L"Init.ini", true, report));
+    EXPECT_TRUE(report.tooLarge);
+    EXPECT_EQ(LinesWith(L"Engine::XML::Node::LoadFromFile Init.ini not read: 33554433 bytes, more than 33554432!").size(),
+              1u);
+
+    // A file at the bound reads.
+    files->files[L"config.cfg"].resize(NodeFile::kMaxFileBytes, ' ');
+    NodeFile::ReadReport whole;
+    ASSERT_TRUE(NodeFile::Load(node, L"config.cfg", true, whole));
+    EXPECT_FALSE(whole.tooLarge);
+    EXPECT_EQ(node.GetName(), L"CONFIG");
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "engine/plugins/winfs/WinPath.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/LogTestSupport.h"
+#include "support/FileSizeLimit.h"
 #include "support/FoundFiles.h"
 #include "support/LogLines.h"
 #include "support/TempFolder.h"
@@ -204,66 +206,78 @@ TEST_F(WinFileSystemTest, SetFileThrowsWhenTheFileCannotBeSaved)
     m_folder.Write("disk.full", "the old file");
     const auto fileSystem = MakeRootedHere();
     const std::wstring root = fileSystem->GetRoot();
-    std::error_code ignored;
     LogTest::SettingsGuard settings;
     Engine::Log::ReportingLevel(Engine::LogSeverity::ERR) = Engine::LogLevel::L1;
     struct {
         const char* what;
-        const wchar_t* folder;
         const wchar_t* fileName;
         std::size_t size;
         std::wstring message;
     } cases[] = {
-        {"cannot be created", L"", L"Blocked.d", 10, L"FOPEN_S " + root + L"Blocked.d Failed! Is a directory"},
-        {"disk full in the close", L"", L"disk.full", 10, L"FWRITE " + root + L"disk.full Failed! No space left on device"},
-        {"disk full in the write", L"", L"disk.full", 1 << 20,
-         L"FWRITE " + root + L"disk.full Failed! No space left on device"},
+        {"cannot be created", L"Blocked.d", 10, L"FOPEN_S " + root + L"Blocked.d Failed! Is a directory"},
+        {"disk full after a few bytes", L"disk.full", 10, L"FWRITE " + root + L"disk.full Failed! File too large"},
+        {"disk full in a large write", L"disk.full", 1 << 20, L"FWRITE " + root + L"disk.full Failed! File too large"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // The file is written beside the target first: the disk fills up there.
-        if (std::wstring_view(c.fileName) == L"disk.full")
-            std::filesystem::create_symlink("/dev/full", m_folder.Path() / "disk.full.tmp");
         Engine::FilePtr file;
-        file.Set(c.fileName, c.folder, 0, 0, true, L"", nullptr, nullptr);
+        file.Set(c.fileName, L"", 0, 0, true, L"", nullptr, nullptr);
         file.SetBuffer(std::make_shared<Engine::FileBuffer>(static_cast<std::uint32_t>(c.size)));
         Engine::LogCapture capture;
-        try {
-            fileSystem->SetFile(file);
-            ADD_FAILURE() << "no error thrown";
-        } catch (const Engine::error& e) {
-            EXPECT_EQ(e.message, c.message);
+        {
+            const TestSupport::FileSizeLimit full(4);
+            try {
+                fileSystem->SetFile(file);
+                ADD_FAILURE() << "no error thrown";
+            } catch (const Engine::error& e) {
+                EXPECT_EQ(e.message, c.message);
+            }
         }
         EXPECT_EQ(TestSupport::LogMessages(capture),
                   std::vector<std::wstring>{L"WinFS::WinFileSystem::SetFile " + c.message});
         // What failed leaves the old file and nothing beside it.
         EXPECT_EQ(m_folder.Read("disk.full"), "the old file");
         EXPECT_EQ(m_folder.Read("Blocked.d/x.txt"), "a folder where the file should go");
-        EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "disk.full.tmp", ignored) ||
-                     std::filesystem::is_symlink(m_folder.Path() / "disk.full.tmp", ignored));
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Blocked.d", "disk.full"}));
     }
 }
 
-TEST_F(WinFileSystemTest, SetFileKeepsTheOldFileWhenTheNewOneCannotTakeItsPlace)
+TEST_F(WinFileSystemTest, SetFileWritesBesideTheTargetUnderANameOfItsOwn)
 {
-    // Put a folder where the written file would wait: it is never made, and the old one stays.
+    // What another writer (or an older version) left beside the file is neither used nor in
+    // the way.
     m_folder.Write("Profile.prf", "old");
-    m_folder.Write("Profile.prf.tmp/x.txt", "");
+    m_folder.Write("Profile.prf.tmp/x.txt", "another writer's");
     const auto fileSystem = MakeRootedHere();
     Engine::FilePtr file;
     file.Set(L"profile.prf", L"", 0, 0, true, L"", nullptr, nullptr);
     file.SetBuffer(BufferOf("new"));
-    EXPECT_THROW(fileSystem->SetFile(file), Engine::error);
-    EXPECT_EQ(m_folder.Read("Profile.prf"), "old");
-
-    // Once it is free, the new file replaces the old one under the name it has on disk.
-    std::filesystem::remove_all(m_folder.Path() / "Profile.prf.tmp");
     EXPECT_TRUE(fileSystem->SetFile(file));
+    // The new file replaces the old one under the name it has on disk.
     EXPECT_EQ(m_folder.Read("Profile.prf"), "new");
+    EXPECT_EQ(m_folder.Read("Profile.prf.tmp/x.txt"), "another writer's");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
         names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"Profile.prf"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Profile.prf", "Profile.prf.tmp"}));
+}
+
+TEST_F(WinFileSystemTest, MoveFileNeverTakesTheNameOfAnotherFile)
+{
+    m_folder.Write("Profile.prf", "damaged");
+    m_folder.Write("profile.prf.bad", "set aside before");
+    const auto fileSystem = MakeRootedHere();
+    EXPECT_FALSE(fileSystem->MoveFile(L"profile.prf", L"PROFILE.PRF.BAD"));
+    EXPECT_TRUE(fileSystem->MoveFile(L"profile.prf", L"profile.prf.bad2"));
+    EXPECT_EQ(m_folder.Read("profile.prf.bad"), "set aside before");
+    EXPECT_EQ(m_folder.Read("profile.prf.bad2"), "damaged");
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "Profile.prf"));
+    EXPECT_FALSE(fileSystem->MoveFile(L"profile.prf", L"profile.prf.bad3"));
 }
 
 TEST_F(WinFileSystemTest, TempFileNamesSkipThoseInUse)
