@@ -97,9 +97,9 @@ TEST(Program, StartsOnHostileSaveFolderFilesAndKeepsThoseItCouldNotUse)
          "Engine::PlayerFile propertys.cfg ignored, it does not read whole"},
         {"whole profiles", "profile.prf", ReadHostile("profile.prf"), false, "", L"\"|Anna|\""},
     };
-    // The window's close ends the game once it has started: the script's times count from the
-    // window's making, which the display's start comes first.
-    const std::string script = "0 CLOSE\n";
+    // The window's close ends the game once it has started, after it has read every file: a
+    // close while it loads would end it before.
+    const std::string script = ProgramRun::kStarted + "0 CLOSE\n";
     // Two at a time, within the test's share of the machine.
     for (std::size_t first = 0; first < files.size(); first += 2) {
         std::vector<ProgramRun::Start> starts;
