@@ -1,0 +1,32 @@
+#pragma once
+// Numbers of the menu files that scale times and speeds: a value that is not finite would make
+// every blend and delay of a screen undefined, so it is refused and the default kept.
+
+#include <cmath>
+#include <string>
+
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/Node.h"
+
+namespace Menues::Internal {
+
+// False, leaving the value, when the attribute is missing; a value that is not a finite number
+// is refused with a warning naming the key and the method.
+template <class Number>
+bool GetFiniteAttribute(const Engine::XML::Node& node, Number& value, const std::wstring& key,
+                        const Engine::LogSource& log, const wchar_t* method)
+{
+    Number read = value;
+    if (!node.GetAttribute(read, key))
+        return false;
+    if (!std::isfinite(static_cast<double>(read))) {
+        Engine::Log(log, Engine::LogSeverity::WARN, Engine::LogLevel::L0).Get()
+            << method << L" " << key << L" is not a finite number: default kept";
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+} // namespace Menues::Internal
