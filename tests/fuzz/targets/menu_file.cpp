@@ -1,0 +1,77 @@
+// Menu files as the game loads them: a file found by LoadFiles and read by a menu manager on a GUI system that
+// holds four windows "W0" to "W3" with the goals "ON" and "OFF", the text and GUI files it names
+// served from memory; then every menu made active at a speed and at once, the menus updated,
+// the history walked back and forth, events thrown, and each menu activated and deactivated
+// alone. The input is cut at each "\n==>\n" into the menu file and files "1.xml", "2.xml", ...
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/resources/NodeFile.h"
+#include "fuzz/FuzzTarget.h"
+#include "fuzz/MemoryFiles.h"
+#include "mahjongg/menus/Menu.h"
+#include "mahjongg/menus/MenuManager.h"
+
+namespace {
+
+std::wstring Windows()
+{
+    std::wstring windows = L"<GUI>";
+    for (int i = 0; i < 4; ++i) {
+        windows += L"<WINDOW NAME=\"W" + std::to_wstring(i) +
+                   L"\"><WINDOW_PARAMS><ANIM_GOALS><ANIM_GOAL NAME=\"ON\" SPEED=\"2\"/>"
+                   L"<ANIM_GOAL NAME=\"OFF\" SPEED=\"4\"/></ANIM_GOALS></WINDOW_PARAMS></WINDOW>";
+    }
+    return windows + L"</GUI>";
+}
+
+void Run(Fuzz::Bytes input)
+{
+    const std::vector<Fuzz::Bytes> pieces = Fuzz::Split(input, "\n==>\n");
+    Fuzz::RegisteredFiles files;
+    files->Put(L"menu_fuzz.mnu", std::vector<std::uint8_t>(pieces.front().begin(), pieces.front().end()));
+    files->PutNumbered(pieces, 8, {L".xml"});
+
+    Engine::GUISystem gui;
+    Engine::XML::Node windows;
+    Engine::XML::NodeFile::Deserialize(windows, Windows());
+    gui.Load(windows);
+    Menues::MenuManager manager(&gui);
+    // The memory files answer a pattern that names the file exactly.
+    manager.LoadFiles(L"menu_fuzz.mnu", 21);
+
+    std::vector<std::wstring> names;
+    for (const auto& menu : manager.GetAll())
+        names.push_back(menu->GetName());
+    for (const std::wstring& name : names) {
+        manager.SetActiveMenu(name, 1.0);
+        manager.Update(0.3);
+        manager.SetActiveMenu(name, 0.0);
+        manager.Update(0.3);
+        manager.ThrowEvent(name);
+    }
+    for (const int steps : {-1, -2, 1, 5, -5}) {
+        manager.UndoLastActiveMenu(steps, {}, -1.0);
+        manager.Update(1.0);
+    }
+    if (!names.empty())
+        manager.UndoLastActiveMenu(-1, {names.front()}, 0.0);
+    for (const std::wstring& name : names) {
+        manager.DeactivateMenu(name, 0.5);
+        manager.ActivateMenu(name, -1.0);
+    }
+    manager.Update(2.0);
+
+    const auto& history = manager.GetHistory();
+    Fuzz::Check(manager.GetHistoryIndex() < static_cast<std::int32_t>(history.size()), "the history index lies in it");
+    Fuzz::Check(manager.GetActiveMenuName().empty() || manager.HasMenu(manager.GetActiveMenuName()),
+                "the active menu is registered");
+    Fuzz::QuietConsole();
+}
+
+const Fuzz::Registration kTarget{"menu_file", Run};
+
+} // namespace
