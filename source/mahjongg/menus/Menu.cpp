@@ -6,6 +6,7 @@
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
 #include "mahjongg/menus/MenuManager.h"
+#include "mahjongg/menus/internal/MenuAttributes.h"
 #include "mahjongg/menus/internal/MenuNesting.h"
 
 namespace Menues {
@@ -68,20 +69,15 @@ bool Menu::Load(const Engine::XML::Node& node)
         if (const std::shared_ptr<Menu> source = m_manager->GetMenuPrefab(prefab))
             CopyFrom(*source);
     }
-    const auto isSet = [&node](const wchar_t* key) {
-        bool set = false;
-        node.GetAttribute(set, key);
-        return set;
-    };
-    if (isSet(L"CLEAR_ON_ACTIVATE"))
+    if (Internal::IsSet(node, L"CLEAR_ON_ACTIVATE"))
         m_activateActions.clear();
-    if (isSet(L"CLEAR_ON_DEACTIVATE"))
+    if (Internal::IsSet(node, L"CLEAR_ON_DEACTIVATE"))
         m_deactivateActions.clear();
-    if (isSet(L"CLEAR_GUIS"))
+    if (Internal::IsSet(node, L"CLEAR_GUIS"))
         m_guis.clear();
     for (const Engine::XML::Node* child : node.GetChildren(L"ON_ACTIVATE"))
         m_activateActions.emplace_back(m_manager, *child);
-    if (m_activateActions.empty() || isSet(L"CREATE_DEFAULT_ON_ACTIVATEACTION")) {
+    if (m_activateActions.empty() || Internal::IsSet(node, L"CREATE_DEFAULT_ON_ACTIVATEACTION")) {
         // One menu at a time: activating this one deactivates every other.
         MenuActivateAction others(m_manager);
         others.changeActivation = true;

@@ -4,6 +4,7 @@
 #include "engine/engine/foundation/TriState.h"
 #include "engine/engine/foundation/ValueText.h"
 #include "mahjongg/menus/MenuManager.h"
+#include "mahjongg/menus/internal/MenuAttributes.h"
 
 namespace Menues {
 
@@ -33,11 +34,9 @@ bool MenuActivateAction::Load(const Engine::XML::Node& node)
         if (const std::shared_ptr<MenuActivateAction> source = m_manager->GetActivateActionPrefab(text))
             CopyFrom(*source);
     }
-    bool clear = false;
-    if (node.GetAttribute(clear, L"CLEAR_NAMES") && clear)
+    if (Internal::IsSet(node, L"CLEAR_NAMES"))
         names.clear();
-    clear = false;
-    if (node.GetAttribute(clear, L"CLEAR_IDS") && clear)
+    if (Internal::IsSet(node, L"CLEAR_IDS"))
         ids.clear();
     if (const Engine::XML::Node* menuNames = node.GetChild(L"MENU_NAMES"))
         menuNames->ForEachProperty(names);

@@ -14,7 +14,7 @@
 #include "engine/engine/gui/GUIWindowSearch.h"
 #include "mahjongg/menus/MenuGUIGoal.h"
 #include "mahjongg/menus/MenuManager.h"
-#include "mahjongg/menus/internal/FiniteAttribute.h"
+#include "mahjongg/menus/internal/MenuAttributes.h"
 
 namespace Menues {
 
@@ -122,20 +122,15 @@ bool MenuGUI::Load(const Engine::XML::Node& node)
         if (const std::shared_ptr<MenuGUI> source = m_manager->GetGUIPrefab(prefab))
             CopyFrom(*source);
     }
-    const auto isSet = [&node](const wchar_t* key) {
-        bool set = false;
-        node.GetAttribute(set, key);
-        return set;
-    };
-    if (isSet(L"CLEAR_GUIWINDOWS"))
+    if (Internal::IsSet(node, L"CLEAR_GUIWINDOWS"))
         m_windows.clear();
-    if (isSet(L"CLEAR_GOALS"))
+    if (Internal::IsSet(node, L"CLEAR_GOALS"))
         m_goals.clear();
-    if (isSet(L"CLEAR_SUB_GUIS"))
+    if (Internal::IsSet(node, L"CLEAR_SUB_GUIS"))
         m_subGUIs.clear();
     node.GetAttribute(m_sleep, L"SET_TO_SLEEP");
     Internal::GetFiniteAttribute(node, m_sleepFactor, L"SET_TO_SLEEP_MULT", s_log, L"Menues::MenuGUI::Load");
-    if (isSet(L"CLEAR_ALL")) {
+    if (Internal::IsSet(node, L"CLEAR_ALL")) {
         m_windows.clear();
         m_goals.clear();
         m_subGUIs.clear();

@@ -2,7 +2,7 @@
 
 #include "engine/engine/foundation/Node.h"
 #include "mahjongg/menus/MenuManager.h"
-#include "mahjongg/menus/internal/FiniteAttribute.h"
+#include "mahjongg/menus/internal/MenuAttributes.h"
 
 namespace Menues {
 
@@ -32,8 +32,7 @@ bool MenuGUIGoal::Load(const Engine::XML::Node& node)
         if (const std::shared_ptr<MenuGUIGoal> source = m_manager->GetGUIGoalPrefab(prefab))
             CopyFrom(*source);
     }
-    bool clear = false;
-    if (node.GetAttribute(clear, L"CLEAR_ALIASES") && clear)
+    if (Internal::IsSet(node, L"CLEAR_ALIASES"))
         m_aliases.clear();
     std::wstring alias;
     if (node.GetAttribute(alias, L"ALIAS"))

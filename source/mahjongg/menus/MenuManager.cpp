@@ -14,7 +14,7 @@
 #include "mahjongg/menus/MenuActivateAction.h"
 #include "mahjongg/menus/MenuGUI.h"
 #include "mahjongg/menus/MenuGUIGoal.h"
-#include "mahjongg/menus/internal/FiniteAttribute.h"
+#include "mahjongg/menus/internal/MenuAttributes.h"
 #include "mahjongg/menus/internal/MenuNesting.h"
 
 namespace Menues {

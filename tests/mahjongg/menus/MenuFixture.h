@@ -13,6 +13,7 @@
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/TimeMeasure.h"
 #include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUITestSupport.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/menus/Menu.h"
@@ -20,12 +21,7 @@
 
 namespace MenuTest {
 
-inline Engine::XML::Node Parse(std::wstring_view text)
-{
-    Engine::XML::Node node;
-    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
-    return node;
-}
+using GUITest::Parse;
 
 // A window whose goal ON blends at the given speed (1 / speed seconds at menu speed 1) and whose
 // goal OFF at the same speed.

@@ -1,6 +1,5 @@
 #pragma once
-// Numbers of the menu files that scale times and speeds: a value that is not finite would make
-// every blend and delay of a screen undefined, so it is refused and the default kept.
+// Reading the menu files' attributes.
 
 #include <cmath>
 #include <string>
@@ -11,6 +10,16 @@
 
 namespace Menues::Internal {
 
+// A switch that is on only when the attribute is there and true ("CLEAR_..." keys).
+inline bool IsSet(const Engine::XML::Node& node, const wchar_t* key)
+{
+    bool set = false;
+    node.GetAttribute(set, key);
+    return set;
+}
+
+// Numbers that scale times and speeds: a value that is not finite would make every blend and
+// delay of a screen undefined, so it is refused and the default kept.
 // False, leaving the value, when the attribute is missing; a value that is not a finite number
 // is refused with a warning naming the key and the method.
 template <class Number>
