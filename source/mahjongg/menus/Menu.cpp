@@ -5,6 +5,7 @@
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
+#include "mahjongg/menus/MenuAction.h"
 #include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/menus/internal/MenuAttributes.h"
 #include "mahjongg/menus/internal/MenuNesting.h"
@@ -75,6 +76,8 @@ bool Menu::Load(const Engine::XML::Node& node)
         m_deactivateActions.clear();
     if (Internal::IsSet(node, L"CLEAR_GUIS"))
         m_guis.clear();
+    if (Internal::IsSet(node, L"CLEAR_MENU_ACTION"))
+        m_actions.clear();
     for (const Engine::XML::Node* child : node.GetChildren(L"ON_ACTIVATE"))
         m_activateActions.emplace_back(m_manager, *child);
     if (m_activateActions.empty() || Internal::IsSet(node, L"CREATE_DEFAULT_ON_ACTIVATEACTION")) {
@@ -92,6 +95,13 @@ bool Menu::Load(const Engine::XML::Node& node)
         if (!AddGUI(MenuGUI(m_manager, *child)))
             break;
     }
+    for (const Engine::XML::Node* child : node.GetChildren(L"MENU_ACTION")) {
+        auto action = std::make_shared<MenuAction>(m_manager);
+        action->Load(*child);
+        if (m_manager != nullptr && !m_manager->ChargeElements(action->CountNested()))
+            break;
+        m_actions.push_back(std::move(action));
+    }
     node.GetAttribute(m_id, L"MENU_ID");
     return true;
 }
@@ -106,6 +116,11 @@ void Menu::CopyFrom(const Menu& other)
     m_state = other.m_state;
     m_transition = other.m_transition;
     m_countdown = other.m_countdown;
+    for (const auto& action : other.m_actions) {
+        if (m_manager != nullptr && !m_manager->ChargeElements(action->CountNested()))
+            break;
+        m_actions.push_back(std::make_shared<MenuAction>(*action));
+    }
     for (const MenuGUI& gui : other.m_guis) {
         if (!AddGUI(gui))
             break;
@@ -278,6 +293,14 @@ bool Menu::SetActionsState(std::int32_t value)
     if (value == m_actionsState)
         return false;
     m_actionsState = value;
+    const std::int32_t state = m_state;
+    for (std::size_t i = 0; i < m_actions.size() && m_state == state; ++i) {
+        const std::shared_ptr<MenuAction> action = m_actions[i];
+        if (value == 1)
+            action->SetActive();
+        else
+            action->SetInActive();
+    }
     return true;
 }
 
@@ -307,6 +330,10 @@ void Menu::SetDeActivateGoal(const std::wstring& goal, std::int32_t notFoundRule
 
 void Menu::Update(double step)
 {
+    for (std::size_t i = 0; i < m_actions.size(); ++i) {
+        const std::shared_ptr<MenuAction> action = m_actions[i];
+        action->Update(step);
+    }
     for (MenuGUI& gui : m_guis)
         gui.Update(step);
     if (m_state != 1 || m_countdown < 0.0f)

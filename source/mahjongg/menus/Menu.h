@@ -17,6 +17,7 @@ class Node;
 
 namespace Menues {
 
+class MenuAction;
 class MenuManager;
 
 // One screen of the game: its GUIs, and the activation actions that say what activating or
@@ -34,7 +35,7 @@ public:
     // action. Always true.
     bool Load(const Engine::XML::Node& node) override;
     // The id, both activation-action lists, state, transition, countdown, and copies of the
-    // GUIs (menu actions come with the actions).
+    // menu actions and the GUIs.
     void CopyFrom(const Menu& other);
 
     // Activation and deactivation with a speed as the menus take it; an already active (or
@@ -59,6 +60,7 @@ public:
     const std::vector<MenuGUI>& GetGUIs() const { return m_guis; }
     const std::vector<MenuActivateAction>& GetActivateActions() const { return m_activateActions; }
     const std::vector<MenuActivateAction>& GetDeactivateActions() const { return m_deactivateActions; }
+    const std::vector<std::shared_ptr<MenuAction>>& GetMenuActions() const { return m_actions; }
 
 private:
 
@@ -81,6 +83,7 @@ private:
     std::int32_t m_actionsState = 0;
     bool m_pendingActivateOverride = false;
     bool m_pendingDeactivateOverride = false;
+    std::vector<std::shared_ptr<MenuAction>> m_actions;
     std::vector<MenuGUI> m_guis;
     float m_countdown = -1.0f;
 };

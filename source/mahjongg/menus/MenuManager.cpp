@@ -11,9 +11,12 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/text/TextManager.h"
+#include "mahjongg/menus/IMenuActionChild.h"
+#include "mahjongg/menus/MenuAction.h"
 #include "mahjongg/menus/MenuActivateAction.h"
 #include "mahjongg/menus/MenuGUI.h"
 #include "mahjongg/menus/MenuGUIGoal.h"
+#include "mahjongg/menus/MenuTriggerConstraint.h"
 #include "mahjongg/menus/internal/MenuAttributes.h"
 #include "mahjongg/menus/internal/MenuNesting.h"
 
@@ -67,6 +70,9 @@ MenuManager::~MenuManager()
     m_activateActionPrefabs.clear();
     m_guiPrefabs.clear();
     m_guiGoalPrefabs.clear();
+    m_menuActionPrefabs.clear();
+    m_actionChildPrefabs.clear();
+    m_triggerPrefabs.clear();
     m_history.clear();
     m_active.reset();
     Clear();
@@ -135,6 +141,25 @@ void MenuManager::Load(const Engine::XML::Node& node)
 
 void MenuManager::LoadPrefabs(const Engine::XML::Node& prefab)
 {
+    for (const Engine::XML::Node* element : GroupElements(prefab, L"TRIGGERS", L"TRIGGER")) {
+        auto trigger = MenuTriggerConstraint::CreateFromNode(this, *element);
+        if (!ChargeElements(trigger->CountNested()))
+            return;
+        m_triggerPrefabs[trigger->GetName()] = trigger;
+    }
+    for (const Engine::XML::Node* element : GroupElements(prefab, L"ACTION_CHILDS", L"ACTION_CHILD")) {
+        auto child = IMenuActionChild::CreateFromNode(this, *element);
+        if (!ChargeElements(child->CountNested()))
+            return;
+        m_actionChildPrefabs[child->GetName()] = child;
+    }
+    for (const Engine::XML::Node* element : GroupElements(prefab, L"MENU_ACTIONS", L"MENU_ACTION")) {
+        auto action = std::make_shared<MenuAction>(this);
+        action->Load(*element);
+        if (!ChargeElements(action->CountNested()))
+            return;
+        m_menuActionPrefabs[action->GetName()] = action;
+    }
     for (const Engine::XML::Node* element : GroupElements(prefab, L"GUI_GOALS", L"GUI_GOAL")) {
         if (!ChargeElements(1))
             return;
@@ -321,6 +346,21 @@ std::size_t MenuManager::CollectMenus(std::vector<std::shared_ptr<Menu>>& menus,
         menu = GetItemAfter(&name);
     }
     return appended;
+}
+
+std::shared_ptr<MenuTriggerConstraint> MenuManager::GetTriggerPrefab(const std::wstring& name) const
+{
+    return FindIn(m_triggerPrefabs, name);
+}
+
+std::shared_ptr<IMenuActionChild> MenuManager::GetActionChildPrefab(const std::wstring& name) const
+{
+    return FindIn(m_actionChildPrefabs, name);
+}
+
+std::shared_ptr<MenuAction> MenuManager::GetMenuActionPrefab(const std::wstring& name) const
+{
+    return FindIn(m_menuActionPrefabs, name);
 }
 
 std::shared_ptr<MenuGUIGoal> MenuManager::GetGUIGoalPrefab(const std::wstring& name) const

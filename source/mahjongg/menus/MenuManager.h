@@ -21,9 +21,12 @@ class Node;
 
 namespace Menues {
 
+class IMenuActionChild;
+class MenuAction;
 class MenuActivateAction;
 class MenuGUI;
 class MenuGUIGoal;
+class MenuTriggerConstraint;
 
 // Every screen of the game is a menu, and every screen change goes through here. The manager
 // reads the menu files, owns the menus by name, keeps pools of prefab elements that later
@@ -79,6 +82,9 @@ public:
     bool GetTriggersWaitForInitialInput() const { return m_triggersWaitForInitialInput; }
 
     // The prefab pools; empty when the name is absent.
+    std::shared_ptr<MenuTriggerConstraint> GetTriggerPrefab(const std::wstring& name) const;
+    std::shared_ptr<IMenuActionChild> GetActionChildPrefab(const std::wstring& name) const;
+    std::shared_ptr<MenuAction> GetMenuActionPrefab(const std::wstring& name) const;
     std::shared_ptr<MenuGUIGoal> GetGUIGoalPrefab(const std::wstring& name) const;
     std::shared_ptr<MenuGUI> GetGUIPrefab(const std::wstring& name) const;
     std::shared_ptr<MenuActivateAction> GetActivateActionPrefab(const std::wstring& name) const;
@@ -103,6 +109,9 @@ private:
     std::shared_ptr<Menu> m_active;
     std::int32_t m_historyIndex = -1;
     std::vector<std::shared_ptr<Menu>> m_history;
+    Pool<MenuTriggerConstraint> m_triggerPrefabs;
+    Pool<IMenuActionChild> m_actionChildPrefabs;
+    Pool<MenuAction> m_menuActionPrefabs;
     Pool<MenuGUIGoal> m_guiGoalPrefabs;
     Pool<MenuGUI> m_guiPrefabs;
     Pool<MenuActivateAction> m_activateActionPrefabs;
