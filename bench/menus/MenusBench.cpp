@@ -53,10 +53,10 @@ std::wstring ScreenGUI(int screen)
     std::wstring first;
     std::wstring second;
     for (int i = 0; i < kScreenWindows; ++i)
-        (i < kScreenWindows / 2 ? first : second) += L"|" + WindowName(screen, i);
-    return L"<GUI PREFAB=\"SCREEN\"><GUI PREFAB=\"SCREEN\"><GUIWINDOWS>\"" + first +
-           L"|\"</GUIWINDOWS></GUI><GUI PREFAB=\"SCREEN\"><GUIWINDOWS>\"" + second +
-           L"|\"</GUIWINDOWS><GUI_GOAL PREFAB=\"IN_LATE\"/></GUI></GUI>";
+        (i < kScreenWindows / 2 ? first : second) += L"\"|" + WindowName(screen, i) + L"|\"";
+    return L"<GUI PREFAB=\"SCREEN\"><GUI PREFAB=\"SCREEN\"><GUIWINDOWS>" + first +
+           L"</GUIWINDOWS></GUI><GUI PREFAB=\"SCREEN\"><GUIWINDOWS>" + second +
+           L"</GUIWINDOWS><GUI_GOAL PREFAB=\"IN_LATE\"/></GUI></GUI>";
 }
 
 std::wstring MenuFile()
