@@ -4,7 +4,10 @@
 //     budget 20 ms;
 //   - SetActiveMenu between two screens of 40 windows each, at speed 1 (every window blends):
 //     budget 100 us;
-//   - MenuManager::Update over 20 menus while a change is pending on the screens: budget 20 us.
+//   - MenuManager::Update over 20 menus while a change is pending on the screens: budget 20 us;
+//   - one menu update checking 300 armed click triggers in a new input frame: budget 50 us;
+//   - a click through a trigger to an action whose three children play a sound, throw an event
+//     and change the screen: budget 200 us.
 // Medians of rounds, wall time.
 
 #include <cstdio>
@@ -13,6 +16,8 @@
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/input/InputFrameCounter.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/resources/NodeFile.h"
@@ -26,6 +31,9 @@ constexpr int kMenus = 20;
 constexpr double kLoadBudgetMs = 20.0;
 constexpr double kSwitchBudgetUs = 100.0;
 constexpr double kUpdateBudgetUs = 20.0;
+constexpr int kTriggers = 300;
+constexpr double kTriggersBudgetUs = 50.0;
+constexpr double kClickBudgetUs = 200.0;
 
 std::wstring WindowName(int screen, int i)
 {
@@ -72,6 +80,21 @@ std::wstring MenuFile()
     return file + L"</MENUS>";
 }
 
+// A menu with 300 actions armed on click triggers over the first screen's windows, and a menu
+// whose one button changes to it through three children.
+std::wstring ActionFile()
+{
+    std::wstring file = L"<MENUS><MENU NAME=\"ARMED\">";
+    for (int i = 0; i < kTriggers; ++i) {
+        file += L"<MENU_ACTION><TRIGGER MODE=\"GUI_ACTION1\"><GUIWINDOWS>\"|" + WindowName(0, i % kScreenWindows) +
+                L"|\"</GUIWINDOWS></TRIGGER><ACTION_CHILD TYPE=\"THROW_EVENT\" EVENT_NAME=\"E\"/></MENU_ACTION>";
+    }
+    file += L"</MENU><MENU NAME=\"BUTTON\"><MENU_ACTION><TRIGGER MODE=\"GUI_ACTION1\"><GUIWINDOWS>\"|" +
+            WindowName(1, 0) + L"|\"</GUIWINDOWS></TRIGGER><ACTION_CHILD TYPE=\"PLAY_SOUND\" SOUND=\"KLICK\"/>"
+            L"<ACTION_CHILD TYPE=\"THROW_EVENT\" EVENT_NAME=\"PRESSED\"/><ACTION_CHILD MENU=\"M0\"/></MENU_ACTION></MENU>";
+    return file + L"</MENUS>";
+}
+
 // The files are plain ASCII: read as UTF-8.
 CoreTest::Bytes Ascii(const std::wstring& text)
 {
@@ -107,6 +130,21 @@ int main()
     });
     manager.SetActiveMenu(L"M1", 1.0);
     const double updateUs = BenchSupport::MedianUs(201, [&manager] { manager.Update(0.001); });
+
+    Engine::XML::Node actions;
+    Engine::XML::NodeFile::Deserialize(actions, ActionFile());
+    manager.Load(actions);
+    manager.ActivateMenu(L"ARMED", 0.0);
+    const double triggersUs = BenchSupport::MedianUs(201, [&manager] {
+        ++Engine::InputFrameCounter;
+        manager.Update(0.001);
+    });
+    const auto button = gui.FindWindow(WindowName(1, 0));
+    const double clickUs = BenchSupport::MedianUs(101, [&manager, &button] {
+        manager.SetActiveMenu(L"BUTTON", 0.0);
+        ++Engine::InputFrameCounter;
+        button->sigClick.emit(button.get(), Engine::CursorAction::ACTION1);
+    });
     Engine::FileSystems::Instance().Remove(files);
 
     bool ok = BenchSupport::ReportBudget("menus", "LoadFiles of 20 menus and 80 windows", loadUs / 1000.0,
@@ -114,5 +152,8 @@ int main()
     ok = BenchSupport::ReportBudget("menus", "SetActiveMenu between two 40-window screens", switchUs,
                                     kSwitchBudgetUs) && ok;
     ok = BenchSupport::ReportBudget("menus", "Update of 20 menus with changes pending", updateUs, kUpdateBudgetUs) && ok;
+    ok = BenchSupport::ReportBudget("menus", "update checking 300 armed triggers", triggersUs, kTriggersBudgetUs) && ok;
+    ok = BenchSupport::ReportBudget("menus", "click to an action of three children and a screen change", clickUs,
+                                    kClickBudgetUs) && ok;
     return ok ? 0 : 1;
 }

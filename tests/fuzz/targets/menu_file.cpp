@@ -2,13 +2,21 @@
 // holds four windows "W0" to "W3" with the goals "ON" and "OFF", the text and GUI files it names
 // served from memory; then every menu made active at a speed and at once, the menus updated,
 // the history walked back and forth, events thrown, and each menu activated and deactivated
-// alone. The input is cut at each "\n==>\n" into the menu file and files "1.xml", "2.xml", ...
+// alone; between them the windows are clicked, double-clicked, focused and their texts
+// changed, and the control "FUZZ_CONTROL" starts, holds and stops, over a few input frames.
+// The input is cut at each "\n==>\n" into the menu file and files "1.xml", "2.xml", ...
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/input/InputControl.h"
+#include "engine/engine/input/InputControllerManager.h"
+#include "engine/engine/input/InputFrameCounter.h"
+#include "engine/engine/input/ProcessedList.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/MemoryFiles.h"
@@ -28,12 +36,43 @@ std::wstring Windows()
     return windows + L"</GUI>";
 }
 
+// What a player does in an input frame: every window clicked with both buttons, double-clicked,
+// focused and unfocused, its text changed; the control started, held and stopped.
+void Play(Engine::GUISystem& gui, Engine::InputControl* control)
+{
+    ++Engine::InputFrameCounter;
+    for (const auto& window : gui.GetWindows()) {
+        for (const auto action : {Engine::CursorAction::ACTION1, Engine::CursorAction::ACTION2}) {
+            window->sigClick.emit(window.get(), action);
+            window->sigDoubleClick.emit(window.get(), action);
+        }
+        window->sigFocusGained.emit(window.get());
+        window->GetText().SignalTextChanged.emit(window.get());
+        window->sigFocusLost.emit(window.get());
+    }
+    if (control == nullptr)
+        return;
+    Engine::InputControllerManager& controls = *Engine::MyEngine::Instance().GetInputControllerManager();
+    Engine::ProcessedList processed;
+    controls.NotifyControlStart(*control, processed);
+    ++Engine::InputFrameCounter;
+    controls.NotifyControlHold(*control, processed);
+    controls.NotifyControlStop(*control, processed);
+}
+
 void Run(Fuzz::Bytes input)
 {
     const std::vector<Fuzz::Bytes> pieces = Fuzz::Split(input, "\n==>\n");
     Fuzz::RegisteredFiles files;
     files->Put(L"menu_fuzz.mnu", std::vector<std::uint8_t>(pieces.front().begin(), pieces.front().end()));
     files->PutNumbered(pieces, 8, {L".xml"});
+
+    Engine::InputControllerManager& controls = *Engine::MyEngine::Instance().GetInputControllerManager();
+    Engine::XML::Node controlFile;
+    Engine::XML::NodeFile::Deserialize(
+        controlFile, L"<INPUT><CONTROL NAME=\"FUZZ_CONTROL\"><KOMBO><KEY_KOMBO>\"|0x41|\"</KEY_KOMBO></KOMBO></CONTROL></INPUT>");
+    controls.Load(controlFile);
+    const std::shared_ptr<Engine::InputControl> control = controls.GetInputControl(L"FUZZ_CONTROL");
 
     Engine::GUISystem gui;
     Engine::XML::Node windows;
@@ -49,7 +88,10 @@ void Run(Fuzz::Bytes input)
     for (const std::wstring& name : names) {
         manager.SetActiveMenu(name, 1.0);
         manager.Update(0.3);
+        Play(gui, control.get());
+        manager.Update(0.3);
         manager.SetActiveMenu(name, 0.0);
+        Play(gui, control.get());
         manager.Update(0.3);
         manager.ThrowEvent(name);
     }
