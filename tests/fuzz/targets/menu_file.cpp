@@ -70,7 +70,7 @@ void Run(Fuzz::Bytes input)
     Engine::InputControllerManager& controls = *Engine::MyEngine::Instance().GetInputControllerManager();
     Engine::XML::Node controlFile;
     Engine::XML::NodeFile::Deserialize(
-        controlFile, L"<INPUT><CONTROL NAME=\"FUZZ_CONTROL\"><KOMBO><KEY_KOMBO>\"|0x41|\"</KEY_KOMBO></KOMBO></CONTROL></INPUT>");
+        controlFile, L"<INPUT><CONTROL NAME=\"FUZZ_CONTROL\"><KOMBO><KEYCOMBO>\"|VKC_A|\"</KEYCOMBO></KOMBO></CONTROL></INPUT>");
     controls.Load(controlFile);
     const std::shared_ptr<Engine::InputControl> control = controls.GetInputControl(L"FUZZ_CONTROL");
 

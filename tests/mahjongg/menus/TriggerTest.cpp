@@ -56,7 +56,7 @@ struct TriggerRig {
     {
         Engine::InputFrameCounter = 5;
         Engine::MyEngine::Instance().GetInputControllerManager()->Load(Parse(
-            L"<INPUT><CONTROL NAME=\"CONTROL_A\"><KOMBO><KEY_KOMBO>\"|0x41|\"</KEY_KOMBO></KOMBO></CONTROL></INPUT>"));
+            L"<INPUT><CONTROL NAME=\"CONTROL_A\"><KOMBO><KEYCOMBO>\"|VKC_A|\"</KEYCOMBO></KOMBO></CONTROL></INPUT>"));
         control = Engine::MyEngine::Instance().GetInputControllerManager()->GetInputControl(L"CONTROL_A");
         screen.Load(std::wstring(L"<MENUS TRIGGERS_WAIT_FOR_INITIAL_INPUT=\"") + (waitForInitialInput ? L"1" : L"0") +
                     L"\"/>");
