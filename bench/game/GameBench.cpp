@@ -251,6 +251,8 @@ int main(int argc, char** argv)
     if (mkdtemp(folder) == nullptr)
         return 2;
     setenv("XDG_DATA_HOME", folder, 1);
+    // Every start deals the same board.
+    setenv("VERDALUNE_SEED", "0", 1);
     // The game runs in a mirror of the content folder without the intro clip and the branding
     // images: the start is timed to the game's own first frame, not the video's or the images'.
     // The splash screen's loading frames are part of it; a second mirror without "splash.spl"

@@ -225,7 +225,9 @@ int main(int argc, char** argv)
         if (name != "intro.wmv" && name != "Logs")
             std::filesystem::create_symlink(entry.path(), withoutIntro / name);
     }
-    const std::vector<std::string> common = {std::string("XDG_DATA_HOME=") + folder, "ALSOFT_DRIVERS=null"};
+    // Every run deals the same board.
+    const std::vector<std::string> common = {std::string("XDG_DATA_HOME=") + folder, "ALSOFT_DRIVERS=null",
+                                             "VERDALUNE_SEED=0"};
 
     struct Screen {
         std::string name;

@@ -99,10 +99,13 @@ void BaseStatistik::ApplyChange(const StatistikChange& change)
     if (!change.forward)
         return;
     const StatistikChange& onward = difference ? *difference : change;
-    if (m_parent != nullptr && m_forward)
+    if (m_parent != nullptr && m_forward) {
         m_parent->ApplyChange(onward);
-    else
-        m_pending.push_back(onward);
+        return;
+    }
+    m_pending.push_back(onward);
+    if (m_parent == nullptr && m_pending.size() > kRootChanges)
+        m_pending.pop_front();
 }
 
 double BaseStatistik::FromChildren(const std::wstring& name, std::int32_t changeType, double v) const
@@ -131,7 +134,7 @@ double BaseStatistik::FromChildren(const std::wstring& name, std::int32_t change
 
 void BaseStatistik::FlushPending()
 {
-    std::vector<StatistikChange> held;
+    std::deque<StatistikChange> held;
     held.swap(m_pending);
     if (m_parent == nullptr)
         return;

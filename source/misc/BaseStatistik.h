@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -22,7 +24,9 @@ namespace Misc {
 // and the player's totals in one call.
 //
 // A change goes to the parent at once, or waits in the pending list while forwarding is off
-// until FlushPending; a root keeps every change that reached it in its pending list. Overrides,
+// until FlushPending; a root keeps the latest kRootChanges changes that reached it in its
+// pending list, dropping the oldest, since it has no one to hand them to while a game records
+// every move (its values take every change all the same). Overrides,
 // read from the statistic's node, replace the rule of every change of their name applied here;
 // the parent still receives the change as it arrived.
 //
@@ -36,6 +40,9 @@ public:
         // Only persisted entries are saved.
         bool persist = true;
     };
+
+    // Changes a root's pending list holds at most.
+    static constexpr std::size_t kRootChanges = 1000;
 
     BaseStatistik() = default;
     // The same parent (joining its children, so it counts in the parent's *_SUBS rules), the
@@ -73,7 +80,7 @@ public:
     const std::set<BaseStatistik*>& GetChildren() const { return m_children; }
     const std::map<std::wstring, ValueEntry>& GetValues() const { return m_values; }
     const std::map<std::wstring, std::int32_t>& GetOverrides() const { return m_overrides; }
-    const std::vector<StatistikChange>& GetPendingChanges() const { return m_pending; }
+    const std::deque<StatistikChange>& GetPendingChanges() const { return m_pending; }
     bool IsForwarding() const { return m_forward; }
     // Off: changes wait in the pending list for FlushPending instead of reaching the parent.
     void SetForwarding(bool forward) { m_forward = forward; }
@@ -86,7 +93,7 @@ private:
     // Ordered by address: the order in which the *_SUBS rules visit them.
     std::set<BaseStatistik*> m_children;
     std::map<std::wstring, ValueEntry> m_values;
-    std::vector<StatistikChange> m_pending;
+    std::deque<StatistikChange> m_pending;
     bool m_forward = true;
     std::map<std::wstring, std::int32_t> m_overrides;
 };

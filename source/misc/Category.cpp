@@ -200,6 +200,7 @@ void Category::SetProfilManager(std::shared_ptr<BaseProfilManager> manager)
         m_profilManager = manager;
         const Engine::XML::Node* global =
             m_profilManager && !m_saveName.empty() ? m_profilManager->GetGlobalVariables().GetChild(m_saveName) : nullptr;
+        ForgetKeptGlobalStates();
         if (global != nullptr)
             LoadGlobalState(*global);
         else if (m_item)
@@ -255,14 +256,24 @@ void Category::ResetProfileState()
 {
     if (m_item)
         m_item->ResetProfileState();
+    m_keptProfileStates.clear();
     for (const Ptr& sub : GetAll()) {
         if (!sub->m_saveRoot)
             sub->ResetProfileState();
     }
 }
 
+void Category::ForgetKeptGlobalStates()
+{
+    m_keptGlobalStates.clear();
+    for (const Ptr& sub : GetAll()) {
+        if (!sub->m_saveRoot)
+            sub->ForgetKeptGlobalStates();
+    }
+}
+
 template <class LoadOne>
-void Category::LoadChildren(const Engine::XML::Node& node, LoadOne loadOne)
+void Category::LoadChildren(const Engine::XML::Node& node, KeptStates& kept, LoadOne loadOne)
 {
     for (const Engine::XML::Node* child : node.GetChildren(m_saveName)) {
         const Engine::XML::Attribute* name = child->FindAttribute(L"NAME");
@@ -270,14 +281,20 @@ void Category::LoadChildren(const Engine::XML::Node& node, LoadOne loadOne)
             continue;
         if (const Ptr sub = Get(name->GetText()))
             loadOne(*sub, *child);
+        else
+            kept.insert_or_assign(name->GetText(), *child);
     }
 }
 
 template <class SaveOne>
-void Category::SaveChildren(Engine::XML::Node& node, SaveOne saveOne) const
+void Category::SaveChildren(Engine::XML::Node& node, const KeptStates& kept, SaveOne saveOne) const
 {
     if (m_saveLeafs) {
+        auto next = kept.begin();
+        const Engine::Utf16Less less;
         for (const Ptr& sub : GetAll()) {
+            for (; next != kept.end() && less(next->first, sub->GetName()); ++next)
+                node.AddChild(next->second);
             if (sub->m_saveRoot)
                 continue;
             Engine::XML::Node child(m_saveName);
@@ -285,6 +302,8 @@ void Category::SaveChildren(Engine::XML::Node& node, SaveOne saveOne) const
             if (!child.IsEmpty(true))
                 node.AddChild(std::move(child));
         }
+        for (; next != kept.end(); ++next)
+            node.AddChild(next->second);
     }
     if (!node.IsEmpty(true))
         Engine::NamedObject::Save(node);
@@ -296,14 +315,16 @@ void Category::LoadProfileState(const Engine::XML::Node& node)
         m_item->ResetProfileState();
         m_item->LoadProfileState(node);
     }
-    LoadChildren(node, [](Category& sub, const Engine::XML::Node& child) { sub.LoadProfileState(child); });
+    LoadChildren(node, m_keptProfileStates,
+                 [](Category& sub, const Engine::XML::Node& child) { sub.LoadProfileState(child); });
 }
 
 void Category::SaveProfileState(Engine::XML::Node& node) const
 {
     if (m_item)
         m_item->SaveProfileState(node);
-    SaveChildren(node, [](const Category& sub, Engine::XML::Node& child) { sub.SaveProfileState(child); });
+    SaveChildren(node, m_keptProfileStates,
+                 [](const Category& sub, Engine::XML::Node& child) { sub.SaveProfileState(child); });
 }
 
 void Category::LoadGlobalState(const Engine::XML::Node& node)
@@ -312,14 +333,16 @@ void Category::LoadGlobalState(const Engine::XML::Node& node)
         m_item->ResetProfileState();
         m_item->LoadGlobalState(node);
     }
-    LoadChildren(node, [](Category& sub, const Engine::XML::Node& child) { sub.LoadGlobalState(child); });
+    LoadChildren(node, m_keptGlobalStates,
+                 [](Category& sub, const Engine::XML::Node& child) { sub.LoadGlobalState(child); });
 }
 
 void Category::SaveGlobalState(Engine::XML::Node& node) const
 {
     if (m_item)
         m_item->SaveGlobalState(node);
-    SaveChildren(node, [](const Category& sub, Engine::XML::Node& child) { sub.SaveGlobalState(child); });
+    SaveChildren(node, m_keptGlobalStates,
+                 [](const Category& sub, Engine::XML::Node& child) { sub.SaveGlobalState(child); });
 }
 
 int Category::onActiveProfilChanged(ProfilPtr now, ProfilPtr old)

@@ -1,17 +1,16 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/engine/foundation/BaseManagerSharedPtr.h"
 #include "engine/engine/foundation/NamedObject.h"
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/ReadableTypeName.h"
 #include "engine/engine/foundation/SigSlot.h"
-
-namespace Engine::XML {
-class Node;
-}
+#include "engine/engine/foundation/Utf16.h"
 
 namespace Misc {
 
@@ -36,7 +35,9 @@ class CategoryLoader;
 // the active profile's data node and in the profile manager's global data node, each as one
 // node named by its save name: the item's attributes, one child per sub-category that stores
 // anything (named by the containing category's save name, with the sub-category's "NAME"), and
-// "NAME" last; a node that would be empty is not written. It follows the active profile: on a
+// "NAME" last; a node that would be empty is not written. A child node naming a sub-category
+// the content no longer has is kept as it was read and written back unchanged, among the others
+// in name order, so a player's state outlives a content change. It follows the active profile: on a
 // change it stores into the old one, then resets and loads from the new one; it stores again
 // before the profile file is written and when it is destroyed. A save root with an empty save
 // name stores and loads nothing: an empty name would stand for every node of the profile.
@@ -88,11 +89,12 @@ public:
     void SetProfil(ProfilPtr profil);
     // A save root with a profile writes its state into the profile and the manager.
     void StoreState();
-    // The items of this category and of the descendants up to the next save roots.
+    // The items of this category and of the descendants up to the next save roots, and the
+    // profile's states kept for sub-categories the content does not have.
     void ResetProfileState();
     // Resets the own item, reads it from the node and hands each child node named by the save
-    // name to the direct sub-category its "NAME" names. Sub-categories it names nothing for
-    // keep their state.
+    // name to the direct sub-category its "NAME" names; one that names none is kept (replacing
+    // one kept under that name). Sub-categories it names nothing for keep their state.
     void LoadProfileState(const Engine::XML::Node& node);
     void SaveProfileState(Engine::XML::Node& node) const;
     void LoadGlobalState(const Engine::XML::Node& node);
@@ -126,11 +128,18 @@ private:
     // Both change the item's flag and announce it only when it changes.
     static void Activate(Category& category);
     static void Deactivate(Category& category);
-    // The node's children named by the save name, each to the sub-category it names.
+    // Child nodes by "NAME", for sub-categories the content does not have.
+    using KeptStates = std::map<std::wstring, Engine::XML::Node, Engine::Utf16Less>;
+
+    // The node's children named by the save name, each to the sub-category it names; the others
+    // into kept.
     template <class LoadOne>
-    void LoadChildren(const Engine::XML::Node& node, LoadOne loadOne);
+    void LoadChildren(const Engine::XML::Node& node, KeptStates& kept, LoadOne loadOne);
+    // The sub-categories' nodes and the kept ones, in name order.
     template <class SaveOne>
-    void SaveChildren(Engine::XML::Node& node, SaveOne saveOne) const;
+    void SaveChildren(Engine::XML::Node& node, const KeptStates& kept, SaveOne saveOne) const;
+    // Empties the kept global states here and below, up to the next save roots.
+    void ForgetKeptGlobalStates();
     void DisconnectFromManager();
 
     std::shared_ptr<BaseCategoryItem> m_item;
@@ -145,6 +154,8 @@ private:
     std::wstring m_varName;
     std::wstring m_nodeTag;
     std::wstring m_saveName;
+    KeptStates m_keptProfileStates;
+    KeptStates m_keptGlobalStates;
 };
 
 } // namespace Misc

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
@@ -156,7 +157,7 @@ TEST(BaseStatistik, ChangesActByTheirRuleAndTravelUpTheTree)
 
 namespace {
 
-std::vector<std::wstring> Describe(const std::vector<StatistikChange>& changes)
+std::vector<std::wstring> Describe(const std::deque<StatistikChange>& changes)
 {
     std::vector<std::wstring> texts;
     for (const StatistikChange& change : changes)
@@ -185,6 +186,37 @@ TEST(BaseStatistik, ARootCollectsWhatReachedItAndFlushingOnlyEmptiesIt)
     EXPECT_EQ(tree.root.GetValue(L"SCORE"), 20);
     EXPECT_EQ(tree.root.GetValue(L"GAMES"), 1);
     EXPECT_FALSE(tree.mid.HasValue(L"LOCAL"));
+}
+
+// A game records every move: a root holds only the latest changes, while its values take them
+// all, and its node is the one a single change of the sum gives.
+TEST(BaseStatistik, ARootKeepsItsSumsAndOnlyTheLatestChanges)
+{
+    Tree tree;
+    constexpr int kChanges = static_cast<int>(BaseStatistik::kRootChanges) + 5;
+    tree.leafA.SetForwarding(false);
+    for (int i = 1; i <= kChanges; ++i)
+        tree.leafA.ChangeValue(L"MOVES", i, StatistikChangeType::INCREMENT, true);
+    // A statistic with a parent holds every change for its flush.
+    EXPECT_EQ(tree.leafA.GetPendingChanges().size(), static_cast<std::size_t>(kChanges));
+    tree.leafA.FlushPending();
+
+    const std::deque<StatistikChange>& kept = tree.root.GetPendingChanges();
+    ASSERT_EQ(kept.size(), BaseStatistik::kRootChanges);
+    EXPECT_EQ(kept.front().value, 6.0);
+    EXPECT_EQ(kept.back().value, kChanges);
+    const double sum = kChanges * (kChanges + 1) / 2.0;
+    EXPECT_EQ(tree.root.GetValue(L"MOVES"), sum);
+    EXPECT_EQ(tree.mid.GetValue(L"MOVES"), sum);
+
+    BaseStatistik once;
+    once.ChangeValue(L"MOVES", sum, StatistikChangeType::INCREMENT, true);
+    Node saved(L"STATISTIK");
+    tree.root.Save(saved);
+    Node expected(L"STATISTIK");
+    once.Save(expected);
+    EXPECT_EQ(Attributes(saved), Attributes(expected));
+    EXPECT_TRUE(saved.GetChildNodes().empty());
 }
 
 TEST(BaseStatistik, WithoutForwardingChangesWaitForFlushPendingInOrder)

@@ -22,11 +22,21 @@ using Engine::XML::Node;
 using CategoryPtr = std::shared_ptr<Misc::Category>;
 using Manager = Misc::ProfilManager<Misc::BaseProfil>;
 
-// An item whose lock a test sets, and that reports its active signals.
+// An item whose lock a test sets, and that reports its active signals; it keeps a count of
+// plays ("PLAYS") in the global state.
 class FixtureItem : public Misc::BaseCategoryItem {
 public:
     using Misc::BaseCategoryItem::BaseCategoryItem;
     void Unlock(bool unlocked) { SetUnlocked(unlocked); }
+    void LoadGlobalState(const Node& node) override { node.GetAttribute(plays, L"PLAYS"); }
+    void SaveGlobalState(Node& node) const override
+    {
+        if (plays != 0)
+            node.AddAttribute(Engine::XML::Attribute(L"PLAYS", plays));
+    }
+    void ResetGlobalState() override { plays = 0; }
+
+    std::int32_t plays = 0;
 };
 
 // Items of the fixture class; the root's children are "CATEGORY" nodes.
@@ -388,6 +398,47 @@ TEST(Category, FollowsTheActiveProfileBackAndForth)
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(players.StoredOf(players.bert),
               L"CATS[NAME=ROOT,](CATS[NAME=A,](CATEGORY[UNLOCKED=1,NAME=A1,] ) CATS[UNLOCKED=1,NAME=B,] ) ");
+}
+
+// States stored for sub-categories the content no longer has (A0 below A, AA and Z at the
+// root, GONE in the global node) are written back as they were read, in name order among the
+// others; they belong to the profile they were read from.
+TEST(Category, KeepsTheStatesOfCategoriesTheContentNoLongerHas)
+{
+    Players players;
+    Node annas;
+    ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(
+        annas, LR"(<CATS NAME="ROOT"><CATS UNLOCKED="1" NAME="Z"/><CATS NAME="A"><CATEGORY UNLOCKED="1" NAME="A0">)"
+               LR"(<CATEGORY UNLOCKED="1" NAME="DEEP"/></CATEGORY></CATS><CATS UNLOCKED="1" NAME="AA" EXTRA="x"/>)"
+               LR"(<CATS NAME="GONE_TOO"/></CATS>)"));
+    players.anna->SetVariableNode(annas);
+    Node global;
+    ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(
+        global, LR"(<CATS NAME="ROOT"><CATS PLAYS="3" NAME="GONE"/><CATS PLAYS="2" NAME="B"/></CATS>)"));
+    players.manager->GetGlobalVariables().AddChild(global);
+
+    const CategoryPtr root = BuildTree(kTwoLevels);
+    root->SetProfilManager(players.manager);
+    EXPECT_EQ(ItemOf(*root, L"B").plays, 2);
+    ItemOf(*root, L"B").Unlock(true);
+    ++ItemOf(*root, L"B").plays;
+    root->StoreState();
+    const std::wstring annasNow =
+        L"CATS[NAME=ROOT,](CATS[NAME=A,](CATEGORY[UNLOCKED=1,NAME=A0,](CATEGORY[UNLOCKED=1,NAME=DEEP,] ) ) "
+        L"CATS[UNLOCKED=1,NAME=AA,EXTRA=x,] CATS[UNLOCKED=1,NAME=B,] CATS[NAME=GONE_TOO,] CATS[UNLOCKED=1,NAME=Z,] ) ";
+    EXPECT_EQ(players.StoredOf(players.anna), annasNow);
+    EXPECT_EQ(Compact(*players.manager->GetGlobalVariables().GetChild(L"CATS")),
+              L"CATS[NAME=ROOT,](CATS[PLAYS=3,NAME=B,] CATS[PLAYS=3,NAME=GONE,] )");
+
+    // Bert's state holds none of Anna's; hers stays as it was stored.
+    players.manager->SetActiveProfil(players.bert);
+    ItemOf(*root, L"A1").Unlock(true);
+    root->StoreState();
+    EXPECT_EQ(players.StoredOf(players.bert), L"CATS[NAME=ROOT,](CATS[NAME=A,](CATEGORY[UNLOCKED=1,NAME=A1,] ) ) ");
+    EXPECT_EQ(players.StoredOf(players.anna), annasNow);
+    players.manager->SetActiveProfil(players.anna);
+    root->StoreState();
+    EXPECT_EQ(players.StoredOf(players.anna), annasNow);
 }
 
 TEST(Category, SortsByCreationWithTheObjectIdOrder)

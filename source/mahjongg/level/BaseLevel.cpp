@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
@@ -14,6 +13,7 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/CameraGUISlot.h"
+#include "mahjongg/level/LevelRandom.h"
 #include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
@@ -23,13 +23,6 @@
 
 namespace Mahjongg {
 namespace {
-
-// The random orders of a shuffle; its sequence is no part of any contract.
-std::mt19937& ShuffleRandom()
-{
-    static thread_local std::mt19937 s_engine{std::random_device{}()};
-    return s_engine;
-}
 
 // Moves a tile flag from the tile that holds it to another; either may be none.
 void MoveFlag(Stein*& holder, Stein* tile, void (Stein::*set)(bool))
@@ -206,6 +199,11 @@ void BaseLevel::RemovePair(Stein* a, Stein* b)
 
 void BaseLevel::Update(double& elapsed)
 {
+    if (m_heldEnd) {
+        const EndReport end = *m_heldEnd;
+        m_heldEnd.reset();
+        LevelEnded.emit(end.points, end.won, end.tilesLeft);
+    }
     m_hintTimer -= static_cast<float>(elapsed);
     float blink = m_blinkValue.load(std::memory_order_relaxed);
     if (m_hintTimer > 0.0f) {
@@ -352,8 +350,11 @@ BaseLevel::ShuffleOutcome BaseLevel::ShuffleByMode(const TileList& remaining, fl
         }
         if (normal.size() % 2 != 0)
             normal.pop_back();
-        // Nothing to shuffle: the board stays as it is.
-        if (normal.empty() || untilMove(normal, kModeAttempts, kModeAttempts))
+        // Nothing the mode may move: the board stays as it is, and a board without a move is
+        // reported like any other the shuffle could not help.
+        if (normal.empty())
+            return m_state == LevelState::MIX_NEEDED ? ShuffleOutcome::GAVE_UP : ShuffleOutcome::FOUND;
+        if (untilMove(normal, kModeAttempts, kModeAttempts))
             return ShuffleOutcome::FOUND;
     }
     if (mode == MixMode::ONLY_NORMAL || mode == MixMode::GOAL_NORMAL_SEPARATE) {
@@ -414,7 +415,11 @@ void BaseLevel::Mix(float& timeScale, bool& flag)
     // After the end the points are reported: a shuffle would change them behind the report.
     if (!TakesHelp() || NeedsPointsFor(PointsEvent::MIX))
         return;
+    // The player hears the outcome once, here: the classic shuffle tells of a board it left
+    // without a move only when it runs on its own.
+    m_shuffleByPlayer = true;
     Shuffle(timeScale, flag);
+    m_shuffleByPlayer = false;
     NoMovesLeft.emit(m_moves.empty());
     ChangeStatistic(L"MIX", 1.0, Misc::StatistikChangeType::INCREMENT);
     m_points += m_options->GetSettings().points[PointsEvent::MIX];
@@ -534,6 +539,14 @@ bool BaseLevel::ConcludeAs(bool won)
         return false;
     m_state = won ? LevelState::WON : LevelState::LOST;
     return true;
+}
+
+void BaseLevel::ReportEnd(double points, bool won, std::uint32_t tilesLeft)
+{
+    if (m_building)
+        m_heldEnd = EndReport{points, won, tilesLeft};
+    else
+        LevelEnded.emit(points, won, tilesLeft);
 }
 
 bool BaseLevel::ForgetMoves()

@@ -91,7 +91,8 @@ public:
 
     // The virtual interface, in slot order.
     virtual void SkipAnimations(bool& extraStep) = 0;
-    // Hint timer, blink value, a redraw when time passed, then UpdateTime.
+    // An end decided while the kind was built is reported first (LevelEnded); then hint timer,
+    // blink value, a redraw when time passed, and UpdateTime.
     virtual void Update(double& elapsed);
     virtual void UpdateDebugText() = 0;
     virtual bool OnClick(const cml::vector2f& position) = 0;
@@ -260,6 +261,11 @@ protected:
     // In a running game the state becomes WON or LOST and true tells the kind to end it; after
     // the end nothing changes (false).
     bool ConcludeAs(bool won);
+    // The kinds' LevelEnded: at once, or, for an end decided while the kind is still being built
+    // (no one can listen yet), at the first Update.
+    void ReportEnd(double points, bool won, std::uint32_t tilesLeft);
+    // The last step of each kind's constructor: ends are reported at once from here on.
+    void FinishBuilding() { m_building = false; }
     // What the remaining tiles of a board say: won (true) when none is left, or no goal tile
     // while only goals count; lost (false) when fewer than two of them are free; nothing while
     // the game goes on.
@@ -282,10 +288,11 @@ protected:
     // The classic shuffle over the remaining tiles: ONLY_NORMAL shuffles the tiles that are no
     // goals (an even number of them), GOAL_NORMAL_SEPARATE the others and then the goals among
     // themselves, ALL every remaining tile; each mode tries seven times before it hands over to
-    // the next. checkMoves is the kind's move search, which leaves the state MIX_NEEDED when
-    // it found nothing. ALL gives up pairing from its sixth repetition and gives up after
-    // kMaxShuffleAttempts; it is not tried when anyPair says no arrangement can give a move.
-    // duration is when the last tile arrives.
+    // the next; when ONLY_NORMAL finds nothing it may move, nothing moves, and the outcome is
+    // GAVE_UP while no move exists. checkMoves is the kind's move search, which leaves the state
+    // MIX_NEEDED when it found nothing. ALL gives up pairing from its sixth repetition and gives
+    // up after kMaxShuffleAttempts; it is not tried when anyPair says no arrangement can give a
+    // move. duration is when the last tile arrives.
     ShuffleOutcome ShuffleByMode(const TileList& remaining, float& timeScale, const std::function<void()>& checkMoves,
                                  const std::function<bool()>& anyPair, float& duration);
     // Help costing points is refused while the points are below the event's (when the options
@@ -336,6 +343,18 @@ protected:
     std::uint32_t m_hintBlinks = 3;
     // The most kinds a deal draws its groups from (GroupLimitOf).
     std::uint32_t m_groupLimit = 0xFFFFFFFFu;
+    // While Mix runs the kind's Shuffle: Mix tells the player whether a move is left.
+    bool m_shuffleByPlayer = false;
+
+private:
+    struct EndReport {
+        double points;
+        bool won;
+        std::uint32_t tilesLeft;
+    };
+    bool m_building = true;
+    // An end ReportEnd held back until the first Update.
+    std::optional<EndReport> m_heldEnd;
 };
 
 } // namespace Mahjongg

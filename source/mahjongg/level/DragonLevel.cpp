@@ -161,6 +161,7 @@ DragonLevel::DragonLevel(LevelDescription& description, std::shared_ptr<Engine::
     DealIn(m_boardTiles);
     DealIn(m_dragonTiles);
     TakeSnapshot(true, true);
+    FinishBuilding();
 }
 
 DragonLevel::~DragonLevel()
@@ -335,7 +336,7 @@ void DragonLevel::EndGame(bool won)
 {
     const double shown = ScoreEnd(won);
     const auto left = static_cast<std::uint32_t>(m_allTiles.size() - m_removed.size());
-    LevelEnded.emit(won ? shown : 0.0, won, left);
+    ReportEnd(won ? shown : 0.0, won, left);
 }
 
 void DragonLevel::Lose()

@@ -69,6 +69,7 @@ Level::Level(LevelDescription& description, std::shared_ptr<Engine::GUIWindow> b
     ShuffleIfStuck();
     DealIn(m_tiles);
     TakeSnapshot(true, true);
+    FinishBuilding();
 }
 
 Level::~Level()
@@ -182,12 +183,12 @@ void Level::EndGame(bool won)
     const double shown = ScoreEnd(won);
     const auto left = static_cast<std::uint32_t>(
         std::count_if(m_tileList.begin(), m_tileList.end(), [](const Stein* tile) { return !tile->IsRemoved(); }));
-    LevelEnded.emit(shown, won, left);
+    ReportEnd(shown, won, left);
 }
 
 // Shuffles by the mode until a move exists. With no matching pair left at all no shuffle can
-// help, and the game is lost at once; when every attempt failed the player is told that no
-// move is left.
+// help, and the game is lost at once; when every attempt failed, or the mode may move none of
+// the tiles left, the player is told that no move is left.
 void Level::Shuffle(float& timeScale, bool&)
 {
     UpdateState();
@@ -200,9 +201,9 @@ void Level::Shuffle(float& timeScale, bool&)
         remaining, timeScale, [this] { checkZüge(); },
         [this] { return HasMatchingPair(m_tiles, *m_options->GetActualSteinSet()); }, duration);
     if (outcome == ShuffleOutcome::NO_PAIR) {
-        m_state = LevelState::LOST;
-        EndGame(false);
-    } else if (outcome == ShuffleOutcome::GAVE_UP) {
+        if (ConcludeAs(false))
+            EndGame(false);
+    } else if (outcome == ShuffleOutcome::GAVE_UP && !m_shuffleByPlayer) {
         NoMovesLeft.emit(true);
     }
     EndShuffle(remaining, duration, timeScale);
@@ -254,7 +255,8 @@ void Level::OnHover(const cml::vector2f& position)
 
 bool Level::StepSnapshots(std::int32_t delta)
 {
-    if (NeedsPointsFor(PointsEvent::UNDO))
+    // The end's points are reported: a step back would reopen a game already counted.
+    if (IsFinished() || NeedsPointsFor(PointsEvent::UNDO))
         return false;
     if (Misc::SnapshotObject::Step(delta) == 0)
         return false;

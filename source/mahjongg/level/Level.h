@@ -78,7 +78,7 @@ private:
     void Deal();
     // The move search with or without the refresh before it.
     void SearchMoves(bool refresh);
-    // Refused while the points are below "POINTS_UNDO"; an undo after the end is taken.
+    // Refused after the end (the end is reported) and while the points are below "POINTS_UNDO".
     bool StepSnapshots(std::int32_t delta) override;
 
     Tiles m_tiles;

@@ -151,9 +151,15 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
     m_areas[PLAYER].clear();
 
     std::int64_t stones = m_description.pharaoStoneCount;
+    if (stones < -1) {
+        if (s_log.IsEnabled(Engine::LogSeverity::WARN, Engine::LogLevel::L0))
+            Engine::Log(s_log, Engine::LogSeverity::WARN, Engine::LogLevel::L0).Get()
+                << kConstructor << L" PHARAO_STONE_COUNT " << stones << L" counts as -1";
+        stones = -1;
+    }
     if (stones == -1)
         stones = static_cast<std::int64_t>(m_places[FIELD].size());
-    if (stones < 0 || stones > kMaxStoneCount) {
+    if (stones > kMaxStoneCount) {
         if (s_log.IsEnabled(Engine::LogSeverity::WARN, Engine::LogLevel::L0))
             Engine::Log(s_log, Engine::LogSeverity::WARN, Engine::LogLevel::L0).Get()
                 << kConstructor << L" PHARAO_STONE_COUNT " << stones << L" dealt as " << kMaxStoneCount;
@@ -188,6 +194,7 @@ PharaoLevel::PharaoLevel(LevelDescription& description, std::shared_ptr<Engine::
 
     DealIn(m_allTiles);
     BeginPlayerTurn();
+    FinishBuilding();
 }
 
 PharaoLevel::~PharaoLevel()
@@ -933,7 +940,7 @@ void PharaoLevel::EndGame(bool won, std::int32_t reason)
         ShowTextBox.emit(true, *box);
     }
     const double shown = ScoreEnd(won);
-    LevelEnded.emit(won ? shown : 0.0, won, static_cast<std::uint32_t>(m_areas[FIELD].size()));
+    ReportEnd(won ? shown : 0.0, won, static_cast<std::uint32_t>(m_areas[FIELD].size()));
 }
 
 void PharaoLevel::SkipAnimations(bool& showPlaces)

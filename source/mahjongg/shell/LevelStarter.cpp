@@ -14,6 +14,7 @@
 #include "mahjongg/level/DragonLevel.h"
 #include "mahjongg/level/GUISteinDrawerWindow.h"
 #include "mahjongg/level/Level.h"
+#include "mahjongg/level/LevelRandom.h"
 #include "mahjongg/level/PharaoLevel.h"
 #include "mahjongg/tiles/LevelDescription.h"
 
@@ -106,6 +107,8 @@ bool LevelStarter::Start(const Engine::XML::Node& levelNode)
     }
     auto description = std::make_unique<LevelDescription>();
     description->Load(levelNode);
+    // Every start deals anew; VERDALUNE_SEED repeats a deal.
+    SeedLevelStart(s_log, kStart);
     std::shared_ptr<BaseLevel> level;
     try {
         level = Build(*description);

@@ -49,7 +49,7 @@ struct LevelDescription {
     std::int32_t dragonMaxSpeedAt = 10;
     // "DRAGON_RANDOM"
     float dragonRandom = 0.0f;
-    // "PHARAO_STONE_COUNT": -1 for the number of the board's field places.
+    // "PHARAO_STONE_COUNT": -1 (and any count below it) for the number of the board's field places.
     std::int32_t pharaoStoneCount = -1;
     // "PHARAO_INIT_SCORE"
     std::uint32_t pharaoInitScore = 0;

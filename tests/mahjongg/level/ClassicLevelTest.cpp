@@ -11,6 +11,7 @@
 #include "engine/engine/gui/GUIWindow.h"
 #include "mahjongg/level/CameraGUISlot.h"
 #include "mahjongg/level/ClassicLevelTestData.h"
+#include "mahjongg/tiles/MixMode.h"
 #include "platform/kernel/DebugOutput.h"
 #include "support/LogLines.h"
 
@@ -153,12 +154,20 @@ TEST(ClassicLevel, TwoTileBoardIsWonByOnePair)
     EXPECT_DOUBLE_EQ(fixture.Statistic(L"POINTS"), 1520.0);
     EXPECT_EQ(level.GetSnapshotCount(), 2);
 
-    // The end is reported once; giving up afterwards changes nothing.
+    // The end is reported once; giving up afterwards changes nothing, and the reported game
+    // cannot be reopened by an undo.
     level.GiveUp();
     bool won = false;
     level.Finish(won);
     EXPECT_EQ(signals.ended.size(), 1u);
     EXPECT_FALSE(level.Tipp());
+    EXPECT_FALSE(level.Undo());
+    EXPECT_EQ(level.GetState(), LevelState::WON);
+    EXPECT_TRUE(fixture.At(0).IsRemoved());
+    EXPECT_TRUE(fixture.At(1).IsRemoved());
+    EXPECT_DOUBLE_EQ(level.GetPoints(), 1520.0);
+    EXPECT_EQ(fixture.Statistic(L"UNDOS"), 0.0);
+    EXPECT_EQ(signals.movesDone, 1);
 }
 
 TEST(ClassicLevel, ClicksSelectDeselectAndRefuse)
@@ -466,6 +475,80 @@ TEST(ClassicLevel, EmptyBoardIsWonAtOnce)
     Mahjongg::Level level(fixture.description, nullptr, nullptr, fixture.options, fixture.window, &fixture.renderer);
     EXPECT_EQ(level.GetState(), LevelState::WON);
     EXPECT_EQ(fixture.Statistic(L"WIN"), 1.0);
+}
+
+// An end decided while the level is built has no listener yet: it is reported at the first
+// update, once; a shuffle asked for afterwards does not end the game again.
+TEST(ClassicLevel, EndDecidedWhileBuildingIsReportedAtTheFirstUpdate)
+{
+    struct {
+        const char* name;
+        std::wstring entries;  // empty: the board file is missing
+        bool won;
+        std::uint32_t left;
+    } cases[] = {
+        {"an empty board is won", L"", true, 0},
+        {"no matching pair at all is lost", Tile(0, 0, 0, L"X1") + Tile(2, 0, 0, L"X2"), false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClassicFixture fixture;
+        if (c.entries.empty())
+            fixture.description.levelFile = L"missing.brd";
+        else
+            fixture.files.Write(L"board.brd",
+                                CoreTest::ToBytes(Engine::ToNarrowString(L"<BOARD>" + c.entries + L"</BOARD>")));
+        Mahjongg::Level level(fixture.description, nullptr, nullptr, fixture.options, fixture.window,
+                              &fixture.renderer);
+        Signals signals(level);
+        ASSERT_TRUE(level.IsFinished());
+        EXPECT_TRUE(signals.ended.empty());
+
+        double step = 0.0;
+        level.Update(step);
+        ASSERT_EQ(signals.ended.size(), 1u);
+        EXPECT_EQ(signals.ended[0].won, c.won);
+        EXPECT_EQ(signals.ended[0].left, c.left);
+
+        float jump = 0.0f;
+        bool flag = false;
+        level.Shuffle(jump, flag);
+        level.Update(step);
+        EXPECT_EQ(signals.ended.size(), 1u);
+        EXPECT_EQ(fixture.Statistic(L"GAMES_ENDED"), 1.0);
+    }
+}
+
+// Tiles 0 and 1 a K stack, 2 and 3 an X1 stack, all goals, and a free pair of normal X2 tiles:
+// after the X2 pair only the goal stacks are left, showing K and X1 on top, no move.
+TEST(ClassicLevel, AShuffleThatMayMoveNoTileLeftTellsThatNoMoveIsLeft)
+{
+    struct {
+        const char* name;
+        Mahjongg::MixMode::Enumeration mode;
+        LevelState::Enumeration state;
+        std::vector<bool> noMoves;
+    } cases[] = {
+        {"goals stay where they are", Mahjongg::MixMode::ONLY_NORMAL, LevelState::MIX_NEEDED, {true}},
+        {"goals are shuffled apart", Mahjongg::MixMode::GOAL_NORMAL_SEPARATE, LevelState::PLAYING, {}},
+        {"every tile is shuffled", Mahjongg::MixMode::ALL, LevelState::PLAYING, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClassicFixture fixture;
+        fixture.description.autoMix = true;
+        fixture.Settings().mixMode = c.mode;
+        Mahjongg::Level& level =
+            fixture.Make(Tile(0, 0, 0, L"K", L"GOAL") + Tile(0, 0, 1, L"X1", L"GOAL") + Tile(4, 0, 0, L"X1", L"GOAL") +
+                         Tile(4, 0, 1, L"K", L"GOAL") + Tile(8, 0, 0, L"X2") + Tile(10, 0, 0, L"X2"));
+        ASSERT_EQ(level.GetMoveCount(), 1);
+        Signals signals(level);
+        ASSERT_TRUE(fixture.Click(4));
+        ASSERT_TRUE(fixture.Click(5));
+        EXPECT_EQ(level.GetState(), c.state);
+        EXPECT_EQ(signals.noMoves, c.noMoves);
+        EXPECT_TRUE(signals.ended.empty());
+    }
 }
 
 } // namespace ClassicLevelTests

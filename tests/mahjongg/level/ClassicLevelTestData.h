@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/foundation/Randomizer.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/Level.h"
+#include "mahjongg/level/LevelRandom.h"
 #include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
@@ -128,7 +128,7 @@ public:
         : options(std::make_shared<Mahjongg::MahjonggPropertys>(renderer))
         , window(std::make_shared<ScreenWindow>())
     {
-        Engine::MyMath::ResetTileRandomizer();
+        Mahjongg::SeedLevelRandom(0);
         files.Write(L"classic.set", CoreTest::ToBytes(set));
         options->LoadSteinSets(TileTest::Parse(L"<L><STEINSET_FILE FILE_NAME=\"classic.set\"/></L>"));
         description.statistics = std::make_shared<Misc::BaseStatistik>();

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <set>
 #include <thread>
 #include <string>
@@ -237,13 +238,18 @@ TEST(PharaoLevel, StoneCount)
         int fieldTiles;
         int emptyPlaces;
         std::size_t total;
+        const wchar_t* warning;  // the whole message, or null for none
     } cases[] = {
-        {"-1 with 80 field places", -1, 20, 60, 80},
-        {"-1 with 81 field places", -1, 20, 61, 80},
-        {"odd is lowered", 27, 20, 0, 26},
-        {"fewer than the field keeps the field", 10, 20, 0, 20},
-        {"content asks too many", 100000, 20, 0, 4096},
-        {"content asks a negative count", -7, 20, 0, 4096},
+        {"-1 with 80 field places", -1, 20, 60, 80, nullptr},
+        {"-1 with 81 field places", -1, 20, 61, 80, nullptr},
+        {"odd is lowered", 27, 20, 0, 26, nullptr},
+        {"fewer than the field keeps the field", 10, 20, 0, 20, nullptr},
+        {"content asks too many", 100000, 20, 0, 4096,
+         L"Mahjongg::PharaoLevel::PharaoLevel PHARAO_STONE_COUNT 100000 dealt as 4096"},
+        {"below -1 counts as -1", -7, 20, 60, 80,
+         L"Mahjongg::PharaoLevel::PharaoLevel PHARAO_STONE_COUNT -7 counts as -1"},
+        {"the lowest count", std::numeric_limits<std::int32_t>::min(), 20, 61, 80,
+         L"Mahjongg::PharaoLevel::PharaoLevel PHARAO_STONE_COUNT -2147483648 counts as -1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,9 +259,22 @@ TEST(PharaoLevel, StoneCount)
         for (int i = 0; i < c.fieldTiles; ++i)
             field += Tile(static_cast<float>(2 * i), 0, 0, nullptr);
         field += Row(c.emptyPlaces, 4.0f);
+        Engine::LogCapture capture;
         const PharaoLevel& level = fixture.Make(field);
         EXPECT_EQ(level.GetAllTiles().size(), c.total);
         EXPECT_EQ(fixture.description.stoneCount, static_cast<std::int32_t>(c.total));
+        std::vector<std::wstring> warnings;
+        for (const std::wstring& line : capture.Lines()) {
+            if (line.find(L" WAR ") != std::wstring::npos && line.find(L"PHARAO_STONE_COUNT") != std::wstring::npos)
+                warnings.push_back(line);
+        }
+        if (c.warning == nullptr) {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(std::wstring(c.warning) + L"\n"), std::wstring::npos)
+            << Engine::ToNarrowString(warnings[0]);
     }
 }
 

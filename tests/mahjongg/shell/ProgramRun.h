@@ -93,14 +93,14 @@ inline void CopyContent(const TestSupport::TempFolder& folder, const std::vector
 }
 
 // Starts the program in the folder with the script and the arguments after -DEBUG, on no
-// window system and no sound device; its exit value.
+// window system and no sound device, dealing as seed 0 does; its exit value.
 inline int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& arguments,
                       int timeoutSeconds)
 {
     folder.Write("input.txt", script);
     folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" + (folder.Path() / "data").string() +
                                "' VERDALUNE_INPUT_SCRIPT='" + (folder.Path() / "input.txt").string() +
-                               "' SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null timeout -s KILL " +
+                               "' VERDALUNE_SEED=0 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null timeout -s KILL " +
                                std::to_string(timeoutSeconds) + " '" + VERDALUNE_EXECUTABLE + "' -DEBUG " + arguments +
                                " > program.out 2>&1\n");
     const std::string command = "bash '" + (folder.Path() / "run.sh").string() + "'";

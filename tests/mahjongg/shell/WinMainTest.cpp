@@ -332,8 +332,8 @@ TEST(Program, KeepsItsPlayersInTheProfileFile)
 
 // The bundled level categories keep each player's unlocked categories in the profile file: the
 // second normal category is locked by default and Anna's stored node unlocks it. The trees read
-// her node at start and store it again at the end, in its own form; a player who unlocked
-// nothing gets no node.
+// her node at start and store it again at the end, in its own form; a category the content no
+// longer has keeps its state; a player who unlocked nothing gets no node.
 TEST(Program, KeepsEachPlayersUnlockedCategoriesInTheProfileFile)
 {
     const std::string canonical = R"(<LEVEL_CATEGORIES_NORMAL NAME="ROOT">)"
@@ -342,13 +342,17 @@ TEST(Program, KeepsEachPlayersUnlockedCategoriesInTheProfileFile)
         const char* what;
         const char* active;
         std::string annasNode;
+        // Anna's node after the run.
+        std::string saved;
     } cases[] = {
-        {"Anna plays: her node stays as it was", "Anna", canonical},
-        {"Anna plays: a default state and an unknown category are not kept", "Anna",
+        {"Anna plays: her node stays as it was", "Anna", canonical, canonical},
+        {"Anna plays: a default state is not kept, an unknown category is", "Anna",
          R"(<LEVEL_CATEGORIES_NORMAL NAME="ROOT"><LEVEL_CATEGORIES_NORMAL UNLOCKED="1" NAME="NORMAL_1"/>)"
          R"(<LEVEL_CATEGORIES_NORMAL UNLOCKED="1" NAME="GONE"/>)"
+         R"(<LEVEL_CATEGORIES_NORMAL UNLOCKED="1" NAME="NORMAL_2"/></LEVEL_CATEGORIES_NORMAL>)",
+         R"(<LEVEL_CATEGORIES_NORMAL NAME="ROOT"><LEVEL_CATEGORIES_NORMAL UNLOCKED="1" NAME="GONE"/>)"
          R"(<LEVEL_CATEGORIES_NORMAL UNLOCKED="1" NAME="NORMAL_2"/></LEVEL_CATEGORIES_NORMAL>)"},
-        {"Bert plays: nothing is written for him", "Bert", canonical},
+        {"Bert plays: nothing is written for him", "Bert", canonical, canonical},
     };
     const auto read = [](const std::string& bytes) {
         Engine::XML::Node node;
@@ -376,7 +380,7 @@ TEST(Program, KeepsEachPlayersUnlockedCategoriesInTheProfileFile)
         const Engine::XML::Node saved = read(folder.Read("data/Verdalune Mahjong/profile.prf"));
         const auto profiles = saved.GetChildren(L"PROFIL");
         ASSERT_EQ(profiles.size(), 2u);
-        const Engine::XML::Node expected = read(c.active == std::string("Bert") ? c.annasNode : canonical);
+        const Engine::XML::Node expected = read(c.saved);
         EXPECT_EQ(text(profiles[0]->GetChild(L"VARIABLES")->GetChild(L"LEVEL_CATEGORIES_NORMAL")), text(&expected));
         EXPECT_EQ(profiles[1]->GetChild(L"VARIABLES")->GetChild(L"LEVEL_CATEGORIES_NORMAL"), nullptr);
         EXPECT_EQ(saved.GetChild(L"ACTIVE_PROFIL")->GetProperties().front().GetText(),

@@ -56,8 +56,8 @@ private:
 RandomizerKISS& GetRandomizer();
 
 // The generator the tiles and levels share (deal, animation variation, shuffles, the
-// opponent): one process-wide instance, created on first use with its whole state zero and
-// never seeded, so its first value is 12345. Update path only.
+// opponent): one process-wide instance, created on first use with its whole state zero, so that
+// unseeded its first value is 12345; the game seeds it at every level start. Update path only.
 RandomizerKISS& GetTileRandomizer();
 // Puts the shared tile generator back to its first-use state, so that a test can repeat the
 // numbers the tiles draw.
