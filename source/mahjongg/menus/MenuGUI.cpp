@@ -136,13 +136,7 @@ bool MenuGUI::Load(const Engine::XML::Node& node)
         m_subGUIs.clear();
     }
 
-    Engine::GUISystem* gui = m_manager != nullptr ? m_manager->GetGUISystem() : nullptr;
-    if (const Engine::XML::Node* windows = node.GetChild(L"GUIWINDOWS"); windows != nullptr && gui != nullptr) {
-        std::vector<std::wstring> names;
-        windows->ForEachProperty(names);
-        for (const std::wstring& name : names)
-            gui->FindWindows(m_windows, Engine::GUIWindowSearchParam::ByName(name, true, true));
-    }
+    Internal::FindNamedWindows(node, m_manager != nullptr ? m_manager->GetGUISystem() : nullptr, m_windows);
 
     // Counted as the GUI grows, so a file cannot make it build far past the bound first.
     const std::size_t subElements = CountElements() - 1 - m_goals.size();

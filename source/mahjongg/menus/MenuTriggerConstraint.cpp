@@ -134,13 +134,7 @@ bool MenuTriggerConstraint::Load(const Engine::XML::Node& node)
         AddSub(sub);
     }
     ReadCombos(node, L"INPUTCOMBO", m_combos);
-    Engine::GUISystem* gui = m_manager != nullptr ? m_manager->GetGUISystem() : nullptr;
-    if (const Engine::XML::Node* windows = node.GetChild(L"GUIWINDOWS"); windows != nullptr && gui != nullptr) {
-        std::vector<std::wstring> names;
-        windows->ForEachProperty(names);
-        for (const std::wstring& name : names)
-            gui->FindWindows(m_windows, Engine::GUIWindowSearchParam::ByName(name, true, true));
-    }
+    Internal::FindNamedWindows(node, m_manager != nullptr ? m_manager->GetGUISystem() : nullptr, m_windows);
     std::wstring mode;
     if (node.GetAttribute(mode, L"MODE"))
         m_mode = TriggerAction::FlagsFromString(mode);

@@ -2,11 +2,15 @@
 // Reading the menu files' attributes.
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIWindowSearch.h"
 
 namespace Menues::Internal {
 
@@ -16,6 +20,20 @@ inline bool IsSet(const Engine::XML::Node& node, const wchar_t* key)
     bool set = false;
     node.GetAttribute(set, key);
     return set;
+}
+
+// The windows the first "GUIWINDOWS" child names, each a name or a '|' path found at any depth,
+// appended in the order found.
+inline void FindNamedWindows(const Engine::XML::Node& node, Engine::GUISystem* gui,
+                             std::vector<std::shared_ptr<Engine::GUIWindow>>& windows)
+{
+    const Engine::XML::Node* list = node.GetChild(L"GUIWINDOWS");
+    if (list == nullptr || gui == nullptr)
+        return;
+    std::vector<std::wstring> names;
+    list->ForEachProperty(names);
+    for (const std::wstring& name : names)
+        gui->FindWindows(windows, Engine::GUIWindowSearchParam::ByName(name, true, true));
 }
 
 // Numbers that scale times and speeds: a value that is not finite would make every blend and
