@@ -106,13 +106,17 @@ int Run()
             const auto start = std::chrono::steady_clock::now();
             for (int frame = 0; frame < kFrames; ++frame) {
                 device->RequestRedraw();
+                engine.RequestFrame();
                 game.onRender(engine.GetRenderTimer());
             }
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             return kFrames / took.count();
         };
-        for (int frame = 0; frame < 10; ++frame)
+        // The game draws a frame only when something changed: each of these is asked for.
+        for (int frame = 0; frame < 10; ++frame) {
+            engine.RequestFrame();
             game.onRender(engine.GetRenderTimer());
+        }
         std::printf("%-74s %9.3f frames/s\n", "for comparison, the game's frame with the test screen alone", frameRate());
         Engine::XML::Node node;
         if (!Engine::XML::NodeFile::Deserialize(node, MoreWindows()))
@@ -123,6 +127,7 @@ int Run()
         // Warm up: caches built, glyph pages filled, the effect programs linked.
         for (int frame = 0; frame < 10; ++frame) {
             gui.Update(engine.GetUpdateTimer());
+            engine.RequestFrame();
             game.onRender(engine.GetRenderTimer());
         }
         double drawMs = 0.0;

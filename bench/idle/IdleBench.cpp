@@ -1,7 +1,9 @@
-// The program at rest: verdalune-mahjong in the bundled content folder showing its grey screen,
-// with nothing changing on it, for 10 s after it has settled:
-//   cpu     CPU time of the whole process per second of wall time, at the default 120 frames
-//           per second (< 10 % of a core) and at "-MAX_FPS 30"
+// The program at rest: verdalune-mahjong in the bundled content folder showing its first level,
+// with nothing moving on it, for 10 s after the tiles have flown in:
+//   cpu     CPU time of the whole process (its GL driver's threads included) per second of wall
+//           time, at the default 120 steps per second (<= 2 % of a core, with 4 and with 2
+//           llvmpipe threads) and at "-MAX_FPS 30"; on the X server, its CPU time as well
+//           (<= 1 % of a core): a frame the same as the last one is neither drawn nor shown
 //   memory  peak RSS (VmHWM) at the end, and what it is made of: the GL driver's libraries
 //           (Mesa's *_dri.so and the LLVM it compiles shaders with), the other libraries and
 //           the program, and the rest (heap, thread stacks, the driver's textures and buffers).
@@ -37,9 +39,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kSettle = 3s;
+// The level's start: its deal-in flight, with time to spare on a busy machine.
+constexpr auto kSettle = 8s;
 constexpr auto kMeasured = 10s;
-constexpr double kMaxCpuShare = 0.10;
+constexpr double kMaxCpuShare = 0.02;
+constexpr double kMaxServerCpuShare = 0.01;
 constexpr double kMaxOwnPeakMb = 80.0;
 
 std::optional<pid_t> Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
@@ -154,22 +158,28 @@ Resident ResidentParts(pid_t pid)
 
 struct Measured {
     double cpuShare = -1.0;
+    double serverCpuShare = -1.0;
     double peakMb = -1.0;
     Resident parts;
 };
 
-Measured Measure(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+// server: the X server the program shows its window on, 0 for none.
+Measured Measure(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, pid_t server)
 {
     const std::optional<pid_t> pid = Spawn(arguments, environment);
     if (!pid)
         return {};
     std::this_thread::sleep_for(kSettle);
     const std::optional<double> before = CpuSeconds(*pid);
+    const std::optional<double> serverBefore = server != 0 ? CpuSeconds(server) : std::nullopt;
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(kMeasured);
     const std::optional<double> after = CpuSeconds(*pid);
+    const std::optional<double> serverAfter = server != 0 ? CpuSeconds(server) : std::nullopt;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     Measured result;
+    if (serverBefore && serverAfter)
+        result.serverCpuShare = (*serverAfter - *serverBefore) / took.count();
     if (before && after) {
         result.cpuShare = (*after - *before) / took.count();
         result.peakMb = PeakMb(*pid);
@@ -232,11 +242,13 @@ int main(int argc, char** argv)
     struct Screen {
         std::string name;
         std::vector<std::string> environment;
+        pid_t server;
     };
-    std::vector<Screen> screens = {{"offscreen", {"SDL_VIDEODRIVER=offscreen"}}};
+    std::vector<Screen> screens = {{"offscreen", {"SDL_VIDEODRIVER=offscreen"}, 0}};
     std::optional<XServer> xserver = StartXvfb();
     if (xserver)
-        screens.push_back({"x11 (Xvfb " + xserver->display + ")", {"SDL_VIDEODRIVER=x11", "DISPLAY=" + xserver->display}});
+        screens.push_back(
+            {"x11 (Xvfb " + xserver->display + ")", {"SDL_VIDEODRIVER=x11", "DISPLAY=" + xserver->display}, xserver->pid});
     else
         std::printf("(no Xvfb: the x11 runs are left out)\n");
 
@@ -249,20 +261,31 @@ int main(int argc, char** argv)
             std::vector<std::string> arguments;
             bool budgeted;
             bool intro;
-        } rates[] = {{"120 frames/s", {game}, true, false},
-                     {"-MAX_FPS 30", {game, "-MAX_FPS", "30"}, false, false},
-                     {"after the intro", {game}, false, true}};
+            const char* threads;
+        } rates[] = {{"120 steps/s", {game}, true, false, nullptr},
+                     {"2 GL threads", {game}, true, false, "LP_NUM_THREADS=2"},
+                     {"-MAX_FPS 30", {game, "-MAX_FPS", "30"}, false, false, nullptr},
+                     {"after the intro", {game}, false, true, nullptr}};
         for (const Rate& rate : rates) {
             if (chdir(rate.intro ? VERDALUNE_CONTENT_DIR : withoutIntro.c_str()) != 0)
                 return 2;
-            const Measured measured = Measure(rate.arguments, environment);
-            const bool cpuOk = measured.cpuShare >= 0.0 && (!rate.budgeted || measured.cpuShare < kMaxCpuShare);
+            std::vector<std::string> rateEnvironment = environment;
+            if (rate.threads != nullptr)
+                rateEnvironment.emplace_back(rate.threads);
+            const Measured measured = Measure(rate.arguments, rateEnvironment, screen.server);
+            const bool serverOk = screen.server == 0 || !rate.budgeted ||
+                                  (measured.serverCpuShare >= 0.0 && measured.serverCpuShare <= kMaxServerCpuShare);
+            const bool cpuOk = measured.cpuShare >= 0.0 &&
+                               (!rate.budgeted || measured.cpuShare <= kMaxCpuShare);
             const double ownMb = measured.peakMb - measured.parts.driverMb;
             const bool memoryOk = measured.peakMb >= 0.0 && (rate.intro || ownMb <= kMaxOwnPeakMb);
-            ok = ok && cpuOk && memoryOk;
+            ok = ok && cpuOk && serverOk && memoryOk;
             std::printf("%-22s %-15s CPU %5.1f %% of a core", screen.name.c_str(), rate.name, measured.cpuShare * 100.0);
             if (rate.budgeted)
                 std::printf("  budget %.0f %%  %s", kMaxCpuShare * 100.0, cpuOk ? "ok" : "MISSED");
+            if (screen.server != 0)
+                std::printf("  X server %.2f %%%s", measured.serverCpuShare * 100.0,
+                            rate.budgeted ? (serverOk ? " (budget 1 %) ok" : " (budget 1 %) MISSED") : "");
             std::printf("\n%-38s peak RSS %6.1f MB; now GL driver %.1f, other libraries %.1f, the rest %.1f\n", "",
                         measured.peakMb, measured.parts.driverMb, measured.parts.librariesMb, measured.parts.restMb);
             std::printf("%-38s without the GL driver %6.1f MB", "", ownMb);

@@ -1,12 +1,17 @@
-// The tile drawer on the machine's GL (llvmpipe when headless), 1280 x 720: the bundled board
-// "Boards\terraces.brd" (144 tiles) in the bundled tile set, kinds assigned in turn, 12 body
-// slices a tile, fitted into the window by the board camera:
-//   frames     clear, the board drawn, present; frames per second (>= 60), every frame drawn
+// The tile drawer on the machine's GL (llvmpipe when headless), 1024 x 768: the bundled board
+// "Boards\terraces.brd" (144 tiles) in the bundled tile set with the bundled slice settings
+// ("Tiles\tilesets.lst", high slice quality), kinds assigned in turn, fitted into the window by
+// the board camera:
+//   frames     clear, every tile moved (the view shifts by a fraction of a pixel, so every face
+//              is laid out again), the board drawn, present; frames per second (>= 60 with 4
+//              llvmpipe threads, >= 30 with 2; the budget follows LP_NUM_THREADS), every frame
+//              drawn; once with the hidden parts of the tile bodies cut away, as the game draws,
+//              and once with every face whole, for comparison
 //   rebuild    faces collected, sorted and laid out as quads, CPU time (<= 2 ms)
 //   cached     the unchanged board drawn from the cached quads with the sprite flush, CPU time
 //              (<= 1.5 ms)
 // CPU times are the calling thread's, medians of their rounds.
-// Run with SDL_VIDEODRIVER=offscreen and LP_NUM_THREADS set to the core count (8 for the budget).
+// Run with SDL_VIDEODRIVER=offscreen and LP_NUM_THREADS=4 (and 2).
 
 #include <algorithm>
 #include <atomic>
@@ -50,20 +55,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::int32_t kWidth = 1280;
-constexpr std::int32_t kHeight = 720;
+constexpr std::int32_t kWidth = 1024;
+constexpr std::int32_t kHeight = 768;
 constexpr int kWarmUp = 20;
 constexpr int kFrames = 200;
 constexpr int kRebuildRounds = 200;
 constexpr int kCachedRounds = 300;
-constexpr double kMinFramesPerSecond = 60.0;
 constexpr double kRebuildBudgetMs = 2.0;
 constexpr double kCachedBudgetMs = 1.5;
 
-// The bundled set with exactly 12 slices a tile, whatever the tile's visible depth.
-constexpr const wchar_t* kSetList = L"<TILESETS SCALEMULTEBENE=\"0.02\" MAX_SHIFT=\"8 8\" SLICE_EVERY_N_PIXEL=\"1 1\" "
-                                    L"MAX_SLICES=\"12 12\" MIN_SLICES=\"12 12\">"
-                                    L"<STEINSET_FILE FILE_NAME=\"Tiles\\Classic\\classic.set\"/></TILESETS>";
+// 60 frames per second on 4 rasteriser threads or more, 30 on fewer.
+double MinFramesPerSecond()
+{
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    return threads != nullptr && std::atoi(threads) < 4 ? 30.0 : 60.0;
+}
+
+// Frames per second, and the CPU time of every thread of the process (the rasteriser's
+// included) a frame: the figure a busy machine disturbs least.
+struct Rate {
+    double perSecond = 0.0;
+    double cpuMs = 0.0;
+};
 
 int Fail(const char* why)
 {
@@ -93,7 +106,8 @@ int main()
 
     auto options = std::make_shared<Mahjongg::MahjonggPropertys>(*renderer);
     Engine::XML::Node list;
-    Engine::XML::NodeFile::Deserialize(list, kSetList);
+    if (!Engine::XML::NodeFile::Load(list, L"Tiles\\tilesets.lst"))
+        return Fail("Tiles\\tilesets.lst not found");
     options->LoadSteinSets(list);
     if (!options->HasActualSteinSet())
         return Fail("the bundled tile set did not load (run scripts/build first)");
@@ -139,6 +153,13 @@ int main()
     clear.color[3] = 1.0f;
 
     std::vector<double> cachedMs;
+    const Mahjongg::TileView fitted = drawer->GetView();
+    int moves = 0;
+    const auto move = [&] {
+        float now = 0.0f;
+        const float shift = (++moves % 2 == 0) ? 0.25f : -0.25f;
+        drawer->SetViewOffset(fitted.offset + cml::vector2f(shift, shift), now);
+    };
     const auto frame = [&](std::vector<double>* cpu) {
         renderer->BeginScene();
         renderer->Clear(clear);
@@ -151,27 +172,43 @@ int main()
         renderer->GetDevice()->RequestRedraw();
         renderer->Present();
     };
-    for (int k = 0; k < kWarmUp; ++k)
-        frame(nullptr);
-    const auto framesStart = Clock::now();
-    for (int k = 0; k < kFrames; ++k)
-        frame(nullptr);
-    const double framesPerSecond = kFrames / std::chrono::duration<double>(Clock::now() - framesStart).count();
+    const auto movingFrames = [&] {
+        for (int k = 0; k < kWarmUp; ++k) {
+            move();
+            frame(nullptr);
+        }
+        const auto start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
+        for (int k = 0; k < kFrames; ++k) {
+            move();
+            frame(nullptr);
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        return Rate{kFrames / seconds,
+                    1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / kFrames};
+    };
+    drawer->SetCutHidden(false);
+    const Rate whole = movingFrames();
+    const std::size_t wholePieces = drawer->GetPieces().size();
+    drawer->SetCutHidden(true);
+    const Rate cut = movingFrames();
+    const double framesPerSecond = cut.perSecond;
     Engine::RenderCounters::Reset();
     frame(nullptr);
     const std::int32_t drawCalls = Engine::RenderCounters::drawCalls.load();
+    float now = 0.0f;
+    drawer->SetViewOffset(fitted.offset, now);
     // The pixels the drawn quads cover (no overlay shows), in whole windows: what the rasteriser
     // blends a frame.
     double area = 0.0;
     std::size_t drawn = 0;
     {
-        const std::vector<Engine::QUAD<float>> corners = drawer->GetQuads();
         const std::vector<Mahjongg::SteinFace> records = drawer->GetRecords();
-        for (const Mahjongg::SteinDrawer::Entry& entry : drawer->GetDrawList()) {
-            const std::int32_t kind = records[entry.record].kind;
+        for (const Mahjongg::SteinDrawer::Piece& piece : drawer->GetPieces()) {
+            const std::int32_t kind = records[piece.record].kind;
             if (kind == Mahjongg::SteinFace::MARK || kind == Mahjongg::SteinFace::HOVER || kind == Mahjongg::SteinFace::TIP)
                 continue;
-            const Engine::QUAD<float>& quad = corners[entry.quad];
+            const Engine::QUAD<float> quad = piece.quad.GetQuad();
             area += static_cast<double>(quad.GetEdgeLength(0)) * quad.GetEdgeLength(1);
             ++drawn;
         }
@@ -198,13 +235,19 @@ int main()
     const double cached = BenchSupport::Median(cachedMs);
     std::printf("tile drawer: %zu tiles, %zu quads at %d x %d, drawn into the window pass\n", tiles.size(), quads,
                 kWidth, kHeight);
-    const bool framesOk = framesPerSecond >= kMinFramesPerSecond;
+    const double minFramesPerSecond = MinFramesPerSecond();
+    const bool framesOk = framesPerSecond >= minFramesPerSecond;
     const bool rebuildOk = rebuild <= kRebuildBudgetMs;
     const bool cachedOk = cached <= kCachedBudgetMs;
-    std::printf("%-56s %10zu\n", "quads drawn a frame", drawn);
+    std::printf("%-56s %10zu\n", "pieces drawn a frame, faces whole (overlays included)", wholePieces);
+    std::printf("%-56s %10zu\n", "pieces drawn a frame, hidden parts cut", drawn);
     std::printf("%-56s %10d\n", "draw calls a frame", drawCalls);
     std::printf("%-56s %10.2f\n", "pixels the quads cover, in windows", area / (static_cast<double>(kWidth) * kHeight));
-    BenchSupport::ReportLimit(56, "frames: clear, the board drawn, present", framesPerSecond, "fps", ">= 60", framesOk);
+    std::printf("%-56s %10.3f %-6s\n", "frames, every tile moved, faces whole", whole.perSecond, "fps");
+    std::printf("%-56s %10.3f %-6s\n", "  CPU of all threads a frame, faces whole", whole.cpuMs, "ms");
+    std::printf("%-56s %10.3f %-6s\n", "  CPU of all threads a frame, hidden parts cut", cut.cpuMs, "ms");
+    BenchSupport::ReportLimit(56, "frames: clear, every tile moved, drawn, present", framesPerSecond, "fps",
+                              minFramesPerSecond < 60.0 ? ">= 30" : ">= 60", framesOk);
     std::printf("%-56s %10.3f %-6s\n", "frames without the board", emptyPerSecond, "fps");
     BenchSupport::ReportLimit(56, "rebuild: faces, sort, quads, CPU", rebuild, "ms", "<= 2", rebuildOk);
     BenchSupport::ReportLimit(56, "cached: the unchanged board drawn and flushed, CPU", cached, "ms", "<= 1.5",

@@ -35,6 +35,8 @@ FullscreenWindow<Profil>::~FullscreenWindow()
 template <class Profil>
 int FullscreenWindow<Profil>::OnDisplayModeChanged(const Engine::DisplayModeFullscreen& mode)
 {
+    // The mode changes on the main thread, while the loops may be at the box.
+    const OptionWindowsLock frame;
     if (const auto box = m_box.lock())
         box->SetChecked(mode.fullscreen);
     Apply();

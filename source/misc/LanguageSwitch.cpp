@@ -53,7 +53,7 @@ int LanguageSwitch<Profil>::OnChoosePanelChanged(Engine::GUIChoosePanel*, std::s
 {
     // A panel without entries chooses nothing.
     if (chosen)
-        this->SetValue(chosen->GetName());
+        this->SetValueFromWidget(chosen->GetName());
     return 0;
 }
 

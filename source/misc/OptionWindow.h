@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/engine/foundation/error.h"
@@ -32,5 +33,23 @@ std::shared_ptr<W> FindOptionWindow(const std::wstring& name)
     Engine::GUISystem* system = FindEnginePart(&Engine::MyEngine::GetGUISystem);
     return system != nullptr ? std::dynamic_pointer_cast<W>(system->FindWindow(name)) : nullptr;
 }
+
+// Holds the default GUI system's frame lock while it lives (nothing without a GUI system): an
+// option that changes its widgets from outside the GUI's own steps (a display mode changed on
+// the main thread, a value taken at the update step) does it while no loop updates, draws or
+// routes input to them.
+class OptionWindowsLock {
+public:
+    OptionWindowsLock()
+    {
+        if (Engine::GUISystem* system = FindEnginePart(&Engine::MyEngine::GetGUISystem))
+            m_frame.emplace(*system);
+    }
+    OptionWindowsLock(const OptionWindowsLock&) = delete;
+    OptionWindowsLock& operator=(const OptionWindowsLock&) = delete;
+
+private:
+    std::optional<Engine::GUISystem::FrameLock> m_frame;
+};
 
 } // namespace Misc

@@ -62,13 +62,15 @@ Resolution<Profil>::~Resolution()
 template <class Profil>
 int Resolution<Profil>::OnSliderChanged(Engine::GUISlider&, float value)
 {
-    this->SetValue(NearestIndex(value));
+    this->SetValueFromWidget(NearestIndex(value));
     return 0;
 }
 
 template <class Profil>
 int Resolution<Profil>::OnDisplayModeChanged(const Engine::DisplayModeFullscreen&)
 {
+    // The mode changes on the main thread, while the loops may be at the slider.
+    const OptionWindowsLock frame;
     const auto slider = m_slider.lock();
     Engine::Display* display = FindEnginePart(&Engine::MyEngine::GetDisplay);
     if (!slider || display == nullptr)

@@ -178,6 +178,10 @@ void SplashScreen::Render()
         m_engine.Stop(static_cast<int>(exitValue));
     m_frameClock.Update(false);
     system->Update(m_frameClock);
+    // Nothing of the splash's own GUI changed since the frame on screen: it stays. The game's
+    // GUI keeps its changes for the game's first frame.
+    if (!system->TakeFrameChange() && !m_engine.IsScreenshotPending())
+        return;
 
     Engine::ClearRequest clear;
     clear.clearColor = clear.clearDepth = clear.clearStencil = true;
@@ -213,7 +217,7 @@ void SplashScreen::ShowImages(const std::wstring& folder, const double& seconds)
     if (window) {
         for (const Engine::FileSystems::FileEntry& entry : files) {
             const std::shared_ptr<Engine::Texture2D> image = texture.lock();
-            if (!image)
+            if (!image || IsStopped())
                 break;
             Engine::File file;
             if (!file.Open(entry) || !image->CreateFromFile(file, Engine::TextureLoadParams()).ok)
@@ -249,7 +253,7 @@ void SplashScreen::RunImageTimer(double seconds)
     render->Start(kFrameSeconds);
     while (m_running) {
         timer.Update(true);
-        if (!m_running)
+        if (!m_running || IsStopped())
             break;
         // Until the next frame or the end is due, instead of spinning on the clock.
         const std::uint32_t wait = std::min(MillisecondsUntilDue(*render), MillisecondsUntilDue(*stop));
@@ -258,6 +262,11 @@ void SplashScreen::RunImageTimer(double seconds)
     }
     render->SignalElapsed.disconnect(this);
     stop->SignalElapsed.disconnect(this);
+}
+
+bool SplashScreen::IsStopped() const
+{
+    return m_engine.GetEngineState() == -1;
 }
 
 int SplashScreen::OnRenderSlot(Engine::TimerSlot& slot, double)

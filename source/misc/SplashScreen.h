@@ -62,7 +62,8 @@ public:
 
     // Every image file of the folder, each shown in the splash window for the seconds given,
     // rendering at most 60 frames a second; files that do not open or decode are passed over.
-    // Returns at once without the window, the folder or any image.
+    // Returns at once without the window, the folder or any image, and as soon as the engine is
+    // stopped.
     void ShowImages(const std::wstring& folder, const double& seconds);
     // Each progress bar is set to the fraction mapped into its range (ProgressOf); it moves there
     // at its own speed. Then, when asked, one frame.
@@ -94,6 +95,8 @@ private:
     void Release();
     // The window of that name in the private GUI system; empty when none.
     std::shared_ptr<Engine::GUIWindow> FindWindow(const std::wstring& name) const;
+    // The engine was stopped (its loop will not run): the splash has nothing more to show.
+    bool IsStopped() const;
     // Shows one image until the "STOP" slot fires.
     void RunImageTimer(double seconds);
 

@@ -5,7 +5,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/engine/foundation/LoopChanges.h"
 #include "misc/BaseProfil.h"
+#include "misc/OptionWindow.h"
 #include "misc/ProfilManager.h"
 
 namespace Misc {
@@ -79,12 +81,49 @@ ValueManager<T, Profil>::ValueManager(std::wstring variableName, T defaultValue)
     , m_default(std::move(defaultValue))
     , m_variableName(std::move(variableName))
 {
+    m_widgetValue->owner = this;
 }
 
 template <class T, class Profil>
 ValueManager<T, Profil>::~ValueManager()
 {
+    {
+        std::lock_guard guard(m_widgetValue->lock);
+        m_widgetValue->owner = nullptr;
+    }
     disconnect_all();
+}
+
+template <class T, class Profil>
+void ValueManager<T, Profil>::SetValueFromWidget(const T& value)
+{
+    if (!Engine::LoopChanges::IsDeferred()) {
+        SetValue(value);
+        return;
+    }
+    {
+        std::lock_guard guard(m_widgetValue->lock);
+        const bool waiting = m_widgetValue->value.has_value();
+        m_widgetValue->value = value;
+        if (waiting)
+            return;
+    }
+    Engine::LoopChanges::Update().Post([widget = m_widgetValue] { ApplyWidgetValue(*widget); });
+}
+
+template <class T, class Profil>
+void ValueManager<T, Profil>::ApplyWidgetValue(WidgetValue& widget)
+{
+    // The frame lock first, as the input loop's routing takes it before it reaches the widget.
+    const OptionWindowsLock frame;
+    std::lock_guard guard(widget.lock);
+    if (widget.owner == nullptr || !widget.value)
+        return;
+    const T value = std::move(*widget.value);
+    widget.value.reset();
+    // A widget's answer to the apply (a slider that snaps) comes back here on this thread and
+    // waits for the next step.
+    widget.owner->SetValue(value);
 }
 
 template <class T, class Profil>
@@ -148,7 +187,7 @@ template <class T, class Profil>
 int ValueManager<T, Profil>::OnCheckBoxChanged(Engine::GUICheckBoxButton&, bool ticked)
 {
     if constexpr (std::is_same_v<T, bool>)
-        SetValue(ticked);
+        SetValueFromWidget(ticked);
     return 0;
 }
 

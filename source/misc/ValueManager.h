@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "engine/engine/foundation/SigSlot.h"
@@ -27,7 +29,8 @@ class ProfilManager;
 // box signals only a change and a slider ignores changes of 1e-4 or less.
 //
 // T is float, std::uint32_t, bool or std::wstring; Profil the profile class (BaseProfil).
-// Main thread only.
+// Main thread, or the update step: what a widget chooses on the input loop's worker waits for
+// the update step (SetValueFromWidget).
 template <class T, class Profil>
 class ValueManager : public SigSlot::has_slots {
 public:
@@ -76,14 +79,30 @@ public:
 protected:
     // Sets the value without writing, applying or announcing it (taken from a widget).
     void SetValueQuietly(const T& value) { m_value = value; }
+    // A value a widget chose. The widgets answer the input loop: with the loops on workers the
+    // value waits for the next update step, which sets it (profile, apply, announcement) under
+    // the GUI's frame lock, where the rest of the game's state changes; of the values chosen
+    // meanwhile only the latest counts, so a dragged slider is never moved back. At once while
+    // the loops share one thread.
+    void SetValueFromWidget(const T& value);
     // The profile's value, or the default when it is empty or lacks the variable.
     T ValueOf(const ProfilPtr& profil) const;
 
 private:
+    // The widget's value waiting for the update step, shared with the step's work; the owner is
+    // cleared when the option goes. Taken after the GUI's frame lock.
+    struct WidgetValue {
+        std::recursive_mutex lock;
+        std::optional<T> value;
+        ValueManager* owner = nullptr;
+    };
+    static void ApplyWidgetValue(WidgetValue& widget);
+
     T m_value;
     T m_default;
     std::wstring m_variableName;
     std::shared_ptr<Manager> m_profilManager;
+    std::shared_ptr<WidgetValue> m_widgetValue = std::make_shared<WidgetValue>();
 };
 
 extern template class ValueManager<float, BaseProfil>;

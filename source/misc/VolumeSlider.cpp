@@ -40,7 +40,7 @@ void VolumeSlider<Profil>::Apply()
 template <class Profil>
 int VolumeSlider<Profil>::OnSliderChanged(Engine::GUISlider&, float value)
 {
-    this->SetValue(value);
+    this->SetValueFromWidget(value);
     return 0;
 }
 

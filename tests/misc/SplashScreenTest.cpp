@@ -391,10 +391,32 @@ TEST_F(SplashScreenTest, AClosedWindowStopsTheEngineAndTheFramesGoOn)
     m_window->closed = true;
     m_window->quitCode = 5;
     splash.Render();
+    // Something to show in the next frame.
+    const std::shared_ptr<Engine::GUISystem> gui = splash.GetGUISystem();
+    ASSERT_NE(gui, nullptr);
+    gui->SetGUIChanged(true);
     splash.SetProgress(0.5f, true);
     EXPECT_EQ(MyEngine::Instance().GetEngineState(), -1);
     EXPECT_EQ(MyEngine::Instance().GetExitValue(), 5);
     EXPECT_EQ(m_renderer->presents, 2);
+}
+
+// The window closed while the first logo shows: the logos end with that frame, not seconds later.
+TEST_F(SplashScreenTest, AClosedWindowEndsTheImagesAtOnce)
+{
+    TestSupport::TextureFiles files;
+    for (const wchar_t* name : {L"\\branding\\a.png", L"\\branding\\b.png"})
+        files.WritePng(name, 8, 4);
+    Platform::FakeClock clock;
+    SplashScreen splash(Parse("<SPLASH SPLASH_WINDOW=\"LOGO\">" + kLogoGui + "</SPLASH>"), true);
+    m_renderer->onPresent = [&] {
+        m_window->closed = true;
+        m_window->quitCode = 9;
+    };
+    splash.ShowImages(L"\\branding\\", 2.0);
+    EXPECT_EQ(MyEngine::Instance().GetExitValue(), 9);
+    // The frame that saw the close, and the one drawn before the next look at the window.
+    EXPECT_LE(m_renderer->presents, 2);
 }
 
 TEST_F(SplashScreenTest, AFrameTheDisplayCannotDrawThrowsUnlessFailuresAreIgnored)
@@ -440,9 +462,10 @@ TEST_F(SplashScreenTest, ShowsEachImageForItsSecondsAtSixtyFramesASecond)
     const double took = FakeSeconds() - start;
 
     EXPECT_NEAR(took, 6.0, 0.1);
-    // Each frame slot waits a whole sixtieth of a second or a little more.
-    EXPECT_GE(m_renderer->presents, 330);
-    EXPECT_LE(m_renderer->presents, 3 * 120 + 3);
+    // Each image's second of fading in is shown frame by frame, a frame slot a whole sixtieth
+    // of a second or a little more; the image at rest after it shows no frame again.
+    EXPECT_GE(m_renderer->presents, 3 * 55);
+    EXPECT_LE(m_renderer->presents, 3 * 60 + 6);
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"\\branding\\a.png", L"\\branding\\b.png", L"\\branding\\c.png"}));
     // Drawn from the first frame on: the window fades in, the image is on it all along.
     EXPECT_EQ(framesWithImage, m_renderer->presents);

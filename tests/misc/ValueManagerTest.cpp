@@ -4,14 +4,19 @@
 #include "misc/ValueManager.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/gui/GUICheckBoxButton.h"
@@ -31,6 +36,7 @@
 #include "misc/Resolution.h"
 #include "misc/TutorialSwitch.h"
 #include "misc/VolumeSlider.h"
+#include "platform/kernel/SlimReaderWriterLock.h"
 #include "support/EngineReset.h"
 #include "support/InertWindow.h"
 #include "support/ModesRenderer.h"
@@ -258,6 +264,29 @@ TEST_F(OptionWidgets, ASliderThatSnapsReplacesTheValueAndBothCallsAnnounce)
     EXPECT_EQ(changes.pairs, (std::vector<std::pair<float, float>>{{100.0f, 65.0f}}));
 }
 
+// With the loops on workers the player drags the knob on the input loop: the option follows at
+// the next update step, with the value the knob was dragged to last, and leaves the knob there.
+TEST_F(OptionWidgets, WithLoopWorkersADraggedSliderIsTakenAtTheUpdateStep)
+{
+    Load(1.0f);
+    const auto manager = ManagerWith({L"Anna"});
+    Misc::VolumeSlider<BaseProfil> volume(L"SOUND_VOLUME", L"O_SOUND_SLIDER", L"SOUND_VOLUME", 50.0f);
+    volume.SetProfilManager(manager);
+    const auto slider = Find<Engine::GUISlider>(L"O_SOUND_SLIDER");
+    ASSERT_TRUE(slider);
+
+    Engine::LoopChanges::SetDeferred(true);
+    for (const float dragged : {60.0f, 70.0f, 80.0f})
+        slider->SetValue(dragged);
+    EXPECT_FLOAT_EQ(volume.GetValue(), 50.0f);
+    EXPECT_EQ(Stored(*manager, L"Anna")->GetVariable(L"SOUND_VOLUME"), L"50");
+    Engine::LoopChanges::Update().ApplyPending();
+    EXPECT_FLOAT_EQ(volume.GetValue(), 80.0f);
+    EXPECT_FLOAT_EQ(slider->GetValue(), 80.0f) << "the knob stays where it was dragged";
+    EXPECT_EQ(Stored(*manager, L"Anna")->GetVariable(L"SOUND_VOLUME"), L"80");
+    Engine::LoopChanges::SetDeferred(false);
+}
+
 TEST_F(OptionWidgets, OneTutorialBoxTicksTheOtherTwo)
 {
     Load(1.0f);
@@ -427,6 +456,52 @@ TEST_F(DisplayOptions, TheFullscreenBoxFollowsTheDisplay)
     // The player's choice, applied by the game later.
     box->SetChecked(true);
     EXPECT_TRUE(fullscreen.GetValue());
+}
+
+std::atomic<bool> s_waitsForALock{false};
+void NoteWaitForALock() { s_waitsForALock = true; }
+
+// The display changes its mode on the main thread while a loop worker may update, draw or route
+// input to the option widgets: the options move their widgets once the GUI's frame is over.
+TEST_F(DisplayOptions, TheOptionsFollowADisplayModeOnceTheGUIsFrameIsOver)
+{
+    display.GetBaseParams().actualMode = Engine::DisplayModeFullscreen(
+        Engine::DisplayMode(1000, 700, Engine::TextureFormat::XRGB8_U, 50.0));
+    Misc::Resolution<BaseProfil> resolution(sliderName);
+    Misc::FullscreenWindow<BaseProfil> fullscreen(L"FULLSCREEN", boxName);
+    const auto slider = Find<Engine::GUISlider>(sliderName.c_str());
+    const auto box = Find<Engine::GUICheckBoxButton>(boxName.c_str());
+    ASSERT_TRUE(slider && box);
+    ASSERT_TRUE(box->IsChecked());
+    Engine::DisplayModeFullscreen listed(Engine::DisplayMode(800, 600, Engine::TextureFormat::XRGB8_U, 60.0));
+    listed.fullscreen = false;
+    display.GetBaseParams().actualMode = listed;
+    const struct {
+        const char* what;
+        std::function<void()> slot;
+    } options[] = {
+        {"the resolution slider", [&] { resolution.OnDisplayModeChanged(listed); }},
+        {"the full-screen box", [&] { fullscreen.OnDisplayModeChanged(listed); }},
+    };
+    for (const auto& option : options) {
+        SCOPED_TRACE(option.what);
+        s_waitsForALock = false;
+        std::atomic<bool> done{false};
+        std::optional<Engine::GUISystem::FrameLock> frame(std::in_place, gui());
+        std::thread mainThread([&] {
+            Platform::SetBeforeBlockingHook(&NoteWaitForALock);
+            option.slot();
+            Platform::SetBeforeBlockingHook(nullptr);
+            done = true;
+        });
+        while (!s_waitsForALock && !done)
+            std::this_thread::yield();
+        EXPECT_TRUE(s_waitsForALock.load()) << "the widget moved during the frame";
+        frame.reset();
+        mainThread.join();
+    }
+    EXPECT_FLOAT_EQ(slider->GetMaxValue(), 6.0f);
+    EXPECT_FALSE(box->IsChecked());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "mahjongg/tiles/MixMode.h"
 #include "mahjongg/tiles/Stein.h"
 #include "misc/BaseStatistik.h"
+#include "platform/kernel/ProgramStates.h"
 
 namespace Mahjongg {
 namespace {
@@ -143,6 +144,11 @@ void BaseLevel::CountPlayingTime(double elapsed, bool penalty)
         m_startWait -= dt;
         return;
     }
+    if (!m_restReported) {
+        // The tiles are dealt and at rest: an input script may play (WAIT LEVEL).
+        m_restReported = true;
+        Platform::ProgramStates::Raise("LEVEL");
+    }
     const MahjonggPropertys::Settings& settings = m_options->GetSettings();
     if (m_mixTimeLeft > 0.0f) {
         m_mixTimeLeft -= dt;
@@ -205,7 +211,8 @@ void BaseLevel::Update(double& elapsed)
         LevelEnded.emit(end.points, end.won, end.tilesLeft);
     }
     m_hintTimer -= static_cast<float>(elapsed);
-    float blink = m_blinkValue.load(std::memory_order_relaxed);
+    const float shownBlink = m_blinkValue.load(std::memory_order_relaxed);
+    float blink = shownBlink;
     if (m_hintTimer > 0.0f) {
         const float r = std::fmod(m_hintTimer, m_blinkPeriod);
         if (r < m_blinkOnTime) {
@@ -222,7 +229,9 @@ void BaseLevel::Update(double& elapsed)
     }
     m_blinkValue.store(blink, std::memory_order_relaxed);
 
-    if (elapsed != 0.0 && m_boardWindow) {
+    // Only a blink that shows differently is a change: the tiles, the camera and the view ask
+    // for their own frames while they move, so a board at rest draws none.
+    if (blink != shownBlink && m_boardWindow) {
         if (Engine::GUISystem* system = m_boardWindow->GetGUISystem())
             system->SetGUIChanged(true);
     }

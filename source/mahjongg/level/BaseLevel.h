@@ -92,7 +92,7 @@ public:
     // The virtual interface, in slot order.
     virtual void SkipAnimations(bool& extraStep) = 0;
     // An end decided while the kind was built is reported first (LevelEnded); then hint timer,
-    // blink value, a redraw when time passed, and UpdateTime.
+    // blink value (a redraw when it changed), and UpdateTime.
     virtual void Update(double& elapsed);
     virtual void UpdateDebugText() = 0;
     virtual bool OnClick(const cml::vector2f& position) = 0;
@@ -333,6 +333,8 @@ protected:
     float m_freeDistance = 1.25f;
     std::atomic<bool> m_tileRenderFlag{false};
     float m_startWait;
+    // The end of the start wait was reported to the program's states.
+    bool m_restReported = false;
     float m_mixTimeLeft = -1.0f;
     float m_comboMultiplier = 1.0f;
     // The kinds' move search fills it; each unordered pair once.

@@ -119,8 +119,10 @@ CameraGUISlot::CameraGUISlot(BaseLevel& level, std::shared_ptr<SteinDrawerWindow
     Start(m_depthDirection, cml::vector2f(-1000.0f, -1000.0f));
     Start(m_zoom, 1.0f);
     Start(m_drag, cml::vector2f(0.0f, 0.0f));
-    // The window's quad changing stands for its update request, which nothing sends.
+    // The board window asked to be placed again, or computed a new quad: the view jumps to the
+    // new fit instead of gliding there.
     if (boardWindow) {
+        boardWindow->sigUpdateRequest.connect(this, &CameraGUISlot::onUpdateRequest, kLowestPriority);
         boardWindow->sigQuadChanged.connect(this, &CameraGUISlot::onQuadChanged, kLowestPriority);
         boardWindow->sigDrawStep.connect(this, &CameraGUISlot::onDrawStep, kLowestPriority);
     }
@@ -161,6 +163,10 @@ void CameraGUISlot::FollowChange(float transition)
 {
     m_needsFit = true;
     m_fitDuration = m_fitDuration != 0.0f && transition != 0.0f ? std::max(m_fitDuration, 1.0f) : 0.0f;
+    // The fit comes with the next frame, which nothing else may ask for: a camera at rest asks
+    // for none.
+    if (m_window)
+        m_window->RequestRedraw();
 }
 
 void CameraGUISlot::Update(float elapsed)
@@ -281,6 +287,11 @@ int CameraGUISlot::onWindowChanged()
 }
 
 int CameraGUISlot::onQuadChanged(Engine::GUIWindow*)
+{
+    return onWindowChanged();
+}
+
+int CameraGUISlot::onUpdateRequest(Engine::GUIWindow*)
 {
     return onWindowChanged();
 }

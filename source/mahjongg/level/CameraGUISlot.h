@@ -90,6 +90,7 @@ public:
     // The next fit is immediate. Any thread: it only raises a flag.
     int onWindowChanged();
     int onQuadChanged(Engine::GUIWindow* window);
+    int onUpdateRequest(Engine::GUIWindow* window);
     // The next fit glides, unless the fit duration base is 0.
     int onMoveDone();
 

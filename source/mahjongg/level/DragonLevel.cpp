@@ -811,8 +811,12 @@ void DragonLevel::UpdateTime(double& elapsed)
     m_camera->Update(dt);
     m_drawer->Update(dt);
 
-    if (!IsFinished() && m_startWait <= 0.0f)
+    if (!IsFinished() && m_startWait <= 0.0f) {
         AdvanceDragon(m_mixTimeLeft > 0.0f ? 0.0f : dt);
+        // The dragon crawls on in every step while the level is played.
+        if (dt != 0.0f && m_boardWindow)
+            m_boardWindow->MarkGUIChanged();
+    }
 
     {
         const Hold hold(*this, false);

@@ -33,8 +33,8 @@ public:
 
     static constexpr const wchar_t* kDealError = L"ERROR Steinverteilung!";
     // Window name suffixes, in area order ("PHARAO_" before each).
-    static constexpr std::array<const wchar_t*, AREAS> kAreaNames = {L"FIELD", L"PLAYER", L"PHARAO", L"NEXT_STONE",
-                                                                     L"STONES"};
+    static constexpr std::array kAreaNames{L"FIELD", L"PLAYER", L"PHARAO", L"NEXT_STONE", L"STONES"};
+    static_assert(kAreaNames.size() == AREAS);
     // Arrangements a shuffle tries at most before it tells the player that no move is left.
     static constexpr int kMaxShuffleAttempts = 100;
     // Stones one level deals at most; the count comes from content.

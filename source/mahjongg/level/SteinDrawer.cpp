@@ -1,6 +1,8 @@
 #include "mahjongg/level/SteinDrawer.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -12,6 +14,7 @@
 #include "engine/engine/rendering/SpriteDrawType.h"
 #include "engine/engine/rendering/SpriteParam.h"
 #include "engine/engine/rendering/Texture2D.h"
+#include "engine/engine/resources/FileBuffer.h"
 #include "mahjongg/tiles/BoardPosition.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/SteinSet.h"
@@ -89,6 +92,71 @@ void SetColor(Engine::SpriteQuad& quad, const cml::vector4f& color)
     quad.topRight.color = color;
     quad.bottomLeft.color = color;
     quad.bottomRight.color = color;
+}
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// The quad's edges when it is an upright rectangle on screen with its texture unturned (left to
+// right and top to bottom along the quad's own edges), and no window deformation moves its
+// corners (a deformed quad's inside does not follow its corners linearly).
+bool UprightEdges(const Engine::SpriteQuad& quad, Engine::RECTANGLE<float>& edges)
+{
+    for (const Engine::SpriteVertex* corner : {&quad.topLeft, &quad.topRight, &quad.bottomLeft, &quad.bottomRight}) {
+        if (corner->ffdParams[2] != 0.0f || corner->ffdParams[3] != 0.0f)
+            return false;
+    }
+    constexpr float kEpsilon = 1e-3f;
+    const auto same = [](float a, float b) { return std::abs(a - b) <= kEpsilon; };
+    const Engine::SpriteVertex& tl = quad.topLeft;
+    const Engine::SpriteVertex& tr = quad.topRight;
+    const Engine::SpriteVertex& bl = quad.bottomLeft;
+    const Engine::SpriteVertex& br = quad.bottomRight;
+    if (!same(tl.position[1], tr.position[1]) || !same(bl.position[1], br.position[1]) ||
+        !same(tl.position[0], bl.position[0]) || !same(tr.position[0], br.position[0]) ||
+        !same(tl.texCoord[1], tr.texCoord[1]) || !same(bl.texCoord[1], br.texCoord[1]) ||
+        !same(tl.texCoord[0], bl.texCoord[0]) || !same(tr.texCoord[0], br.texCoord[0]))
+        return false;
+    edges = Engine::RECTANGLE<float>(tl.position[0], tl.position[1], br.position[0], br.position[1]);
+    return edges.R > edges.L && edges.B > edges.T;
+}
+
+// The part of the quad between the fractions (0 to 1 along its edges), every vertex component
+// interpolated as the rasteriser would.
+Engine::SpriteQuad SubQuad(const Engine::SpriteQuad& quad, float left, float top, float right, float bottom)
+{
+    const auto at = [&quad](float s, float t) {
+        return Engine::SpriteVertex::Lerp(Engine::SpriteVertex::Lerp(quad.topLeft, quad.topRight, s),
+                                          Engine::SpriteVertex::Lerp(quad.bottomLeft, quad.bottomRight, s), t);
+    };
+    Engine::SpriteQuad part;
+    part.topLeft = at(left, top);
+    part.topRight = at(right, top);
+    part.bottomLeft = at(left, bottom);
+    part.bottomRight = at(right, bottom);
+    part.texture = quad.texture;
+    return part;
+}
+
+// The texels of a picture (R, G, B, A rows) that are opaque together with every texel bilinear
+// filtering reads beside them: the largest rectangle inset equally from the edges that holds no
+// texel below full alpha, shrunk by one texel, in fractions of the picture.
+Engine::RECTANGLE<float> MeasureOpaque(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height)
+{
+    std::int64_t ring = -1;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            if (rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] == 255)
+                continue;
+            const std::uint32_t edge = std::min({x, y, width - 1 - x, height - 1 - y});
+            ring = std::max<std::int64_t>(ring, edge);
+        }
+    }
+    const float inset = static_cast<float>(ring + 2);
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    if (w <= 2.0f * inset || h <= 2.0f * inset)
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    return {inset / w, inset / h, (w - inset) / w, (h - inset) / h};
 }
 
 } // namespace
@@ -178,8 +246,17 @@ void SteinDrawer::Update(float elapsed)
                 view->running = false;
         }
     }
-    if (changed)
-        SetDirty();
+    if (!changed)
+        return;
+    SetDirty();
+    // A glide draws each of its steps and stops asking once it has arrived.
+    std::shared_ptr<SteinDrawerWindow> window;
+    {
+        const Hold hold(m_lock, false);
+        window = m_window;
+    }
+    if (window)
+        window->RequestRedraw();
 }
 
 void SteinDrawer::SetView(View& value, const cml::vector2f& target, float duration)
@@ -260,6 +337,7 @@ void SteinDrawer::Rebuild()
     m_records.clear();
     m_drawList.clear();
     m_quads.clear();
+    m_pieces.clear();
 
     const cml::vector4f color = m_window ? m_window->RefreshColor() : cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f);
     const TileView view{m_viewScale.GetValue(), m_viewOffset.GetValue(), m_viewPivot.GetValue(),
@@ -278,6 +356,7 @@ void SteinDrawer::Rebuild()
         return;
     BuildQuads(Sprite());
     m_window->TransformSpriteQuads(m_quads);
+    BuildPieces();
 }
 
 // Under the write lock. A face whose texture lives is laid out by the sprite interface, in
@@ -294,13 +373,13 @@ void SteinDrawer::BuildQuads(const Engine::ISprite* sprite)
             const Engine::Texture2D::Rect& used = texture->GetUsedRect();
             const Engine::RECTANGLE<float> part(static_cast<float>(used.L), static_cast<float>(used.T),
                                                 static_cast<float>(used.R), static_cast<float>(used.B));
-            m_pieces.clear();
-            sprite->CreateQuads(m_pieces, face.placement, StretchedOnce(face.normalColor), part, face.texture);
-            for (const Engine::SpriteDesc& piece : m_pieces) {
+            m_facePieces.clear();
+            sprite->CreateQuads(m_facePieces, face.placement, StretchedOnce(face.normalColor), part, face.texture);
+            for (const Engine::SpriteDesc& piece : m_facePieces) {
                 m_drawList.push_back({m_quads.size(), i});
                 m_quads.push_back(piece.ToSpriteQuad());
             }
-            if (!m_pieces.empty())
+            if (!m_facePieces.empty())
                 continue;
         }
         Engine::SpriteQuad quad = PlacementQuad(face);
@@ -311,6 +390,232 @@ void SteinDrawer::BuildQuads(const Engine::ISprite* sprite)
         m_quads.push_back(std::move(quad));
     }
     m_laidOut.store(sprite != nullptr, std::memory_order_release);
+}
+
+void SteinDrawer::SetCutHidden(bool cut)
+{
+    m_cutHidden.store(cut, std::memory_order_relaxed);
+    SetDirty();
+}
+
+bool SteinDrawer::OpaqueArea(const std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<float>& area)
+{
+    Opaque& known = m_opaque[texture.get()];
+    // A texture made where a freed one was is measured anew.
+    if (known.texture.lock() != texture) {
+        known = Opaque{texture, {0.0f, 0.0f, 0.0f, 0.0f}, false};
+        m_unmeasured.push_back(texture);
+    }
+    area = known.area;
+    return known.measured;
+}
+
+bool SteinDrawer::MeasureQueued()
+{
+    std::vector<std::weak_ptr<Engine::Texture2D>> queued;
+    {
+        const Hold hold(m_lock, true);
+        queued.swap(m_unmeasured);
+    }
+    if (queued.empty())
+        return false;
+    std::vector<std::pair<std::shared_ptr<Engine::Texture2D>, Engine::RECTANGLE<float>>> measured;
+    for (const std::weak_ptr<Engine::Texture2D>& weak : queued) {
+        const std::shared_ptr<Engine::Texture2D> texture = weak.lock();
+        if (!texture)
+            continue;
+        // Only a texture that holds its own pixels: a part's rectangle lies in its parent's.
+        Engine::RECTANGLE<float> area(0.0f, 0.0f, 0.0f, 0.0f);
+        const Engine::Texture2D::Rect& used = texture->GetUsedRect();
+        std::shared_ptr<Engine::FileBuffer> pixels;
+        if ((!texture->GetParent() || texture->IsCut()) && used.R > used.L && used.B > used.T &&
+            texture->GetPixelData(pixels, used) && pixels)
+            area = MeasureOpaque(pixels->GetData(), static_cast<std::uint32_t>(used.R - used.L),
+                                 static_cast<std::uint32_t>(used.B - used.T));
+        measured.emplace_back(texture, area);
+    }
+    bool found = false;
+    const Hold hold(m_lock, true);
+    for (const auto& [texture, area] : measured) {
+        Opaque& known = m_opaque[texture.get()];
+        known = Opaque{texture, area, true};
+        found = found || (area.R > area.L && area.B > area.T);
+    }
+    return found;
+}
+
+// Under the write lock, after the quads are mapped. A face of a tile or place (its shadow, a body
+// slice, its precap or picture) is followed in the draw order by the next face of the same owner
+// and ends under the owner's last face; where either is opaque (an area its texture covers
+// fully, drawn at full alpha in either colour) nothing drawn before it shows, the faces of other
+// tiles drawn in between included. So the face is drawn only outside those areas. The next face
+// hides all but a thin frame; the last one, shifted further by the layer offset, hides most of
+// the frame's far sides on the lower slices.
+void SteinDrawer::BuildPieces()
+{
+    m_pieces.clear();
+    m_pieces.reserve(m_drawList.size());
+    const bool cut = IsCutHidden() && m_laidOut.load(std::memory_order_acquire);
+    if (!cut) {
+        for (const Entry& entry : m_drawList)
+            m_pieces.push_back({m_quads[entry.quad], entry.record});
+        return;
+    }
+    const std::size_t count = m_records.size();
+    m_coverOf.assign(count, kNone);
+    m_topOf.assign(count, kNone);
+    m_firstQuad.assign(count, kNone);
+    m_quadCount.assign(count, 0);
+    m_lastOfOwner.clear();
+    for (const Entry& entry : m_drawList) {
+        if (m_firstQuad[entry.record] == kNone)
+            m_firstQuad[entry.record] = entry.quad;
+        ++m_quadCount[entry.record];
+    }
+    for (std::size_t i = count; i-- > 0;) {
+        const SteinFace& face = m_records[i];
+        if (face.kind != SteinFace::SLICE && face.kind != SteinFace::PLAIN && face.kind != SteinFace::SHADOW)
+            continue;
+        const void* owner = face.tile != nullptr ? static_cast<const void*>(face.tile) : face.place;
+        if (owner == nullptr)
+            continue;
+        const auto [seen, added] = m_lastOfOwner.try_emplace(owner, OwnerFaces{i, i});
+        if (!added) {
+            m_coverOf[i] = seen->second.next;
+            m_topOf[i] = seen->second.top;
+            seen->second.next = i;
+        }
+    }
+
+    // The screen rectangle a covering face hides of the quad, clipped to it; false for none.
+    const auto hides = [this](std::size_t cover, const Engine::RECTANGLE<float>& edges,
+                              Engine::RECTANGLE<float>& hidden) {
+        if (cover == kNone || m_quadCount[cover] != 1)
+            return false;
+        const SteinFace& above = m_records[cover];
+        if (above.normalColor[3] < 1.0f || above.alternativeColor[3] < 1.0f)
+            return false;
+        const Engine::SpriteQuad& coverQuad = m_quads[m_firstQuad[cover]];
+        const std::shared_ptr<Engine::Texture2D> texture = coverQuad.texture.lock();
+        Engine::RECTANGLE<float> coverEdges;
+        Engine::RECTANGLE<float> opaque;
+        if (!texture || !UprightEdges(coverQuad, coverEdges) || !OpaqueArea(texture, opaque) ||
+            !(opaque.R > opaque.L && opaque.B > opaque.T))
+            return false;
+        const float width = coverEdges.R - coverEdges.L;
+        const float height = coverEdges.B - coverEdges.T;
+        hidden = Engine::RECTANGLE<float>(std::max(edges.L, coverEdges.L + opaque.L * width),
+                                          std::max(edges.T, coverEdges.T + opaque.T * height),
+                                          std::min(edges.R, coverEdges.L + opaque.R * width),
+                                          std::min(edges.B, coverEdges.T + opaque.B * height));
+        return hidden.R > hidden.L && hidden.B > hidden.T;
+    };
+
+    for (const Entry& entry : m_drawList) {
+        const Engine::SpriteQuad& quad = m_quads[entry.quad];
+        Engine::RECTANGLE<float> edges;
+        std::array<Engine::RECTANGLE<float>, 2> hidden;
+        std::size_t hiddenCount = 0;
+        if (m_quadCount[entry.record] == 1 && !quad.texture.expired() && UprightEdges(quad, edges)) {
+            if (hides(m_coverOf[entry.record], edges, hidden[hiddenCount]))
+                ++hiddenCount;
+            const std::size_t top = m_topOf[entry.record];
+            if (top != m_coverOf[entry.record] && hides(top, edges, hidden[hiddenCount]))
+                ++hiddenCount;
+        }
+        if (hiddenCount == 0) {
+            m_pieces.push_back({quad, entry.record});
+            continue;
+        }
+        // Bands between the hidden rectangles' top and bottom edges; in each band the parts left
+        // and right of (and between) the rectangles that span it.
+        std::array<float, 6> rows{edges.T, edges.B};
+        std::size_t rowCount = 2;
+        for (std::size_t k = 0; k < hiddenCount; ++k) {
+            rows[rowCount++] = hidden[k].T;
+            rows[rowCount++] = hidden[k].B;
+        }
+        for (std::size_t k = 1; k < rowCount; ++k) {
+            for (std::size_t j = k; j > 0 && rows[j] < rows[j - 1]; --j)
+                std::swap(rows[j], rows[j - 1]);
+        }
+        const float width = edges.R - edges.L;
+        const float height = edges.B - edges.T;
+        const auto emit = [&](float left, float top, float right, float bottom) {
+            m_pieces.push_back({SubQuad(quad, (left - edges.L) / width, (top - edges.T) / height,
+                                        (right - edges.L) / width, (bottom - edges.T) / height),
+                                entry.record});
+        };
+        // The parts at the quad's left and right edges of consecutive bands are joined into one
+        // piece as wide as the widest where the widening stays inside the hidden stretch next to
+        // each: drawn there the face is painted over, while drawing a pixel twice would not be.
+        struct Group {
+            bool open = false;
+            float top = 0.0f;
+            float bottom = 0.0f;
+            float inner = 0.0f; // where the joined piece ends towards the middle
+            float limit = 0.0f; // how far it may reach inside the hidden stretches
+        };
+        Group leftGroup;
+        Group rightGroup;
+        const auto close = [&](Group& group, bool left) {
+            if (!group.open)
+                return;
+            if (left)
+                emit(edges.L, group.top, group.inner, group.bottom);
+            else
+                emit(group.inner, group.top, edges.R, group.bottom);
+            group.open = false;
+        };
+        // A band's part at one edge: `inner` where it ends, `limit` the far end of the hidden
+        // stretch beside it.
+        const auto add = [&](Group& group, bool left, float top, float bottom, float inner, float limit) {
+            if (group.open && group.bottom == top) {
+                const float joined = left ? std::max(group.inner, inner) : std::min(group.inner, inner);
+                const float reach = left ? std::min(group.limit, limit) : std::max(group.limit, limit);
+                if (left ? joined <= reach : joined >= reach) {
+                    group.bottom = bottom;
+                    group.inner = joined;
+                    group.limit = reach;
+                    return;
+                }
+            }
+            close(group, left);
+            group = Group{true, top, bottom, inner, limit};
+        };
+        for (std::size_t r = 0; r + 1 < rowCount; ++r) {
+            const float top = rows[r];
+            const float bottom = rows[r + 1];
+            if (!(bottom > top))
+                continue;
+            std::array<std::pair<float, float>, 2> spans;
+            std::size_t spanCount = 0;
+            for (std::size_t k = 0; k < hiddenCount; ++k) {
+                if (hidden[k].T <= top && hidden[k].B >= bottom)
+                    spans[spanCount++] = {hidden[k].L, hidden[k].R};
+            }
+            if (spanCount == 2 && spans[1].first < spans[0].first)
+                std::swap(spans[0], spans[1]);
+            if (spanCount == 2 && spans[1].first <= spans[0].second) {
+                spans[0].second = std::max(spans[0].second, spans[1].second);
+                spanCount = 1;
+            }
+            if (spanCount == 0) {
+                // Nothing hidden in this band: one piece across, joined at the right edge.
+                add(rightGroup, false, top, bottom, edges.L, edges.L);
+                continue;
+            }
+            if (spans[0].first > edges.L)
+                add(leftGroup, true, top, bottom, spans[0].first, spans[0].second);
+            if (spanCount == 2)
+                emit(spans[0].second, top, spans[1].first, bottom);
+            const std::pair<float, float>& last = spans[spanCount - 1];
+            if (edges.R > last.second)
+                add(rightGroup, false, top, bottom, last.second, last.first);
+        }
+        close(leftGroup, true);
+        close(rightGroup, false);
+    }
 }
 
 void SteinDrawer::Draw()
@@ -324,6 +629,12 @@ void SteinDrawer::Draw()
     if (!m_laidOut.load(std::memory_order_acquire))
         SetDirty();
     Rebuild();
+    // Textures met for the first time are measured here, where their pixels may be read, and
+    // the pieces are cut again with what was found.
+    if (MeasureQueued()) {
+        SetDirty();
+        Rebuild();
+    }
     const Hold hold(m_lock, false);
     const Engine::GraphicsDebugEvent section(L"RENDER_STEINE");
     if (!m_window)
@@ -333,10 +644,10 @@ void SteinDrawer::Draw()
     const bool showNotMoveable = m_options->GetSettings().showNotMoveable;
     const float blink = m_blinkValue.load(std::memory_order_relaxed);
     cml::vector4f color;
-    for (const Entry& entry : m_drawList) {
-        const Engine::SpriteQuad& quad = m_quads[entry.quad];
+    for (const Piece& piece : m_pieces) {
+        const Engine::SpriteQuad& quad = piece.quad;
         // An empty texture draws nothing (the sprite interface would draw its substitute).
-        if (quad.texture.expired() || !FaceColor(m_records[entry.record], showNotMoveable, blink, color))
+        if (quad.texture.expired() || !FaceColor(m_records[piece.record], showNotMoveable, blink, color))
             continue;
         m_drawn.topLeft = quad.topLeft;
         m_drawn.topRight = quad.topRight;
@@ -463,7 +774,9 @@ int SteinDrawer::onSteinSetChanged(SteinSet&)
     SetDirty();
     std::shared_ptr<SteinDrawerWindow> window;
     {
-        const Hold hold(m_lock, false);
+        const Hold hold(m_lock, true);
+        m_opaque.clear();
+        m_unmeasured.clear();
         window = m_window;
     }
     if (window)
@@ -497,6 +810,12 @@ std::vector<Engine::SpriteQuad> SteinDrawer::GetSpriteQuads() const
 {
     const Hold hold(m_lock, false);
     return m_quads;
+}
+
+std::vector<SteinDrawer::Piece> SteinDrawer::GetPieces() const
+{
+    const Hold hold(m_lock, false);
+    return m_pieces;
 }
 
 } // namespace Mahjongg

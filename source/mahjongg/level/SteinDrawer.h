@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine/foundation/Cml.h"
@@ -20,6 +21,7 @@
 namespace Engine {
 class IRenderer;
 class ISprite;
+class Texture2D;
 } // namespace Engine
 
 namespace Mahjongg {
@@ -120,6 +122,13 @@ public:
     // interface, each in the colour FaceColor gives it, the overlays only while their condition
     // holds. Render path.
     void Draw();
+    // With the cut on (the default), a tile's shadow, body slice, precap or picture is drawn only
+    // where neither the next nor the last face of its own tile covers it opaquely: the pixels
+    // are the same, a tile body costs a thin frame per slice instead of a whole tile each. Off,
+    // every face is drawn whole.
+    void SetCutHidden(bool cut);
+    bool IsCutHidden() const { return m_cutHidden.load(std::memory_order_relaxed); }
+
     // The topmost plain face of a remaining tile of this drawer whose quad holds the point
     // (board-window coordinates).
     bool Pick(Picked& out, const cml::vector2f& point);
@@ -151,6 +160,13 @@ public:
     // The mapped corners of every quad, and the quads as drawn (before their colour is set).
     std::vector<Engine::QUAD<float>> GetQuads() const;
     std::vector<Engine::SpriteQuad> GetSpriteQuads() const;
+    // The pieces Draw sends, in order, and the record each belongs to: a face's quad, or the
+    // parts of it its tile's later faces leave visible.
+    struct Piece {
+        Engine::SpriteQuad quad;
+        std::size_t record = 0;
+    };
+    std::vector<Piece> GetPieces() const;
 
 private:
     // Under the caller's lock.
@@ -161,6 +177,19 @@ private:
     // The renderer's sprite interface; none without a renderer or while it has none.
     Engine::ISprite* Sprite() const;
     void BuildQuads(const Engine::ISprite* sprite);
+    void BuildPieces();
+    // The area of a texture opaque enough that nothing under it shows, in fractions of its used
+    // rectangle (empty when there is none); false while it is not measured yet, which queues it.
+    bool OpaqueArea(const std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<float>& area);
+    // Render path, no lock held: measures the queued textures; true when one of them has an
+    // opaque area, so that cutting again would change the pieces.
+    bool MeasureQueued();
+
+    struct Opaque {
+        std::weak_ptr<Engine::Texture2D> texture;
+        Engine::RECTANGLE<float> area{0.0f, 0.0f, 0.0f, 0.0f};
+        bool measured = false;
+    };
 
     mutable Engine::RWLock m_lock;
     const Tiles& m_tiles;
@@ -170,8 +199,26 @@ private:
     std::vector<SteinFace> m_records;
     std::vector<Entry> m_drawList;
     std::vector<Engine::SpriteQuad> m_quads;
-    // Rebuild's scratch list of one face's pieces, kept to spare the allocations.
-    std::vector<Engine::SpriteDesc> m_pieces;
+    std::vector<Piece> m_pieces;
+    // Rebuild's scratch lists: per record the next and the last face of the same owner (or
+    // none), its first quad and quad count; per owner its last face and the earliest one seen
+    // so far, going backwards.
+    struct OwnerFaces {
+        std::size_t top = 0;
+        std::size_t next = 0;
+    };
+    std::vector<std::size_t> m_coverOf;
+    std::vector<std::size_t> m_topOf;
+    std::vector<std::size_t> m_firstQuad;
+    std::vector<std::size_t> m_quadCount;
+    std::unordered_map<const void*, OwnerFaces> m_lastOfOwner;
+    // Opaque areas by texture (pixels, no device objects: a mode change or device reset keeps
+    // them true); cleared when the tile set changes.
+    std::unordered_map<const Engine::Texture2D*, Opaque> m_opaque;
+    std::vector<std::weak_ptr<Engine::Texture2D>> m_unmeasured;
+    std::atomic<bool> m_cutHidden{true};
+    // Rebuild's scratch list of one face's sprite pieces, kept to spare the allocations.
+    std::vector<Engine::SpriteDesc> m_facePieces;
     // Draw's copy of the quad being drawn, kept for the same reason; render path only.
     Engine::SpriteQuad m_drawn;
     std::shared_ptr<SteinDrawerWindow> m_window;

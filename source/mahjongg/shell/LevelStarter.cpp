@@ -217,9 +217,12 @@ void LevelStarter::Update(double elapsed)
     std::optional<cml::vector2f> hover;
     {
         const std::lock_guard lock(m_pendingLock);
-        clicks.swap(m_pendingClicks);
+        // Most steps bring no click: the list and its room stay, nothing is allocated.
+        if (!m_pendingClicks.empty()) {
+            clicks.swap(m_pendingClicks);
+            m_pendingClicks.reserve(kMaxPendingClicks);
+        }
         hover.swap(m_pendingHover);
-        m_pendingClicks.reserve(kMaxPendingClicks);
     }
     // The level moves, marks and animates windows of the GUI (the board's, the dragon's
     // segments), which the GUI draws, on the render loop's worker with -THREADS: it plays under

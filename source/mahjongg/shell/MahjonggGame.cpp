@@ -5,6 +5,7 @@
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
@@ -12,11 +13,13 @@
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/InputControllerManager.h"
+#include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/FFD.h"
 #include "engine/engine/rendering/GraphicsDebugEvent.h"
 #include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/ISprite.h"
+#include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/resources/FileSortFlags.h"
@@ -59,6 +62,18 @@ struct DeveloperKeys {
     LevelType::Enumeration startKind = LevelType::NORMAL;
 };
 
+// Asked between the loading's steps and files: the window's messages (a close or a quit stops
+// the engine), then whether the engine was stopped. The loading then leaves out the rest, and the
+// main loop, which a stopped engine never enters, ends the program at once.
+bool LoadingStopped()
+{
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    std::uint32_t exitValue = 0;
+    if (!engine.GetDisplay()->GetWindow()->ProcessMessages(exitValue))
+        engine.Stop(static_cast<int>(exitValue));
+    return engine.GetEngineState() == -1;
+}
+
 DeveloperKeys ReadDeveloperKeys(const std::wstring& commandLine)
 {
     DeveloperKeys keys;
@@ -100,6 +115,8 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     Engine::XML::NodeFile::Load(splashNode, L"splash.spl");
     Misc::SplashScreen splash(splashNode, true);
     splash.ShowImages(L"\\branding\\", kBrandingSeconds);
+    if (LoadingStopped())
+        return;
 
     engine.SignalRender.connect(this, &MahjonggGame::onRender, SigSlot::kDefaultPriority);
     engine.SignalUpdate.connect(this, &MahjonggGame::onUpdate, SigSlot::kDefaultPriority);
@@ -113,34 +130,49 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     }
     m_musicManager = std::make_shared<Misc::MusicManager>();
 
-    splash.SetProgress(0.0f, true);
+    // A frame of the splash, then whether to go on.
+    const auto carryOn = [&splash](float progress) {
+        splash.SetProgress(progress, true);
+        return !LoadingStopped();
+    };
+    if (!carryOn(0.0f))
+        return;
     LoadFonts(engine);
-    splash.SetProgress(0.1f, true);
+    if (!carryOn(0.1f))
+        return;
     LoadTexts(engine);
-    splash.SetProgress(0.1f, true);
+    if (!carryOn(0.1f))
+        return;
     // A missing file leaves the node empty: no channels.
     Engine::XML::Node music;
     Engine::XML::NodeFile::Load(music, L"music.msc");
     m_musicManager->Load(music);
-    splash.SetProgress(0.2f, true);
+    if (!carryOn(0.2f))
+        return;
     // The cursor's own texture list comes with the menus' content.
     splash.SetProgress(0.3f, true);
     LoadInputControls(engine);
-    splash.SetProgress(0.4f, true);
+    if (!carryOn(0.4f))
+        return;
     LoadCursor(engine);
-    splash.SetProgress(0.5f, true);
+    if (!carryOn(0.5f))
+        return;
     // The game's screens come with its menu files; the developers' test screens and content
     // without menus are loaded by hand.
     if (m_testScreen || !LoadMenus(engine))
         LoadGUI(engine);
+    if (LoadingStopped())
+        return;
     ConnectWidgets(engine);
     // The deformed windows share one matrix texture; the game makes it unless the GUI already has.
     if (!Engine::FFD::GetSharedMatrixTexture())
         Engine::FFD::CreateSharedMatrixTexture(kSharedMatrixTextureSize, kSharedMatrixTextureSize);
     splash.SetProgress(0.8f, true);
     // The tutorials come with their own content.
-    splash.SetProgress(0.9f, true);
+    if (!carryOn(0.9f))
+        return;
     LoadGameOptions();
+    m_optionsLoaded = true;
     m_profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfiles, L"profile.prf");
     MakeOptionValues();
     LoadLevelCategories();
@@ -163,7 +195,7 @@ void MahjonggGame::LoadLevelCategories()
     // With menus the board screen starts the level; without, the game opens on it.
     if (m_menuManager)
         m_categoryFile = std::make_unique<Engine::XML::Node>(std::move(root));
-    else if (!m_testScreen)
+    else if (!m_testScreen && !LoadingStopped())
         StartFirstLevel(root);
 }
 
@@ -185,6 +217,8 @@ void MahjonggGame::LoadFonts(Engine::MyEngine& engine)
 {
     Engine::FontManager& fonts = *engine.GetFontManager();
     for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"font*.fnt", 0)) {
+        if (LoadingStopped())
+            return;
         Engine::XML::Node root;
         if (Engine::XML::NodeFile::Load(root, entry))
             fonts.Load(root);
@@ -195,6 +229,8 @@ void MahjonggGame::LoadTexts(Engine::MyEngine& engine)
 {
     Engine::TextManager& texts = *engine.GetTextManager();
     for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"texte*.lng", 0)) {
+        if (LoadingStopped())
+            return;
         // A file that does not load hands on an empty node, which adds nothing.
         Engine::XML::Node root;
         Engine::XML::NodeFile::Load(root, entry);
@@ -220,6 +256,8 @@ void MahjonggGame::LoadGUI(Engine::MyEngine& engine)
         : m_optionsScreen ? std::span<const wchar_t* const>(kOptionsScreens)
                           : std::span<const wchar_t* const>(kTestScreens);
     for (const wchar_t* file : screens) {
+        if (LoadingStopped())
+            return;
         Engine::XML::Node screen;
         if (Engine::XML::NodeFile::Load(screen, file))
             gui.Load(screen);
@@ -277,6 +315,8 @@ void MahjonggGame::LoadInputControls(Engine::MyEngine& engine)
 {
     Engine::InputControllerManager& controls = *engine.GetInputControllerManager();
     for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"input*.put", 0)) {
+        if (LoadingStopped())
+            return;
         Engine::XML::Node root;
         if (Engine::XML::NodeFile::Load(root, entry))
             controls.Load(root);
@@ -330,6 +370,10 @@ MahjonggGame::~MahjonggGame()
 
 int MahjonggGame::onRender(Engine::Timer&)
 {
+    // A frame the same as the one on screen is neither drawn nor shown: at rest the render
+    // step costs next to nothing.
+    if (!Engine::MyEngine::Instance().TakeFrameRequest())
+        return 0;
     m_renderer->BeginScene();
     Engine::ClearRequest clear;
     clear.clearColor = clear.clearDepth = clear.clearStencil = true;
@@ -384,8 +428,15 @@ int MahjonggGame::onSuspendTimer(Engine::TimerSlot& slot, double overshoot)
         slot.Start(kSuspendCheckPeriod);
     if (overshoot >= 1.0)
         return 0;
-    Engine::TextureManager::SharedTickCount().store(Platform::GetTickCount(), std::memory_order_release);
-    m_renderer->TextureCheckSignal.emit();
+    // The render loop owns the graphics context: freeing device textures from this loop would
+    // wait for it while the render loop may wait for one of the textures.
+    if (m_textureCheckWaits->exchange(true, std::memory_order_acq_rel))
+        return 0;
+    Engine::LoopChanges::Render().Post([renderer = m_renderer, waits = m_textureCheckWaits] {
+        waits->store(false, std::memory_order_release);
+        Engine::TextureManager::SharedTickCount().store(Platform::GetTickCount(), std::memory_order_release);
+        renderer->TextureCheckSignal.emit();
+    });
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -68,7 +69,9 @@ public:
 
     // showPlayable: also create the show-playable option. Needs the engine's renderer (throws
     // Engine::error as the engine does when there is none). Textures that are only in
-    // auto-suspend slot 30 are never suspended for idleness while the game runs.
+    // auto-suspend slot 30 are never suspended for idleness while the game runs. A close or a
+    // quit while it loads stops the engine; the loading then ends before its next step or file,
+    // and what it did not read is neither built nor saved.
     explicit MahjonggGame(const bool& showPlayable);
     ~MahjonggGame() override;
     MahjonggGame(const MahjonggGame&) = delete;
@@ -88,7 +91,8 @@ public:
     int onMenuEvent(const std::wstring& event);
     // The "SUSPEND" slot of the update timer, on real time: refreshes the shared tick count and
     // asks every auto-suspending texture to check its idle time, unless the process lagged by a
-    // second or more. Returns 0.
+    // second or more. Suspending frees device textures, so with the loops on workers the check
+    // runs at the start of the next render step; at once otherwise. Returns 0.
     int onSuspendTimer(Engine::TimerSlot& slot, double overshoot);
 
     // The game options, shared with the option values and, later, the levels.
@@ -100,6 +104,8 @@ public:
     // The level categories of a type (NORMAL, DRAGON or PHARAO); empty when the category file has
     // none for it.
     const std::shared_ptr<Misc::Category>& GetLevelCategories(std::int32_t type) const;
+    // The running level and its windows; null before the game has started one.
+    const LevelStarter* GetLevelStarter() const { return m_levelStarter.get(); }
 
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.
@@ -151,6 +157,8 @@ private:
     LevelType::Enumeration m_startKind = LevelType::NORMAL;
     Engine::IRenderer* m_renderer;
     std::shared_ptr<MahjonggPropertys> m_options;
+    // The options were read; a loading stopped before leaves the player's file alone.
+    bool m_optionsLoaded = false;
     std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> m_profilManager;
     std::shared_ptr<AutoZoom<Misc::BaseProfil>> m_autoZoom;
     std::shared_ptr<Perspective<Misc::BaseProfil>> m_perspective;
@@ -167,6 +175,8 @@ private:
     // Shown in the statistics overlay; a debug key toggles it.
     bool m_spriteBatching = true;
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;
+    // A texture check waits for the render step: one at a time. Shared with the waiting check.
+    std::shared_ptr<std::atomic<bool>> m_textureCheckWaits = std::make_shared<std::atomic<bool>>(false);
     // The running level and the board screen's input; none on the test screens.
     std::unique_ptr<LevelStarter> m_levelStarter;
     std::shared_ptr<Menues::MenuManager> m_menuManager;

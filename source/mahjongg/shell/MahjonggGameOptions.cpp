@@ -111,6 +111,11 @@ void MahjonggGame::DestroyOptionValues()
 
 void MahjonggGame::SaveGameOptions()
 {
+    // Options a stopped loading never read stay as the player's file holds them.
+    if (!m_optionsLoaded) {
+        m_options->ReleaseTextureManager();
+        return;
+    }
     Engine::XML::Node root(L"PROPERTYS");
     m_options->Save(root);
     bool saved = false;

@@ -179,6 +179,11 @@ int WinMain(void*, void*, const char* commandLine, int)
             loopEntered = false;
             SaveConfigAtExit(engine);
             game.reset();
+        } else if (engine.GetEngineState() == -1) {
+            // Stopped during the start (a close or a quit during the intro): the stop's exit
+            // value, and the settings saved as at any end.
+            exitValue = engine.GetExitValue();
+            SaveConfigAtExit(engine);
         }
         video.reset();
         params.reset();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/engine/foundation/Cml.h"
+#include "engine/engine/foundation/EnumTable.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/TriState.h"
 #include "engine/engine/foundation/Utf16.h"
@@ -25,6 +26,29 @@ class Node;
 namespace Mahjongg {
 
 class SteinSet;
+
+// The points of each PointsEvent while the options name none, by event.
+struct DefaultPoints {
+    PointsEvent::Enumeration member;
+    double points;
+};
+inline constexpr std::array kDefaultPoints{
+    DefaultPoints{PointsEvent::NORMAL, 10.0},   DefaultPoints{PointsEvent::BONUS, 50.0},
+    DefaultPoints{PointsEvent::GOAL, 100.0},    DefaultPoints{PointsEvent::AT_START, 1000.0},
+    DefaultPoints{PointsEvent::AT_WIN, 500.0},  DefaultPoints{PointsEvent::AT_LOSE, 0.0},
+    DefaultPoints{PointsEvent::DOWN_MULT, 0.1}, DefaultPoints{PointsEvent::UNDO, -50.0},
+    DefaultPoints{PointsEvent::MIX, -250.0},    DefaultPoints{PointsEvent::TIPP, -25.0},
+};
+static_assert(kDefaultPoints.size() == PointsEvent::END);
+static_assert(Engine::ListsMembersInOrder(kDefaultPoints));
+
+constexpr std::array<double, PointsEvent::END> DefaultPointsByEvent()
+{
+    std::array<double, PointsEvent::END> points{};
+    for (const DefaultPoints& entry : kDefaultPoints)
+        points[entry.member] = entry.points;
+    return points;
+}
 
 // A setting of the tile drawing that follows the slice quality: the value in use, and the
 // values at the lowest and the highest quality. "MAX_SHIFT" has the same shape: its `low` is
@@ -71,7 +95,7 @@ public:
         // the levels, neither loaded nor saved.
         cml::vector2f tilePositionSum{0.0f, 0.0f};
         // "POINTS_" + the PointsEvent name, by PointsEvent value.
-        std::array<double, PointsEvent::END> points{10.0, 50.0, 100.0, 1000.0, 500.0, 0.0, 0.1, -50.0, -250.0, -25.0};
+        std::array<double, PointsEvent::END> points = DefaultPointsByEvent();
         bool mixTippUndoNeedPoints = true;                           // "MIX_TIPP_UNDO_NEED_POINTS"
         // "SCALEMULTEBENE" of the tile-set lists: a tile on layer e is drawn 1 + e x this large
         // with perspective.

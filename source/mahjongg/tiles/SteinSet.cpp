@@ -21,8 +21,8 @@ constinit Engine::LogSource s_log(L"SteinSet", L"MAHJONGG");
 
 constexpr const wchar_t* kConstructor = L"Mahjongg::SteinSet::SteinSet";
 
-constexpr std::array<const wchar_t*, static_cast<std::size_t>(SteinSet::Overlay::COUNT)> kOverlayKeys{
-    L"TEXTUR_SHADOW", L"TEXTUR_MARK", L"TEXTUR_HOVER", L"TEXTUR_TIP", L"TEXTUR_NEUTRAL"};
+// By SteinSet::Overlay.
+constexpr std::array kOverlayKeys{L"TEXTUR_SHADOW", L"TEXTUR_MARK", L"TEXTUR_HOVER", L"TEXTUR_TIP", L"TEXTUR_NEUTRAL"};
 static_assert(kOverlayKeys.size() == static_cast<std::size_t>(SteinSet::Overlay::COUNT));
 
 bool Finite(const cml::vector2f& value)

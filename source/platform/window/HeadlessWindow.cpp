@@ -5,17 +5,20 @@
 
 #include "platform/kernel/Clock.h"
 #include "platform/window/Keyboard.h"
+#include "platform/kernel/ProgramStates.h"
 
 namespace Platform {
 
-HeadlessWindow::HeadlessWindow(const WindowDescription& description, std::vector<ScriptedMessage> script)
+HeadlessWindow::HeadlessWindow(const WindowDescription& description, std::vector<ScriptedMessage> script,
+                               std::vector<ScriptWait> waits)
     : m_title(description.title)
     , m_size{description.width, description.height}
     , m_createdAt(GetTickCount())
     , m_script(std::move(script))
+    , m_waits(std::move(waits))
+    , m_scriptTimeBase(m_createdAt)
 {
-    std::stable_sort(m_script.begin(), m_script.end(),
-                     [](const ScriptedMessage& a, const ScriptedMessage& b) { return a.atMilliseconds < b.atMilliseconds; });
+    SortScript(m_script);
 }
 
 void HeadlessWindow::Show(bool visible)
@@ -120,7 +123,7 @@ void HeadlessWindow::WarpCursor(WindowPoint client)
     std::lock_guard guard(m_lock);
     m_cursor = client;
     QueueDueScriptMessages();
-    m_queue.push_back(WindowMessage{WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y), GetTickCount()});
+    Queue(WindowMessage{WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y), GetTickCount()});
 }
 
 int HeadlessWindow::GetArrowCursorCount() const
@@ -137,6 +140,7 @@ bool HeadlessWindow::PeekMessage(WindowMessage& message)
         return false;
     message = m_queue.front();
     m_queue.pop_front();
+    ++m_taken;
     const bool press = message.message == kScriptedKeyPress;
     if (!m_keepScriptedKeys && (press || message.message == kScriptedKeyRelease)) {
         const Internal::KeyCode key =
@@ -160,24 +164,74 @@ void HeadlessWindow::PostMessage(std::uint32_t message, std::uint32_t wParam, st
     std::lock_guard guard(m_lock);
     // Scripted messages that are due were sent before this one.
     QueueDueScriptMessages();
-    m_queue.push_back(WindowMessage{message, wParam, lParam, GetTickCount()});
+    Queue(WindowMessage{message, wParam, lParam, GetTickCount()});
 }
 
 void HeadlessWindow::PostReport(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam)
 {
     std::lock_guard guard(m_lock);
-    m_queue.push_back(WindowMessage{message, wParam, lParam, GetTickCount()});
+    Queue(WindowMessage{message, wParam, lParam, GetTickCount()});
+}
+
+void HeadlessWindow::Queue(const WindowMessage& message)
+{
+    m_queue.push_back(message);
+    ++m_queued;
 }
 
 void HeadlessWindow::QueueDueScriptMessages()
 {
-    // Unsigned difference: the tick count may wrap while the window lives.
-    const std::uint32_t elapsed = GetTickCount() - m_createdAt;
-    while (m_nextScripted < m_script.size() && m_script[m_nextScripted].atMilliseconds <= elapsed) {
-        WindowMessage message = m_script[m_nextScripted++].message;
-        message.time = m_createdAt + message.time;
-        m_queue.push_back(message);
+    const std::uint32_t now = GetTickCount();
+    for (;;) {
+        // Unsigned difference: the tick count may wrap while the window lives.
+        const std::uint32_t elapsed = now - m_scriptTimeBase;
+        while (m_nextScripted < m_script.size() && m_script[m_nextScripted].afterWaits == m_metWaits &&
+               m_script[m_nextScripted].atMilliseconds <= elapsed) {
+            WindowMessage message = m_script[m_nextScripted++].message;
+            message.time = m_scriptTimeBase + message.time;
+            Queue(message);
+            m_lastScriptedQueued = m_queued;
+        }
+        if (m_nextScripted == m_script.size() || m_script[m_nextScripted].afterWaits == m_metWaits)
+            return;
+        // The next line waits: for the program to take the lines above, then for its states.
+        if (m_taken < m_lastScriptedQueued)
+            return;
+        while (m_metWaits < m_script[m_nextScripted].afterWaits) {
+            if (!WaitIsMet(m_waits[m_metWaits]))
+                return;
+            ++m_metWaits;
+            m_waitBegun = false;
+        }
+        m_scriptTimeBase = now;
     }
+}
+
+bool HeadlessWindow::WaitIsMet(const ScriptWait& wait)
+{
+    const bool beginning = !m_waitBegun;
+    m_waitBegun = true;
+    switch (wait.kind) {
+    case ScriptWait::Kind::State:
+        return ProgramStates::Count(wait.name) >= wait.count;
+    case ScriptWait::Kind::Frames: {
+        const std::uint64_t frames = ProgramStates::Count(ProgramStates::kFramesState);
+        if (beginning)
+            m_framesAtWait = frames;
+        // The first frame counted after the beginning may have begun before it.
+        return frames >= m_framesAtWait + wait.count + 1;
+    }
+    case ScriptWait::Kind::Window: {
+        const std::string question = ProgramStates::kWindowQuestion + wait.name;
+        if (beginning)
+            ProgramStates::Ask(question);
+        if (!ProgramStates::IsAnsweredYes(question))
+            return false;
+        ProgramStates::Ask("");
+        return true;
+    }
+    }
+    return false;
 }
 
 } // namespace Platform

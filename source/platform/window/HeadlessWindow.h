@@ -15,10 +15,13 @@ inline constexpr ClientSize kHeadlessDesktopSize{1024, 768};
 
 // A window that shows nothing. Its messages are the ones posted to it (tests inject them with
 // PostMessage) and the scripted ones, each delivered once the tick count has passed its time,
-// counted from the window's creation.
+// counted from the window's creation or from the moment the waits before it were met (the
+// program reports its states in ProgramStates.h; they are looked at whenever a message is
+// peeked or posted).
 class HeadlessWindow final : public Window {
 public:
-    explicit HeadlessWindow(const WindowDescription& description, std::vector<ScriptedMessage> script = {});
+    explicit HeadlessWindow(const WindowDescription& description, std::vector<ScriptedMessage> script = {},
+                            std::vector<ScriptWait> waits = {});
 
     void Show(bool visible) override;
     bool IsVisible() const override;
@@ -59,6 +62,9 @@ public:
 
 private:
     void QueueDueScriptMessages();
+    // Begins the wait when it has not begun; whether the program got there.
+    bool WaitIsMet(const ScriptWait& wait);
+    void Queue(const WindowMessage& message);
 
     mutable std::mutex m_lock;
     std::wstring m_title;
@@ -72,10 +78,23 @@ private:
     int m_arrowCursorCount = 0;
     bool m_keepScriptedKeys = false;
     std::uint32_t m_createdAt;
-    // Ordered by time; m_nextScripted is the first one not yet queued.
+    // Ordered by the waits before them, then by time; m_nextScripted is the first one not yet
+    // queued.
     std::vector<ScriptedMessage> m_script;
     std::size_t m_nextScripted = 0;
+    std::vector<ScriptWait> m_waits;
+    // The waits met; the lines after as many waits are due counted from m_scriptTimeBase.
+    std::uint32_t m_metWaits = 0;
+    std::uint32_t m_scriptTimeBase;
+    bool m_waitBegun = false;
+    // The frame count when a FRAMES wait began.
+    std::uint64_t m_framesAtWait = 0;
     std::deque<WindowMessage> m_queue;
+    // Messages queued and taken in all, and the number queued with the last scripted one: a
+    // wait begins once the program has taken every line above it.
+    std::uint64_t m_queued = 0;
+    std::uint64_t m_taken = 0;
+    std::uint64_t m_lastScriptedQueued = 0;
 };
 
 } // namespace Platform

@@ -73,6 +73,8 @@ public:
         line = TrimLeadingBlanks(line);
         if (line.empty() || line.front() == '#')
             return;
+        if (std::string_view rest = line; NextWord(rest) == "WAIT")
+            return ReadWait(rest);
         const std::optional<std::int64_t> time = ReadNumber(NextWord(line));
         if (!time || *time < 0)
             return Fail(L"the line does not begin with a time in milliseconds");
@@ -156,16 +158,50 @@ public:
 
     InputScript Finish()
     {
-        std::stable_sort(m_script.messages.begin(), m_script.messages.end(),
-                         [](const ScriptedMessage& a, const ScriptedMessage& b) { return a.atMilliseconds < b.atMilliseconds; });
+        SortScript(m_script.messages);
+        // Waits with no line after them hold nothing.
+        std::uint32_t used = 0;
+        for (const ScriptedMessage& message : m_script.messages)
+            used = std::max(used, message.afterWaits);
+        m_script.waits.resize(used);
         return std::move(m_script);
     }
 
 private:
+    void ReadWait(std::string_view rest)
+    {
+        const std::string_view what = NextWord(rest);
+        ScriptWait wait;
+        wait.name = std::string(what);
+        if (what == "WINDOW") {
+            // The window's name is the rest of the line, as GUI files may put blanks in names.
+            const std::string_view name = TrimLeadingBlanks(rest);
+            if (name.empty())
+                return Fail(L"WAIT WINDOW needs a window's name");
+            wait.kind = ScriptWait::Kind::Window;
+            wait.name = std::string(name);
+        } else {
+            if (what.empty() || !std::all_of(what.begin(), what.end(), [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; }))
+                return Fail(L"WAIT needs a state in capitals");
+            const std::string_view countWord = NextWord(rest);
+            if (!TrimLeadingBlanks(rest).empty())
+                return Fail(L"WAIT takes a state and a count");
+            if (!countWord.empty()) {
+                const std::optional<std::int64_t> count = ReadNumber(countWord);
+                if (!count || *count < 1)
+                    return Fail(L"a WAIT's count is a number from 1");
+                wait.count = static_cast<std::uint64_t>(*count);
+            }
+            wait.kind = what == "FRAMES" ? ScriptWait::Kind::Frames : ScriptWait::Kind::State;
+        }
+        m_script.waits.push_back(std::move(wait));
+    }
+
     void Add(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam)
     {
         // The message's time is kept relative to the window's creation until it is queued.
-        m_script.messages.push_back(ScriptedMessage{m_time, WindowMessage{message, wParam, lParam, m_time}});
+        m_script.messages.push_back(ScriptedMessage{m_time, WindowMessage{message, wParam, lParam, m_time},
+                                                    static_cast<std::uint32_t>(m_script.waits.size())});
     }
 
     void Fail(const std::wstring& problem)
@@ -201,6 +237,13 @@ private:
 
 } // namespace
 
+void SortScript(std::vector<ScriptedMessage>& messages)
+{
+    std::stable_sort(messages.begin(), messages.end(), [](const ScriptedMessage& a, const ScriptedMessage& b) {
+        return a.afterWaits != b.afterWaits ? a.afterWaits < b.afterWaits : a.atMilliseconds < b.atMilliseconds;
+    });
+}
+
 InputScript ParseInputScript(std::string_view text)
 {
     ScriptReader reader;
@@ -213,7 +256,7 @@ InputScript ParseInputScript(std::string_view text)
     return reader.Finish();
 }
 
-std::vector<ScriptedMessage> LoadInputScriptFromEnvironment()
+InputScript LoadInputScriptFromEnvironment()
 {
     const char* path = std::getenv(kInputScriptVariable);
     if (path == nullptr || *path == '\0')
@@ -227,7 +270,8 @@ std::vector<ScriptedMessage> LoadInputScriptFromEnvironment()
     InputScript script = ParseInputScript(text);
     for (const std::wstring& error : script.errors)
         OutputDebugString(L"Input script \"" + Internal::DecodeUtf8(path) + L"\" " + error + L'\n');
-    return std::move(script.messages);
+    script.errors.clear();
+    return script;
 }
 
 } // namespace Platform

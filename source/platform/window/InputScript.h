@@ -6,9 +6,31 @@
 //
 //     <ms> <COMMAND> [arguments]
 //
-// <ms> is the time in milliseconds after the window was made; lines may come in any order and
-// are delivered by time, lines of equal time in file order. Blank lines and lines whose first
-// non-blank character is '#' are skipped. Numbers are decimal or hexadecimal with "0x".
+// <ms> is the time in milliseconds after the window was made, or after the last WAIT above the
+// line was met; lines between two waits may come in any order and are delivered by time, lines
+// of equal time in file order. Blank lines and lines whose first non-blank character is '#' are
+// skipped. Numbers are decimal or hexadecimal with "0x".
+//
+// A line without a time waits for the program: it holds every line below it until every line
+// above it was delivered and taken by the program, and then until the program gets there:
+//
+//     WAIT <STATE> [n]        the program has reported the state n times in all (1 when no n
+//                             is given). The engine and the game report (ProgramStates.h):
+//                               MAINLOOP     the main loop runs: the start is over
+//                               SCREENSHOTS  a screenshot (CTRL+F7) was written; as the script
+//                                            counts them: "WAIT SCREENSHOTS 2" after the second
+//                               LEVEL        a level was dealt and its tiles came to rest
+//     WAIT FRAMES <n>         n frames wholly after the wait began, each an input step, then an
+//                             update step, then a render step: what the lines above did is on
+//                             the screen (a move reaches the GUI at an input step)
+//     WAIT WINDOW <name>      the GUI window of that name (the rest of the line) is shown, its
+//                             ancestors too
+//
+// A program that never gets there holds the script's rest for ever: the test's own time limit
+// ends the run. Times that follow a wait are what the program's own time needs (a hover's delay,
+// an animation), never a guess at how long a loaded machine takes.
+//
+// The commands:
 //
 //     KEYDOWN <vk>            WM_KEYDOWN; a key that the script holds down already repeats
 //                             (lParam bit 30 set), as a held key does
@@ -35,11 +57,18 @@
 //
 // For example:
 //
-//     # type "ab", then close
-//     100 CHAR ab
-//     200 KEYDOWN 0x0D
-//     250 KEYUP 0x0D
-//     1000 CLOSE
+//     # once started, type "ab", take a screenshot of it, then close
+//     WAIT MAINLOOP
+//     0 CHAR ab
+//     100 KEYDOWN 0x0D
+//     150 KEYUP 0x0D
+//     WAIT FRAMES 2
+//     0 KEYDOWN 0x11
+//     20 KEYDOWN 0x76
+//     40 KEYUP 0x76
+//     60 KEYUP 0x11
+//     WAIT SCREENSHOTS 1
+//     0 CLOSE
 //
 // A line that cannot be read is skipped and named in the errors.
 
@@ -68,19 +97,37 @@ inline constexpr std::uint32_t kScriptedKeyRepeat = 0x200;
 struct ScriptedMessage {
     std::uint32_t atMilliseconds = 0;
     WindowMessage message;
+    // How many WAIT lines came above it: its time counts from the last of them being met.
+    std::uint32_t afterWaits = 0;
+};
+
+// A WAIT line.
+struct ScriptWait {
+    enum class Kind { State, Frames, Window };
+    Kind kind = Kind::State;
+    // The state (FRAMES for Frames), or the window's name.
+    std::string name;
+    std::uint64_t count = 1;
 };
 
 struct InputScript {
-    // Ordered by time.
+    // Ordered by the waits before them, then by time.
     std::vector<ScriptedMessage> messages;
+    // In file order; a message with afterWaits k is held until the first k are met. Waits with
+    // no line below them are dropped.
+    std::vector<ScriptWait> waits;
     // "line <n>: <problem>", one per skipped line.
     std::vector<std::wstring> errors;
 };
 
 InputScript ParseInputScript(std::string_view text);
 
+// In the order they are delivered: by the waits before them, then by time, equal ones as given.
+void SortScript(std::vector<ScriptedMessage>& messages);
+
 // The script that VERDALUNE_INPUT_SCRIPT names; empty when the variable is unset or empty. A file
-// that cannot be read, and every skipped line, is reported on the debug output.
-std::vector<ScriptedMessage> LoadInputScriptFromEnvironment();
+// that cannot be read, and every skipped line, is reported on the debug output (the errors are
+// left empty).
+InputScript LoadInputScriptFromEnvironment();
 
 } // namespace Platform

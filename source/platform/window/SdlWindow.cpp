@@ -181,8 +181,8 @@ struct SdlWindow::Impl {
     bool translateAhead = false;
     std::deque<WindowMessage> ahead;
 
-    Impl(const WindowDescription& description, std::vector<ScriptedMessage> script)
-        : queue(description, std::move(script))
+    Impl(const WindowDescription& description, std::vector<ScriptedMessage> script, std::vector<ScriptWait> waits)
+        : queue(description, std::move(script), std::move(waits))
         , title(description.title)
     {
         queue.KeepScriptedKeyPresses();
@@ -519,11 +519,12 @@ void ReleaseVideo()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowDescription& description, std::vector<ScriptedMessage> script)
+std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowDescription& description, std::vector<ScriptedMessage> script,
+                                             std::vector<ScriptWait> waits)
 {
     if (!AcquireVideo())
         return nullptr;
-    auto impl = std::make_unique<Impl>(description, std::move(script));
+    auto impl = std::make_unique<Impl>(description, std::move(script), std::move(waits));
     const int width = static_cast<int>(std::max<std::uint32_t>(description.width, 1));
     const int height = static_cast<int>(std::max<std::uint32_t>(description.height, 1));
     impl->window = SDL_CreateWindow(ToUtf8(description.title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

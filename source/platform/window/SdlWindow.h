@@ -21,7 +21,8 @@ class SdlWindow final : public Window {
 public:
     // Null when SDL offers no video at all.
     static std::unique_ptr<SdlWindow> Create(const WindowDescription& description,
-                                             std::vector<ScriptedMessage> script = {});
+                                             std::vector<ScriptedMessage> script = {},
+                                             std::vector<ScriptWait> waits = {});
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;

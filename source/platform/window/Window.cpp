@@ -31,11 +31,11 @@ std::atomic<WindowFactory> s_windowFactory{nullptr};
 // An SDL window, or the headless one when SDL has no video at all.
 std::unique_ptr<Window> MakeDefaultWindow(const WindowDescription& description)
 {
-    std::vector<ScriptedMessage> script = LoadInputScriptFromEnvironment();
-    std::unique_ptr<Window> window = SdlWindow::Create(description, script);
+    InputScript script = LoadInputScriptFromEnvironment();
+    std::unique_ptr<Window> window = SdlWindow::Create(description, script.messages, script.waits);
     if (!window) {
         OutputDebugString(L"Platform::CreateWindow no video: the window is headless\n");
-        window = std::make_unique<HeadlessWindow>(description, std::move(script));
+        window = std::make_unique<HeadlessWindow>(description, std::move(script.messages), std::move(script.waits));
     }
     return window;
 }
@@ -157,17 +157,18 @@ std::int32_t Window::SendMessage(std::uint32_t message, std::uint32_t wParam, st
 std::int32_t Window::DispatchMessage(const WindowMessage& message)
 {
     Internal::NoteKeyMessage(message.message, message.wParam);
-    // Windows reports a size set by SetWindowPos once, at once; a back-end that resizes later
-    // tells it again through the queue, in order with its other reports and perhaps only the
-    // last of several. Any other size it reports comes after those.
+    // Windows reports a size set by SetWindowPos once, at once. A back-end that resizes later
+    // tells it again through the queue, perhaps only for the last of several sizes, perhaps
+    // twice (SDL at once, then the X server's answer) and perhaps late: an X server answers a
+    // size set before the newest one after that one was reported. So every report of a size
+    // set since the user's last size is the back-end's; the user's own size passes and ends
+    // that list.
     if (message.message == WM_SIZE && message.wParam == SIZE_RESTORED && !m_sentSizes.empty()) {
         const auto lParam = static_cast<std::uint32_t>(message.lParam);
         const ClientSize reported{LOWORD(lParam), HIWORD(lParam)};
-        const auto sent = std::find(m_sentSizes.begin(), m_sentSizes.end(), reported);
-        const bool echo = sent != m_sentSizes.end();
-        m_sentSizes.erase(m_sentSizes.begin(), echo ? sent + 1 : m_sentSizes.end());
-        if (echo)
+        if (std::find(m_sentSizes.begin(), m_sentSizes.end(), reported) != m_sentSizes.end())
             return 0;
+        m_sentSizes.clear();
     }
     return SendMessage(message.message, message.wParam, message.lParam);
 }
@@ -239,6 +240,7 @@ void Window::SetWindowPos(std::int32_t x, std::int32_t y, std::int32_t width, st
         return;
     constexpr std::size_t kMaxSentSizes = 8;
     if (ReportsSetSizeLater()) {
+        std::erase(m_sentSizes, after);
         if (m_sentSizes.size() == kMaxSentSizes)
             m_sentSizes.pop_front();
         m_sentSizes.push_back(after);

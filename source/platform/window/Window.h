@@ -105,7 +105,8 @@ public:
     // SendMessage: the procedure handles the message at once, on the calling thread.
     std::int32_t SendMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam);
     // DispatchMessage: a message taken from the queue goes to the procedure; except the
-    // back-end's own later report of a size SetWindowPos has already sent (ReportsSetSizeLater).
+    // back-end's own later reports of the sizes SetWindowPos has sent since the user last sized
+    // the window (ReportsSetSizeLater), which may come twice and after reports of sizes set later.
     // Key messages also set the key states GetAsyncKeyState reads (WindowFunctions.h).
     std::int32_t DispatchMessage(const WindowMessage& message);
     // What Windows does with a message the procedure passes on: WM_CLOSE destroys the window,
@@ -137,7 +138,8 @@ private:
     std::uint32_t m_style = WS_OVERLAPPEDWINDOW;
     std::uint32_t m_classStyle = 0;
     bool m_destroyed = false;
-    // Sizes SetWindowPos sent whose report by the back-end may still be queued, oldest first.
+    // Sizes SetWindowPos sent since the user's last size, whose reports by the back-end may still
+    // come, oldest first; the oldest leave as newer ones push them out.
     std::deque<ClientSize> m_sentSizes;
 };
 

@@ -31,6 +31,7 @@
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIToolTip.h"
 #include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/gui/GUIWindowCounters.h"
 #include "engine/engine/gui/GUIWindowSearch.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/InputControl.h"
@@ -62,7 +63,8 @@ struct SteppedTimer : Engine::TimeMeasure {
     void Step(double seconds) { Advance(seconds); }
 };
 
-// The tree's links hold, and it is no deeper than a load builds; returns its window count.
+// The tree's links hold, and it is no deeper than a load builds or attaches ("ADD_THIS_TO");
+// returns its window count.
 std::size_t CheckTree(const GUIWindow& window, Engine::GUISystem* system, std::uint32_t level)
 {
     Fuzz::Check(level <= GUIWindow::kMaxNesting, "a window tree is at most the bounded levels deep");
@@ -262,7 +264,15 @@ void Run(Fuzz::Bytes input)
         Engine::GUISystem system;
         system.SetAnimationManager(std::make_shared<Engine::AnimationManager>());
         system.SetSprite(&sprite);
+        // Looking windows up while loading ("ADD_THIS_TO", scoped templates) is work the load's
+        // budget bounds: a lookup per window over every tree would grow with the square. The
+        // searches are paid once made, so the last one may still walk every window there is,
+        // and a template copy may overrun the budget by its size.
+        const std::uint64_t maxCost = Engine::GUIWindowBuild::g_maxCost.load(std::memory_order_relaxed);
+        const std::uint64_t searchedBefore = Engine::GUIWindowCounters::searchedWindows;
         system.Load(root);
+        Fuzz::Check(Engine::GUIWindowCounters::searchedWindows - searchedBefore <= 4 * maxCost,
+                    "a load searches windows within its budget");
 
         const std::vector<GUIWindow::Ptr> windows = system.GetWindows();
         std::vector<GUIWindow::Ptr> small;

@@ -258,6 +258,28 @@ TEST(Camera, TheBoardWindowsQuadChangeMakesTheNextFitImmediate)
     board->sigDrawStep.emit(board.get(), Engine::GUIDrawStep::PRE_SUBWINDOWS, handled);
 }
 
+TEST(Camera, AResizedBoardWindowIsFittedAtTheNextUpdateWithoutAGlide)
+{
+    CameraFixture fixture;
+    const auto board = std::make_shared<Engine::GUIWindow>();
+    fixture.camera = std::make_shared<CameraGUISlot>(*fixture.level, fixture.window, fixture.stones.options, board);
+    bool fit = true;
+    bool draw = true;
+    fixture.camera->AddDrawer(fit, draw, fixture.drawer);
+    fixture.camera->SetOwnScales(0.5f, 1.0f, 10.0f);
+    fixture.camera->FitToBoard();
+    ASSERT_FLOAT_EQ(fixture.View().scale[0], 3.6f);
+    // A move first: left alone, the next fit would glide.
+    fixture.level->MoveDone.emit();
+
+    // Half the size: min(450 / 125, 360 / 200) = 1.8.
+    fixture.window->screen = Engine::RECTANGLE<float>(0.0f, 0.0f, 500.0f, 400.0f);
+    board->sigUpdateRequest.emit(board.get());
+    fixture.camera->Update(0.0f);
+    fixture.camera->FitIfNeeded();
+    EXPECT_FLOAT_EQ(fixture.View().scale[0], 1.8f);
+}
+
 // The draw step fits and draws on the render thread while the level zooms, drags, moves and
 // advances the camera on the update thread, and the window's quad changes on a third.
 TEST(Camera, DrawStepsRunBesideTheUpdatePath)

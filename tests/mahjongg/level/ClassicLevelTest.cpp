@@ -13,6 +13,7 @@
 #include "mahjongg/level/ClassicLevelTestData.h"
 #include "mahjongg/tiles/MixMode.h"
 #include "platform/kernel/DebugOutput.h"
+#include "platform/kernel/ProgramStates.h"
 #include "support/LogLines.h"
 
 namespace ClassicLevelTests {
@@ -97,6 +98,54 @@ TEST(ClassicLevel, TheBoardWindowServesWhenNoDrawingWindowIsGiven)
     EXPECT_TRUE(fixture.At(0).IsSelected());
 }
 
+// The board asks the GUI for a frame only while it shows something new: nothing at rest, each
+// step of the hint's blink and of a camera glide, and nothing again once they are over.
+TEST(ClassicLevel, TheBoardAsksForFramesOnlyWhileItChanges)
+{
+    ClassicFixture fixture;
+    Engine::GUISystem system;
+    system.SetScreenQuad(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 1000.0f, 500.0f)));
+    const auto board = std::make_shared<Engine::GUIWindow>(&system);
+    board->SetSharedThis(board);
+    board->GetActualState().Shape().SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f)));
+    board->ApplyActualChanges();
+    board->GetQuad();
+    fixture.files.Write(L"board.brd", CoreTest::ToBytes(Engine::ToNarrowString(L"<BOARD>" + kFourTiles + L"</BOARD>")));
+    fixture.level = std::make_unique<Mahjongg::Level>(fixture.description, board, nullptr, fixture.options, nullptr,
+                                                      &fixture.renderer);
+    fixture.Settle();
+    Mahjongg::Level& level = *fixture.level;
+    // Update steps at 120 a second, each followed by a frame when one was asked for, as the
+    // render loop draws it (the camera fits the board in the frame); how many were.
+    const auto framesAskedFor = [&](double seconds) {
+        int asked = 0;
+        for (int i = 0; i < static_cast<int>(seconds * 120.0); ++i) {
+            double step = 1.0 / 120.0;
+            level.Update(step);
+            if (system.TakeFrameChange()) {
+                ++asked;
+                bool handled = false;
+                board->sigDrawStep.emit(board.get(), Engine::GUIDrawStep::PRE_SUBWINDOWS, handled);
+            }
+        }
+        return asked;
+    };
+    framesAskedFor(3.0);
+    EXPECT_EQ(framesAskedFor(2.0), 0) << "a board at rest";
+
+    ASSERT_TRUE(level.Tipp());
+    EXPECT_GT(framesAskedFor(0.5), 30) << "the hint blinks";
+    framesAskedFor(10.0);
+    EXPECT_EQ(framesAskedFor(2.0), 0) << "the hint is over";
+
+    const std::shared_ptr<Mahjongg::CameraGUISlot>& camera = level.GetCamera();
+    camera->SetZoomAllowed(true);
+    camera->SetZoom(camera->GetMaxScale(), 0.5f);
+    EXPECT_GT(framesAskedFor(1.0), 30) << "the camera glides";
+    framesAskedFor(3.0);
+    EXPECT_EQ(framesAskedFor(2.0), 0) << "the glide has ended";
+}
+
 TEST(ClassicLevel, StartWaitCoversTheEntryFlight)
 {
     ClassicFixture fixture;
@@ -109,18 +158,25 @@ TEST(ClassicLevel, StartWaitCoversTheEntryFlight)
     EXPECT_GT(longest, 0.0f);
     EXPECT_EQ(level.GetStartWait(), longest);
 
-    // Neither the clock nor the penalty runs while the tiles fly in.
+    // Neither the clock nor the penalty runs while the tiles fly in; an input script waiting
+    // for the level (WAIT LEVEL) goes on once they are in.
+    Platform::ProgramStates::Reset();
     double step = 0.25;
     level.UpdateTime(step);
     EXPECT_EQ(fixture.Statistic(L"PLAYED_TIME"), 0.0);
     EXPECT_EQ(level.GetTimePenalty(), 0.0);
+    EXPECT_EQ(Platform::ProgramStates::Count("LEVEL"), 0u);
     bool extra = false;
     level.SkipAnimations(extra);
     EXPECT_EQ(level.GetStartWait(), 0.0f);
     level.UpdateTime(step);
+    EXPECT_EQ(Platform::ProgramStates::Count("LEVEL"), 1u);
     EXPECT_DOUBLE_EQ(fixture.Statistic(L"PLAYED_TIME"), 0.25);
     EXPECT_DOUBLE_EQ(level.GetTimePenalty(), -0.025);
     EXPECT_DOUBLE_EQ(fixture.Statistic(L"POINTS"), 1000.0 - 0.025);
+    level.UpdateTime(step);
+    EXPECT_EQ(Platform::ProgramStates::Count("LEVEL"), 1u) << "reported once";
+    Platform::ProgramStates::Reset();
 }
 
 TEST(ClassicLevel, TwoTileBoardIsWonByOnePair)

@@ -42,6 +42,17 @@ void WriteFourTileLevel(const TestSupport::TempFolder& folder, const std::vector
     folder.Write("Boards/four.brd", board);
 }
 
+// Two screenshots of the level at rest, more than a second apart.
+std::string LookAtTheLevel()
+{
+    ProgramRun::StepScript look(ProgramRun::Wait("LEVEL"));
+    look.Screenshot();
+    look.Pause(300);
+    look.Screenshot();
+    look.Close();
+    return look.text;
+}
+
 } // namespace
 
 TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
@@ -49,20 +60,17 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     // Outer tiles one kind, inner tiles another: removing the inner pair first leaves the
     // board's extent, so the outer tiles stay where they were.
     const std::vector<std::string> kinds = {"WIND_EAST", "DRAGON_RED", "DRAGON_RED", "WIND_EAST"};
-    const auto at = [](int milliseconds) { return milliseconds * kTimeScale; };
     const auto prepare = [&kinds](const TestSupport::TempFolder& folder) {
         ProgramRun::CopyContent(folder, ProgramRun::kLevelContent);
         ProgramRun::QuickEntry(folder);
         WriteFourTileLevel(folder, kinds);
     };
 
-    // First look at the board after its entry animation, to find the faces: two screenshots
-    // that find the same faces show the tiles at rest.
+    // First look at the board once the level is dealt and at rest, to find the faces: two
+    // screenshots that find the same faces show the tiles at rest.
     TestSupport::TempFolder look;
     prepare(look);
-    const std::string lookScript = ProgramRun::TakeScreenshot(at(4000)) + ProgramRun::TakeScreenshot(at(5300)) +
-                                   std::to_string(at(6000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
-    ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, "", 60 * kTimeScale), 0) << look.Read("program.out");
+    ASSERT_EQ(ProgramRun::RunProgram(look, LookAtTheLevel(), "", 60 * kTimeScale), 0) << look.Read("program.out");
     const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
     ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
     const ProgramRun::Screenshot board = ProgramRun::DecodeScreenshot(look, lookShots.back());
@@ -83,21 +91,22 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     // Then play: a mismatching click (the selection moves to the clicked tile), the inner pair,
     // an outer tile selected, a screenshot, its partner; with the loops on the main thread and on workers, where the
     // board window's clicks come on the input worker and the level runs on the update worker.
-    ProgramRun::StepScript script(at(4000));
+    ProgramRun::StepScript script(ProgramRun::Wait("LEVEL"));
     const auto click = [&script](const Face& face) {
-        // The press well after the move, for a busy machine's input step.
-        script.Move(0, face.x, face.y);
-        script.At(400, "LBUTTONDOWN", face.x, face.y);
-        script.At(100, "LBUTTONUP", face.x, face.y);
-        script.time += 300;
+        script.Move(face.x, face.y);
+        script.Click(face.x, face.y);
+        // A removed pair's animation.
+        script.Pause(300);
     };
     click(faces[0]);
     click(faces[1]);
     click(faces[2]);
     click(faces[0]);
-    script.Screenshot(1000, 1200);
+    script.Screenshot();
     click(faces[3]);
-    script.text += std::to_string(script.time + 2500) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    // The last pair's removal and the win.
+    script.Pause(2500);
+    script.Close();
 
     for (const ProgramRun::Run& run : ProgramRun::RunInBothLoopModes(script.text, "", 60 * kTimeScale, prepare)) {
         SCOPED_TRACE(run.name);
@@ -164,7 +173,6 @@ constexpr int kDragonBand = 768 / 5;
 
 TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesItsGoal)
 {
-    const auto at = [](int milliseconds) { return milliseconds * kTimeScale; };
     // The dragon crawls in real time: on the sanitizers' slower time scale of the script it
     // crawls as much slower, so it stands where the script expects it.
     const auto prepare = [](const TestSupport::TempFolder& folder, double speed) {
@@ -177,9 +185,7 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     // The board's faces at rest, below the dragon, with a dragon too slow to end the game.
     TestSupport::TempFolder look;
     prepare(look, 0.01);
-    const std::string lookScript = ProgramRun::TakeScreenshot(at(4000)) + ProgramRun::TakeScreenshot(at(5300)) +
-                                   std::to_string(at(6000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
-    ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, "-LEVEL DRAGON", 60 * kTimeScale), 0)
+    ASSERT_EQ(ProgramRun::RunProgram(look, LookAtTheLevel(), "-LEVEL DRAGON", 60 * kTimeScale), 0)
         << look.Read("program.out");
     const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
     ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
@@ -194,16 +200,20 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     // it and its partner on the dragon; the rest of the dragon reaches its goal. Also with the
     // render loop drawing the segments on a worker while the update worker changes the dragon.
     const Face& clicked = faces[1];
-    // A second click in case the first came before a segment was in: on the empty place it
-    // does nothing.
-    std::string script;
-    for (const int time : {5500, 6300}) {
-        script += ProgramRun::Line(at(time), "MOUSEMOVE", clicked.x, clicked.y);
-        script += ProgramRun::Line(at(time + 400), "LBUTTONDOWN", clicked.x, clicked.y);
-        script += ProgramRun::Line(at(time + 500), "LBUTTONUP", clicked.x, clicked.y);
-    }
-    script += ProgramRun::TakeScreenshot(at(7200));
-    script += std::to_string(at(20000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
+    // The dragon enters once the level is at rest. A second click in case the first came
+    // before a segment was in: on the empty place it does nothing.
+    ProgramRun::StepScript play(ProgramRun::Wait("LEVEL"));
+    play.Pause(2500);
+    play.Move(clicked.x, clicked.y);
+    play.Click(clicked.x, clicked.y);
+    play.Pause(800);
+    play.Click(clicked.x, clicked.y);
+    play.Pause(400);
+    play.Screenshot();
+    // The rest of the dragon reaches its goal.
+    play.Pause(12000);
+    play.Close();
+    const std::string& script = play.text;
     const auto fastDragon = [&prepare](const TestSupport::TempFolder& folder) { prepare(folder, 0.15); };
     for (const ProgramRun::Run& run :
          ProgramRun::RunInBothLoopModes(script, "-LEVEL DRAGON", 60 * kTimeScale, fastDragon)) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineProcess.h"
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/foundation/VirtualKeyCode.h"
@@ -74,6 +75,20 @@ void CheckTheGame(MyEngine& engine)
             update.UpdateByStep(step.step, true);
             EXPECT_EQ(recorder.ticks, step.checks);
         }
+
+        // With the loops on workers the check waits for the render step, where the context
+        // lives that frees device textures; one check waits at a time, and it reads the clock
+        // when it runs.
+        Engine::LoopChanges::SetDeferred(true);
+        for (const std::uint32_t tick : {700u, 800u}) {
+            clock.SetTickCount(tick);
+            update.UpdateByStep(0.5, true);
+        }
+        EXPECT_EQ(recorder.ticks, (std::vector<std::uint32_t>{200, 400, 600}));
+        clock.SetTickCount(900);
+        Engine::LoopChanges::Render().ApplyPending();
+        EXPECT_EQ(recorder.ticks, (std::vector<std::uint32_t>{200, 400, 600, 900}));
+        Engine::LoopChanges::SetDeferred(false);
     }
     EXPECT_EQ(update.FindChild(L"SUSPEND"), nullptr);
 }
@@ -168,6 +183,40 @@ void RenderAtRest(MyEngine& engine)
     EXPECT_FALSE(drawn());
 }
 
+// The game's update and render steps as the engine's loop runs them, at 120 a second: a still
+// screen presents no frame over two seconds of them, a change presents one.
+void PresentOnlyChanges(MyEngine& engine)
+{
+    auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
+    ASSERT_NE(renderer, nullptr);
+    Platform::GfxDevice* device = renderer->GetDevice();
+    ASSERT_NE(device, nullptr);
+    const auto presented = [device] {
+        const Platform::GfxFrameCounters counters = device->GetFrameCounters();
+        return counters.drawnFrames + counters.reusedFrames;
+    };
+    Mahjongg::MahjonggGame game(false);
+    const auto steps = [&](double seconds) {
+        for (int step = 0; step < static_cast<int>(seconds * 120.0); ++step) {
+            engine.GetUpdateTimer().UpdateByStep(1.0 / 120.0, true);
+            game.onUpdate(engine.GetUpdateTimer());
+            engine.GetRenderTimer().UpdateByStep(1.0 / 120.0, true);
+            game.onRender(engine.GetRenderTimer());
+        }
+    };
+    steps(0.5);
+    const std::uint64_t atRest = presented();
+    steps(2.0);
+    EXPECT_EQ(presented(), atRest) << "a still screen";
+
+    engine.GetGUISystem()->SetGUIChanged(true);
+    steps(0.5);
+    EXPECT_EQ(presented(), atRest + 1) << "one change";
+    engine.RequestFrame();
+    steps(0.5);
+    EXPECT_EQ(presented(), atRest + 2) << "a frame asked for";
+}
+
 // In a folder that holds the bundled splash screen and its one branding image.
 void WatchTheSplash(MyEngine& engine)
 {
@@ -187,10 +236,11 @@ void WatchTheSplash(MyEngine& engine)
         Mahjongg::MahjonggGame game(false);
         EXPECT_NEAR(static_cast<double>(Platform::QueryPerformanceCounter()) / Platform::FakeClock::kCounterFrequency,
                     2.0, 0.1);
-        // About 117 frames of the image at 60 a second, then one after each of the 10 loading steps.
+        // The image's fade-in frame by frame at 60 a second, nothing while it then stands still,
+        // and at most one frame after each of the 10 loading steps.
         const std::uint64_t frames = presented() - before;
-        EXPECT_GE(frames, 120u);
-        EXPECT_LE(frames, 135u);
+        EXPECT_GE(frames, 55u);
+        EXPECT_LE(frames, 75u);
         EXPECT_EQ(engine.GetGUISystems().size(), systems);
     }
 }
@@ -202,6 +252,12 @@ TEST(MahjonggGame, ShowsTheBrandingImageThenAFrameAfterEachLoadingStep)
     for (const char* name : {"splash.spl", "gui", "branding"})
         std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
     EngineProcess::OnStartedEngine(folder, WatchTheSplash);
+}
+
+TEST(MahjonggGame, AStillScreenPresentsNothingAndAChangeOneFrame)
+{
+    TestSupport::TempFolder folder;
+    EngineProcess::OnStartedEngine(folder, PresentOnlyChanges);
 }
 
 TEST(MahjonggGame, TheGreyScreenAtRestIsDrawnOnceAndAgainForAScreenshotOrAModeChange)

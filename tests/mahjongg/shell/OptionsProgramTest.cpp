@@ -95,6 +95,10 @@ struct Places {
         railY = top + 0.07 * height;
         boxX = left + 0.045 * width;
         boxY = top + 0.48 * height;
+        // The language panel (0.25, 0.82)-(0.75, 0.94) of the window; its button "previous"
+        // spans 0 to 0.12 of the panel's width.
+        previousLanguageX = left + (0.25 + 0.06 * 0.5) * width;
+        languageY = top + 0.88 * height;
     }
     // The knob's middle for a value from 0 to 100.
     double KnobX(double value) const { return railLeft + (0.03 + 0.94 * value / 100.0) * railWidth; }
@@ -104,6 +108,8 @@ struct Places {
     double railY = 0;
     double boxX = 0;
     double boxY = 0;
+    double previousLanguageX = 0;
+    double languageY = 0;
 };
 
 TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNextStart)
@@ -126,21 +132,18 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     const std::vector<std::uint8_t> file = Engine::XML::NodeFile::ToBytes(root, false);
     folder.Write((kSaveFolder / "profile.prf").string(), std::string(file.begin(), file.end()));
 
-    // Wide gaps: a loaded machine's loop steps can take a while.
-    ProgramRun::StepScript script(3000 * kScale, kScale);
-    script.Move(0, at.KnobX(50), at.railY);
-    script.At(600, "LBUTTONDOWN", at.KnobX(50), at.railY);
-    script.Move(500, at.KnobX(65), at.railY);
-    script.Move(500, at.KnobX(80), at.railY);
-    script.At(600, "LBUTTONUP", at.KnobX(80), at.railY);
-    script.Move(500, at.boxX, at.boxY);
-    script.At(500, "LBUTTONDOWN", at.boxX, at.boxY);
-    // A click is a press shorter than the GUI's click time, whatever the script's time scale.
-    script.time += 200;
-    script.text += ProgramRun::Line(script.time, "LBUTTONUP", at.boxX, at.boxY);
-    // The second close, in case the first is lost, comes on the same time scale.
-    script.text +=
-        std::to_string(script.time + 1000 * kScale) + " CLOSE\n" + std::to_string(40000 * kScale) + " CLOSE\n";
+    // Once the options window has blended in; each line waits for a frame that took the one
+    // before.
+    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW OPTIONS"));
+    script.Pause(500);
+    script.Move(at.KnobX(50), at.railY);
+    script.Step("LBUTTONDOWN", at.KnobX(50), at.railY);
+    script.Move(at.KnobX(65), at.railY);
+    script.Move(at.KnobX(80), at.railY);
+    script.Step("LBUTTONUP", at.KnobX(80), at.railY);
+    script.Move(at.boxX, at.boxY);
+    script.Click(at.boxX, at.boxY);
+    script.Close();
 
     ASSERT_EQ(ProgramRun::RunProgram(folder, script.text, "-TESTSCREEN OPTIONS", 60 * kScale), 0)
         << folder.Read("program.out");
@@ -151,9 +154,11 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     EXPECT_EQ(Variable(ReadProfiles(folder, L"Bert"), L"SOUND_VOLUME"), L"20");
 
     // The next start: the knob stands at 80, the box is unticked.
-    std::string second = ProgramRun::TakeScreenshot(3000 * kScale);
-    second += std::to_string(4500 * kScale) + " CLOSE\n" + std::to_string(40000 * kScale) + " CLOSE\n";
-    ASSERT_EQ(ProgramRun::RunProgram(folder, second, "-TESTSCREEN OPTIONS", 60 * kScale), 0)
+    ProgramRun::StepScript second(ProgramRun::kStarted + ProgramRun::Wait("WINDOW OPTIONS"));
+    second.Pause(500);
+    second.Screenshot();
+    second.Close();
+    ASSERT_EQ(ProgramRun::RunProgram(folder, second.text, "-TESTSCREEN OPTIONS", 60 * kScale), 0)
         << folder.Read("program.out");
     const std::vector<std::filesystem::path> files = ProgramRun::ScreenshotFiles(folder);
     ASSERT_EQ(files.size(), 1u) << folder.Read("Logs/log.log");
@@ -169,6 +174,53 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     EXPECT_FALSE(IsButtonFace(pixel(shown.boxX, shown.boxY)))
         << "the tutorial box unticked " << Describe(pixel(shown.boxX, shown.boxY));
     EXPECT_EQ(Variable(ReadProfiles(folder, L"Anna"), L"SOUND_VOLUME"), L"80");
+}
+
+// With the loops on workers the options answer the input loop's worker while the update and
+// render loops run: the dragged volume reaches the active player's profile, the language chosen
+// (English by "Init.ini", the button "previous" then picks German) the configuration. The
+// sanitizer builds run it under their checks.
+TEST(Program, WithLoopWorkersTheOptionsScreenStoresADraggedVolumeAndAChosenLanguage)
+{
+    constexpr int kScale = ProgramRun::kTimeScale;
+    const Places at(1024, 768);
+    TestSupport::TempFolder folder;
+    ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
+    Node root(L"PROFILMANAGER");
+    root.AddChild(Profil(L"Anna", {}));
+    root.AddChild(Node(L"ACTIVE_PROFIL")).GetProperties().emplace_back(std::wstring(L"Anna"));
+    root.AddChild(Node(L"VARIABLES"));
+    const std::vector<std::uint8_t> file = Engine::XML::NodeFile::ToBytes(root, false);
+    folder.Write((kSaveFolder / "profile.prf").string(), std::string(file.begin(), file.end()));
+
+    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW OPTIONS"));
+    script.Pause(500);
+    script.Move(at.KnobX(50), at.railY);
+    script.Step("LBUTTONDOWN", at.KnobX(50), at.railY);
+    script.Move(at.KnobX(65), at.railY);
+    script.Move(at.KnobX(80), at.railY);
+    script.Step("LBUTTONUP", at.KnobX(80), at.railY);
+    script.Move(at.previousLanguageX, at.languageY);
+    script.Click(at.previousLanguageX, at.languageY);
+    // The worker loops take a widget's choice at the next update step.
+    script.Frames(3);
+    script.Close();
+
+    ASSERT_EQ(ProgramRun::RunProgram(folder, script.text, "-TESTSCREEN OPTIONS -THREADS 'RENDER UPDATE INPUT'",
+                                     60 * kScale),
+              0)
+        << folder.Read("program.out");
+    EXPECT_EQ(Variable(ReadProfiles(folder, L"Anna"), L"SOUND_VOLUME"), L"80") << folder.Read("Logs/log.log");
+    // The language is the configuration's, not the player's.
+    const std::string bytes = folder.Read((kSaveFolder / "config.cfg").string());
+    Node config;
+    ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(
+        config, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+    const Node* language = config.GetChild(L"LANGUAGE");
+    ASSERT_NE(language, nullptr);
+    std::wstring active;
+    language->GetAttribute(active, L"ACTIVE_LANGUAGE");
+    EXPECT_EQ(active, L"GER");
 }
 
 } // namespace OptionsProgram

@@ -45,33 +45,29 @@ TEST(Program, PanelsScreenShowsHintsTurnsTheCarouselAndScrollsTheList)
     constexpr int kListY = 700;
     constexpr int kKnobX = 288;
 
-    std::string script;
-    const auto at = [&script](int milliseconds, const std::string& event) {
-        script += std::to_string(milliseconds * kScale) + " " + event + "\n";
-    };
-    const auto move = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
-    const auto screenshot = [&at](int milliseconds) {
-        at(milliseconds, "KEYDOWN 0x11");
-        at(milliseconds + 20, "KEYDOWN 0x76");
-        at(milliseconds + 40, "KEYUP 0x76");
-        at(milliseconds + 60, "KEYUP 0x11");
-    };
-    // Late enough for a busy machine's start: the cursor rests on the edge button for a second.
-    at(6000, "MOUSEMOVE " + move(kEdgeX - 4, kEdgeY));
-    at(6020, "MOUSEMOVE " + move(kEdgeX, kEdgeY));
-    screenshot(7200);
-    at(7600, "MOUSEMOVE " + move(kNextX, kNextY));
-    at(7700, "LBUTTONDOWN " + move(kNextX, kNextY));
-    at(7800, "LBUTTONUP " + move(kNextX, kNextY));
-    screenshot(9000);
-    at(9200, "MOUSEMOVE " + move(kListX, kListY));
-    at(9300, "LBUTTONDOWN " + move(kListX, kListY));
+    // Each line waits for a frame that took the one before; the pauses are the blends' and
+    // the carousel's turn in the game's own time.
+    ProgramRun::StepScript script;
+    // The cursor rests on the edge button until its hint has blended in.
+    script.Move(kEdgeX - 4, kEdgeY);
+    script.Step("MOUSEMOVE", kEdgeX, kEdgeY);
+    script.Until("WINDOW PANELS_TOOLTIP");
+    script.Pause(600);
+    script.Screenshot();
+    // The carousel's next button.
+    script.Move(kNextX, kNextY);
+    script.Click(kNextX, kNextY);
+    script.Pause(1000);
+    script.Screenshot();
+    // The list dragged up by 80.
+    script.Move(kListX, kListY);
+    script.Step("LBUTTONDOWN", kListX, kListY);
     for (int i = 1; i <= 4; ++i)
-        at(9300 + 100 * i, "MOUSEMOVE " + move(kListX, kListY - 20 * i));
-    at(10200, "LBUTTONUP " + move(kListX, kListY - 80));
-    screenshot(11000);
-    at(12000, "CLOSE");
-    at(40000, "CLOSE");
+        script.Step("MOUSEMOVE", kListX, kListY - 20 * i);
+    script.Step("LBUTTONUP", kListX, kListY - 80);
+    script.Pause(500);
+    script.Screenshot();
+    script.Close();
 
     const auto copyContent = [](const TestSupport::TempFolder& folder) {
         ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
@@ -79,7 +75,7 @@ TEST(Program, PanelsScreenShowsHintsTurnsTheCarouselAndScrollsTheList)
     // With the loops on workers the tool tip's first text draws new glyphs on the update thread
     // while the render step draws the statistics with the same font.
     for (const ProgramRun::Run& run :
-         ProgramRun::RunInBothLoopModes(script, "-TESTSCREEN PANELS", 60 * kScale, copyContent)) {
+         ProgramRun::RunInBothLoopModes(script.text, "-TESTSCREEN PANELS", 60 * kScale, copyContent)) {
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
         ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");

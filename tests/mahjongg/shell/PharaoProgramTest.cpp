@@ -69,16 +69,17 @@ const std::string kArguments = "-LEVEL PHARAO -LOG_INFO L1";
 
 TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
 {
-    const auto at = [](int milliseconds) { return milliseconds * kTimeScale; };
-
     // First look at the stones at rest: the field's three faces and the player's two.
     TestSupport::TempFolder look;
     ProgramRun::CopyContent(look, ProgramRun::kLevelContent);
     ProgramRun::QuickEntry(look);
     WritePharaoLevel(look);
-    const std::string lookScript = ProgramRun::TakeScreenshot(at(6000)) + ProgramRun::TakeScreenshot(at(7300)) +
-                                   std::to_string(at(8000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
-    ASSERT_EQ(ProgramRun::RunProgram(look, lookScript, kArguments, 60 * kTimeScale), 0) << look.Read("program.out");
+    ProgramRun::StepScript lookScript(ProgramRun::Wait("LEVEL"));
+    lookScript.Screenshot();
+    lookScript.Pause(300);
+    lookScript.Screenshot();
+    lookScript.Close();
+    ASSERT_EQ(ProgramRun::RunProgram(look, lookScript.text, kArguments, 60 * kTimeScale), 0) << look.Read("program.out");
     const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
     ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
     const ProgramRun::Screenshot board = ProgramRun::DecodeScreenshot(look, lookShots.back());
@@ -104,29 +105,23 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
     ProgramRun::CopyContent(play, ProgramRun::kLevelContent);
     ProgramRun::QuickEntry(play);
     WritePharaoLevel(play);
-    std::string script;
-    int lastY = 384;
-    const auto click = [&script, &lastY](int time, const Face& face) {
-        // One axis at a time, and the press well after the move, for a busy machine's input step.
-        script += ProgramRun::Line(time, "MOUSEMOVE", face.x, lastY);
-        script += ProgramRun::Line(time + 100, "MOUSEMOVE", face.x, face.y);
-        script += ProgramRun::Line(time + 500, "LBUTTONDOWN", face.x, face.y);
-        script += ProgramRun::Line(time + 600, "LBUTTONUP", face.x, face.y);
-        lastY = face.y;
+    ProgramRun::StepScript script(ProgramRun::Wait("LEVEL"));
+    const auto click = [&script](const Face& face) {
+        script.Move(face.x, face.y);
+        script.Click(face.x, face.y);
     };
-    // The input stays locked for 2 s after the level is built, which a busy machine does late:
-    // the stone is selected twice (the second click selects it again).
-    click(at(6000), hand[0]);
-    click(at(7000), hand[0]);
-    script += ProgramRun::TakeScreenshot(at(7800));
-    // Laid out at 8.8 s: the pharaoh answers at 9.8 s. It waits its second in the game's own
-    // time whatever the script's time scale, so the screenshot between keeps its distance from
-    // the click.
-    click(at(8300), player);
-    script += ProgramRun::TakeScreenshot(at(8300) + 1100);
-    script += ProgramRun::TakeScreenshot(at(12000));
-    script += std::to_string(at(13000)) + " CLOSE\n" + std::to_string(at(40000)) + " CLOSE\n";
-    ASSERT_EQ(ProgramRun::RunProgram(play, script, kArguments, 60 * kTimeScale), 0) << play.Read("program.out");
+    // The input stays locked for 2 s of the game's time after the level is built.
+    script.Pause(2500);
+    click(hand[0]);
+    script.Screenshot();
+    // The pharaoh answers a second of the game's time after the lay-out: the screenshot between
+    // comes a few frames after the click.
+    click(player);
+    script.Screenshot();
+    script.Pause(2700);
+    script.Screenshot();
+    script.Close();
+    ASSERT_EQ(ProgramRun::RunProgram(play, script.text, kArguments, 60 * kTimeScale), 0) << play.Read("program.out");
 
     const std::vector<std::filesystem::path> shots = ProgramRun::ScreenshotFiles(play);
     ASSERT_EQ(shots.size(), 3u) << play.Read("Logs/log.log");

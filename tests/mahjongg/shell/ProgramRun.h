@@ -25,8 +25,9 @@
 namespace ProgramRun {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The scripts' times count from the window's making, and a sanitizer's start-up takes seconds:
-// its builds stretch the times and the timeouts by this.
+// A sanitizer's builds run the program several times slower: they stretch the runs' time limits
+// and the pauses a script makes for the game's own time (an animation, a hover's delay) by this.
+// A script waits for the program's states (WAIT) for everything else.
 inline constexpr int kTimeScale = 10;
 #else
 inline constexpr int kTimeScale = 1;
@@ -92,15 +93,22 @@ inline void CopyContent(const TestSupport::TempFolder& folder, const std::vector
     folder.Write("Logs/.keep", "");
 }
 
-// Starts the program in the folder with the script and the arguments after -DEBUG, on no
-// window system and no sound device, dealing as seed 0 does; its exit value.
+// The environment the program runs in, as shell assignments: its save folder in the folder, the
+// script, dealing as seed 0 does (the deal the tests' tile positions were measured on), no window
+// system and no sound device.
+inline std::string ChildEnvironment(const TestSupport::TempFolder& folder)
+{
+    return "XDG_DATA_HOME='" + (folder.Path() / "data").string() + "' VERDALUNE_INPUT_SCRIPT='" +
+           (folder.Path() / "input.txt").string() + "' VERDALUNE_SEED=0 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null";
+}
+
+// Starts the program in the folder with the script and the arguments after -DEBUG; its exit
+// value. The time limit only ends a run whose script waits for what never comes.
 inline int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& arguments,
                       int timeoutSeconds)
 {
     folder.Write("input.txt", script);
-    folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" + (folder.Path() / "data").string() +
-                               "' VERDALUNE_INPUT_SCRIPT='" + (folder.Path() / "input.txt").string() +
-                               "' VERDALUNE_SEED=0 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null timeout -s KILL " +
+    folder.Write("run.sh", "cd '" + folder.Path().string() + "' && " + ChildEnvironment(folder) + " timeout -s KILL " +
                                std::to_string(timeoutSeconds) + " '" + VERDALUNE_EXECUTABLE + "' -DEBUG " + arguments +
                                " > program.out 2>&1\n");
     const std::string command = "bash '" + (folder.Path() / "run.sh").string() + "'";
@@ -212,8 +220,8 @@ inline void ExpectNoGUIError(const TestSupport::TempFolder& folder)
     EXPECT_EQ(guiLog.find("ERR"), std::string::npos) << guiLog;
 }
 
-// The designer's options with the tiles' entry ten times as fast and a short start wait, so that
-// a busy machine still has the board at rest when the script clicks.
+// The designer's options with the tiles' entry ten times as fast and a short start wait: the
+// scripts wait for the level at rest (WAIT LEVEL), which then comes sooner.
 inline void QuickEntry(const TestSupport::TempFolder& folder)
 {
     std::string options = folder.Read("default_propertys.cfg");
@@ -226,11 +234,24 @@ inline void QuickEntry(const TestSupport::TempFolder& folder)
     folder.Write("default_propertys.cfg", options);
 }
 
-// Script lines: CTRL+F7 at the time, and a message with a position.
-inline std::string TakeScreenshot(int time)
+// Script lines that wait for the program (WAIT, platform/window/InputScript.h); the times of the
+// lines below a wait count from the moment it was met.
+inline std::string Wait(const std::string& what) { return "WAIT " + what + "\n"; }
+// The main loop runs: the start is over.
+inline const std::string kStarted = Wait("MAINLOOP");
+// What the lines above did is on the screen: whole frames, each after an input and an update
+// step.
+inline const std::string kDrawn = Wait("FRAMES 3");
+// Screenshots within one second share a name and the later one replaces the earlier: the lines
+// after a screenshot come this long after it was written.
+inline constexpr int kScreenshotGap = 1000;
+
+// CTRL+F7 at the time, then the wait for the screenshot, the number-th of the run, to be written.
+inline std::string TakeScreenshot(int number, int time = 0)
 {
     return std::to_string(time) + " KEYDOWN 0x11\n" + std::to_string(time + 20) + " KEYDOWN 0x76\n" +
-           std::to_string(time + 40) + " KEYUP 0x76\n" + std::to_string(time + 60) + " KEYUP 0x11\n";
+           std::to_string(time + 40) + " KEYUP 0x76\n" + std::to_string(time + 60) + " KEYUP 0x11\n" +
+           Wait("SCREENSHOTS " + std::to_string(number));
 }
 
 // Fractional coordinates are cut to whole pixels.
@@ -240,38 +261,73 @@ inline std::string Line(int time, const char* message, double x, double y)
            std::to_string(static_cast<int>(y)) + "\n";
 }
 
-// An input script written in steps: each line comes the step's milliseconds (times the scale)
-// after the one before. A move changes one axis at a time: with the input loop on a worker the
-// cursor may miss the second axis of a move that changes both.
+// An input script written in steps, each waiting for the program to have taken the one before:
+// a line, a frame, the next line. Pauses are the game's own time.
 struct StepScript {
-    // The first step counts from the start time.
-    explicit StepScript(int start, int stepScale = 1) : time(start), scale(stepScale) {}
+    explicit StepScript(const std::string& start = kStarted) : text(start) {}
 
     std::string text;
-    // Of the last line.
-    int time;
-    int scale;
+    // Of the next line, since the last wait.
+    int time = 0;
+    int screenshots = 0;
     // Where the last move left the cursor's row; the window's middle at first.
     double lastY = 384;
+    // Nothing came since the last screenshot's wait, whose time the next line keeps.
+    bool justShot = false;
 
-    void At(int step, const char* message, double x, double y)
+    void At(const char* message, double x, double y)
     {
-        time += step * scale;
         text += Line(time, message, x, y);
+        justShot = false;
     }
-    void Move(int step, double x, double y)
+    // A wait for the program (WAIT <what>); the next line counts from it.
+    void Until(const std::string& what)
     {
-        At(step, "MOUSEMOVE", x, lastY);
-        At(100, "MOUSEMOVE", x, y);
+        text += Wait(what);
+        time = 0;
+        justShot = false;
+    }
+    void Frames(int count) { Until("FRAMES " + std::to_string(count)); }
+    // The game's own time: stretched on the sanitizer builds.
+    void Pause(int milliseconds) { time += milliseconds * kTimeScale; }
+    // A line, then a frame that took it.
+    void Step(const char* message, double x, double y)
+    {
+        At(message, x, y);
+        Frames(1);
+    }
+    // One axis at a time: with the input loop on a worker the cursor may miss the second axis of
+    // a move that changes both.
+    void Move(double x, double y)
+    {
+        Step("MOUSEMOVE", x, lastY);
+        Step("MOUSEMOVE", x, y);
         lastY = y;
     }
-    // CTRL+F7 the step after the last line; the next step counts from the wait after it.
-    void Screenshot(int step, int wait)
+    // A click where the cursor is: the release 50 ms after the press, without a wait between. The
+    // mouse's messages reach the GUI in their order however many one step takes, and a press
+    // held over frames of a loaded machine would outlast the GUI's click time.
+    void Click(double x, double y)
     {
-        time += step * scale;
-        text += TakeScreenshot(time);
-        time += wait * scale;
+        At("LBUTTONDOWN", x, y);
+        time += 50;
+        Step("LBUTTONUP", x, y);
     }
+    // CTRL+F7 once what the lines before did is on the screen (and a pause made before it is
+    // over); the next line comes the screenshot gap after it was written.
+    void Screenshot()
+    {
+        if (!justShot) {
+            // A pause before it still counts, from the frames on.
+            const int pause = time;
+            text += kDrawn;
+            time = pause;
+        }
+        text += TakeScreenshot(++screenshots, time);
+        time = kScreenshotGap;
+        justShot = true;
+    }
+    void Close() { text += std::to_string(time) + " CLOSE\n"; }
 };
 
 } // namespace ProgramRun

@@ -83,7 +83,8 @@ TEST(ProgramSound, TheMenuMusicIsHeardPastItsLoopPoint)
         std::filesystem::copy(content / file, folder.Path() / file, std::filesystem::copy_options::recursive);
     const std::filesystem::path wavePath = folder.Path() / "sound.wav";
     folder.Write("alsoft.conf", "[general]\ndrivers=wave\nfrequency=44100\n[wave]\nfile=" + wavePath.string() + "\n");
-    folder.Write("input.txt", "15000 CLOSE\n");
+    // The music plays on past its loop point, counted from the start's end.
+    folder.Write("input.txt", "WAIT MAINLOOP\n12000 CLOSE\n");
     folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" + (folder.Path() / "data").string() +
                                "' VERDALUNE_INPUT_SCRIPT=input.txt SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=wave"
                                " ALSOFT_CONF=alsoft.conf timeout -s KILL 40 '" VERDALUNE_EXECUTABLE

@@ -87,14 +87,11 @@ TEST(Program, TheStatisticsOverlayDrawsItsTextAwayFromTheCursor)
     const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
     for (const char* name : {"Init.ini", "font.fnt", "input.put", "cursor.cur", "Fonts", "Effects"})
         std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
-    // Each phase lasts seconds and repeats its move, so a start-up slowed by a busy machine still
-    // sees the pointer where the phase puts it.
-    std::string script;
-    for (int ms = 400; ms <= 5000; ms += 300)
-        script += std::to_string(ms) + " MOUSEMOVE 900 300\n";
-    for (int ms = 5300; ms <= 9000; ms += 300)
-        script += std::to_string(ms) + " MOUSEMOVE 40 300\n";
-    script += "9200 KEYDOWN 0x11\n9220 KEYDOWN 0x76\n9240 KEYUP 0x76\n9260 KEYUP 0x11\n11000 CLOSE\n40000 CLOSE\n";
+    // Each phase lasts frames enough for the watch to see a few with the pointer where the phase
+    // put it; the screenshot frame comes last.
+    const std::string script = "WAIT MAINLOOP\n0 MOUSEMOVE 900 300\nWAIT FRAMES 20\n0 MOUSEMOVE 40 300\n"
+                               "WAIT FRAMES 20\n0 KEYDOWN 0x11\n20 KEYDOWN 0x76\n40 KEYUP 0x76\n60 KEYUP 0x11\n"
+                               "WAIT SCREENSHOTS 1\n0 CLOSE\n";
     folder.Write("input.txt", script);
     EngineProcess::InInstallFolder(folder, [&folder] {
         setenv("VERDALUNE_INPUT_SCRIPT", (folder.Path() / "input.txt").c_str(), 1);

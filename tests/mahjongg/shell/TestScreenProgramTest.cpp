@@ -17,7 +17,6 @@ namespace {
 using ProgramRun::Describe;
 using ProgramRun::Pixel;
 using ProgramRun::Screenshot;
-using ProgramRun::TakeScreenshot;
 
 bool Near(const Pixel& p, int r, int g, int b, int tolerance)
 {
@@ -39,18 +38,17 @@ bool IsGlyph(const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
 void CopyGUIContent(const TestSupport::TempFolder& folder) { ProgramRun::CopyContent(folder, ProgramRun::kGUIContent); }
 
-// Plays the script on the test screens in both loop modes, closing the program half a second
-// after its last line. Each run that ended normally with the count of screenshots, each as wide
-// as the screen, has them checked; then its GUI logs.
+// Plays the script on the test screens in both loop modes, closing the program after its last
+// line. Each run that ended normally with the count of screenshots, each as wide as the screen,
+// has them checked; then its GUI logs.
 template <class Checks>
 void PlayWithTheMouse(ProgramRun::StepScript script, std::size_t count, Checks checks)
 {
-    script.text += std::to_string(script.time + 500 * script.scale) + " CLOSE\n" +
-                   std::to_string(40000 * script.scale) + " CLOSE\n";
+    script.Close();
     const auto copyContent = [](const TestSupport::TempFolder& folder) {
         ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
     };
-    for (const ProgramRun::Run& run : ProgramRun::RunInBothLoopModes(script.text, "-TESTSCREEN", 60 * script.scale, copyContent)) {
+    for (const ProgramRun::Run& run : ProgramRun::RunInBothLoopModes(script.text, "-TESTSCREEN", 60 * ProgramRun::kTimeScale, copyContent)) {
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
         ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
@@ -120,18 +118,13 @@ void CheckTestScreen(const Screenshot& shot)
 TEST(Program, ShowsTheGUITestScreenInAScreenshotWithAndWithoutLoopThreads)
 {
     constexpr int kScale = ProgramRun::kTimeScale;
-    // CTRL+F7 three times (a start slower than the script handles the keys in one step), then
-    // close, late enough for a busy machine's start.
-    const auto at = [](int milliseconds) { return std::to_string(milliseconds * kScale); };
-    std::string script;
-    for (const int ms : {1500, 2500, 3500}) {
-        script += at(ms) + " KEYDOWN 0x11\n" + at(ms + 20) + " KEYDOWN 0x76\n" + at(ms + 40) + " KEYUP 0x76\n" +
-                  at(ms + 60) + " KEYUP 0x11\n";
-    }
-    script += at(6500) + " CLOSE\n" + at(40000) + " CLOSE\n";
+    // Once the screen is drawn.
+    ProgramRun::StepScript script;
+    script.Screenshot();
+    script.Close();
     const ProgramRun::WorkerLoops renderAndUpdate = {"render and update loops on workers", "RENDER UPDATE"};
     for (const ProgramRun::Run& run :
-         ProgramRun::RunInBothLoopModes(script, "-TESTSCREEN", 60 * kScale, CopyGUIContent, renderAndUpdate)) {
+         ProgramRun::RunInBothLoopModes(script.text, "-TESTSCREEN", 60 * kScale, CopyGUIContent, renderAndUpdate)) {
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
         ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
@@ -181,38 +174,35 @@ TEST(Program, TheTestScreenAnswersTheMouseWithAndWithoutLoopThreads)
     // Over the background, away from every window.
     const double awayX = 800;
     const double awayY = 700;
-    // The screenshots are taken more than a second apart: their names tell seconds. A move
-    // reaches the cursor at the next input step, a button at once: the steps leave room for
-    // a slow input step on a loaded machine.
-    // On the sanitizer builds the program runs slower, the script as much.
-    ProgramRun::StepScript script(1500 * ProgramRun::kTimeScale, ProgramRun::kTimeScale);
-    const auto shoot = [&script] { script.Screenshot(1200, 100); };
+    // Each line waits for a frame that took the one before; the hovered button's glow fades in
+    // in the game's own time.
+    ProgramRun::StepScript script;
     // 1: the cursor rests on the first button.
-    script.Move(0, button.X(0.5), button.Y(0.5));
-    shoot();
+    script.Move(button.X(0.5), button.Y(0.5));
+    script.Pause(1000);
+    script.Screenshot();
     // 2: a click on the button, then the cursor moves on.
-    script.At(0, "LBUTTONDOWN", button.X(0.5), button.Y(0.5));
-    script.At(300, "LBUTTONUP", button.X(0.5), button.Y(0.5));
-    script.Move(300, awayX, awayY);
-    shoot();
+    script.Click(button.X(0.5), button.Y(0.5));
+    script.Move(awayX, awayY);
+    script.Screenshot();
     // 3: the panel dragged by (+120, +40).
-    script.Move(0, pressX, pressY);
-    script.At(400, "LBUTTONDOWN", pressX, pressY);
-    script.Move(300, pressX + 60, pressY + 20);
-    script.Move(300, pressX + 120, pressY + 40);
-    script.At(400, "LBUTTONUP", pressX + 120, pressY + 40);
-    script.Move(300, awayX, awayY);
-    shoot();
+    script.Move(pressX, pressY);
+    script.Step("LBUTTONDOWN", pressX, pressY);
+    script.Move(pressX + 60, pressY + 20);
+    script.Move(pressX + 120, pressY + 40);
+    script.Step("LBUTTONUP", pressX + 120, pressY + 40);
+    script.Move(awayX, awayY);
+    script.Screenshot();
     // 4: dragged back by the transparent corner of the moved button.
     const double cornerX = button.X(0.04) + 120;
     const double cornerY = button.Y(0.04) + 40;
-    script.Move(0, cornerX, cornerY);
-    script.At(400, "LBUTTONDOWN", cornerX, cornerY);
-    script.Move(300, cornerX - 60, cornerY - 20);
-    script.Move(300, cornerX - 120, cornerY - 40);
-    script.At(400, "LBUTTONUP", cornerX - 120, cornerY - 40);
-    script.Move(300, awayX, awayY);
-    shoot();
+    script.Move(cornerX, cornerY);
+    script.Step("LBUTTONDOWN", cornerX, cornerY);
+    script.Move(cornerX - 60, cornerY - 20);
+    script.Move(cornerX - 120, cornerY - 40);
+    script.Step("LBUTTONUP", cornerX - 120, cornerY - 40);
+    script.Move(awayX, awayY);
+    script.Screenshot();
 
     PlayWithTheMouse(script, 4, [&](const std::vector<Screenshot>& shots) {
         // 1: the hovered button shows its glow at its rim, the other one does not.
@@ -291,18 +281,14 @@ std::pair<int, int> GlyphColumns(const Screenshot& shot, const Box& box)
 TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
 {
     const WidgetPlaces at;
-    // Late enough for a busy machine to have loaded and shown both screens.
-    // Not stretched on the sanitizer builds: a press held longer than the GUI's click time
-    // would not click the boxes.
-    ProgramRun::StepScript script(3000);
+    // Each line waits for a frame that took the one before; the next action waits for the
+    // picture to be written.
+    ProgramRun::StepScript script;
     const auto click = [&script](const Box& box) {
-        script.Move(0, box.X(0.5), box.Y(0.5));
-        script.At(400, "LBUTTONDOWN", box.X(0.5), box.Y(0.5));
-        script.At(200, "LBUTTONUP", box.X(0.5), box.Y(0.5));
+        script.Move(box.X(0.5), box.Y(0.5));
+        script.Click(box.X(0.5), box.Y(0.5));
     };
-    // Writing a screenshot holds the loop up: events queued meanwhile arrive in one step, where
-    // a button would overtake the move before it. The next action waits for the picture.
-    const auto shoot = [&script] { script.Screenshot(1200, 800); };
+    const auto shoot = [&script] { script.Screenshot(); };
     // 0: as loaded; 1-3: each radio box clicked; 4-5: the toggle box twice; 6: the knob dragged
     // from its place for 25 to well past the rail's right end.
     shoot();
@@ -316,12 +302,11 @@ TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
     }
     const double knobX = at.rail.X(0.03 + 0.94 * 0.25);
     const double knobY = at.rail.Y(0.5);
-    // Wide gaps: on a busy machine one loop step can take several hundred milliseconds.
-    script.Move(0, knobX, knobY);
-    script.At(700, "LBUTTONDOWN", knobX, knobY);
-    script.Move(600, at.rail.X(0.6), knobY);
-    script.Move(600, at.rail.right + 80, knobY);
-    script.At(700, "LBUTTONUP", at.rail.right + 80, knobY);
+    script.Move(knobX, knobY);
+    script.Step("LBUTTONDOWN", knobX, knobY);
+    script.Move(at.rail.X(0.6), knobY);
+    script.Move(at.rail.right + 80, knobY);
+    script.Step("LBUTTONUP", at.rail.right + 80, knobY);
     shoot();
 
     PlayWithTheMouse(script, 7, [&](const std::vector<Screenshot>& shots) {
@@ -356,9 +341,14 @@ TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
 
 TEST(Program, TheStillTestScreenLooksTheSameCachedAsATextureAsDrawnEveryFrame)
 {
-    // Late enough for the strip to have come to rest; two shots, each one made either from the
-    // cache texture or between a blink phase and the caching delay.
-    std::string script = TakeScreenshot(5000) + TakeScreenshot(6200) + "7500 CLOSE\n40000 CLOSE\n";
+    // Late enough in the game's time for the strip to have come to rest; two shots, each one made
+    // either from the cache texture or between a blink phase and the caching delay.
+    ProgramRun::StepScript script;
+    script.Pause(3500);
+    script.Screenshot();
+    script.Pause(200);
+    script.Screenshot();
+    script.Close();
     const auto caching = [](const char* mode) {
         return [mode](const TestSupport::TempFolder& folder) {
             CopyGUIContent(folder);
@@ -372,7 +362,7 @@ TEST(Program, TheStillTestScreenLooksTheSameCachedAsATextureAsDrawnEveryFrame)
     const std::vector<ProgramRun::Run> runs =
         ProgramRun::RunAtOnce({{"the screen's own setting", "-TESTSCREEN", caching("CACHE_TEXTURE")},
                                {"drawn every frame", "-TESTSCREEN", caching("OFF")}},
-                              script, 60);
+                              script.text, 60 * ProgramRun::kTimeScale);
     for (const ProgramRun::Run& run : runs) {
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;

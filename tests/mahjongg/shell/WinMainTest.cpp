@@ -117,16 +117,17 @@ TEST(WinMainCommandLine, TheIssuesExamplesTakeEffect)
 }
 
 // The real program, headless, from a temporary install folder: a scripted close or a
-// termination signal ends it normally, and the configuration is saved. The output goes where
-// `output` sends it (a shell redirection, run by bash); the program's exit value is returned.
-// The arguments follow -DEBUG, each as one word (no single quote inside).
+// termination signal ends it normally, and the configuration is saved. The script begins once
+// the main loop runs. The output goes where `output` sends it (a shell redirection, run by
+// bash); the program's exit value is returned. The arguments follow -DEBUG, each as one word
+// (no single quote inside).
 int RunProgram(const TestSupport::TempFolder& folder, const std::string& script, const std::string& launcher,
                const std::string& output = "> program.out 2>&1", const std::vector<std::string>& arguments = {})
 {
     std::string words;
     for (const std::string& argument : arguments)
         words += " '" + argument + "'";
-    folder.Write("input.txt", script);
+    folder.Write("input.txt", "WAIT MAINLOOP\n" + script);
     folder.Write("run.sh", "cd '" + folder.Path().string() + "' && XDG_DATA_HOME='" +
                                (folder.Path() / "data").string() + "' VERDALUNE_INPUT_SCRIPT='" +
                                (folder.Path() / "input.txt").string() + "' " + launcher + " '" +
@@ -141,7 +142,20 @@ std::filesystem::path SavedConfig(const TestSupport::TempFolder& folder)
     return folder.Path() / "data" / "Verdalune Mahjong" / "config.cfg";
 }
 
-// Opens the console, types the line and runs it.
+// The launcher that closes the program, as a termination signal does, once its main loop runs:
+// a close while it loads ends it before the game has read the files a test looks at. The
+// program's output goes to program.out.
+std::string CloseWhenStarted(const TestSupport::TempFolder& folder)
+{
+    folder.Write("close-when-started.sh",
+                 "\"$@\" & program=$!\n"
+                 "for _ in $(seq 1200); do grep -qs 'Engine::MyEngine::Start$' program.out && break; sleep 0.05; "
+                 "done\nkill -TERM $program\nwait $program\n");
+    return "bash close-when-started.sh";
+}
+
+// Opens the console, types the line and runs it. The messages reach the console in their order
+// however many of them one step takes (a test's loops may run once a second).
 std::string TypeIntoConsole(const std::string& line)
 {
     return "100 KEYDOWN 0xDC\n120 KEYUP 0xDC\n200 CHAR " + line + "\n300 KEYDOWN 0x0D\n320 KEYUP 0x0D\n";
@@ -282,7 +296,7 @@ TEST(Program, SavesTheGameOptionsWithTheBundledTileSet)
     // video or the splash's images.
     std::filesystem::remove(folder.Path() / "intro.wmv");
     std::filesystem::remove_all(folder.Path() / "branding");
-    EXPECT_EQ(RunProgram(folder, "500 CLOSE\n", "timeout -s KILL 60"), 0) << folder.Read("program.out");
+    EXPECT_EQ(RunProgram(folder, "", CloseWhenStarted(folder)), 0) << folder.Read("program.out");
     const std::string saved = folder.Read("data/Verdalune Mahjong/propertys.cfg");
     Engine::XML::Node options;
     ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(
@@ -307,7 +321,7 @@ TEST(Program, KeepsItsPlayersInTheProfileFile)
                  R"(<PROFILMANAGER><PROFIL><NAME>"|Bert|"</NAME></PROFIL><PROFIL><NAME>"|Anna|"</NAME>)"
                  R"(<VALUE NAME="SOUND_VOLUME" VALUE="80"/></PROFIL><ACTIVE_PROFIL>"|Anna|"</ACTIVE_PROFIL>)"
                  R"(</PROFILMANAGER>)");
-    EXPECT_EQ(RunProgram(folder, "500 CLOSE\n", "timeout -s KILL 60"), 0) << folder.Read("program.out");
+    EXPECT_EQ(RunProgram(folder, "", CloseWhenStarted(folder)), 0) << folder.Read("program.out");
     const std::string saved = folder.Read("data/Verdalune Mahjong/profile.prf");
     ASSERT_TRUE(saved.starts_with("\xFF\xFE")) << folder.Read("program.out");
     Engine::XML::Node root;
@@ -376,7 +390,7 @@ TEST(Program, KeepsEachPlayersUnlockedCategoriesInTheProfileFile)
                      R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME><VARIABLES>)" + c.annasNode +
                          R"(</VARIABLES></PROFIL><PROFIL><NAME>"|Bert|"</NAME></PROFIL><ACTIVE_PROFIL>"|)" +
                          c.active + R"(|"</ACTIVE_PROFIL></PROFILMANAGER>)");
-        EXPECT_EQ(RunProgram(folder, "500 CLOSE\n", "timeout -s KILL 60"), 0) << folder.Read("program.out");
+        EXPECT_EQ(RunProgram(folder, "", CloseWhenStarted(folder)), 0) << folder.Read("program.out");
         const Engine::XML::Node saved = read(folder.Read("data/Verdalune Mahjong/profile.prf"));
         const auto profiles = saved.GetChildren(L"PROFIL");
         ASSERT_EQ(profiles.size(), 2u);
@@ -437,7 +451,7 @@ TEST(Program, TheLanguageFollowsInitIniTheSavedConfigurationAndTheCommandLine)
             std::filesystem::copy_file(std::filesystem::path(VERDALUNE_CONTENT_DIR) / name, folder.Path() / name);
         if (c.savedConfig != nullptr)
             folder.Write("data/Verdalune Mahjong/config.cfg", c.savedConfig);
-        ASSERT_EQ(RunProgram(folder, "300 CLOSE\n", "timeout -s KILL 20", "> program.out 2>&1", c.arguments), 0)
+        ASSERT_EQ(RunProgram(folder, "", CloseWhenStarted(folder), "> program.out 2>&1", c.arguments), 0)
             << folder.Read("program.out");
 
         const std::string bytes = folder.Read("data/Verdalune Mahjong/config.cfg");
@@ -458,23 +472,12 @@ TEST(Program, TheLanguageFollowsInitIniTheSavedConfigurationAndTheCommandLine)
 // the sanitizer's exit value.
 TEST(Program, TakesScreenshotsAndChangesTheModeWithAndWithoutLoopThreads)
 {
-    // Under a sanitizer on a busy machine the start-up and a mode change take seconds each.
     constexpr int kScale = ProgramRun::kTimeScale;
-    const struct {
-        int milliseconds;
-        const char* message;
-    } lines[] = {
-        // CTRL+F7: a PNG.
-        {1500, "KEYDOWN 0x11"}, {1520, "KEYDOWN 0x76"}, {1540, "KEYUP 0x76"}, {1560, "KEYUP 0x11"},
-        {2000, "KEYDOWN 0xDC"}, {2020, "KEYUP 0xDC"}, {2100, "CHAR D_SetDisplayMode 800 600 0"},
-        {2200, "KEYDOWN 0x0D"}, {2220, "KEYUP 0x0D"},
-        // SHIFT+F7: a JPG of the new mode.
-        {3000, "KEYDOWN 0x10"}, {3020, "KEYDOWN 0x76"}, {3040, "KEYUP 0x76"}, {3060, "KEYUP 0x10"},
-        {3500, "CHAR E_Exit 1"}, {3600, "KEYDOWN 0x0D"}, {3620, "KEYUP 0x0D"},
-    };
-    std::string script;
-    for (const auto& line : lines)
-        script += std::to_string(line.milliseconds * kScale) + " " + line.message + "\n";
+    // Each screenshot once what comes before is drawn, the next step once it is written.
+    const std::string script = ProgramRun::kDrawn + ProgramRun::TakeScreenshot(1) + TypeIntoConsole("D_SetDisplayMode 800 600 0") +
+                               // SHIFT+F7: a JPG of the new mode.
+                               ProgramRun::kDrawn + "0 KEYDOWN 0x10\n20 KEYDOWN 0x76\n40 KEYUP 0x76\n60 KEYUP 0x10\n" +
+                               ProgramRun::Wait("SCREENSHOTS 2") + "0 CHAR E_Exit 1\nWAIT FRAMES 1\n0 KEYDOWN 0x0D\n20 KEYUP 0x0D\n";
 
     struct {
         const char* name;
@@ -512,8 +515,7 @@ TEST(Program, TakesScreenshotsAndChangesTheModeWithAndWithoutLoopThreads)
             changed == std::string::npos ? "" : log.substr(changed, log.find("DisplayMode Changed!", changed) - changed);
         EXPECT_NE(mode.find("\nFullscreen: 0\n"), std::string::npos) << log;
         EXPECT_NE(folder.Read("Logs/MyEngine.log").find("MainLoop ended with:0\n"), std::string::npos) << log;
-        // No screenshot failed. Requests handled in one step (a start-up slower than the script)
-        // make one screenshot, so only one is certain.
+        // No screenshot failed; each was taken in a step of its own.
         EXPECT_EQ(log.find("Engine::MyEngine::SaveScreenshot"), std::string::npos) << log;
         int screenshots = 0;
         std::error_code noFolder;
@@ -526,14 +528,13 @@ TEST(Program, TakesScreenshotsAndChangesTheModeWithAndWithoutLoopThreads)
             const std::string_view signature = name.ends_with(".PNG") ? "\x89PNG" : "\xFF\xD8\xFF";
             EXPECT_TRUE(bytes.starts_with(signature)) << name;
         }
-        EXPECT_GE(screenshots, 1);
+        EXPECT_EQ(screenshots, 2);
     }
 }
 
 // Ends the update step of the main thread with an exception at its third call.
-// Closes a program whose third update step did not end it. The time counts from the window's
-// making, so it leaves room for a start-up under ThreadSanitizer on a busy machine.
-constexpr const char* kCloseWhenStuck = "30000 CLOSE\n";
+// Closes a program whose third update step did not end it.
+constexpr const char* kCloseWhenStuck = "WAIT MAINLOOP\nWAIT FRAMES 100\n0 CLOSE\n";
 
 class FailingStep : public SigSlot::has_slots {
 public:

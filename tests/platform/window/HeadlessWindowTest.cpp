@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/window/InputScript.h"
+#include "platform/kernel/ProgramStates.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -42,6 +44,79 @@ TEST(HeadlessWindow, ScriptedMessagesArriveOnceTheirTimeHasCome)
     EXPECT_EQ(message.message, Platform::WM_KEYUP);
     EXPECT_EQ(message.time, 1020u);
     EXPECT_FALSE(window.PeekMessage(message));
+}
+
+// The program's reports are process-wide: each test begins and ends with none.
+class ScriptWaits : public ::testing::Test {
+protected:
+    ScriptWaits() { Platform::ProgramStates::Reset(); }
+    ~ScriptWaits() override { Platform::ProgramStates::Reset(); }
+
+    static Platform::HeadlessWindow Make(const std::string& text)
+    {
+        Platform::InputScript script = Platform::ParseInputScript(text);
+        EXPECT_TRUE(script.errors.empty());
+        return Platform::HeadlessWindow({L"title", 640, 480}, std::move(script.messages), std::move(script.waits));
+    }
+
+    Platform::FakeClock m_clock;
+};
+
+TEST_F(ScriptWaits, AWaitHoldsTheLinesBelowItUntilTheStateIsReportedAndTheirTimesCountFromThere)
+{
+    m_clock.SetTickCount(1000);
+    Platform::HeadlessWindow window = Make("WAIT MAINLOOP\n10 KEYDOWN 13\nWAIT LEVEL 2\n0 CLOSE\n");
+    m_clock.Advance(std::chrono::milliseconds(500));
+    EXPECT_TRUE(Drain(window).empty());
+    Platform::ProgramStates::Raise("MAINLOOP");
+    EXPECT_TRUE(Drain(window).empty()) << "the line's 10 ms count from the state";
+    m_clock.Advance(std::chrono::milliseconds(10));
+    Platform::WindowMessage message;
+    ASSERT_TRUE(window.PeekMessage(message));
+    EXPECT_EQ(message.message, Platform::WM_KEYDOWN);
+    EXPECT_EQ(message.time, 1510u);
+    // A count is of every report, also those before the wait began.
+    Platform::ProgramStates::Raise("LEVEL");
+    EXPECT_TRUE(Drain(window).empty());
+    Platform::ProgramStates::Raise("LEVEL");
+    EXPECT_EQ(Drain(window), (std::vector<std::uint32_t>{Platform::WM_CLOSE}));
+}
+
+TEST_F(ScriptWaits, AWaitBeginsOnceTheProgramHasTakenEveryLineAboveIt)
+{
+    Platform::HeadlessWindow window = Make("0 KEYDOWN 13\nWAIT FRAMES 2\n0 CLOSE\n");
+    // Delivered, not yet taken: frames drawn meanwhile may not show the key.
+    window.PostMessage(Platform::WM_ACTIVATE, 1, 0);
+    for (int i = 0; i < 5; ++i)
+        Platform::ProgramStates::Raise(Platform::ProgramStates::kFramesState);
+    Platform::WindowMessage message;
+    ASSERT_TRUE(window.PeekMessage(message));
+    EXPECT_EQ(message.message, Platform::WM_KEYDOWN);
+    // The wait begins at this look: two whole frames after it are three counted ones, as the
+    // first may have begun before.
+    EXPECT_EQ(Drain(window), (std::vector<std::uint32_t>{Platform::WM_ACTIVATE}));
+    for (int i = 0; i < 2; ++i) {
+        Platform::ProgramStates::Raise(Platform::ProgramStates::kFramesState);
+        EXPECT_TRUE(Drain(window).empty()) << i;
+    }
+    Platform::ProgramStates::Raise(Platform::ProgramStates::kFramesState);
+    EXPECT_EQ(Drain(window), (std::vector<std::uint32_t>{Platform::WM_CLOSE}));
+}
+
+TEST_F(ScriptWaits, AWindowWaitAsksForTheWindowUntilALayerAnswersYes)
+{
+    Platform::HeadlessWindow window = Make("WAIT WINDOW HINT\n0 CLOSE\n");
+    std::string question;
+    EXPECT_FALSE(Platform::ProgramStates::Asked(question)) << "nothing asked before the wait begins";
+    EXPECT_TRUE(Drain(window).empty());
+    ASSERT_TRUE(Platform::ProgramStates::Asked(question));
+    EXPECT_EQ(question, "WINDOW HINT");
+    Platform::ProgramStates::Answer("WINDOW OTHER", true);
+    Platform::ProgramStates::Answer(question, false);
+    EXPECT_TRUE(Drain(window).empty());
+    Platform::ProgramStates::Answer(question, true);
+    EXPECT_EQ(Drain(window), (std::vector<std::uint32_t>{Platform::WM_CLOSE}));
+    EXPECT_FALSE(Platform::ProgramStates::Asked(question)) << "the question is withdrawn once met";
 }
 
 TEST(HeadlessWindow, ScriptedKeyPressesBecomeKeyMessagesOfTheirKey)

@@ -106,6 +106,12 @@ TEST(InputScript, UnreadableLinesAreSkippedAndNamed)
         {"5 SCANDOWN 0x80", L"line 1: a scan code runs from 0x01 to 0x7F, extended ones from 0xE001 to 0xE07F"},
         {"5 SCANUP 0xE100", L"line 1: a scan code runs from 0x01 to 0x7F, extended ones from 0xE001 to 0xE07F"},
         {"5 SCANDOWN", L"line 1: a scan code runs from 0x01 to 0x7F, extended ones from 0xE001 to 0xE07F"},
+        {"WAIT", L"line 1: WAIT needs a state in capitals"},
+        {"WAIT frames 2", L"line 1: WAIT needs a state in capitals"},
+        {"WAIT FRAMES 0", L"line 1: a WAIT's count is a number from 1"},
+        {"WAIT FRAMES two", L"line 1: a WAIT's count is a number from 1"},
+        {"WAIT LEVEL 1 2", L"line 1: WAIT takes a state and a count"},
+        {"WAIT WINDOW ", L"line 1: WAIT WINDOW needs a window's name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -114,6 +120,39 @@ TEST(InputScript, UnreadableLinesAreSkippedAndNamed)
         EXPECT_EQ(script.errors[0], c.error);
         ExpectMessages(script.messages, {{7, Platform::WM_CLOSE, 0, 0}});
     }
+}
+
+TEST(InputScript, WaitsHoldTheLinesBelowThemWhoseTimesCountFromThem)
+{
+    const auto script = Platform::ParseInputScript("500 CLOSE\n"
+                                                   "WAIT MAINLOOP\n"
+                                                   "20 KEYUP 1\n"
+                                                   "10 KEYDOWN 1\n"
+                                                   "WAIT FRAMES 3\n"
+                                                   "  WAIT WINDOW OPTIONS PAGE\n"
+                                                   "0 CLOSE\n"
+                                                   "WAIT SCREENSHOTS 2\n");
+    EXPECT_TRUE(script.errors.empty());
+    ExpectMessages(script.messages, {
+                                        {500, Platform::WM_CLOSE, 0, 0},
+                                        {10, Platform::WM_KEYDOWN, 1, 1},
+                                        {20, Platform::WM_KEYUP, 1, static_cast<std::int32_t>(0xC0000001u)},
+                                        {0, Platform::WM_CLOSE, 0, 0},
+                                    });
+    std::vector<std::uint32_t> afterWaits;
+    for (const Platform::ScriptedMessage& message : script.messages)
+        afterWaits.push_back(message.afterWaits);
+    EXPECT_EQ(afterWaits, (std::vector<std::uint32_t>{0, 1, 1, 3}));
+    // The last wait holds no line.
+    ASSERT_EQ(script.waits.size(), 3u);
+    using Kind = Platform::ScriptWait::Kind;
+    EXPECT_EQ(script.waits[0].kind, Kind::State);
+    EXPECT_EQ(script.waits[0].name, "MAINLOOP");
+    EXPECT_EQ(script.waits[0].count, 1u);
+    EXPECT_EQ(script.waits[1].kind, Kind::Frames);
+    EXPECT_EQ(script.waits[1].count, 3u);
+    EXPECT_EQ(script.waits[2].kind, Kind::Window);
+    EXPECT_EQ(script.waits[2].name, "OPTIONS PAGE");
 }
 
 TEST(InputScript, CharacterTextIsUtf8)

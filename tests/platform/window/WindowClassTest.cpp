@@ -206,19 +206,28 @@ TEST_F(TestClass, ABackEndsLaterReportOfASetSizeIsDropped)
     ASSERT_EQ(s_sent.size(), 4u);
     EXPECT_EQ(s_sent[3].lParam, Platform::MAKELPARAM(500, 400));
 
-    // Only the last of several reported: those before it are done with.
+    // Reports out of turn: the last size first, earlier ones late, one twice and one never.
+    // All are the back-end's; the user's size passes and makes the sizes set before it history.
     window->SetWindowPos(0, 0, 330, 230, 0);
     window->SetWindowPos(0, 0, 340, 240, 0);
+    window->SetWindowPos(0, 0, 350, 250, 0);
+    window->SetWindowPos(0, 0, 360, 260, 0);
     WindowMessage message;
     while (window->PeekMessage(message)) {
     }
-    window->PostMessage(Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(340, 240));
-    window->PostMessage(Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(330, 230));
-    window->PostMessage(Platform::WM_SIZE, Platform::SIZE_MAXIMIZED, Platform::MAKELPARAM(340, 240));
+    const std::size_t sentBefore = s_sent.size();
+    const std::int32_t reports[][2] = {{360, 260}, {330, 230}, {340, 240}, {360, 260},
+                                       {500, 400}, {330, 230}};
+    for (const auto& size : reports)
+        window->PostMessage(Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(size[0], size[1]));
+    window->PostMessage(Platform::WM_SIZE, Platform::SIZE_MAXIMIZED, Platform::MAKELPARAM(360, 260));
     Pump(*window);
-    ASSERT_EQ(s_sent.size(), 8u);
-    EXPECT_EQ(s_sent[6].lParam, Platform::MAKELPARAM(330, 230));
-    EXPECT_EQ(s_sent[7].wParam, Platform::SIZE_MAXIMIZED);
+    std::vector<Sent> passed(s_sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), s_sent.end());
+    EXPECT_EQ(passed, (std::vector<Sent>{
+                          {Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(500, 400)},
+                          {Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(330, 230)},
+                          {Platform::WM_SIZE, Platform::SIZE_MAXIMIZED, Platform::MAKELPARAM(360, 260)},
+                      }));
 }
 
 TEST_F(TestClass, ClosingDestroysTheWindowAndAltF4Closes)

@@ -2,6 +2,7 @@
 #include "engine/engine/resources/MyEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "engine/engine/core/EngineThreads.h"
@@ -21,6 +22,7 @@
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderCounters.h"
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/ProgramStates.h"
 
 namespace Engine {
 namespace {
@@ -51,18 +53,20 @@ void RestartSlot(TimerSlot& slot, double period, double overshoot)
     slot.Start(std::max(period - overshoot, period / 2));
 }
 
-// The timer tells its wait in whole milliseconds, and under 1.25 ms the rule's sleep is 0: the
-// loop would spin until its slot is due. It sleeps until the first of its loop slots is due
-// instead, which the slots know to the microsecond, so an idle engine wakes a few times per
-// step rather than hundreds. A late wake is made up for by the slot's overshoot. A loop without
-// a slot of its own (the main thread while every loop runs on a worker) pumps messages every
-// millisecond.
-constexpr double kLongestNap = 0.002;
-constexpr double kNapWithoutSlots = 0.001;
+// The loop sleeps once per wake until the first of its loop slots is due, which the slots know
+// to the microsecond: an idle engine wakes about once per step (the timer's own rule,
+// LoopSleepMilliseconds, sleeps 0.8 of the wait in whole milliseconds and then naps). Another
+// slot of the timer (a delayed sound's start) comes within a millisecond of the timer's next
+// event; while the timer says not to wait, a loop with slots looks again within
+// kShortestWaitMicroseconds. A loop without a slot of its own (the main thread while every loop
+// runs on a worker) pumps messages every few milliseconds, well within the input loop's step.
+constexpr double kLongestSleep = 0.1;
+constexpr double kNapWithoutSlots = 0.003;
+constexpr std::uint32_t kShortestWaitMicroseconds = 2000;
 
 std::uint32_t MicrosecondsUntilDue(const std::vector<std::shared_ptr<TimerSlot>>& slots)
 {
-    double wait = kLongestNap;
+    double wait = kLongestSleep;
     bool armed = false;
     for (const std::shared_ptr<TimerSlot>& slot : slots) {
         if (slot->IsArmed()) {
@@ -77,9 +81,17 @@ std::uint32_t MicrosecondsUntilDue(const std::vector<std::shared_ptr<TimerSlot>>
 
 void SleepUntilNearlyDue(const Timer& timer, const std::vector<std::shared_ptr<TimerSlot>>& slots)
 {
-    if (const std::uint32_t milliseconds = MyEngine::LoopSleepMilliseconds(timer.GetNextEvent()))
-        Platform::Sleep(milliseconds);
-    else if (const std::uint32_t microseconds = MicrosecondsUntilDue(slots))
+    const std::uint32_t nextEvent = timer.GetNextEvent();
+    std::uint32_t microseconds = MicrosecondsUntilDue(slots);
+    if (nextEvent > 0)
+        microseconds = std::min((std::min<std::uint32_t>(nextEvent, 100) + 1) * 1000, microseconds);
+    else if (!slots.empty())
+        microseconds = std::min(kShortestWaitMicroseconds, microseconds);
+    // Whole milliseconds, rounded up: a wake a little late is made up by the slot's overshoot,
+    // one a little early would cost a second wake.
+    if (microseconds >= 1000)
+        Platform::Sleep((microseconds + 999) / 1000);
+    else if (microseconds > 0)
         Platform::SleepMicroseconds(microseconds);
 }
 
@@ -123,6 +135,51 @@ public:
 private:
     const bool m_deferred;
 };
+
+// The frames an input script waits for (FRAMES): an input step, then an update step, then a
+// render step, each begun after the one before it ended, so a frame counted after a message was
+// taken shows what the message did. Each loop steps on one thread at a time; a step that comes
+// out of turn leaves the chain as it is.
+class FrameChain {
+public:
+    enum Stage : int { INPUT_DUE, INPUT, UPDATE_DUE, UPDATE, RENDER_DUE, RENDER, COUNT };
+
+    void Begin(Stage due)
+    {
+        int expected = due;
+        m_stage.compare_exchange_strong(expected, due + 1, std::memory_order_acq_rel);
+    }
+    void End(Stage running)
+    {
+        int expected = running;
+        const int next = (running + 1) % COUNT;
+        if (m_stage.compare_exchange_strong(expected, next, std::memory_order_acq_rel) && next == INPUT_DUE)
+            Platform::ProgramStates::Raise(Platform::ProgramStates::kFramesState);
+    }
+
+    // Begins at its making, ends at its end, also when the step throws.
+    class Step {
+    public:
+        Step(FrameChain& chain, Stage due)
+            : m_chain(chain)
+            , m_running(static_cast<Stage>(due + 1))
+        {
+            m_chain.Begin(due);
+        }
+        ~Step() { m_chain.End(m_running); }
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        FrameChain& m_chain;
+        const Stage m_running;
+    };
+
+private:
+    std::atomic<int> m_stage{INPUT_DUE};
+};
+
+constinit FrameChain s_frames;
 
 } // namespace
 
@@ -264,6 +321,7 @@ int MyEngine::Start()
     const DeferredLoopChanges deferred(withWorkers);
     if (withWorkers)
         pool.RunItems();
+    Platform::ProgramStates::Raise("MAINLOOP");
 
     try {
         while (GetEngineState() == 1) {
@@ -312,6 +370,7 @@ int MyEngine::onInputTimer(TimerSlot& slot, double overshoot)
 
 void MyEngine::RenderStep(TimerSlot& slot, double overshoot)
 {
+    const FrameChain::Step frame(s_frames, FrameChain::RENDER_DUE);
     SharedStepLock lock(*this, &MyEngine::LockRender, &MyEngine::UnlockRender);
     LoopChanges::Render().ApplyPending();
     RenderCounters::Reset();
@@ -328,6 +387,7 @@ void MyEngine::RenderStep(TimerSlot& slot, double overshoot)
 
 void MyEngine::UpdateStep(TimerSlot& slot, double overshoot)
 {
+    const FrameChain::Step frame(s_frames, FrameChain::UPDATE_DUE);
     SharedStepLock lock(*this, &MyEngine::LockUpdate, &MyEngine::UnlockUpdate);
     // The developer keys' pause and speed come in here, so the pause is not changed under the
     // step while it runs the clock unpaused.
@@ -359,6 +419,7 @@ void MyEngine::UpdateStep(TimerSlot& slot, double overshoot)
 
 void MyEngine::InputStep(TimerSlot& slot, double overshoot)
 {
+    const FrameChain::Step frame(s_frames, FrameChain::INPUT_DUE);
     LoopChanges::Input().ApplyPending();
     const double period = GetInputPeriod();
     AdvanceLoopTimer(m_inputTimer, period, overshoot);

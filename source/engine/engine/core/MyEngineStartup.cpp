@@ -171,6 +171,8 @@ bool MyEngine::Init(const MyEngineInitParams& params)
         return false;
     LogLine(LogSeverity::DBG, LogLevel::L0, L"Engine::MyEngine::Init", L" Start");
     m_initParams = params;
+    // The new display's first frame.
+    m_frameRequested.store(true, std::memory_order_release);
 
     SignalRegisterFileSystems.emit();
     for (const FileSystemInfo& info : m_initParams.fileSystems)
@@ -270,6 +272,10 @@ bool MyEngine::Init(const MyEngineInitParams& params)
         m_consoleLineEditor->ConnectToKeyInput(*keyInput, [this] { return GetDebugMode(); });
         LogLine(LogSeverity::DBG, LogLevel::L0, L"Engine::MyEngine::Init", L" Succeded!");
         SignalInitProgress.emit(MyEngineInitProgress::INIT_SUCCEDDED);
+    } else if (GetEngineState() == -1) {
+        // Stopped while it started (the window closed during the intro): no failure.
+        LogLine(LogSeverity::INFO, LogLevel::L0, L"Engine::MyEngine::Init", L" Canceled!");
+        SignalInitProgress.emit(MyEngineInitProgress::INIT_FAILED);
     } else {
         LogLine(LogSeverity::ERR, LogLevel::L0, L"Engine::MyEngine::Init", L" Failed!");
         SignalInitProgress.emit(MyEngineInitProgress::INIT_FAILED);

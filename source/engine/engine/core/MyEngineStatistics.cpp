@@ -24,6 +24,7 @@
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/sound/ISound.h"
+#include "platform/kernel/ProgramStates.h"
 
 namespace Engine {
 namespace {
@@ -74,12 +75,18 @@ int MyEngine::onKeyDown(KeyState& state, VirtualKeyCode::Enumeration key, Proces
 
     if (key == VirtualKeyCode::VKC_F7 && (shift || control)) {
         const int kind = shift ? ImageFileFormat::JPG : ImageFileFormat::PNG;
-        {
-            std::lock_guard lock(m_screenshotLock);
-            m_screenshotKind = kind;
-            m_screenshotFileName = MakeScreenshotFileName(Platform::GetLocalTime());
-        }
-        m_screenshotPending.store(true, std::memory_order_release);
+        std::wstring fileName = MakeScreenshotFileName(Platform::GetLocalTime());
+        // The render step reads the request once per frame: the frame that leaves the overlay
+        // out is the frame it saves. So the request comes in at the start of a step, never
+        // between the two.
+        LoopChanges::Render().Post([this, kind, fileName = std::move(fileName)] {
+            {
+                std::lock_guard lock(m_screenshotLock);
+                m_screenshotKind = kind;
+                m_screenshotFileName = fileName;
+            }
+            m_screenshotPending.store(true, std::memory_order_release);
+        });
     }
     if (!GetDebugMode())
         return 0;
@@ -152,6 +159,22 @@ void MyEngine::SaveScreenshot()
     }
     WriteScreenshot(texture.get(), static_cast<ImageFileFormat::Enumeration>(kind), fileName,
                     ImageLibrary::Instance(), FileSystems::Instance());
+    // Also when it failed: a script waiting for it goes on, and finds no file.
+    Platform::ProgramStates::Raise("SCREENSHOTS");
+}
+
+bool MyEngine::TakeFrameRequest()
+{
+    // Both flags are taken, so that neither is left for a second frame.
+    bool wanted = m_frameRequested.exchange(false, std::memory_order_acq_rel);
+    try {
+        wanted = GetGUISystem()->TakeFrameChange() || wanted;
+    } catch (const error&) {
+        // No GUI system to ask: every frame may differ.
+        wanted = true;
+    }
+    // The overlay's figures change with every frame.
+    return wanted || IsScreenshotPending() || GetDebugMode();
 }
 
 void MyEngine::DrawStatistics(const std::wstring& extraText)

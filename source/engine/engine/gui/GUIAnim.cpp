@@ -8,9 +8,10 @@ namespace Engine {
 
 namespace {
 
-constexpr std::array<GUIAnim::InterpolateFlag, 4> kLayerFlags{
-    GUIAnim::INTERPOLATE_ANI_NORMAL, GUIAnim::INTERPOLATE_ANI_MARK, GUIAnim::INTERPOLATE_ANI_SHAPE,
-    GUIAnim::INTERPOLATE_ANI_BACKGROUND};
+// By GUIAnimKind.
+constexpr std::array kLayerFlags{GUIAnim::INTERPOLATE_ANI_NORMAL, GUIAnim::INTERPOLATE_ANI_MARK,
+                                 GUIAnim::INTERPOLATE_ANI_SHAPE, GUIAnim::INTERPOLATE_ANI_BACKGROUND};
+static_assert(kLayerFlags.size() == EnumMemberCount<GUIAnimKind>());
 
 // One entry of the blend's path: a state and its place.
 struct PathPoint {

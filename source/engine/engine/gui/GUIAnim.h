@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine/foundation/EnumNames.h"
+#include "engine/engine/foundation/EnumTable.h"
 #include "engine/engine/foundation/NamedObject.h"
 #include "engine/engine/gui/GUIOptions.h"
 #include "engine/engine/gui/GUIShape.h"
@@ -149,7 +150,7 @@ protected:
     // Copies of the entries, each with a clone of its state, which becomes its anim.
     static Waypoints CloneWaypoints(const Waypoints& waypoints);
 
-    std::array<GUITextures, 4> m_layers;
+    std::array<GUITextures, EnumMemberCount<GUIAnimKind>()> m_layers;
     GUIOptions m_options;
     GUIShape m_shape;
     Waypoints m_toThis;

@@ -21,10 +21,12 @@ constinit LogSource s_log(L"GUIWindow", L"GUI");
 // The nesting of waypoint goals being read on this thread (0: a window's own goal).
 thread_local std::uint32_t t_waypointNesting = 0;
 
-constexpr std::array<const wchar_t*, 4> kLayerKeys{L"ANI_NORMAL", L"ANI_MARK", L"ANI_SHAPE", L"ANI_BACKGROUND"};
-constexpr std::array<const wchar_t*, 4> kLayerInheritKeys{L"ANI_NORMAL_INHERT", L"ANI_MARK_INHERT",
+// By GUIAnimKind.
+constexpr std::array kLayerKeys{L"ANI_NORMAL", L"ANI_MARK", L"ANI_SHAPE", L"ANI_BACKGROUND"};
+constexpr std::array kLayerInheritKeys{L"ANI_NORMAL_INHERT", L"ANI_MARK_INHERT",
                                                           L"ANI_SHAPE_INHERT", L"ANI_BACKGROUND_INHERT"};
-static_assert(kLayerKeys.size() == std::size_t(GUIAnimKind::BACKGROUND) + 1);
+static_assert(kLayerKeys.size() == EnumMemberCount<GUIAnimKind>());
+static_assert(kLayerInheritKeys.size() == EnumMemberCount<GUIAnimKind>());
 
 // The flags in the order a goal node is read, with their keys.
 struct FlagKey {

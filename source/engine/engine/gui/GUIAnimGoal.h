@@ -116,7 +116,9 @@ private:
     std::wstring m_shapeReference = kActual;
     std::wstring m_shapeMarkReference = L"ACTUAL_MARK";
     std::wstring m_optionsReference = kActual;
+    // By GUIAnimKind.
     std::array<std::wstring, 4> m_layerReferences{kActual, L"ACTUAL_MARK", L"ACTUAL_SHAPE", L"ACTUAL_BACKGROUND"};
+    static_assert(std::tuple_size_v<decltype(m_layerReferences)> == EnumMemberCount<GUIAnimKind>());
     std::array<GUIGoalInherit, kRecordCount> m_inherit;
 };
 

@@ -69,8 +69,8 @@ public:
     using DrawStepList = std::vector<GUIDrawStep::Enumeration>;
     using SoundNames = std::array<std::wstring, GUIWindowFlag::ENDE>;
 
-    enum class Change : std::uint8_t { COLOR, ALPHA, LAYER, ENABLED, TEXT_AREA };
-    static constexpr std::size_t kChangeCount = 5;
+    enum class Change : std::uint8_t { COLOR, ALPHA, LAYER, ENABLED, TEXT_AREA, COUNT };
+    static constexpr std::size_t kChangeCount = static_cast<std::size_t>(Change::COUNT);
 
     // The defaults of every option, named by the block's object id.
     GUIOptions();
@@ -221,10 +221,17 @@ public:
 
 protected:
     static constexpr std::size_t Index(Change pair) { return static_cast<std::size_t>(pair); }
+    static constexpr std::array<bool, kChangeCount> AllDirty()
+    {
+        std::array<bool, kChangeCount> dirty{};
+        dirty.fill(true);
+        return dirty;
+    }
     static bool ValidSoundIndex(std::int32_t index) { return index >= 0 && index < GUIWindowFlag::ENDE; }
     void Raise(Change pair) { m_changed[Index(pair)] = true; }
 
-    std::array<bool, kChangeCount> m_dirty{true, true, true, true, true};
+    // A new block has every pair dirty.
+    std::array<bool, kChangeCount> m_dirty = AllDirty();
     std::array<bool, kChangeCount> m_changed{};
 
     bool m_visible = true;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "engine/engine/foundation/EnumTable.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/ValueList.h"
 #include "engine/engine/gui/internal/GoalResolution.h"
@@ -67,12 +68,27 @@ Vector SizeLimit(const Numbers& numbers)
     return {Quotient(v[0], v[2]), Quotient(v[1], v[3])};
 }
 
-constexpr std::array<const wchar_t*, GUIShapeGoal::kFieldCount> kInheritKeys{
-    L"RELATIV_INHERT",       L"ABSOLUT_INHERT",          L"VERH_PARAM_INHERT",
-    L"VERH_PARAM_CENTER_INHERT", L"VERH_PARAM_USE_MIN_INHERT", L"ROTATION_INHERT",
-    L"ROTCENTER_INHERT",     L"MOVE_RELATIV_INHERT",     L"SIZE_RELATIV_INHERT",
-    L"MIN_SIZE_REL_INHERT",  L"MAX_SIZE_REL_INHERT",     L"ROTATE_MOD_360_INHERT",
+// The inherit record's key of each field, by field.
+struct InheritKey {
+    GUIShapeGoal::Field member;
+    const wchar_t* key;
 };
+constexpr std::array kInheritKeys{
+    InheritKey{GUIShapeGoal::RELATIV, L"RELATIV_INHERT"},
+    InheritKey{GUIShapeGoal::ABSOLUT, L"ABSOLUT_INHERT"},
+    InheritKey{GUIShapeGoal::VERH_PARAM, L"VERH_PARAM_INHERT"},
+    InheritKey{GUIShapeGoal::VERH_PARAM_CENTER, L"VERH_PARAM_CENTER_INHERT"},
+    InheritKey{GUIShapeGoal::VERH_PARAM_USE_MIN, L"VERH_PARAM_USE_MIN_INHERT"},
+    InheritKey{GUIShapeGoal::ROTATION, L"ROTATION_INHERT"},
+    InheritKey{GUIShapeGoal::ROTCENTER, L"ROTCENTER_INHERT"},
+    InheritKey{GUIShapeGoal::MOVE_RELATIV, L"MOVE_RELATIV_INHERT"},
+    InheritKey{GUIShapeGoal::SIZE_RELATIV, L"SIZE_RELATIV_INHERT"},
+    InheritKey{GUIShapeGoal::MIN_SIZE_RELATIV, L"MIN_SIZE_REL_INHERT"},
+    InheritKey{GUIShapeGoal::MAX_SIZE_RELATIV, L"MAX_SIZE_REL_INHERT"},
+    InheritKey{GUIShapeGoal::ROTATE_MOD_360, L"ROTATE_MOD_360_INHERT"},
+};
+static_assert(kInheritKeys.size() == GUIShapeGoal::kFieldCount);
+static_assert(ListsMembersInOrder(kInheritKeys));
 
 } // namespace
 
@@ -153,7 +169,7 @@ bool GUIShapeGoal::Load(const XML::Node& node)
     }
 
     for (std::size_t field = 0; field < kFieldCount; ++field)
-        m_inherit[field].LoadChild(node, kInheritKeys[field]);
+        m_inherit[field].LoadChild(node, kInheritKeys[field].key);
     return true;
 }
 

@@ -59,7 +59,16 @@ public:
     // Set when anything visible changed (a window's text or look); the drawing then treats the
     // GUI as changed. Windows on the update thread set it while the render thread reads it.
     bool IsGUIChanged() const { return m_guiChanged.load(std::memory_order_acquire); }
-    void SetGUIChanged(bool changed) { m_guiChanged.store(changed, std::memory_order_release); }
+    void SetGUIChanged(bool changed)
+    {
+        m_guiChanged.store(changed, std::memory_order_release);
+        if (changed)
+            m_frameChanged.store(true, std::memory_order_release);
+    }
+    // Whether anything visible changed since the last call, whatever the caching mode: the loop
+    // that shows frames takes it before it draws one, and draws none while nothing changed. A
+    // change made while that frame is drawn is kept for the next one.
+    bool TakeFrameChange() { return m_frameChanged.exchange(false, std::memory_order_acq_rel); }
 
     // The settings read from "GUISYSTEMPROPERTY".
     GUISystemParams& GetParams() { return m_params; }
@@ -131,6 +140,9 @@ public:
     void Update(const TimeMeasure& timer);
     // On for the second half of every half second; the drawing shows text cursors while on.
     bool GetBlinkPhase() const { return m_blinkPhase.load(std::memory_order_acquire); }
+    // The drawing's note that it drew a text with its cursor shown: only then does the blink
+    // phase change the picture. Cleared at the start of every draw of the windows.
+    void NoteBlinkingCursorDrawn() { m_blinkingCursorDrawn.store(true, std::memory_order_release); }
 
 private:
     template <class T>
@@ -162,6 +174,7 @@ private:
     std::vector<WindowPtr> m_updateWalk;
     double m_blinkClock = 0.0;
     std::atomic<bool> m_blinkPhase{false};
+    std::atomic<bool> m_blinkingCursorDrawn{false};
 
 public:
     // ---- What the windows read and mark: screen quad, layout and order flags, update mode,
@@ -199,6 +212,8 @@ private:
 
     // Set by any thread; read and cleared by the caching Draw.
     std::atomic<bool> m_guiChanged{true};
+    // Set with m_guiChanged; read and cleared by the frame loop (TakeFrameChange).
+    std::atomic<bool> m_frameChanged{true};
 
 public:
     // ---- Cursor routing: focus, hot and input window (GUISystemInput.cpp) ----

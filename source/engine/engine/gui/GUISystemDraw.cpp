@@ -137,6 +137,7 @@ void GUISystem::DrawWindows(ISprite& sprite)
     SpriteParam params(0, 0, cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f));
     params.SetMode(GetSpriteModeWord());
     const SpriteParam previous = sprite.SetSpriteParam(params);
+    m_blinkingCursorDrawn.store(false, std::memory_order_release);
 
     std::vector<WindowPtr>& stack = DrawWalkStack();
     const std::size_t begin = stack.size();
@@ -320,6 +321,8 @@ void GUISystem::SetAllDirty()
 
 int GUISystem::OnDisplayModeChanged(const DisplayModeFullscreen&)
 {
+    // The mode changes on the main thread, while the update loop may be updating the windows.
+    const FrameLock lock(*this);
     SetAllDirty();
     SetGUIChanged(true);
     return 0;

@@ -154,6 +154,7 @@ GUISystem::WindowPtr GUISystem::GetHotWindow() const
 
 int GUISystem::OnFocusWindowLost(GUIWindow* window)
 {
+    const FrameLock routing(*this);
     const std::lock_guard lock(m_focusLock);
     if (window == nullptr || window != m_focusWindow.get())
         return 0;
@@ -161,6 +162,8 @@ int GUISystem::OnFocusWindowLost(GUIWindow* window)
     const WindowPtr old = std::move(m_focusWindow);
     m_focusWindow.reset();
     old->sigFocusLost.disconnect(this);
+    // The tool tips follow the focus: none may keep a window that gave it up.
+    SetToolTipTargets(m_focusWindow);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -31,9 +32,11 @@
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/gui/GUIWindowAnimator.h"
 #include "engine/engine/gui/internal/GUIWindowBuild.h"
+#include "engine/engine/gui/internal/GUIWindowNameIndex.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "platform/kernel/ProgramStates.h"
 
 namespace Engine {
 
@@ -45,6 +48,31 @@ void Info(const std::wstring& message)
 {
     if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L3))
         Log(s_log, LogSeverity::INFO, LogLevel::L3).Get() << L"Engine::GUISystem::Load" << message;
+}
+
+void Warn(const std::wstring& message)
+{
+    if (s_log.IsEnabled(LogSeverity::WARN, LogLevel::L0))
+        Log(s_log, LogSeverity::WARN, LogLevel::L0).Get() << L"Engine::GUISystem::Load" << message;
+}
+
+// The levels of the window's tree: 1 for a window without sub-windows.
+std::uint32_t Height(const GUIWindow& window)
+{
+    std::uint32_t below = 0;
+    for (const GUIWindow::Ptr& child : window.GetSubWindows())
+        below = std::max(below, Height(*child));
+    return below + 1;
+}
+
+// Whether the window's tree, attached below the parent, stays within the levels the update
+// and the drawing walk.
+bool FitsBelow(const GUIWindow& parent, const GUIWindow& window)
+{
+    std::uint32_t level = 0;
+    for (const GUIWindow* at = &parent; at != nullptr && level <= GUIWindow::kMaxNesting; at = at->GetParent())
+        ++level;
+    return level + Height(window) <= GUIWindow::kMaxNesting;
 }
 
 void Error(const std::wstring& message)
@@ -162,6 +190,15 @@ GUISystem::~GUISystem()
                 window->DetachGUISystem(this);
         }
     }
+    // Tool tips held elsewhere (not in a tree of this system) would leave the set on their own
+    // destruction, by then through a dangling pointer. Each detaching removes it from the set.
+    std::vector<GUIToolTip*> toolTips;
+    {
+        const std::lock_guard lock(m_toolTipLock);
+        toolTips = m_toolTips;
+    }
+    for (GUIToolTip* toolTip : toolTips)
+        toolTip->DetachGUISystem(this);
 }
 
 LogOutput& GUISystem::LogFile() { return s_log.LogFile(); }
@@ -225,22 +262,41 @@ void GUISystem::Load(const XML::Node& node)
 
     Info(L": Loading Windows!");
     const std::vector<const XML::Node*> roots = node.GetChildren(L"WINDOW");
+    // Made at the first "ADD_THIS_TO" of this file.
+    std::optional<GUIWindowNameIndex> names;
     for (const XML::Node* root : roots) {
         if (!MayBuild())
             break;
         WindowPtr window = CreateWindowFromNode(*root, this, nullptr);
         WindowPtr parent;
-        if (std::wstring path; root->GetAttribute(path, L"ADD_THIS_TO"))
-            parent = FindWindow(path);
+        if (std::wstring path; root->GetAttribute(path, L"ADD_THIS_TO")) {
+            if (!names)
+                names.emplace(GetWindows());
+            // A path's later parts may search a subtree: that work is paid from the budget.
+            parent = GUIWindowBuild::ChargeSearch([&names, &path] { return names->Find(path); });
+            if (parent && !FitsBelow(*parent, *window)) {
+                Warn(L": WINDOW " + window->GetName() + L" would nest deeper than " +
+                     std::to_wstring(GUIWindow::kMaxNesting) + L" levels below ADD_THIS_TO " + path +
+                     L", added as a top-level window");
+                parent.reset();
+            }
+        }
         // The parent's child lock guards the adding; the list lock stays free, since the
         // parent's redraw slots may search the windows.
-        if (parent && parent->AddSubWindow(window))
+        if (parent && parent->AddSubWindow(window)) {
+            if (names)
+                names->AddAttached(window);
             continue;
-        const RWLock::Hold held = m_windowsLock.LockExclusive();
-        m_windows.push_back(std::move(window));
-        // The new windows take their place by EBENE.
-        m_resortRequested = true;
-        m_windowsLock.Unlock(held);
+        }
+        {
+            const RWLock::Hold held = m_windowsLock.LockExclusive();
+            m_windows.push_back(window);
+            // The new windows take their place by EBENE.
+            m_resortRequested = true;
+            m_windowsLock.Unlock(held);
+        }
+        if (names)
+            names->AddTopLevel(window);
     }
     SortWindows();
     // The new windows may lie under the cursor.
@@ -446,7 +502,9 @@ void GUISystem::Update(const TimeMeasure& timer)
     if (std::isfinite(dt) && dt > 0.0)
         m_blinkClock = std::fmod(m_blinkClock + dt, 0.5);
     const bool phase = m_blinkClock > 0.25;
-    if (m_blinkPhase.exchange(phase, std::memory_order_acq_rel) != phase)
+    // A phase no cursor on screen shows changes nothing.
+    if (m_blinkPhase.exchange(phase, std::memory_order_acq_rel) != phase &&
+        m_blinkingCursorDrawn.load(std::memory_order_acquire))
         SetGUIChanged(true);
 
     // The windows update outside the list lock: a slot that brings a window to the front takes
@@ -460,6 +518,14 @@ void GUISystem::Update(const TimeMeasure& timer)
     if (GetConstantFocusCheck())
         focusCheck();
     SortWindows();
+
+    // An input script waiting for a window to show (WAIT WINDOW) asks here, where windows change.
+    std::string question;
+    if (Platform::ProgramStates::Asked(question) && question.starts_with(Platform::ProgramStates::kWindowQuestion)) {
+        const std::string name = question.substr(std::char_traits<char>::length(Platform::ProgramStates::kWindowQuestion));
+        const WindowPtr window = FindWindow(std::wstring(name.begin(), name.end()));
+        Platform::ProgramStates::Answer(question, window && window->IsVisibleInTree(true));
+    }
 }
 
 } // namespace Engine

@@ -34,7 +34,7 @@ GUIWindow::Ptr FindPrefab(const GUIWindow& window, const XML::Node& node, bool s
     GUISystem* system = window.GetGUISystem();
     GUIWindow::Ptr pattern = system != nullptr ? system->GetPrefab(name) : nullptr;
     if (!pattern && scope != nullptr)
-        pattern = scope->FindSubWindow(name);
+        pattern = GUIWindowBuild::ChargeSearch([scope, &name] { return scope->FindSubWindow(name); });
     // The window's own load refuses further copies once the budget is spent, and says so.
     if (pattern && GUIWindowBuild::Exhausted())
         return nullptr;

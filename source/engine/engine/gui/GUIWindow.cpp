@@ -13,6 +13,7 @@
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIToolTippParam.h"
 #include "engine/engine/gui/GUIWindowAnimator.h"
+#include "engine/engine/gui/GUIWindowCounters.h"
 #include "engine/engine/gui/internal/GUIWindowInternal.h"
 
 namespace Engine {
@@ -200,6 +201,7 @@ void GUIWindow::SortSubWindows()
 
 GUIWindow::Ptr GUIWindow::FindSubWindow(const std::wstring& name) const
 {
+    ++GUIWindowCounters::searchedWindows;
     {
         const ChildLock lock(m_childLock, false);
         if (const auto found = m_nameMap.find(name); found != m_nameMap.end())
@@ -269,6 +271,8 @@ bool GUIWindow::BlendToAnimGoal(AnimGoalRequest& request)
 {
     const bool propagate = m_actual.Options().GetPropagateBlendgoalsToSubs(0);
     const GUIAnim* target = nullptr;
+    // Set at once, the deformation jumps to the new shape when the request or the goal asks so.
+    bool fastFFD = request.fastOnSet;
     std::wstring name = request.goal;
     AnimGoalRequest install;
     float stopAt = request.stopAtPercent;
@@ -298,6 +302,7 @@ bool GUIWindow::BlendToAnimGoal(AnimGoalRequest& request)
             return false;
         }
         target = goal;
+        fastFFD = fastFFD || goal->IsFastFFDOnSetGoal();
         // A STOP_AT_PERCENT that is no number keeps the whole way.
         stopAt = std::isnan(request.stopAtPercent) ? 1.0f : std::clamp(request.stopAtPercent, 0.0f, 1.0f);
         install = AnimGoalRequest(name, request.speed * goal->GetSpeed(), 0.0f, DelayDelType::DEL_ALL, false);
@@ -342,6 +347,8 @@ bool GUIWindow::BlendToAnimGoal(AnimGoalRequest& request)
             m_blending = false;
             m_noActualGoal = false;
             MarkGUIChanged();
+            // The cached look is stale now, not only from the next update on.
+            ApplyActualChanges(fastFFD);
             sigGoalReached.emit(this, m_currentGoal);
         } else {
             m_blendStart = m_actual;
@@ -392,6 +399,7 @@ bool GUIWindow::SetAnimBetweenGoals(const std::wstring& a, const std::wstring& b
     m_blending = false;
     m_noActualGoal = false;
     MarkGUIChanged();
+    ApplyActualChanges(from->IsFastFFDOnSetGoal());
     return true;
 }
 
@@ -503,10 +511,18 @@ void GUIWindow::PushGoalHistory(const std::wstring& name)
 {
     ++m_goalHistoryIndex;
     m_goalHistory.resize(static_cast<std::size_t>(m_goalHistoryIndex));
-    if (!m_goalHistory.empty() && m_goalHistory.back() == name)
+    if (!m_goalHistory.empty() && m_goalHistory.back() == name) {
         --m_goalHistoryIndex;
-    else
-        m_goalHistory.push_back(name);
+        return;
+    }
+    m_goalHistory.push_back(name);
+    // A window shown between two goals every frame pushes two names a frame; only the newest
+    // entries are ever looked back at.
+    if (m_goalHistory.size() > kGoalHistoryLength) {
+        const std::size_t dropped = m_goalHistory.size() - kGoalHistoryLength;
+        m_goalHistory.erase(m_goalHistory.begin(), m_goalHistory.begin() + static_cast<std::ptrdiff_t>(dropped));
+        m_goalHistoryIndex -= static_cast<std::int32_t>(dropped);
+    }
 }
 
 const GUIShape& GUIWindow::GetShapeGoal(const std::wstring& name) const

@@ -223,7 +223,9 @@ public:
     const std::wstring& GetHistoryGoalName(std::int32_t offset) const;
     // The goal the window leaves: the index grows by one and the history is cut to (or grown with
     // empty names to) that many entries; a name equal to the last entry moves the index back by
-    // one instead of being appended again.
+    // one instead of being appended again. The history keeps the newest kGoalHistoryLength
+    // entries, the oldest dropped first.
+    static constexpr std::size_t kGoalHistoryLength = 32;
     void PushGoalHistory(const std::wstring& name);
     // Pushes the goal name of the request.
     void PushGoalHistory(const AnimGoalRequest& request) { PushGoalHistory(request.goal); }
@@ -300,8 +302,9 @@ public:
     virtual void Update(const TimeMeasure& timer, const bool& parentShown);
     // Marks cached values stale here and, when anything new became stale, in the whole subtree.
     void SetDirty(bool quad, bool color, bool alpha, bool enabled, bool ffdReset = false);
-    // Turns the changed flags of the actual state into one SetDirty.
-    void ApplyActualChanges();
+    // Turns the changed flags of the actual state into one SetDirty; ffdReset makes the
+    // deformation take the new quad at once.
+    void ApplyActualChanges(bool ffdReset = false);
     const QUAD<float>& GetQuad() const;
     // The window's quad from its shape and its ancestors' shapes, no cache touched, no text
     // fitting, no deformation.

@@ -287,6 +287,8 @@ void GUIWindow::DrawTexts()
     const float mark = GetMarkFactor();
     if (m_actual.Options().GetDrawText(0)) {
         const bool allQuads = m_guiSystem->GetBlinkPhase() || !m_text.IsShowCursor();
+        if (m_text.IsShowCursor())
+            m_guiSystem->NoteBlinkingCursorDrawn();
         const bool enabled = m_state.cachedEnabled;
         const GUIDrawCache& cache = enabled ? m_text.GetEnabledCache() : m_text.GetDisabledCache();
         if (rebuild && cache.dirty) {

@@ -131,7 +131,7 @@ void GUIWindow::Load(const XML::Node& node, bool skipPrefab, GUIWindow* prefabSc
     if (std::wstring prefab; !skipPrefab && node.GetAttribute(prefab, L"PREFAB")) {
         Ptr pattern = m_guiSystem != nullptr ? m_guiSystem->GetPrefab(prefab) : nullptr;
         if (!pattern && prefabScope != nullptr)
-            pattern = prefabScope->FindSubWindow(prefab);
+            pattern = GUIWindowBuild::ChargeSearch([prefabScope, &prefab] { return prefabScope->FindSubWindow(prefab); });
         if (pattern && MayBuild(*this)) {
             debug(L": using PREFAB " + prefab);
             applyVlg(*pattern, true);

@@ -145,7 +145,7 @@ void GUIWindow::SetDirty(bool quad, bool color, bool alpha, bool enabled, bool f
         RebuildDrawData();
 }
 
-void GUIWindow::ApplyActualChanges()
+void GUIWindow::ApplyActualChanges(bool ffdReset)
 {
     const GUIOptions& options = m_actual.Options();
     const bool textArea = options.IsChanged(Change::TEXT_AREA);
@@ -154,7 +154,7 @@ void GUIWindow::ApplyActualChanges()
         quad = m_actual.Layer(GUIAnimKind::SHAPE).IsAnimating(0) || m_actual.Layer(GUIAnimKind::NORMAL).IsAnimating(0);
     }
     SetDirty(quad, options.IsChanged(Change::COLOR) || textArea, options.IsChanged(Change::ALPHA),
-             options.IsChanged(Change::ENABLED), false);
+             options.IsChanged(Change::ENABLED), ffdReset);
 }
 
 QUAD<float> GUIWindow::ParentQuad() const

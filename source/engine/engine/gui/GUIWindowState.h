@@ -7,14 +7,15 @@
 #include "engine/engine/foundation/ColorMask.h"
 #include "engine/engine/foundation/QUAD.h"
 #include "engine/engine/foundation/RECTANGLE.h"
+#include "engine/engine/input/CursorAction.h"
 
 namespace Engine {
 
 // The run-time state of a window: focus, input window, cursor presses and the cached look that
 // the update computes and the drawing and hit test read.
 struct GUIWindowState {
-    // CursorAction values 0 to 6.
-    static constexpr std::size_t kActionCount = 7;
+    // One entry per CursorAction value.
+    static constexpr std::size_t kActionCount = CursorAction::END;
     // The sizer hit code of a point outside the window.
     static constexpr std::int32_t kOutside = 9;
 

@@ -11,6 +11,7 @@
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/TextureManager.h"
 #include "engine/engine/rendering/internal/HexText.h"
+#include "platform/kernel/SlimReaderWriterLock.h"
 
 namespace Engine {
 namespace {
@@ -28,6 +29,14 @@ std::uint32_t SlotBit(std::uint32_t slot)
 }
 
 } // namespace
+
+void BaseTexture::SuspensionLock::lock()
+{
+    if (m_mutex.try_lock())
+        return;
+    Platform::BeforeBlocking();
+    m_mutex.lock();
+}
 
 BaseTexture::BaseTexture(IRenderer* renderer)
     : NamedObject(std::wstring())
@@ -76,7 +85,7 @@ void BaseTexture::ConnectToRenderer()
 
 void BaseTexture::ConnectTextureCheck()
 {
-    m_lastUse.store(Now(), std::memory_order_release);
+    MarkUsed();
     if (m_renderer != nullptr)
         m_renderer->TextureCheckSignal.connect(this, &BaseTexture::CheckAutoSuspend, SigSlot::kDefaultPriority);
 }
@@ -84,6 +93,14 @@ void BaseTexture::ConnectTextureCheck()
 void BaseTexture::MarkUsed()
 {
     m_lastUse.store(Now(), std::memory_order_release);
+    m_usedSinceCheck.store(true, std::memory_order_release);
+}
+
+void BaseTexture::SetCreated(bool created)
+{
+    m_created.store(created, std::memory_order_release);
+    if (created)
+        MarkUsed();
 }
 
 void BaseTexture::Suspend()
@@ -114,7 +131,7 @@ void BaseTexture::Resume()
             return;
         m_suspended.store(false, std::memory_order_release);
         resumeImpl();
-        m_lastUse.store(Now(), std::memory_order_release);
+        MarkUsed();
         stopwatch.Sample();
         seconds = stopwatch.GetRealStep();
         if (s_log.IsEnabled(LogSeverity::INFO, LogLevel::L1))
@@ -187,8 +204,16 @@ int BaseTexture::CheckAutoSuspend()
     bool idle = false;
     {
         std::lock_guard lock(m_suspensionLock);
-        if (!CanSuspend() || IsSuspended() || !IsAutoSuspend())
+        // Without device data there is nothing to free: a texture being made is left alone.
+        if (!IsCreated() || !CanSuspend() || IsSuspended() || !IsAutoSuspend())
             return 0;
+        // The shared tick count may have been stale for long when the texture was marked (a
+        // check held up by a long load or a busy loop): a use since the last check counts as a
+        // use at this one.
+        if (m_usedSinceCheck.exchange(false, std::memory_order_acq_rel)) {
+            m_lastUse.store(Now(), std::memory_order_release);
+            return 0;
+        }
         const std::int32_t limit =
             m_useDefaultIdleTime.load() ? TextureManager::DefaultAutoSuspendTime.load() : m_ownIdleTime.load();
         // The elapsed time, not "last use < now - limit": that wraps while the tick count is

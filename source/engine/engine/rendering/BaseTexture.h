@@ -26,6 +26,19 @@ class IRenderer;
 // state itself is atomic, so any thread may read it.
 class BaseTexture : public NamedObject, public SigSlot::has_slots {
 public:
+    // Recursive: the back-end's rebuild may ask for the texture's own state again. A thread that
+    // would sleep on it first hands back what it keeps between calls (the graphics context
+    // inside a scene): the holder may be freeing or rebuilding device data with that context.
+    class SuspensionLock {
+    public:
+        void lock();
+        bool try_lock() { return m_mutex.try_lock(); }
+        void unlock() { m_mutex.unlock(); }
+
+    private:
+        std::recursive_mutex m_mutex;
+    };
+
     // Auto-suspend modes: follow TextureManager::DefaultAutoSuspend, always, never.
     static constexpr std::int32_t kAutoSuspendDefault = 0;
     static constexpr std::int32_t kAutoSuspendOn = 1;
@@ -73,7 +86,9 @@ public:
     void Resume();
 
     // Slot of the renderer's texture check: suspends the texture when it has been idle longer
-    // than its idle time and one of its slots is active. Returns 0 so the next texture is asked.
+    // than its idle time and one of its slots is active. A texture made, resumed or drawn since
+    // the last check is never idle, however late this check comes. Returns 0 so the next
+    // texture is asked.
     int CheckAutoSuspend();
     // Slot of the renderer's suspend-all signal; returns 0.
     int OnSuspendAll();
@@ -100,9 +115,9 @@ protected:
     virtual bool IsInUse() const { return false; }
     // Whoever starts to use the device data holds this while it does, so that no suspension
     // comes between the resume and the use. Always taken before a pixel lock.
-    std::recursive_mutex& GetSuspensionLock() const { return m_suspensionLock; }
+    SuspensionLock& GetSuspensionLock() const { return m_suspensionLock; }
 
-    void SetCreated(bool created) { m_created.store(created, std::memory_order_release); }
+    void SetCreated(bool created);
     void SetFileName(const std::wstring& fileName) { m_fileName = fileName; }
     // The back-end calls this whenever it hands out its device data for drawing.
     void MarkUsed();
@@ -119,12 +134,13 @@ private:
     std::atomic<bool> m_canSuspend{true};
     std::atomic<std::int32_t> m_autoSuspendMode{kAutoSuspendDefault};
     std::atomic<std::uint32_t> m_lastUse;
+    // Made, resumed or handed out for drawing since the last texture check.
+    std::atomic<bool> m_usedSinceCheck{true};
     std::atomic<bool> m_useDefaultIdleTime{true};
     // Milliseconds.
     std::atomic<std::int32_t> m_ownIdleTime{0};
     std::atomic<std::uint32_t> m_slotMask{1};
-    // Recursive: the back-end's rebuild may ask for the texture's own state again.
-    mutable std::recursive_mutex m_suspensionLock;
+    mutable SuspensionLock m_suspensionLock;
 };
 
 } // namespace Engine

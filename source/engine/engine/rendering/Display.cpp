@@ -146,6 +146,7 @@ bool Display::Init()
                  << L"\n";
         Write(LogSeverity::DBG, LogLevel::L0, "Engine::Display::Init", text.str());
     }
+    m_windowSizes = renderer->GetWindowSizes(m_params.formatOrder, m_params.breakAfter);
     ModeKeys() = m_params.modeKeys;
     std::stable_sort(m_modes.begin(), m_modes.end(), &Display::ModeLess);
 
@@ -517,10 +518,13 @@ DisplayMode Display::GetSmallestWindowSize() const
 {
     std::lock_guard guard(m_lock);
     DisplayMode smallest(1, 1);
-    const auto least = std::min_element(m_modes.begin(), m_modes.end(), [](const DisplayMode& a, const DisplayMode& b) {
+    // A window's sizes follow the adapter, not the resolution lists, whatever the video driver
+    // lists as its own modes.
+    const std::vector<DisplayMode>& sizes = m_windowSizes.empty() ? m_modes : m_windowSizes;
+    const auto least = std::min_element(sizes.begin(), sizes.end(), [](const DisplayMode& a, const DisplayMode& b) {
         return std::pair(a.width, a.height) < std::pair(b.width, b.height);
     });
-    if (least != m_modes.end()) {
+    if (least != sizes.end()) {
         smallest.width = std::max(least->width, 1);
         smallest.height = std::max(least->height, 1);
     }

@@ -83,8 +83,9 @@ public:
     // Windowed: the window size limited to the smallest and largest window and to the work area.
     // Fullscreen: only a window size below the smallest one is raised.
     DisplayModeFullscreen ClampWindowSize(const DisplayModeFullscreen& request) const;
-    // The smallest window: the smallest usable mode, each side replaced by "MIN_WINDOWSIZE" where
-    // that is above 0; 1 x 1 while no mode is known.
+    // The smallest window: the smallest size the renderer offers for windows (the smallest
+    // usable mode when it offers none), each side replaced by "MIN_WINDOWSIZE" where that is
+    // above 0; 1 x 1 while no mode is known.
     DisplayMode GetSmallestWindowSize() const;
     // Throws Engine::error "No DisplayMode available!" when no mode is usable.
     DisplayModeFullscreen FindBestMode(const DisplayModeFullscreen& request, bool onlyKnown) const;
@@ -137,6 +138,8 @@ private:
     void MeasureWindow();
 
     std::vector<DisplayMode> m_modes;
+    // The sizes a window may take (IRenderer::GetWindowSizes); empty: those of m_modes.
+    std::vector<DisplayMode> m_windowSizes;
     std::shared_ptr<IWindow> m_window;
     std::shared_ptr<IRenderer> m_renderer;
     DisplayBaseParams m_params;

@@ -57,6 +57,12 @@ IRenderer::~IRenderer()
     m_rasterizerStates.clear();
 }
 
+std::vector<DisplayMode> IRenderer::GetWindowSizes(std::vector<TextureFormat::Enumeration>,
+                                                  std::vector<TextureFormat::Enumeration>)
+{
+    return {};
+}
+
 bool IRenderer::GetDesktopSize(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&)
 {
     return false;

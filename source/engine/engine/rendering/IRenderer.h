@@ -50,6 +50,11 @@ public:
     // stops after the first format of the break list that gave a mode.
     virtual std::vector<DisplayMode> GetAvailableDisplayModes(std::vector<TextureFormat::Enumeration> formatOrder,
                                                               std::vector<TextureFormat::Enumeration> breakAfter) = 0;
+    // The sizes a window may take: the adapter's modes of the same formats, whatever the
+    // display's resolution lists keep, so that they do not depend on the video driver. Empty
+    // when the back-end cannot tell (the display then takes the usable modes).
+    virtual std::vector<DisplayMode> GetWindowSizes(std::vector<TextureFormat::Enumeration> formatOrder,
+                                                    std::vector<TextureFormat::Enumeration> breakAfter);
     // False when the back-end cannot tell; the display asks the window first.
     virtual bool GetDesktopSize(std::int32_t& workWidth, std::int32_t& workHeight, std::int32_t& desktopWidth,
                                 std::int32_t& desktopHeight);

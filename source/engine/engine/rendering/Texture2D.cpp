@@ -81,7 +81,7 @@ bool Texture2D::Lock(const Rect& rect, LockFlags::Enumeration flags, std::int16_
         // holder cannot be suspended in between; the rebuild may lock pixels itself, so the
         // suspension lock always comes before the pixel lock.
         const bool first = holder->GetLockCount() == 0;
-        std::unique_lock<std::recursive_mutex> suspension;
+        std::unique_lock<SuspensionLock> suspension;
         if (first) {
             suspension = std::unique_lock(holder->GetSuspensionLock());
             holder->Resume();

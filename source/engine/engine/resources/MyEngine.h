@@ -309,6 +309,14 @@ public:
     // The update timer's pause bit for the developer pause (F2).
     static constexpr std::int32_t kDebugPause = 0x40000000;
     bool IsScreenshotPending() const { return m_screenshotPending.load(std::memory_order_acquire); }
+    // A frame for what changed beside the GUI (the window shown again, the device made anew);
+    // any thread.
+    void RequestFrame() { m_frameRequested.store(true, std::memory_order_release); }
+    // Whether the frame about to be drawn would show anything the last one did not: a change of
+    // the default GUI system's or a request since the last call, a pending screenshot, the
+    // statistics overlay. What draws and presents frames asks it first and draws nothing at
+    // rest. Clears what it took.
+    bool TakeFrameRequest();
     // The pending screenshot's name without extension, and its Engine::ImageFileFormat.
     std::wstring GetScreenshotFileName() const;
     int GetScreenshotKind() const;
@@ -423,6 +431,7 @@ private:
     // Set by the key thread, taken by the render step: the name and kind are guarded so that a
     // request during a save never tears the name being read.
     std::atomic<bool> m_screenshotPending{false};
+    std::atomic<bool> m_frameRequested{true};
     mutable std::mutex m_screenshotLock;
     std::wstring m_screenshotFileName;
     int m_screenshotKind = 0;

@@ -143,6 +143,30 @@ void D3D9Renderer::CheckDevice(float&)
 std::vector<Engine::DisplayMode> D3D9Renderer::GetAvailableDisplayModes(
     std::vector<Engine::TextureFormat::Enumeration> formatOrder, std::vector<Engine::TextureFormat::Enumeration> breakAfter)
 {
+    Engine::Display* display = nullptr;
+    if (m_engine != nullptr) {
+        try {
+            display = m_engine->GetDisplay();
+        } catch (const Engine::error&) {
+            // No display: every size is taken.
+        }
+    }
+    return ListAdapterModes(formatOrder, breakAfter, [display](std::int32_t width, std::int32_t height) {
+        return display == nullptr || display->CanUseResolution(width, height);
+    });
+}
+
+std::vector<Engine::DisplayMode> D3D9Renderer::GetWindowSizes(std::vector<Engine::TextureFormat::Enumeration> formatOrder,
+                                                              std::vector<Engine::TextureFormat::Enumeration> breakAfter)
+{
+    return ListAdapterModes(formatOrder, breakAfter, [](std::int32_t, std::int32_t) { return true; });
+}
+
+std::vector<Engine::DisplayMode> D3D9Renderer::ListAdapterModes(
+    const std::vector<Engine::TextureFormat::Enumeration>& formatOrder,
+    const std::vector<Engine::TextureFormat::Enumeration>& breakAfter,
+    const std::function<bool(std::int32_t, std::int32_t)>& accept)
+{
     // The display asks before initImpl: a Direct3D object only for the question.
     Platform::Direct3D* direct3D = m_direct3D;
     if (direct3D == nullptr)
@@ -157,19 +181,7 @@ std::vector<Engine::DisplayMode> D3D9Renderer::GetAvailableDisplayModes(
                 temporary->Release();
         }
     } release{direct3D == m_direct3D ? nullptr : direct3D};
-
-    Engine::Display* display = nullptr;
-    if (m_engine != nullptr) {
-        try {
-            display = m_engine->GetDisplay();
-        } catch (const Engine::error&) {
-            // No display: every size is taken.
-        }
-    }
-    return EnumerateDisplayModes(Direct3DAdapterModes(*direct3D), formatOrder, breakAfter,
-                                 [display](std::int32_t width, std::int32_t height) {
-                                     return display == nullptr || display->CanUseResolution(width, height);
-                                 });
+    return EnumerateDisplayModes(Direct3DAdapterModes(*direct3D), formatOrder, breakAfter, accept);
 }
 
 std::weak_ptr<Engine::TextureManager> D3D9Renderer::CreateTextureManager()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/engine/foundation/SigSlot.h"
@@ -55,6 +56,8 @@ public:
     std::vector<Engine::DisplayMode> GetAvailableDisplayModes(
         std::vector<Engine::TextureFormat::Enumeration> formatOrder,
         std::vector<Engine::TextureFormat::Enumeration> breakAfter) override;
+    std::vector<Engine::DisplayMode> GetWindowSizes(std::vector<Engine::TextureFormat::Enumeration> formatOrder,
+                                                    std::vector<Engine::TextureFormat::Enumeration> breakAfter) override;
     std::weak_ptr<Engine::TextureManager> CreateTextureManager() override;
     std::weak_ptr<Engine::DepthStencilState> CreateDepthStencilState() override;
     std::weak_ptr<Engine::BlendState> CreateBlendState() override;
@@ -81,6 +84,10 @@ protected:
     void ApplyDefaultRasterizerState() override;
 
 private:
+    // The adapter's modes for the formats that the size test accepts.
+    std::vector<Engine::DisplayMode> ListAdapterModes(const std::vector<Engine::TextureFormat::Enumeration>& formatOrder,
+                                                      const std::vector<Engine::TextureFormat::Enumeration>& breakAfter,
+                                                      const std::function<bool(std::int32_t, std::int32_t)>& accept);
     // The window pass, made when first asked for; null without a device.
     Engine::RenderToTexture* WindowPass() const;
     void EndWindowPass() const;

@@ -31,6 +31,9 @@ constinit Engine::LogSource s_log(L"WinDesktopWindow", L"DISPLAY");
 
 constexpr const wchar_t* kClassName = L"MYWINDOWCLASS";
 constexpr std::uint32_t kCursorInterval = 100;
+// Posted behind what a pump found queued: what comes after it waits for the next pump. A number
+// of the application range (WM_APP) that nothing else posts to the window.
+constexpr std::uint32_t kPumpEnd = 0xBF10;
 
 // The window the procedure hands its messages to.
 std::atomic<WinDesktopWindow*> s_current{nullptr};
@@ -165,6 +168,7 @@ bool WinDesktopWindow::ApplySettings()
         rect.right = mode.windowWidth;
         rect.bottom = mode.windowHeight;
     }
+    m_requestedSize = cml::vector2i(rect.right, rect.bottom);
     Platform::AdjustWindowRect(rect, style, false);
     const std::int32_t width = rect.Width();
     const std::int32_t height = rect.Height();
@@ -272,15 +276,34 @@ bool WinDesktopWindow::ProcessMessages(std::uint32_t& exitValue)
         return true;
     bool result = true;
     Platform::WindowMessage message;
-    // Characters arrive translated already, so there is no TranslateMessage step.
+    bool endPosted = false;
+    bool pastEnd = false;
+    // Characters arrive translated already, so there is no TranslateMessage step. Only what was
+    // there when the pump began is handled: messages that handling brings about (a mode change
+    // makes the back-end report sizes) wait for the next pump, so the loop that pumps gets its
+    // turn, and sees a stop, however long they keep coming.
     while (m_window->PeekMessage(message)) {
+        if (message.message == kPumpEnd) {
+            // The quit message of a window destroyed in this pump belongs to it.
+            if (!m_window->IsDestroyed() || m_quitTaken)
+                break;
+            pastEnd = true;
+            continue;
+        }
+        if (!endPosted) {
+            m_window->PostMessage(kPumpEnd, 0, 0);
+            endPosted = true;
+        }
         if (message.message == Platform::WM_QUIT) {
             exitValue = message.wParam;
             if (m_engine != nullptr)
                 m_engine->Stop(static_cast<int>(message.wParam));
             result = false;
+            m_quitTaken = true;
         }
         m_window->DispatchMessage(message);
+        if (pastEnd && m_quitTaken)
+            break;
     }
     return result;
 }
@@ -299,8 +322,19 @@ void WinDesktopWindow::WindowsMessage(Handle& window, std::uint32_t& message, st
             break;
         m_currentSize = cml::vector2i(Platform::LOWORD(static_cast<std::uint32_t>(lParam)),
                                       Platform::HIWORD(static_cast<std::uint32_t>(lParam)));
+        // Full screen has no frame to size: whatever the desktop reports (late answers to the
+        // program's own changes among them) changes no mode.
+        if (m_displayParams.actualMode.fullscreen) {
+            LogSize(LogSeverity::DBG, LogLevel::L3, L" WM_SIZE in fullscreen: ", m_currentSize);
+            break;
+        }
         if (m_inSizeMove) {
             LogSize(LogSeverity::DBG, LogLevel::L3, L" WM_SIZE: ", m_currentSize);
+            break;
+        }
+        // The size the last apply asked for, reported again or late: the program's own.
+        if (m_currentSize == m_requestedSize) {
+            LogSize(LogSeverity::DBG, LogLevel::L3, L" WM_SIZE as requested: ", m_currentSize);
             break;
         }
         LogSize(LogSeverity::DBG, LogLevel::L0, L"WM_SIZE: ", m_currentSize);
@@ -334,8 +368,9 @@ void WinDesktopWindow::WindowsMessage(Handle& window, std::uint32_t& message, st
         m_inSizeMove = false;
         // The player moved or sized the window: wherever it is now is where it stays.
         m_resizedByPlayer = true;
-        if (m_currentSize[0] != m_displayParams.actualMode.windowWidth ||
-            m_currentSize[1] != m_displayParams.actualMode.windowHeight) {
+        if (!m_displayParams.actualMode.fullscreen &&
+            (m_currentSize[0] != m_displayParams.actualMode.windowWidth ||
+             m_currentSize[1] != m_displayParams.actualMode.windowHeight)) {
             LogSize(LogSeverity::DBG, LogLevel::L1, L" WM_EXITSIZEMOVE: ", m_currentSize);
             EmitSize();
         }

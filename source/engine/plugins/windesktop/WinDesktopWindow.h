@@ -23,8 +23,10 @@ class WinDesktopParams;
 // styled and placed for the display's current mode by ApplySettings. Its window procedure hands
 // every message to WindowsMessage, which re-emits it on SignalMessage (the mouse and key
 // plug-ins listen there) and turns size, activation, title-bar and size-move messages into the
-// size and focus signals. ProcessMessages pumps without waiting; the quit message, which the
-// window's destruction posts, stops the engine with the message's exit value.
+// size and focus signals; sizes that answer the window's own request and every size in full
+// screen are no player's and leave the mode alone. ProcessMessages pumps without waiting, only
+// what was queued when it began; the quit message, which the window's destruction posts, stops
+// the engine with the message's exit value.
 //
 // Everything but UpdateCursor runs on the thread that made the window (the main thread).
 // Log: "Logs\WinDesktopWindow.log", category "DISPLAY".
@@ -111,6 +113,10 @@ private:
     bool m_placedWindowed = false;
     // A size the player gave the window, not yet seen by an apply.
     bool m_resizedByPlayer = false;
+    // The client size the last apply asked for; a report of it is no size of the player's.
+    cml::vector2i m_requestedSize{-1, -1};
+    // A quit message was taken from the queue.
+    bool m_quitTaken = false;
     // Where the player put the window; empty until the player moves or sizes it.
     std::optional<Platform::WindowPoint> m_playerPlace;
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/input/KeyState.h"
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/rendering/GraphicsDebugProfiler.h"
@@ -81,6 +82,21 @@ TEST_F(DeveloperKeys, F7WithShiftOrCtrlRequestsAScreenshot)
         engine.SaveScreenshot();
         EXPECT_FALSE(engine.IsScreenshotPending());
     }
+}
+
+// With the loops on workers the input loop may press CTRL+F7 while a frame is drawn: the frame
+// has decided on the overlay by then, so the request waits for the next frame, which leaves the
+// overlay out and saves.
+TEST_F(DeveloperKeys, WithLoopWorkersAScreenshotRequestWaitsForTheNextFrame)
+{
+    Engine::LoopChanges::SetDeferred(true);
+    Engine::LoopChanges::Render().ApplyPending();
+    Press({Key::VKC_CONTROL, Key::VKC_F7});
+    EXPECT_FALSE(engine.IsScreenshotPending()) << "not within the frame being drawn";
+    Engine::LoopChanges::Render().ApplyPending();
+    EXPECT_TRUE(engine.IsScreenshotPending());
+    EXPECT_EQ(engine.GetScreenshotKind(), Engine::ImageFileFormat::PNG);
+    Engine::LoopChanges::SetDeferred(false);
 }
 
 TEST_F(DeveloperKeys, F1AloneTurnsThePage)

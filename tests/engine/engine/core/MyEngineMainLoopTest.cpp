@@ -26,6 +26,7 @@
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IWindow.h"
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/ProgramStates.h"
 #include "platform/kernel/ThreadPool.h"
 #include "support/EngineReset.h"
 #include "support/LogLines.h"
@@ -238,6 +239,45 @@ TEST(MainLoop, LoopsRunOnWorkersOnlyWhereAsked)
             const std::thread::id main = std::this_thread::get_id();
             EXPECT_EQ(counter.renderThread.load() == main, c.renderOnMain);
             EXPECT_EQ(counter.updateThread.load() == main, c.updateOnMain);
+        });
+    }
+}
+
+// Input scripts wait for these (WAIT MAINLOOP, WAIT FRAMES): the loop's start is reported once,
+// and a frame only after an input, an update and a render step in turn, so never more frames
+// than render or update steps, on the main thread and on workers alike.
+TEST(MainLoop, ReportsItsStartAndWholeFramesToTheProgramStates)
+{
+    for (const int threads : {0, 7}) {
+        SCOPED_TRACE(threads);
+        InChild([threads] {
+            Platform::ProgramStates::Reset();
+            MyEngine& engine = MyEngine::Instance();
+            engine.SetRenderPeriod(0.001);
+            engine.SetUpdatePeriod(0.001);
+            engine.SetInputPeriod(0.001);
+            engine.SetLoopThreads(threads);
+            StepCounter counter;
+            engine.SignalRender.connect(&counter, &StepCounter::onRender);
+            engine.SignalUpdate.connect(&counter, &StepCounter::onUpdate);
+            struct Ender : SigSlot::has_slots {
+                int onRender(Engine::Timer&)
+                {
+                    if (Platform::ProgramStates::Count(Platform::ProgramStates::kFramesState) >= 5)
+                        MyEngine::Instance().Stop(0);
+                    return 0;
+                }
+            } ender;
+            engine.SignalRender.connect(&ender, &decltype(ender)::onRender);
+            InstallWindow(engine, nullptr, -1);
+            EXPECT_EQ(Platform::ProgramStates::Count("MAINLOOP"), 0u);
+
+            EXPECT_EQ(engine.Start(), 0);
+            EXPECT_EQ(Platform::ProgramStates::Count("MAINLOOP"), 1u);
+            const std::uint64_t frames = Platform::ProgramStates::Count(Platform::ProgramStates::kFramesState);
+            EXPECT_GE(frames, 5u);
+            EXPECT_LE(frames, static_cast<std::uint64_t>(counter.renders.load()));
+            EXPECT_LE(frames, static_cast<std::uint64_t>(counter.updates.load()));
         });
     }
 }

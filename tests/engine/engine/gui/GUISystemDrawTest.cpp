@@ -1,9 +1,12 @@
 // The GUI system's drawing under the three caching modes, on a recording batcher that can record
 // draw calls, a renderer whose off-screen passes draw into CPU textures and a fake tick count.
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/SlimReaderWriterLock.h"
 #include "support/RecordingSprite.h"
 
 namespace GUISystemDrawTest {
@@ -248,6 +252,38 @@ TEST_F(GUISystemDraw, ANewDisplayModeDropsTheCacheAndRebuildsEveryLook)
         EXPECT_TRUE(window->GetActualState().Shape().IsQuadDirty()) << Engine::ToNarrowString(window->GetName());
     EXPECT_EQ(Frame(), 2) << "the recording is dropped";
     display.ModeChangedSignal.disconnect(&system);
+}
+
+namespace {
+
+std::atomic<bool> s_waitsForALock{false};
+void NoteWaitForALock() { s_waitsForALock = true; }
+
+} // namespace
+
+// The main thread changes the mode while a loop worker updates or draws the windows: the change
+// waits for the frame lock.
+TEST_F(GUISystemDraw, ANewDisplayModeWaitsForTheFrameBeingUpdatedOrDrawn)
+{
+    for (const auto& window : system.GetWindows())
+        window->UpdateCachedValues();
+    s_waitsForALock = false;
+    std::atomic<bool> changed{false};
+    std::optional<Engine::GUISystem::FrameLock> frame(std::in_place, system);
+    std::thread modeChange([&] {
+        Platform::SetBeforeBlockingHook(&NoteWaitForALock);
+        system.OnDisplayModeChanged(Engine::DisplayModeFullscreen());
+        Platform::SetBeforeBlockingHook(nullptr);
+        changed = true;
+    });
+    while (!s_waitsForALock && !changed)
+        std::this_thread::yield();
+    EXPECT_TRUE(s_waitsForALock.load()) << "the change went on during the frame";
+    frame.reset();
+    modeChange.join();
+    EXPECT_TRUE(system.IsGUIChanged());
+    for (const auto& window : system.GetWindows())
+        EXPECT_TRUE(window->GetActualState().Shape().IsQuadDirty()) << Engine::ToNarrowString(window->GetName());
 }
 
 } // namespace GUISystemDrawTest

@@ -16,10 +16,12 @@
 #include "engine/engine/gui/GUITestSupport.h"
 #include "engine/engine/gui/GUITexturesGoal.h"
 #include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/gui/GUIWindowCounters.h"
 #include "engine/engine/gui/internal/GUIWindowBuild.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "platform/kernel/ProgramStates.h"
 #include "support/ReportingLevels.h"
 
 TEST(GUISystem, ANewSystemReportsCachingOff)
@@ -324,10 +326,9 @@ struct SteppedTimer : Engine::TimeMeasure {
     void Step(double seconds) { Advance(seconds); }
 };
 
+// A phase change is a change of the picture only while a text cursor is on screen.
 TEST(GUISystemFile, TheBlinkPhaseIsTheSecondHalfOfEveryHalfSecond)
 {
-    Engine::GUISystem system;
-    SteppedTimer timer;
     struct Step {
         double seconds;
         bool phase;
@@ -337,18 +338,51 @@ TEST(GUISystemFile, TheBlinkPhaseIsTheSecondHalfOfEveryHalfSecond)
         {0.1, false, false}, {0.1, false, false}, {0.1, true, true},  {0.1, true, false},
         {0.15, false, true}, {0.3, true, true},   {1000000.25, false, true}, {0.0, false, false},
     };
-    double clock = 0.0;
-    for (const Step& step : steps) {
-        clock += step.seconds;
-        SCOPED_TRACE(clock);
-        system.SetGUIChanged(false);
-        timer.Step(step.seconds);
-        system.Update(timer);
-        EXPECT_EQ(system.GetBlinkPhase(), step.phase);
-        EXPECT_EQ(system.IsGUIChanged(), step.changed);
+    for (const bool cursorShown : {true, false}) {
+        SCOPED_TRACE(cursorShown ? "a cursor on screen" : "no cursor on screen");
+        Engine::GUISystem system;
+        SteppedTimer timer;
+        double clock = 0.0;
+        for (const Step& step : steps) {
+            clock += step.seconds;
+            SCOPED_TRACE(clock);
+            if (cursorShown)
+                system.NoteBlinkingCursorDrawn();
+            system.SetGUIChanged(false);
+            system.TakeFrameChange();
+            timer.Step(step.seconds);
+            system.Update(timer);
+            EXPECT_EQ(system.GetBlinkPhase(), step.phase);
+            EXPECT_EQ(system.IsGUIChanged(), step.changed && cursorShown);
+            EXPECT_EQ(system.TakeFrameChange(), step.changed && cursorShown);
+        }
     }
 }
 
+// An input script waiting for a window (WAIT WINDOW) asks; the update answers whether the window
+// of that name is shown.
+TEST(GUISystemFile, TheUpdateAnswersAScriptsQuestionForAShownWindow)
+{
+    Engine::GUISystem system;
+    system.Load(GUITest::Parse(LR"(<GUI>
+      <WINDOW NAME="PLAIN"/>
+      <WINDOW NAME="FADED"><WINDOW_PARAMS><OPTION_GOALS><OPTION_GOAL NAME="O" ALPHA="0"/></OPTION_GOALS>
+        <ANIM_GOALS><ANIM_GOAL NAME="G" OPTIONS="O"/></ANIM_GOALS></WINDOW_PARAMS></WINDOW></GUI>)"));
+    SteppedTimer timer;
+    const struct {
+        const char* question;
+        bool shown;
+    } cases[] = {{"WINDOW PLAIN", true}, {"WINDOW FADED", false}, {"WINDOW MISSING", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        Platform::ProgramStates::Ask(c.question);
+        EXPECT_FALSE(Platform::ProgramStates::IsAnsweredYes(c.question));
+        timer.Step(0.01);
+        system.Update(timer);
+        EXPECT_EQ(Platform::ProgramStates::IsAnsweredYes(c.question), c.shown);
+    }
+    Platform::ProgramStates::Reset();
+}
 
 // GUI files served from memory, each a root "GUI" node.
 class GUISystemFiles : public testing::Test {
@@ -524,6 +558,87 @@ TEST_F(GUISystemFiles, FindWindowResolvesNamesAndPaths)
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.path)));
         EXPECT_EQ(Where(system.FindWindow(c.path)), c.found);
     }
+}
+
+TEST_F(GUISystemFiles, AddThisToFindsTheWindowFindWindowFinds)
+{
+    Load(kTree);
+    // Windows of this file that repeat names change what later lookups find: a second B right
+    // below A is the one A's name map holds now; a C below D comes after the C below the first B.
+    Load(LR"(<GUI>
+        <WINDOW NAME="B" ADD_THIS_TO="A"/>
+        <WINDOW NAME="C" ADD_THIS_TO="D"/>
+        <WINDOW NAME="TO_B" ADD_THIS_TO="B"/>
+        <WINDOW NAME="TO_C" ADD_THIS_TO="C"/>
+        <WINDOW NAME="TO_X_B" ADD_THIS_TO="X|B"/>
+        <WINDOW NAME="TO_A_C" ADD_THIS_TO="A|C"/>
+        <WINDOW NAME="TO_X_C" ADD_THIS_TO="X|C"/>
+        <WINDOW NAME="TO_X_B_Y" ADD_THIS_TO="X|B|Y"/>
+        <WINDOW NAME="TO_N_N_N" ADD_THIS_TO="N|N|N"/>
+        <WINDOW NAME="TO_LATER" ADD_THIS_TO="LATER"/>
+        <WINDOW NAME="LATER"/>
+        <WINDOW NAME="TO_LATER_AGAIN" ADD_THIS_TO="LATER"/></GUI>)");
+    const Ptr a = system.FindWindow(L"A");
+    const std::vector<Ptr> belowA = a->GetSubWindows();
+    ASSERT_EQ(Names(belowA), (std::vector<std::wstring>{L"B", L"D", L"B"}));
+    struct Case {
+        const wchar_t* name;
+        const GUIWindow* parent;
+    };
+    const Case cases[] = {
+        {L"TO_B", belowA[2].get()},
+        {L"TO_C", belowA[0]->FindSubWindow(L"C").get()},
+        {L"TO_X_B", system.FindWindow(L"X|B").get()},
+        {L"TO_A_C", belowA[0]->FindSubWindow(L"C").get()},
+        {L"TO_X_C", nullptr},
+        {L"TO_X_B_Y", system.FindWindow(L"X|B|Y").get()},
+        {L"TO_N_N_N", system.FindWindow(L"N|N|N").get()},
+        {L"TO_LATER", nullptr},
+        {L"TO_LATER_AGAIN", system.FindWindow(L"LATER").get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+        const Ptr window = system.FindWindow(c.name);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetParent(), c.parent) << Where(window);
+    }
+}
+
+TEST_F(GUISystemFiles, AddThisToNestsNoDeeperThanTheBound)
+{
+    // A chain: each window below the one before, then a window with a sub-window below the
+    // 63rd, where its sub-window would be on level 65.
+    std::wstring text = L"<GUI><WINDOW NAME=\"W0\"/>";
+    for (int k = 1; k <= 64; ++k)
+        text += L"<WINDOW NAME=\"W" + std::to_wstring(k) + L"\" ADD_THIS_TO=\"W" + std::to_wstring(k - 1) + L"\"/>";
+    text += L"<WINDOW NAME=\"PAIR\" ADD_THIS_TO=\"W62\"><WINDOW NAME=\"INNER\"/></WINDOW></GUI>";
+    const std::vector<std::wstring> lines = Load(text);
+
+    EXPECT_EQ(Names(system.GetWindows()), (std::vector<std::wstring>{L"W0", L"W64", L"PAIR"}));
+    EXPECT_EQ(system.FindWindow(L"W63")->GetParent(), system.FindWindow(L"W62").get());
+    std::vector<std::wstring> warnings;
+    for (const std::wstring& line : lines) {
+        if (line.find(L"deeper") != std::wstring::npos)
+            warnings.push_back(line);
+    }
+    EXPECT_EQ(warnings, (std::vector<std::wstring>{
+                            L"Engine::GUISystem::Load: WINDOW W64 would nest deeper than 64 levels below "
+                            L"ADD_THIS_TO W63, added as a top-level window",
+                            L"Engine::GUISystem::Load: WINDOW PAIR would nest deeper than 64 levels below "
+                            L"ADD_THIS_TO W62, added as a top-level window",
+                        }));
+}
+
+TEST_F(GUISystemFiles, AddThisToNamingAMissingWindowSearchesNoTree)
+{
+    std::wstring text = L"<GUI>";
+    for (int k = 0; k < 1000; ++k)
+        text += L"<WINDOW NAME=\"W" + std::to_wstring(k) + L"\" ADD_THIS_TO=\"MISSING\"/>";
+    text += L"</GUI>";
+    const std::uint64_t before = Engine::GUIWindowCounters::searchedWindows;
+    Load(text);
+    EXPECT_EQ(Engine::GUIWindowCounters::searchedWindows - before, 0u);
+    EXPECT_EQ(system.GetWindows().size(), 1000u);
 }
 
 TEST_F(GUISystemFiles, FindWindowsTestsEachWindowAgainstTheCondition)

@@ -393,6 +393,22 @@ TEST_F(ToolTipTest, EnablingTheParameterSetArmsTheWaitAndDisablingHides)
     EXPECT_FALSE(tip->IsArmed());
 }
 
+TEST_F(ToolTipTest, AFocusWindowThatDisablesItselfIsNoLongerTheTarget)
+{
+    Load(L"WAITTIMER=\"0.5\"");
+    MoveTo(150.0f, 150.0f);
+    Step(0.0);
+    Step(0.6);
+    ASSERT_EQ(tip->GetTarget(), target);
+    ASSERT_TRUE(Shown());
+    target->GetActualState().Options().SetEnabled(false);
+    target->SetDirty(false, false, false, true);
+    EXPECT_FALSE(target->IsEnabled());
+    EXPECT_EQ(system.GetFocusWindow(), nullptr);
+    EXPECT_EQ(tip->GetTarget(), nullptr);
+    EXPECT_FALSE(tip->IsShownTip());
+}
+
 TEST(ToolTipSetTest, ATipBelongsToItsSystemFromConstructionToDestruction)
 {
     Engine::GUISystem first;
@@ -416,6 +432,29 @@ TEST(ToolTipSetTest, ATipBelongsToItsSystemFromConstructionToDestruction)
         EXPECT_EQ(second.GetToolTipCount(), 2u);
     }
     EXPECT_EQ(second.GetToolTipCount(), 0u);
+}
+
+// Under AddressSanitizer the tip's destruction would report a use after free without the mend.
+TEST(ToolTipSetTest, ATipOutlivingItsSystemLetsGoOfIt)
+{
+    std::shared_ptr<GUIToolTip> alone;
+    std::shared_ptr<GUIWindow> holder;
+    {
+        Engine::GUISystem system;
+        alone = std::make_shared<GUIToolTip>(&system);
+        alone->SetSharedThis(alone);
+        // A tree the system does not know of.
+        holder = std::make_shared<GUIWindow>(&system);
+        holder->SetSharedThis(holder);
+        auto held = std::make_shared<GUIToolTip>(&system);
+        held->SetSharedThis(held);
+        ASSERT_TRUE(holder->AddSubWindow(held));
+        ASSERT_EQ(system.GetToolTipCount(), 2u);
+    }
+    EXPECT_EQ(alone->GetGUISystem(), nullptr);
+    EXPECT_EQ(holder->GetSubWindows().front()->GetGUISystem(), nullptr);
+    alone.reset();
+    holder.reset();
 }
 
 } // namespace

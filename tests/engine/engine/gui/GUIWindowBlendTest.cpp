@@ -250,6 +250,32 @@ TEST(GUIWindowBlendTest, HistoryOfGoalsSetAtOnce)
     EXPECT_EQ(window->GetGoalHistoryIndex(), 3);
 }
 
+TEST(GUIWindowBlendTest, TheHistoryKeepsItsNewestEntries)
+{
+    const wchar_t* const cycle[] = {L"A", L"B", L"C", L"X", L"Y", L"Z"};
+    const auto window = MakeGoalWindow();
+    // Each goal set pushes the one before: "", then the goals of the first 39 calls.
+    constexpr std::size_t kSets = 40;
+    for (std::size_t i = 0; i < kSets; ++i)
+        SetGoalAtOnce(*window, cycle[i % 6]);
+    std::vector<std::wstring> newest;
+    for (std::size_t i = kSets - 1 - GUIWindow::kGoalHistoryLength; i < kSets - 1; ++i)
+        newest.emplace_back(cycle[i % 6]);
+    EXPECT_EQ(window->GetGoalHistory(), newest);
+    EXPECT_EQ(window->GetGoalHistoryIndex(), 31);
+    AnimGoalRequest back(-1, 1.0f, {}, false);
+    ASSERT_TRUE(window->BlendToAnimGoal(back));
+    EXPECT_EQ(window->GetActiveRequest().goal, cycle[(kSets - 3) % 6]);
+
+    // A look between two goals, shown anew every frame, pushes two entries each time.
+    const auto shown = MakeGoalWindow();
+    for (int frame = 0; frame < 1000; ++frame)
+        ASSERT_TRUE(shown->SetAnimBetweenGoals(L"A", L"B", 0.5f, 1.0f));
+    EXPECT_EQ(shown->GetGoalHistory().size(), GUIWindow::kGoalHistoryLength);
+    EXPECT_EQ(shown->GetHistoryGoalName(0), L"A");
+    EXPECT_EQ(shown->GetHistoryGoalName(-1), L"B");
+}
+
 TEST(GUIWindowBlendTest, GoalsAndHistoryFallBackToTheActualState)
 {
     const auto window = MakeGoalWindow();

@@ -13,11 +13,13 @@
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
+#include "engine/engine/gui/GUIFFD.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUITestSupport.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/gui/GUIWindowAnimator.h"
 #include "engine/engine/gui/GUIWindowCounters.h"
+#include "engine/engine/rendering/FFD_Mover.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/sound/RecordingSound.h"
 #include "engine/engine/sound/SoundManager.h"
@@ -443,6 +445,77 @@ TEST_F(WindowUpdate, MarkTimeFollowsTheFocus)
 }
 
 // The mends of the update.
+
+// NEAR at the left edge, opaque; FAR at the right edge, faded, and FAR_AT_ONCE the same with a
+// deformation that jumps when the goal is set at once.
+constexpr std::wstring_view kLookGoals = LR"(<WINDOW NAME="W">
+  <WINDOW_PARAMS>
+    <SHAPE_GOALS>
+      <SHAPE_GOAL NAME="LEFT"><RELATIV L="0" T="0" R="0.1" B="0.1"/></SHAPE_GOAL>
+      <SHAPE_GOAL NAME="RIGHT"><RELATIV L="0.9" T="0" R="1" B="0.1"/></SHAPE_GOAL>
+    </SHAPE_GOALS>
+    <OPTION_GOALS>
+      <OPTION_GOAL NAME="OPAQUE" ALPHA="1" USE_FFD="1"/>
+      <OPTION_GOAL NAME="FADED" ALPHA="0.25" USE_FFD="1"/>
+    </OPTION_GOALS>
+    <ANIM_GOALS>
+      <ANIM_GOAL NAME="NEAR" SHAPE="LEFT" OPTIONS="OPAQUE"/>
+      <ANIM_GOAL NAME="FAR" SHAPE="RIGHT" OPTIONS="FADED"/>
+      <ANIM_GOAL NAME="FAR_AT_ONCE" SHAPE="RIGHT" OPTIONS="FADED" FASTFFD_ON_SETGOAL="1"/>
+    </ANIM_GOALS>
+  </WINDOW_PARAMS>
+</WINDOW>)";
+
+TEST_F(WindowUpdate, AGoalSetAtOnceShowsInTheCachedLookBeforeTheNextUpdate)
+{
+    struct Case {
+        const char* what;
+        void (*set)(GUIWindow&);
+    };
+    const Case cases[] = {
+        {"request with speed 0", [](GUIWindow& window) { Request(window, L"FAR", 0.0f); }},
+        {"look between two goals",
+         [](GUIWindow& window) { ASSERT_TRUE(window.SetAnimBetweenGoals(L"NEAR", L"FAR", 1.0f, 1.0f)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Ptr window = Make(L"W", false);
+        TestSupport::LoadWindowGoals(*window, GUITest::Parse(kLookGoals));
+        Request(*window, L"NEAR", 0.0f);
+        window->UpdateCachedValues();
+        ASSERT_FLOAT_EQ(Left(*window), 0.0f);
+        c.set(*window);
+        EXPECT_FLOAT_EQ(Left(*window), 900.0f);
+        EXPECT_FLOAT_EQ(window->GetAlpha(), 0.25f);
+    }
+}
+
+TEST_F(WindowUpdate, AGoalSetAtOnceMovesTheDeformationOnlyWhereAsked)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* goal;
+        bool fastOnSet;
+        bool moving;
+    };
+    const Case cases[] = {
+        {"plain goal", L"FAR", false, true},
+        {"FAST_ON_SET", L"FAR", true, false},
+        {"FASTFFD_ON_SETGOAL", L"FAR_AT_ONCE", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Ptr window = Make(L"W", false);
+        TestSupport::LoadWindowGoals(*window, GUITest::Parse(kLookGoals));
+        ASSERT_TRUE(window->GetFFD().Load(GUITest::Parse(L"<FFD_PARAM><FFD/><MOVER TYPE=\"LINEAR\"/></FFD_PARAM>")));
+        Request(*window, L"NEAR", 0.0f);
+        window->UpdateCachedValues();
+        AnimGoalRequest request(c.goal, 0.0f, 0.0f, DelayDelType::DEL_ALL, c.fastOnSet);
+        ASSERT_TRUE(window->BlendToAnimGoal(request));
+        window->UpdateCachedValues();
+        EXPECT_EQ(window->GetFFD().GetMover()->IsMoving(), c.moving);
+    }
+}
 
 TEST_F(WindowUpdate, ABlendWhoseGoalWasRemovedEndsWhereItStands)
 {

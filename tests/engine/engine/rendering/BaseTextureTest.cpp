@@ -183,11 +183,44 @@ TEST_F(BaseTextureTest, IdleTexturesSuspendAfterTheirIdleTimeWrapSafe)
         texture.Load(TextureTest::ParseNode(c.node));
         texture.SetAutoSuspend(true);
         ASSERT_EQ(texture.GetLastUse(), c.lastUse);
+        // Made since the last check: the first check only notes the use.
+        renderer.TextureCheckSignal.emit();
+        ASSERT_FALSE(texture.IsSuspended());
 
         TextureManager::SharedTickCount() = c.now;
         renderer.TextureCheckSignal.emit();
         EXPECT_EQ(texture.IsSuspended(), c.suspended);
         EXPECT_EQ(texture.suspendCalls, c.suspended ? 1 : 0);
+    }
+}
+
+// The tick count a use is marked with goes stale while no check runs (a long load, a busy
+// loop); a texture made or read since the last check is still not idle at the next one.
+TEST_F(BaseTextureTest, ATextureMadeOrUsedSinceTheLastCheckIsNotIdleHoweverLateTheCheckComes)
+{
+    TextureManager::SharedTickCount() = 1000;
+    CpuTexture2D texture(&renderer);
+    texture.Create(1, 1, Opaque(1));
+    texture.SetAutoSuspend(true);
+    const struct {
+        const char* what;
+        bool read;
+        std::uint32_t now;
+        bool suspended;
+    } checks[] = {
+        {"made, then a check 99 s later", false, 100000, false},
+        {"read, then a check 100 s later", true, 200000, false},
+        {"idle longer than its idle time since that check", false, 205001, true},
+    };
+    for (const auto& c : checks) {
+        SCOPED_TRACE(c.what);
+        if (c.read) {
+            Color color;
+            ASSERT_EQ(texture.ReadResidentPixel(color, 0, 0), Engine::Texture2D::ResidentRead::Read);
+        }
+        TextureManager::SharedTickCount() = c.now;
+        renderer.TextureCheckSignal.emit();
+        EXPECT_EQ(texture.IsSuspended(), c.suspended);
     }
 }
 
@@ -202,6 +235,7 @@ TEST_F(BaseTextureTest, OnlyTexturesBuiltWhileTheDefaultIsOnFollowIt)
     CpuTexture2D switchedOff(&renderer);
     switchedOff.Create(1, 1, Opaque(1));
     switchedOff.SetAutoSuspend(false);
+    renderer.TextureCheckSignal.emit();
 
     TextureManager::SharedTickCount() = 60000;
     renderer.TextureCheckSignal.emit();
@@ -283,6 +317,9 @@ TEST_F(BaseTextureTest, ACopyKeepsTheSettingsButNotTheDataAndIsConnectedOnItsOwn
     EXPECT_EQ(copy.GetTextureInfo().filter, Engine::TextureFilter::NONE);
     EXPECT_EQ(copy.GetUsedRect().R, 2);
     EXPECT_FALSE(copy.Lock({0, 0, 1, 1}, Engine::LockFlags::READ, 0));
+    // A texture without device data has nothing to suspend; made, the copy has.
+    copy.Create(2, 1, Opaque(2));
+    renderer.TextureCheckSignal.emit();
 
     TextureManager::SharedTickCount() = TextureManager::SharedTickCount() + 100000;
     renderer.TextureCheckSignal.emit();

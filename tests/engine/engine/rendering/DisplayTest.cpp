@@ -360,6 +360,30 @@ TEST_F(DisplayFixture, WindowsBelowTheSmallestModeOrMinimumAreRaisedToIt)
     EXPECT_EQ(display.GetCurrentMode().width, 1024);
 }
 
+// The resolution lists keep only 1024 x 768 usable; a window still takes any size the renderer
+// offers for windows, and no smaller one.
+TEST_F(DisplayFixture, WindowsTakeTheRenderersWindowSizesWhateverTheUsableModes)
+{
+    renderer->windowSizes = {DisplayMode(640, 480, TextureFormat::XRGB8_U, 60),
+                             DisplayMode(800, 600, TextureFormat::XRGB8_U, 60),
+                             DisplayMode(1024, 768, TextureFormat::XRGB8_U, 60)};
+    display.GetBaseParams().actualMode = Request(1024, 768, false);
+    Offer({DisplayMode(1024, 768, TextureFormat::XRGB8_U, 60)});
+    const struct {
+        int width, height;
+        int expectedWidth, expectedHeight;
+    } cases[] = {{800, 600, 800, 600}, {700, 500, 700, 500}, {1, 1, 640, 480}, {900, 300, 900, 480}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        display.SetMode(Request(c.width, c.height, false), false, false);
+        EXPECT_EQ(display.GetCurrentMode().windowWidth, c.expectedWidth);
+        EXPECT_EQ(display.GetCurrentMode().windowHeight, c.expectedHeight);
+    }
+    // A fullscreen mode is still one of the usable ones.
+    display.SetMode(Request(800, 600, true), false, true);
+    EXPECT_EQ(display.GetCurrentMode().width, 1024);
+}
+
 TEST_F(DisplayFixture, AModeChangeThatFailsChangesNothingAndLeavesTheWindowAnswering)
 {
     // No usable mode is known.

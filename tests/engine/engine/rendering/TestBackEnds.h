@@ -130,6 +130,11 @@ public:
     {
         return modes;
     }
+    std::vector<Engine::DisplayMode> GetWindowSizes(std::vector<Engine::TextureFormat::Enumeration>,
+                                                    std::vector<Engine::TextureFormat::Enumeration>) override
+    {
+        return windowSizes;
+    }
     std::weak_ptr<Engine::TextureManager> CreateTextureManager() override { return {}; }
     bool Clear(const Engine::ClearRequest&) override { return true; }
     bool BeginScene() override { return true; }
@@ -175,6 +180,8 @@ public:
     bool setModeSucceeds = true;
     int starts = 0;
     std::vector<Engine::DisplayMode> modes{Engine::DisplayMode(1024, 768, Engine::TextureFormat::XRGB8_U, 60.0)};
+    // Empty: the back-end cannot tell.
+    std::vector<Engine::DisplayMode> windowSizes;
     std::vector<float> steps;
     std::vector<std::wstring> journal;
 };

@@ -1,7 +1,12 @@
 #include "engine/plugins/d3d9/D3DTexture2D.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,7 @@
 #include "engine/plugins/d3d9/D3DTextureManager.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxTexture.h"
+#include "platform/gfx/internal/DeviceCore.h"
 #include "support/LogLines.h"
 #include "support/ReportingLevels.h"
 #include "support/TextureFiles.h"
@@ -453,6 +459,53 @@ TEST_F(D3DTexture2DTest, TheRenderersManagersMakeD3DTexturesBoundToTheRenderer)
         EXPECT_EQ(texture->GetNativeTexture(), nullptr);
     }
     EXPECT_NE(first, further.get());
+}
+
+// A texture whose suspension lock a test can hold.
+class HeldTexture final : public D3D9::D3DTexture2D {
+public:
+    using D3DTexture2D::D3DTexture2D;
+    using D3DTexture2D::GetSuspensionLock;
+};
+
+// The render step keeps the context inside its scene. A thread that suspends a texture holds
+// its suspension lock and waits for the context to free the device texture; when the render
+// step then waits for the same lock (a font page it has just made), it gives the context back.
+TEST_F(D3DTexture2DTest, ASceneWaitingForATexturesSuspensionHandsTheContextToTheSuspendingThread)
+{
+    auto texture = std::make_shared<HeldTexture>(device.renderer.get());
+    ASSERT_TRUE(texture->CreateFromUserEingabe(Info(8, 8, TextureFormat::ARGB8_U)).ok);
+    const Rect whole(0, 0, 8, 8);
+    Platform::GfxDevice& gfx = *device.renderer->GetDevice();
+    std::promise<void> sceneDone;
+    std::thread scene([&] {
+        ASSERT_EQ(gfx.BeginScene(), Platform::D3D_OK);
+        // Uploaded, so that freeing it needs the context; no pixel written, so it may suspend.
+        ASSERT_TRUE(texture->Lock(whole, LockFlags::DISCARD, 0));
+        ASSERT_TRUE(texture->Unlock(0));
+        ASSERT_TRUE(texture->CanSuspend());
+        EXPECT_TRUE(gfx.Core().IsCurrentOnThisThread()) << "kept inside the scene";
+        std::promise<void> holding;
+        std::thread suspender([&] {
+            std::lock_guard lock(texture->GetSuspensionLock());
+            holding.set_value();
+            texture->Suspend();
+        });
+        holding.get_future().wait();
+        // Rebuilt after the suspension.
+        EXPECT_TRUE(texture->Lock(whole, LockFlags::WRITE, 0));
+        EXPECT_FALSE(texture->IsSuspended());
+        EXPECT_TRUE(texture->Unlock(0));
+        suspender.join();
+        EXPECT_EQ(gfx.EndScene(), Platform::D3D_OK);
+        sceneDone.set_value();
+    });
+    if (sceneDone.get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // The two threads wait for each other for ever: nothing can join them.
+        std::fputs("the scene's thread and the suspending thread wait for each other\n", stderr);
+        std::_Exit(1);
+    }
+    scene.join();
 }
 
 } // namespace

@@ -460,6 +460,84 @@ TEST_P(OnEachBackEnd, ASizeMessageWhileApplyingIsPassedOnButChangesNothing)
     EXPECT_EQ(listener.sizes, (std::vector<std::vector<int>>{{700, 500}}));
 }
 
+// The window's own size, reported again or late, is no resize of the player's; in full screen no
+// size is: the mode stays whatever the desktop reports.
+TEST_P(OnEachBackEnd, OnlyThePlayersSizesInAWindowAreReported)
+{
+    const struct {
+        const char* name;
+        bool fullscreen;
+        std::vector<std::vector<int>> reported;
+    } cases[] = {
+        {"windowed", false, {{700, 500}}},
+        {"full screen", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackEndWindows backEnd{GetParam()};
+        Engine::DisplayBaseParams displayParams;
+        WinDesktopWindow desktop{nullptr, displayParams};
+        Windowed(displayParams, 800, 600);
+        ASSERT_TRUE(desktop.Init());
+        displayParams.actualMode.fullscreen = c.fullscreen;
+        displayParams.actualMode.SetWindowSize(640, 480);
+        ASSERT_TRUE(desktop.ApplySettings());
+        std::uint32_t exitValue = 0;
+        desktop.ProcessMessages(exitValue);
+        WindowListener listener(desktop);
+        Platform::Window& native = *desktop.GetNativeWindow();
+        for (const auto& [width, height] : {std::pair(640, 480), std::pair(640, 480), std::pair(800, 600),
+                                            std::pair(700, 500), std::pair(640, 480)})
+            native.PostMessage(Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(width, height));
+        native.PostMessage(Platform::WM_ENTERSIZEMOVE, 0, 0);
+        native.PostMessage(Platform::WM_SIZE, Platform::SIZE_RESTORED, Platform::MAKELPARAM(900, 650));
+        native.PostMessage(Platform::WM_EXITSIZEMOVE, 0, 0);
+        EXPECT_TRUE(desktop.ProcessMessages(exitValue));
+        std::vector<std::vector<int>> expected = c.reported;
+        // The 800 x 600 the window had first is a size a window back-end may still report late.
+        if (!c.fullscreen && GetParam() == BackEnd::Headless)
+            expected.insert(expected.begin(), {800, 600});
+        if (!c.fullscreen)
+            expected.push_back({900, 650});
+        EXPECT_EQ(listener.sizes, expected);
+    }
+}
+
+// A pump hands back once it has handled what was queued when it began, even while handling
+// queues more (as a mode change does); a close in the pump still ends it with the quit message.
+TEST_P(OnEachBackEnd, APumpHandlesWhatWasQueuedWhenItBeganAndNoMore)
+{
+    constexpr std::uint32_t kEcho = 0x0400;
+    struct Echo : SigSlot::has_slots {
+        int onMessage(const Engine::IWindow::Handle&, const std::uint32_t& message, const std::uint32_t&,
+                      const std::int32_t&)
+        {
+            if (message == kEcho)
+                native->PostMessage(kEcho, 0, 0);
+            return 0;
+        }
+        Platform::Window* native = nullptr;
+    };
+    Open();
+    Echo echo;
+    echo.native = native;
+    window.SignalMessage.connect(&echo, &Echo::onMessage);
+    WindowListener listener(window);
+    native->PostMessage(kEcho, 0, 0);
+    native->PostMessage(Platform::WM_KEYDOWN, 0x41, 1);
+    EXPECT_TRUE(Pump());
+    EXPECT_EQ(listener.MessageIds(), (std::vector<std::uint32_t>{kEcho, Platform::WM_KEYDOWN}));
+    EXPECT_TRUE(Pump());
+    EXPECT_EQ(listener.MessageIds(), (std::vector<std::uint32_t>{kEcho, Platform::WM_KEYDOWN, kEcho}));
+
+    listener.messages.clear();
+    native->PostMessage(Platform::WM_CLOSE, 0, 0);
+    EXPECT_FALSE(Pump());
+    EXPECT_EQ(lastExitValue, 0u);
+    EXPECT_EQ(listener.MessageIds(), (std::vector<std::uint32_t>{kEcho, Platform::WM_CLOSE, Platform::WM_DESTROY,
+                                                                 kEcho, Platform::WM_QUIT}));
+}
+
 TEST_P(OnEachBackEnd, DuringASizeMoveTheSizeIsOnlyLoggedAndReportedAtItsEndWhenItChanged)
 {
     TestSupport::AllLogLevels levels;

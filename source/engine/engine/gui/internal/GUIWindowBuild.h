@@ -9,6 +9,7 @@
 
 #include "engine/engine/gui/GUIAnim.h"
 #include "engine/engine/gui/GUIWindowAnimator.h"
+#include "engine/engine/gui/GUIWindowCounters.h"
 
 namespace Engine::GUIWindowBuild {
 
@@ -74,6 +75,17 @@ inline void Charge(std::uint64_t cost)
 }
 
 inline bool Exhausted() { return Charging() && t_state.cost >= g_maxCost.load(std::memory_order_relaxed); }
+
+// A window search the load makes (a scoped "PREFAB", "ADD_THIS_TO"): each window whose names it
+// reads costs one unit, so that a file's lookups cannot grow with the square of its windows.
+template <class Search>
+auto ChargeSearch(Search search)
+{
+    const std::uint64_t before = GUIWindowCounters::searchedWindows;
+    auto found = search();
+    Charge(GUIWindowCounters::searchedWindows - before);
+    return found;
+}
 
 // The units a copy of the block makes: a state with its waypoint states (nested at most
 // GUIAnimGoal::kMaxWaypointNesting deep), an animator with its sub-animators (at most

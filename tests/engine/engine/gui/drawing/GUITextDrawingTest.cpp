@@ -306,6 +306,26 @@ TEST_F(WindowTextInAWindow, FitScalesTheTextToTheAreaAndAnEmptyTextKeepsItsSize)
     EXPECT_LT(cursor.GetHeight(), natural.GetHeight() * 2.0f);
 }
 
+// The blink's phase changes the screen only once a text was drawn with its cursor shown.
+TEST_F(WindowTextInAWindow, TheBlinkIsAChangeOnlyWhileACursorIsDrawn)
+{
+    GUITest::SteppedTimer timer;
+    // Off the phase's edge, so that each quarter second below turns it.
+    timer.Step(0.05);
+    system.Update(timer);
+    for (const bool cursor : {false, true}) {
+        SCOPED_TRACE(cursor ? "with its cursor" : "without a cursor");
+        window->GetText().SetShowCursor(cursor);
+        window->DrawTexts();
+        system.TakeFrameChange();
+        const bool phase = system.GetBlinkPhase();
+        timer.Step(0.25);
+        system.Update(timer);
+        ASSERT_NE(system.GetBlinkPhase(), phase);
+        EXPECT_EQ(system.TakeFrameChange(), cursor);
+    }
+}
+
 TEST_F(WindowTextInAWindow, TheCursorIsDrawnOnlyInTheBlinkPhase)
 {
     window->GetText().SetShowCursor(true);

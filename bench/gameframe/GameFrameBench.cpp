@@ -1,0 +1,370 @@
+// The running level frame by frame: the game in this process on the bundled content (without the
+// intro clip and the branding images), its engine's own main loop at 120 steps a second, and a
+// watcher thread that notes the time of every frame the device draws:
+//   deal-in  the level's start: the longest gap between two drawn frames while the tiles fly in
+//            (<= 50 ms)
+//   click    a click on a free tile, pushed to SDL as the mouse's events after the pointer rests
+//            on the tile: from the press to the first drawn frame after it, which shows the
+//            selection (median of the selections and deselections, <= 35 ms); then a click on
+//            its partner: to the first frame of the pair's removal, and the removal flight's
+//            frames per second until the board is at rest again (>= 60)
+//   rest     frames drawn while nothing moves (none)
+// Arguments go to the game's command line (-THREADS "RENDER UPDATE INPUT" runs the loops on
+// workers). Run with SDL_VIDEODRIVER=offscreen and LP_NUM_THREADS=4.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/FileSystemType.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/plugins/d3d9/D3D9Renderer.h"
+#include "mahjongg/level/Level.h"
+#include "mahjongg/level/SteinDrawer.h"
+#include "mahjongg/shell/LevelStarter.h"
+#include "mahjongg/shell/MahjonggGame.h"
+#include "mahjongg/shell/STATIC_INIT.h"
+#include "mahjongg/tiles/Stein.h"
+#include "mahjongg/tiles/SteinFace.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/kernel/Clock.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kLoopPeriod = 1.0 / 120.0;
+constexpr double kMaxDealGapMs = 50.0;
+constexpr double kMaxClickMs = 35.0;
+constexpr double kMinFlightFramesPerSecond = 60.0;
+// The board is at rest once no frame came for this long.
+constexpr auto kRest = 1200ms;
+constexpr auto kLongestWait = 30s;
+constexpr int kSelections = 6;
+
+double Ms(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// The times of the frames the device drew, polled from its counters.
+class FrameWatch {
+public:
+    explicit FrameWatch(Platform::GfxDevice& device)
+        : m_device(device)
+        , m_thread([this] { Run(); })
+    {
+    }
+    ~FrameWatch()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+    FrameWatch(const FrameWatch&) = delete;
+    FrameWatch& operator=(const FrameWatch&) = delete;
+
+    std::vector<Clock::time_point> Since(Clock::time_point start) const
+    {
+        const std::lock_guard lock(m_lock);
+        std::vector<Clock::time_point> frames;
+        for (const Clock::time_point frame : m_frames) {
+            if (frame >= start)
+                frames.push_back(frame);
+        }
+        return frames;
+    }
+    // Waits until no frame came for kRest; the time of the last frame (or of the start).
+    Clock::time_point WaitForRest(Clock::time_point start) const
+    {
+        const Clock::time_point giveUp = Clock::now() + kLongestWait;
+        while (Clock::now() < giveUp) {
+            Clock::time_point last = start;
+            {
+                const std::lock_guard lock(m_lock);
+                if (!m_frames.empty())
+                    last = std::max(last, m_frames.back());
+            }
+            if (Clock::now() - last >= kRest)
+                return last;
+            std::this_thread::sleep_for(20ms);
+        }
+        return Clock::now();
+    }
+    std::optional<Clock::time_point> FirstAfter(Clock::time_point start, Clock::duration wait) const
+    {
+        const Clock::time_point giveUp = start + wait;
+        while (Clock::now() < giveUp) {
+            for (const Clock::time_point frame : Since(start))
+                return frame;
+            std::this_thread::sleep_for(200us);
+        }
+        return std::nullopt;
+    }
+
+private:
+    void Run()
+    {
+        std::uint64_t seen = m_device.GetFrameCounters().drawnFrames;
+        while (!m_done) {
+            const std::uint64_t drawn = m_device.GetFrameCounters().drawnFrames;
+            if (drawn != seen) {
+                seen = drawn;
+                const std::lock_guard lock(m_lock);
+                m_frames.push_back(Clock::now());
+            }
+            std::this_thread::sleep_for(200us);
+        }
+    }
+
+    Platform::GfxDevice& m_device;
+    mutable std::mutex m_lock;
+    std::vector<Clock::time_point> m_frames;
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+void PushMouse(std::uint32_t windowId, std::uint32_t type, int x, int y)
+{
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.windowID = windowId;
+        event.motion.x = x;
+        event.motion.y = y;
+    } else {
+        event.button.windowID = windowId;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    event.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&event);
+}
+
+// The middle of the tile's face on the screen, where a click picks it.
+std::optional<cml::vector2f> Middle(const Mahjongg::Level& level, const Mahjongg::Stein& tile)
+{
+    for (const Mahjongg::SteinFace& face : level.GetDrawer()->GetRecords()) {
+        if (face.tile == &tile && face.kind == Mahjongg::SteinFace::PLAIN)
+            return face.placement.position + face.placement.size * 0.5f;
+    }
+    return std::nullopt;
+}
+
+// Two free tiles of one kind.
+std::optional<std::pair<Mahjongg::Stein*, Mahjongg::Stein*>> FreePair(const Mahjongg::Level& level)
+{
+    std::vector<Mahjongg::Stein*> free;
+    for (const auto& tile : level.GetTiles()) {
+        if (!tile->IsRemoved() && tile->IsFree(true))
+            free.push_back(tile.get());
+    }
+    for (std::size_t a = 0; a < free.size(); ++a) {
+        for (std::size_t b = a + 1; b < free.size(); ++b) {
+            if (Mahjongg::Stein::Matches(*free[a], *free[b]))
+                return std::make_pair(free[a], free[b]);
+        }
+    }
+    return std::nullopt;
+}
+
+struct Figures {
+    bool ok = false;
+    double dealGapMs = -1.0;
+    double dealFramesPerSecond = 0.0;
+    std::vector<double> clickMs;
+    double removalMs = -1.0;
+    double flightFramesPerSecond = 0.0;
+    std::size_t restFrames = 0;
+    std::string problem;
+};
+
+// The longest gap between frames and the frames per second over them.
+std::pair<double, double> Pace(const std::vector<Clock::time_point>& frames)
+{
+    double gap = 0.0;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        gap = std::max(gap, Ms(frames[i] - frames[i - 1]));
+    const double span = frames.size() > 1 ? Ms(frames.back() - frames.front()) : 0.0;
+    return {gap, span > 0.0 ? (static_cast<double>(frames.size()) - 1.0) * 1000.0 / span : 0.0};
+}
+
+// On the watcher's side while the engine's loop runs on the main thread.
+void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform::GfxDevice& device,
+          std::uint32_t windowId, Clock::time_point started, Figures& figures)
+{
+    FrameWatch watch(device);
+    const auto fail = [&](const char* problem) {
+        figures.problem = problem;
+        engine.Stop(0);
+    };
+    // The deal-in: from the loop's first frame until the board rests.
+    const Clock::time_point dealt = watch.WaitForRest(started);
+    const std::vector<Clock::time_point> deal = watch.Since(started);
+    std::tie(figures.dealGapMs, figures.dealFramesPerSecond) = Pace(deal);
+    if (deal.size() < 2)
+        return fail("no deal-in flight seen");
+    (void)dealt;
+
+    const Mahjongg::LevelStarter* starter = game.GetLevelStarter();
+    const auto* level = starter != nullptr ? dynamic_cast<const Mahjongg::Level*>(starter->GetLevel().get()) : nullptr;
+    if (level == nullptr)
+        return fail("no classic level runs");
+    const auto pair = FreePair(*level);
+    if (!pair)
+        return fail("no free pair on the board");
+    const auto first = Middle(*level, *pair->first);
+    const auto second = Middle(*level, *pair->second);
+    if (!first || !second)
+        return fail("a tile of the pair has no face on the screen");
+    std::printf("clicks on the pair at (%.0f, %.0f) and (%.0f, %.0f)\n", (*first)[0], (*first)[1], (*second)[0],
+                (*second)[1]);
+
+    // The pointer comes to rest on the tile first: its hover mark is drawn before the press.
+    const auto pointAt = [&](const cml::vector2f& at) {
+        const Clock::time_point moved = Clock::now();
+        PushMouse(windowId, SDL_MOUSEMOTION, static_cast<int>(at[0]), static_cast<int>(at[1]));
+        watch.WaitForRest(moved);
+    };
+    // A press and its release; the press's time to the first frame drawn after it.
+    const auto click = [&](const cml::vector2f& at) -> std::optional<double> {
+        const Clock::time_point pressed = Clock::now();
+        PushMouse(windowId, SDL_MOUSEBUTTONDOWN, static_cast<int>(at[0]), static_cast<int>(at[1]));
+        const std::optional<Clock::time_point> shown = watch.FirstAfter(pressed, 2s);
+        std::this_thread::sleep_for(60ms);
+        PushMouse(windowId, SDL_MOUSEBUTTONUP, static_cast<int>(at[0]), static_cast<int>(at[1]));
+        if (!shown)
+            return std::nullopt;
+        return Ms(*shown - pressed);
+    };
+
+    pointAt(*first);
+    for (int i = 0; i < kSelections; ++i) {
+        const std::optional<double> ms = click(*first);
+        watch.WaitForRest(Clock::now());
+        const bool selected = level->GetSelected() == pair->first;
+        if (!ms || selected != (i % 2 == 0))
+            return fail("a click on a free tile did not change its selection");
+        figures.clickMs.push_back(*ms);
+    }
+    // Selected once more, then the partner: the pair's removal.
+    click(*first);
+    pointAt(*second);
+    const Clock::time_point beforeRemoval = Clock::now();
+    const std::optional<double> removal = click(*second);
+    const Clock::time_point rested = watch.WaitForRest(beforeRemoval);
+    if (!removal || !pair->first->IsRemoved())
+        return fail("the pair was not removed");
+    figures.removalMs = *removal;
+    std::vector<Clock::time_point> flight = watch.Since(beforeRemoval);
+    flight.erase(std::remove_if(flight.begin(), flight.end(), [&](Clock::time_point t) { return t > rested; }), flight.end());
+    figures.flightFramesPerSecond = Pace(flight).second;
+
+    // At rest: nothing more is drawn.
+    const Clock::time_point still = Clock::now();
+    std::this_thread::sleep_for(2s);
+    figures.restFrames = watch.Since(still).size();
+    figures.ok = true;
+    engine.Stop(0);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    char folder[] = "/tmp/verdalune-gameframe-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return 2;
+    setenv("XDG_DATA_HOME", folder, 1);
+    const std::filesystem::path content = std::filesystem::path(folder) / "content";
+    std::filesystem::create_directories(content / "Logs");
+    for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
+        const std::string file = entry.path().filename().string();
+        if (file != "intro.wmv" && file != "branding" && file != "Logs")
+            std::filesystem::create_symlink(entry.path(), content / file);
+    }
+    if (chdir(content.c_str()) != 0)
+        return 2;
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i)
+        commandLine += std::string(i > 1 ? " " : "") + argv[i];
+
+    Engine::TextureManager::SuspendOnTexLoad = true;
+    Engine::TextureManager::DefaultAutoSuspend = true;
+    Engine::TextureManager::SharedTickCount() = Platform::GetTickCount();
+    static STATIC_INIT registration(Engine::MyEngine::Instance());
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    engine.SetRenderPeriod(kLoopPeriod);
+    engine.SetUpdatePeriod(kLoopPeriod);
+    engine.SetInputPeriod(kLoopPeriod);
+    Engine::MyEngineInitParams params;
+    params.saveFolderFileSystemType = Engine::FileSystemType::NATIVE;
+    params.commandLine = Engine::ToWideString(commandLine, 0);
+    params.fileSystems.push_back({Engine::FileSystemType::GOB, 0, L"mahjong*.gob", false});
+    if (!engine.Init(params))
+        return 2;
+    Figures figures;
+    {
+        Mahjongg::MahjonggGame game(false);
+        auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
+        Platform::GfxDevice* device = renderer != nullptr ? renderer->GetDevice() : nullptr;
+        std::uint32_t windowId = 0;
+        for (std::uint32_t id = 1; id < 64 && windowId == 0; ++id)
+            windowId = SDL_GetWindowFromID(id) != nullptr ? id : 0;
+        if (device == nullptr || windowId == 0)
+            return 3;
+        const Clock::time_point started = Clock::now();
+        std::thread player(Play, std::ref(engine), std::cref(game), std::ref(*device), windowId, started,
+                           std::ref(figures));
+        engine.Start();
+        player.join();
+    }
+    engine.Release();
+    std::filesystem::remove_all(folder);
+
+    if (!figures.ok) {
+        std::printf("FAILED: %s\n", figures.problem.c_str());
+        return 1;
+    }
+    const double clickMs = Median(figures.clickMs);
+    const bool dealOk = figures.dealGapMs <= kMaxDealGapMs;
+    const bool clickOk = clickMs <= kMaxClickMs && figures.removalMs <= kMaxClickMs;
+    const bool flightOk = figures.flightFramesPerSecond >= kMinFlightFramesPerSecond;
+    const bool restOk = figures.restFrames == 0;
+    std::printf("deal-in: longest gap      %7.1f ms  (%.1f frames/s)  budget %.0f ms  %s\n", figures.dealGapMs,
+                figures.dealFramesPerSecond, kMaxDealGapMs, dealOk ? "ok" : "MISSED");
+    std::printf("click -> selection shown  %7.1f ms  median of", clickMs);
+    for (const double ms : figures.clickMs)
+        std::printf(" %.1f", ms);
+    std::printf("  budget %.0f ms  %s\n", kMaxClickMs, clickMs <= kMaxClickMs ? "ok" : "MISSED");
+    std::printf("click -> pair's removal   %7.1f ms  budget %.0f ms  %s\n", figures.removalMs, kMaxClickMs,
+                figures.removalMs <= kMaxClickMs ? "ok" : "MISSED");
+    std::printf("removal flight            %7.1f frames/s  budget %.0f  %s\n", figures.flightFramesPerSecond,
+                kMinFlightFramesPerSecond, flightOk ? "ok" : "MISSED");
+    std::printf("frames at rest over 2 s   %7zu  %s\n", figures.restFrames, restOk ? "ok" : "MISSED");
+    return dealOk && clickOk && flightOk && restOk ? 0 : 1;
+}

@@ -1,0 +1,223 @@
+// The bundled board in the bundled tile set, drawn on llvmpipe twice: with the hidden parts of
+// the tile bodies cut away, as the game draws, and with every face whole. Both pictures must
+// agree pixel for pixel within rounding.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/rendering/EffectFiles.h"
+#include "engine/engine/rendering/IPostProcessRenderer.h"
+#include "engine/engine/rendering/RenderStates.h"
+#include "engine/engine/resources/NodeFile.h"
+#include "engine/plugins/d3d9/D3D9Renderer.h"
+#include "engine/plugins/d3d9/D3DSprite.h"
+#include "engine/plugins/d3d9/OffscreenDevice.h"
+#include "engine/plugins/d3d9/SpriteDevice.h"
+#include "mahjongg/level/BaseLevel.h"
+#include "mahjongg/level/CameraGUISlot.h"
+#include "mahjongg/level/DrawerWindows.h"
+#include "mahjongg/level/LevelTestData.h"
+#include "mahjongg/level/SteinDrawer.h"
+#include "mahjongg/tiles/LevelDescription.h"
+#include "mahjongg/tiles/MahjonggPropertys.h"
+#include "mahjongg/tiles/MahjonggTyp.h"
+#include "mahjongg/tiles/SteinSet.h"
+#include "mahjongg/tiles/Stein.h"
+#include "platform/gfx/GfxTestSupport.h"
+#include "support/ContentFolder.h"
+
+namespace {
+
+constexpr std::uint32_t kBoardWidth = 640;
+constexpr std::uint32_t kBoardHeight = 480;
+// Interpolated texture coordinates of a cut piece may round a channel differently.
+constexpr int kChannelTolerance = 3;
+
+class BoardCutPixels : public GfxTest::DeviceTest {
+protected:
+    void SetUp() override
+    {
+        D3D9Test::WriteSpriteEffects(m_effects);
+        ASSERT_TRUE(D3D9Test::StartWindowed(m_display, m_renderer));
+        ASSERT_TRUE(D3D9Test::SetWindowedSize(*m_renderer, m_display.GetBaseParams(), kBoardWidth, kBoardHeight));
+        ASSERT_NO_FATAL_FAILURE(D3D9Test::TakeDevice(*m_renderer, m_direct3D, m_device, m_sprite));
+
+        m_options = std::make_shared<Mahjongg::MahjonggPropertys>(*m_renderer);
+        Engine::XML::Node list;
+        ASSERT_TRUE(Engine::XML::NodeFile::Load(list, L"Tiles\\tilesets.lst"));
+        m_options->LoadSteinSets(list);
+        ASSERT_TRUE(m_options->HasActualSteinSet()) << "the bundled tile set (its pictures come from the build)";
+
+        m_level = std::make_unique<LevelTest::TestLevel>(m_description, nullptr, nullptr, m_options, m_renderer.get());
+        Engine::XML::Node board;
+        ASSERT_TRUE(Engine::XML::NodeFile::Load(board, L"Boards\\terraces.brd"));
+        bool hasGoal = false;
+        m_level->LoadBoard(board, m_tiles, hasGoal, true);
+        ASSERT_FALSE(m_tiles.empty());
+        const auto& kinds = m_options->GetActualSteinSet()->GetTyps();
+        Mahjongg::BaseLevel::TileList tileList;
+        for (std::size_t i = 0; i < m_tiles.size(); ++i) {
+            m_tiles[i]->SetTypName(kinds[i % kinds.size()]->GetName());
+            tileList.push_back(m_tiles[i].get());
+        }
+        Mahjongg::BaseLevel::ComputeNeighbours(tileList, 1.25f);
+
+        m_drawer = std::make_shared<Mahjongg::SteinDrawer>(m_tiles, m_places, m_blink, m_options);
+        m_drawer->SetRenderer(m_renderer.get());
+        m_camera = std::make_unique<Mahjongg::CameraGUISlot>(*m_level, m_window, m_options);
+        bool fit = true;
+        bool draw = true;
+        m_camera->AddDrawer(fit, draw, m_drawer);
+        m_camera->FitToBoard();
+
+        m_blend = m_renderer->CreateBlendState().lock();
+        m_blend->renderTarget[0].blendEnable = true;
+        m_blend->renderTarget[0].srcBlend = Engine::BlendFactor::SRC_ALPHA;
+        m_blend->renderTarget[0].destBlend = Engine::BlendFactor::INV_SRC_ALPHA;
+        ASSERT_TRUE(m_renderer->BeginScene());
+        m_renderer->SetBlendState(m_blend);
+    }
+
+    void TearDown() override
+    {
+        m_camera.reset();
+        m_drawer.reset();
+        m_tiles.clear();
+        m_level.reset();
+        if (m_options)
+            m_options->ReleaseTextureManager();
+        m_options.reset();
+        if (m_renderer && m_renderer->GetDevice() != nullptr)
+            m_renderer->EndScene();
+        DeviceTest::TearDown();
+    }
+
+    // Clears to a dark green, draws the board with the cut on or off and reads the target back.
+    std::vector<std::uint8_t> Draw(bool cut)
+    {
+        m_drawer->SetCutHidden(cut);
+        Engine::ClearRequest clear;
+        clear.clearColor = true;
+        clear.color[1] = 0.3f;
+        clear.color[3] = 1.0f;
+        m_renderer->Clear(clear);
+        m_drawer->Draw();
+        m_sprite->Flush();
+        Platform::GfxSurface* target = nullptr;
+        EXPECT_EQ(m_device->GetRenderTarget(0, &target), Platform::D3D_OK);
+        if (target == nullptr)
+            return {};
+        std::vector<std::uint8_t> pixels = ReadTarget(target);
+        target->Release();
+        return pixels;
+    }
+
+    // The pixels the drawn pieces cover, over the whole board.
+    double PieceArea() const
+    {
+        double area = 0.0;
+        for (const Mahjongg::SteinDrawer::Piece& piece : m_drawer->GetPieces()) {
+            const Engine::QUAD<float> quad = piece.quad.GetQuad();
+            area += static_cast<double>(quad.GetEdgeLength(0)) * quad.GetEdgeLength(1);
+        }
+        return area;
+    }
+
+    // The tile halfway from its place to one turned, lifted and faded as given.
+    static void HalfwayTo(Mahjongg::Stein& tile, float rotation, float lift, float alpha)
+    {
+        Mahjongg::Stein::Chain& chain = tile.GetChain();
+        const Mahjongg::PosRotEbene from = tile.GetFinalPose();
+        Mahjongg::PosRotEbene to = from;
+        to.rotation = rotation;
+        to.ebene += lift;
+        to.alpha = alpha;
+        chain.ClearKeys();
+        chain.AddKey(from, 1.0f, true);
+        chain.AddKey(to, 1.0f, true);
+        chain.SetTime(0.5f);
+    }
+
+    Mahjongg::Stein& TopTile() const
+    {
+        return **std::max_element(m_tiles.begin(), m_tiles.end(), [](const auto& a, const auto& b) {
+            return a->GetFinalPose().ebene < b->GetFinalPose().ebene;
+        });
+    }
+
+    TestSupport::ContentFolder m_content{0};
+    TestSupport::EffectFiles m_effects;
+    Engine::Display m_display;
+    std::shared_ptr<D3D9::D3D9Renderer> m_renderer;
+    D3D9::D3DSprite* m_sprite = nullptr;
+    std::shared_ptr<Engine::BlendState> m_blend;
+    std::shared_ptr<Mahjongg::MahjonggPropertys> m_options;
+    Mahjongg::LevelDescription m_description;
+    std::unique_ptr<LevelTest::TestLevel> m_level;
+    Mahjongg::BaseLevel::Tiles m_tiles;
+    Mahjongg::SteinDrawer::Places m_places;
+    std::atomic<float> m_blink{0.0f};
+    std::shared_ptr<LevelTest::PixelWindow> m_window = std::make_shared<LevelTest::PixelWindow>(kBoardWidth, kBoardHeight);
+    std::shared_ptr<Mahjongg::SteinDrawer> m_drawer;
+    std::unique_ptr<Mahjongg::CameraGUISlot> m_camera;
+};
+
+TEST_F(BoardCutPixels, TheCutBoardLooksLikeTheWholeSlices)
+{
+    struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"at rest", [] {}},
+        {"blocked tiles tinted", [&] { m_options->GetSettings().showNotMoveable = true; }},
+        {"a selection", [&] { TopTile().SetSelected(true); }},
+        {"a hint", [&] {
+             m_tiles.front()->SetHinted(true);
+             m_blink = 0.7f;
+         }},
+        {"a reversed tile", [&] { m_tiles[m_tiles.size() / 2]->SetReversed(true); }},
+        {"a tile halfway through a turn and a lift", [&] { HalfwayTo(*m_tiles.back(), 40.0f, 1.0f, 1.0f); }},
+        {"a tile fading out", [&] { HalfwayTo(TopTile(), 0.0f, 0.0f, 0.0f); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        m_drawer->SetDirty();
+        const std::vector<std::uint8_t> whole = Draw(false);
+        const double wholeArea = PieceArea();
+        const std::vector<std::uint8_t> cut = Draw(true);
+        const double cutArea = PieceArea();
+        ASSERT_EQ(whole.size(), cut.size());
+        ASSERT_EQ(whole.size(), std::size_t{kBoardWidth} * kBoardHeight * 4);
+        EXPECT_LT(cutArea, wholeArea / 2.0) << "the bodies' hidden parts are not drawn";
+
+        std::size_t differ = 0;
+        std::size_t board = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < whole.size(); i += 4) {
+            int most = 0;
+            for (std::size_t channel = 0; channel < 3; ++channel)
+                most = std::max(most, std::abs(int{whole[i + channel]} - int{cut[i + channel]}));
+            worst = std::max(worst, most);
+            differ += most > kChannelTolerance ? 1 : 0;
+            board += Pixel(whole, kBoardWidth, static_cast<std::uint32_t>(i / 4 % kBoardWidth),
+                           static_cast<std::uint32_t>(i / 4 / kBoardWidth)) !=
+                             Pixel(whole, kBoardWidth, 0, 0)
+                         ? 1
+                         : 0;
+        }
+        EXPECT_EQ(differ, 0u) << "largest difference " << worst;
+        EXPECT_GT(board, std::size_t{kBoardWidth} * kBoardHeight / 4) << "the board fills the window";
+    }
+}
+
+} // namespace
