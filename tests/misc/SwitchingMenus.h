@@ -1,8 +1,10 @@
 #pragma once
 // A menu manager that only switches: any name becomes the active menu, and the change is told.
 
+#include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "misc/BaseMenuManager.h"
 
@@ -21,6 +23,10 @@ public:
         SignalMenuChanged.emit(name, old);
     }
     std::wstring GetActiveMenuName() const override { return active; }
+    bool HasMenu(const std::wstring&) const override { return true; }
+    void ActivateMenu(const std::wstring&, const double&) override {}
+    void DeactivateMenu(const std::wstring&, const double&) override {}
+    std::wstring UndoLastActiveMenu(std::int32_t, std::vector<std::wstring>, const double&) override { return active; }
 
     std::wstring active;
 };

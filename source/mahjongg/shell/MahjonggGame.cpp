@@ -1,7 +1,10 @@
 #include "mahjongg/shell/MahjonggGame.h"
 
+#include <mutex>
 #include <span>
 
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/TimerSlot.h"
@@ -19,12 +22,14 @@
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/TextureManager.h"
+#include "engine/engine/resources/FileSortFlags.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/sound/ISound.h"
 #include "engine/engine/text/FontManager.h"
 #include "engine/engine/text/TextManager.h"
+#include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
 #include "mahjongg/shell/WidgetsScreen.h"
@@ -37,6 +42,9 @@
 
 namespace Mahjongg {
 namespace {
+
+constinit Engine::LogSource s_log(L"MahjonggGame", L"GAME");
+
 
 // Textures the game keeps at hand whatever their idle time.
 constexpr std::uint32_t kNeverIdleSlot = 30;
@@ -149,9 +157,13 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     LoadCursor(engine);
     if (!carryOn(0.5f))
         return;
-    LoadGUI(engine);
+    // The game's screens come with its menu files; the developers' test screens and content
+    // without menus are loaded by hand.
+    if (m_testScreen || !LoadMenus(engine))
+        LoadGUI(engine);
     if (LoadingStopped())
         return;
+    ConnectWidgets(engine);
     // The deformed windows share one matrix texture; the game makes it unless the GUI already has.
     if (!Engine::FFD::GetSharedMatrixTexture())
         Engine::FFD::CreateSharedMatrixTexture(kSharedMatrixTextureSize, kSharedMatrixTextureSize);
@@ -180,7 +192,10 @@ void MahjonggGame::LoadLevelCategories()
             categories->SetProfilManager(m_profilManager);
         m_levelCategories[static_cast<std::size_t>(type)] = std::move(categories);
     }
-    if (!m_testScreen && !LoadingStopped())
+    // With menus the board screen starts the level; without, the game opens on it.
+    if (m_menuManager)
+        m_categoryFile = std::make_unique<Engine::XML::Node>(std::move(root));
+    else if (!m_testScreen && !LoadingStopped())
         StartFirstLevel(root);
 }
 
@@ -253,9 +268,47 @@ void MahjonggGame::LoadGUI(Engine::MyEngine& engine)
             options->BlendToAnimGoal(shown);
         }
     }
+}
+
+bool MahjonggGame::LoadMenus(Engine::MyEngine& engine)
+{
+    if (Engine::FileSystems::Instance().FindFiles(L"menu*.mnu", 0).empty())
+        return false;
+    Engine::GUISystem& gui = *engine.GetGUISystem();
+    gui.SetSprite(m_renderer->GetSprite());
+    m_menuManager = std::make_shared<Menues::MenuManager>(&gui);
+    // Before the files: the first screen a file activates is a change like any other.
+    m_menuManager->SignalMenuChanged.connect(this, &MahjonggGame::onMenuChanged, SigSlot::kDefaultPriority);
+    m_menuManager->SignalMenuEvent.connect(this, &MahjonggGame::onMenuEvent, SigSlot::kDefaultPriority);
+    m_menuManager->LoadFiles(L"menu*.mnu", Engine::FileSortFlags::DEFAULT);
+    m_musicManager->SetMenuManager(m_menuManager);
+    return true;
+}
+
+void MahjonggGame::ConnectWidgets(Engine::MyEngine& engine)
+{
     auto widgets = std::make_unique<WidgetsScreen>();
-    if (widgets->Connect(gui))
+    if (widgets->Connect(*engine.GetGUISystem()))
         m_widgetsScreen = std::move(widgets);
+}
+
+int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
+{
+    if (now == L"INGAME" && !m_levelStarter)
+        m_levelRequested = true;
+    return 0;
+}
+
+int MahjonggGame::onMenuEvent(const std::wstring& event)
+{
+    if (event == L"EXIT") {
+        Engine::MyEngine::Instance().Stop(0);
+        return 0;
+    }
+    if (s_log.IsEnabled(Engine::LogSeverity::DBG, Engine::LogLevel::L0))
+        Engine::Log(s_log, Engine::LogSeverity::DBG, Engine::LogLevel::L0).Get()
+            << "Mahjongg::MahjonggGame::onMenuEvent" << " " << event;
+    return 0;
 }
 
 void MahjonggGame::LoadInputControls(Engine::MyEngine& engine)
@@ -307,6 +360,8 @@ MahjonggGame::~MahjonggGame()
     // Writes the profile file.
     m_profilManager.reset();
     m_musicManager.reset();
+    // Its menus hold windows of the GUI system and triggers registered with the input.
+    m_menuManager.reset();
     // The GUI system may outlive the game; the sprite batch it was given is the renderer's.
     Engine::MyEngine::Instance().GetGUISystem()->SetSprite(nullptr);
     if (m_suspendTimer)
@@ -350,7 +405,18 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
     engine.GetSound()->Update(step);
     engine.GetGUISystem()->Update(timer);
+    if (m_menuManager) {
+        // Every entry into the menus takes the input lock, then the GUI's frame lock, as the
+        // input step does when a control reaches a menu trigger.
+        const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
+        const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
+        m_menuManager->Update(timer.GetDelta());
+    }
     m_musicManager->Update(step);
+    if (m_levelRequested && m_categoryFile) {
+        m_levelRequested = false;
+        StartFirstLevel(*m_categoryFile);
+    }
     if (m_levelStarter)
         m_levelStarter->Update(timer.GetDelta());
     return 0;

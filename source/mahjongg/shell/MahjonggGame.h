@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/resources/PlayerFile.h"
@@ -33,6 +34,10 @@ template <class Profil>
 class TutorialSwitch;
 template <class Profil>
 class VolumeSlider;
+}
+
+namespace Menues {
+class MenuManager;
 }
 
 namespace Mahjongg {
@@ -78,8 +83,13 @@ public:
     // Both return 0, so the emission goes on.
     int onRender(Engine::Timer& timer);
     // The sound back-end's update with the update timer's step, the default GUI system's, the
-    // menu music's, then the running level's.
+    // menus', the menu music's, then the running level's (built first when the board screen
+    // was entered).
     int onUpdate(Engine::Timer& timer);
+    // The first entry into the board screen "INGAME" starts the first level at the next update.
+    int onMenuChanged(const std::wstring& now, const std::wstring& old);
+    // "EXIT" ends the game; the other events wait for the screens that answer them.
+    int onMenuEvent(const std::wstring& event);
     // The "SUSPEND" slot of the update timer, on real time: refreshes the shared tick count and
     // asks every auto-suspending texture to check its idle time, unless the process lagged by a
     // second or more. Suspending frees device textures, so with the loops on workers the check
@@ -108,6 +118,11 @@ private:
     // "gui\widgets.gui", or "gui\panels.gui" with "-TESTSCREEN PANELS"). The options screen
     // "gui\options.gui" comes last, hidden; "-TESTSCREEN OPTIONS" shows it over the test screen.
     void LoadGUI(Engine::MyEngine& engine);
+    // Every "menu*.mnu" into the menu manager, which loads the GUI files they name and shows the
+    // first screen; false, with no manager, when there is none.
+    bool LoadMenus(Engine::MyEngine& engine);
+    // The developers' test screens' widgets, when their windows are there.
+    void ConnectWidgets(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls.
     static void LoadInputControls(Engine::MyEngine& engine);
     // "cursor.cur" into the cursor, after the controls whose names its actions use.
@@ -167,6 +182,11 @@ private:
     std::shared_ptr<std::atomic<bool>> m_textureCheckWaits = std::make_shared<std::atomic<bool>>(false);
     // The running level and the board screen's input; none on the test screens.
     std::unique_ptr<LevelStarter> m_levelStarter;
+    std::shared_ptr<Menues::MenuManager> m_menuManager;
+    // The level category file, kept for the level the board screen starts.
+    std::unique_ptr<Engine::XML::Node> m_categoryFile;
+    // Set by the first entry into the board screen; the update step starts the level.
+    bool m_levelRequested = false;
     // "music.msc"; follows the menus once they exist.
     std::shared_ptr<Misc::MusicManager> m_musicManager;
     // The test screens' wiring; none when they are not loaded.

@@ -255,6 +255,8 @@ public:
     // A further search every window must pass to take the cursor (none for an empty pointer);
     // the focus is checked again at once.
     void AddUserFocusFilter(const std::shared_ptr<GUIWindowSearch>& search);
+    // Drops every such search; the focus is checked again at once.
+    void ClearUserFocusFilters();
     // Keyboard and controller navigation; each sets the input window and says whether it did.
     // A candidate qualifies when more than limit of it is visible. StepInputWindow goes to the
     // next (order) or previous qualifying candidate in path order, sub-windows before their

@@ -427,6 +427,13 @@ void GUISystem::AddUserFocusFilter(const std::shared_ptr<GUIWindowSearch>& searc
     focusCheck();
 }
 
+void GUISystem::ClearUserFocusFilters()
+{
+    ClearInputFilters();
+    SetFocusCheckPending();
+    focusCheck();
+}
+
 void GUISystem::BringInputWindowForward()
 {
     // Moved behind its parent's other children only when it may come to the front; the

@@ -147,6 +147,11 @@ public:
     float GetBlendProgress() const { return m_blendProgress; }
     std::int32_t GetStencilLevel() const { return m_stencilLevel; }
     bool IsShown() const { return m_shown; }
+    // -1 while awake. A positive countdown runs down with the window's update and stops at 0;
+    // at 0 the window skips its update (a screen that has blended out sleeps). Set and read on
+    // the update step.
+    float GetSleepCountdown() const { return m_sleepCountdown; }
+    void SetSleepCountdown(float seconds) { m_sleepCountdown = seconds; }
     bool IsFrozen() const { return m_frozen; }
     const std::vector<std::shared_ptr<GUIWindowAnimator>>& GetAnimators() const { return m_animators; }
 
@@ -535,6 +540,7 @@ private:
     std::weak_ptr<GUIWindow> m_self;
     std::vector<AnimGoalRequest> m_delayed;
     bool m_shown = true;
+    float m_sleepCountdown = -1.0f;
     bool m_frozen = false;
     std::wstring m_visibleCueName;
     std::optional<double> m_lastMarkFactor;

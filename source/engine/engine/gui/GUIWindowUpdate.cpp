@@ -54,6 +54,11 @@ void GUIWindow::Update(const TimeMeasure& timer, const bool& parentShown)
     const auto dt = static_cast<float>(step);
     const auto dtReal = static_cast<float>(realStep);
 
+    if (m_sleepCountdown > 0.0f)
+        m_sleepCountdown = std::max(m_sleepCountdown - dt, 0.0f);
+    if (m_sleepCountdown == 0.0f)
+        return;
+
     m_shown = parentShown && IsVisible();
     if (!m_shown) {
         float& hidden = m_state.hiddenUpdateTime;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -32,10 +33,15 @@ public:
     // A list reused for the next event of a pass takes that event's name.
     void SetName(const std::wstring& name);
 
+    // Set by a receiver whose state the event changed (a menu trigger); false at first.
+    bool IsChanged() const { return m_changed.load(std::memory_order_acquire); }
+    void SetChanged(bool changed) { m_changed.store(changed, std::memory_order_release); }
+
 private:
     mutable std::mutex m_lock;
     std::wstring m_name;
     std::map<std::wstring, std::uint32_t, std::less<>> m_counts;
+    std::atomic<bool> m_changed{false};
 };
 
 } // namespace Engine

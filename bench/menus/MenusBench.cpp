@@ -1,0 +1,159 @@
+// The menu manager's own work, on a GUI system without a renderer:
+//   - LoadFiles of a menu file the size of the game's (20 menus, each with a GUI of two
+//     sub-GUIs, prefab goals and GUIs) and the GUI file it names (80 windows), read from memory:
+//     budget 20 ms;
+//   - SetActiveMenu between two screens of 40 windows each, at speed 1 (every window blends):
+//     budget 100 us;
+//   - MenuManager::Update over 20 menus while a change is pending on the screens: budget 20 us;
+//   - one menu update checking 300 armed click triggers in a new input frame: budget 50 us;
+//   - a click through a trigger to an action whose three children play a sound, throw an event
+//     and change the screen: budget 200 us.
+// Medians of rounds, wall time.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/input/InputFrameCounter.h"
+#include "engine/engine/resources/FileSystems.h"
+#include "engine/engine/resources/MemoryFileSystem.h"
+#include "engine/engine/resources/NodeFile.h"
+#include "mahjongg/menus/MenuManager.h"
+#include "support/Measure.h"
+
+namespace {
+
+constexpr int kScreenWindows = 40;
+constexpr int kMenus = 20;
+constexpr double kLoadBudgetMs = 20.0;
+constexpr double kSwitchBudgetUs = 100.0;
+constexpr double kUpdateBudgetUs = 20.0;
+constexpr int kTriggers = 300;
+constexpr double kTriggersBudgetUs = 50.0;
+constexpr double kClickBudgetUs = 200.0;
+
+std::wstring WindowName(int screen, int i)
+{
+    return L"S" + std::to_wstring(screen) + L"_W" + std::to_wstring(i);
+}
+
+std::wstring GUIFile()
+{
+    std::wstring file = L"<GUI>";
+    for (int screen = 0; screen < 2; ++screen) {
+        for (int i = 0; i < kScreenWindows; ++i) {
+            file += L"<WINDOW NAME=\"" + WindowName(screen, i) +
+                    L"\"><WINDOW_PARAMS><SHAPE_GOALS><SHAPE_GOAL NAME=\"P\"><RELATIV L=\"0.1\" T=\"0.1\" R=\"0.9\" "
+                    L"B=\"0.9\"/></SHAPE_GOAL></SHAPE_GOALS><ANIM_GOALS><ANIM_GOAL NAME=\"ANI_NORMAL\" SHAPE=\"P\" "
+                    L"SPEED=\"2\"/><ANIM_GOAL NAME=\"ANI_OFF\" SHAPE=\"P\" SPEED=\"4\"/></ANIM_GOALS></WINDOW_PARAMS>"
+                    L"</WINDOW>";
+        }
+    }
+    return file + L"</GUI>";
+}
+
+// The first half of a screen's windows fade in first, the rest after them.
+std::wstring ScreenGUI(int screen)
+{
+    std::wstring first;
+    std::wstring second;
+    for (int i = 0; i < kScreenWindows; ++i)
+        (i < kScreenWindows / 2 ? first : second) += L"\"|" + WindowName(screen, i) + L"|\"";
+    return L"<GUI PREFAB=\"SCREEN\"><GUI PREFAB=\"SCREEN\"><GUIWINDOWS>" + first +
+           L"</GUIWINDOWS></GUI><GUI PREFAB=\"SCREEN\"><GUIWINDOWS>" + second +
+           L"</GUIWINDOWS><GUI_GOAL PREFAB=\"IN_LATE\"/></GUI></GUI>";
+}
+
+std::wstring MenuFile()
+{
+    std::wstring file =
+        L"<MENUS DEFAULT_SPEED=\"1.5\"><GUI_FILE FILE=\"bench.gui\"/><PREFAB><GUI_GOALS>"
+        L"<GUI_GOAL NAME=\"IN\" ALIAS=\"IN\" ANIM_GOAL=\"ANI_NORMAL\"/><GUI_GOAL NAME=\"OUT\" ALIAS=\"OUT\" "
+        L"ANIM_GOAL=\"ANI_OFF\"/><GUI_GOAL NAME=\"IN_LATE\" ALIAS=\"IN\" ANIM_GOAL=\"ANI_NORMAL\" DELAY=\"0.2\" "
+        L"DELAY_TYPE=\"CHILDS_FINISHED\"/></GUI_GOALS><GUIS><GUI NAME=\"SCREEN\" DEFAULT_GOAL_ACTIVATE=\"IN\" "
+        L"DEFAULT_GOAL_DEACTIVATE=\"OUT\"><GUI_GOAL PREFAB=\"IN\"/><GUI_GOAL PREFAB=\"OUT\"/></GUI></GUIS></PREFAB>";
+    for (int menu = 0; menu < kMenus; ++menu)
+        file += L"<MENU NAME=\"M" + std::to_wstring(menu) + L"\">" + ScreenGUI(menu % 2) + L"</MENU>";
+    return file + L"</MENUS>";
+}
+
+// A menu with 300 actions armed on click triggers over the first screen's windows, and a menu
+// whose one button changes to it through three children.
+std::wstring ActionFile()
+{
+    std::wstring file = L"<MENUS><MENU NAME=\"ARMED\">";
+    for (int i = 0; i < kTriggers; ++i) {
+        file += L"<MENU_ACTION><TRIGGER MODE=\"GUI_ACTION1\"><GUIWINDOWS>\"|" + WindowName(0, i % kScreenWindows) +
+                L"|\"</GUIWINDOWS></TRIGGER><ACTION_CHILD TYPE=\"THROW_EVENT\" EVENT_NAME=\"E\"/></MENU_ACTION>";
+    }
+    file += L"</MENU><MENU NAME=\"BUTTON\"><MENU_ACTION><TRIGGER MODE=\"GUI_ACTION1\"><GUIWINDOWS>\"|" +
+            WindowName(1, 0) + L"|\"</GUIWINDOWS></TRIGGER><ACTION_CHILD TYPE=\"PLAY_SOUND\" SOUND=\"KLICK\"/>"
+            L"<ACTION_CHILD TYPE=\"THROW_EVENT\" EVENT_NAME=\"PRESSED\"/><ACTION_CHILD MENU=\"M0\"/></MENU_ACTION></MENU>";
+    return file + L"</MENUS>";
+}
+
+// The files are plain ASCII: read as UTF-8.
+CoreTest::Bytes Ascii(const std::wstring& text)
+{
+    CoreTest::Bytes bytes;
+    bytes.reserve(text.size());
+    for (const wchar_t c : text)
+        bytes.push_back(static_cast<std::uint8_t>(c));
+    return bytes;
+}
+
+} // namespace
+
+int main()
+{
+    const auto files = CoreTest::MemoryFileSystem::Make(
+        -1000, {{L"bench.gui", Ascii(GUIFile())}, {L"menu_bench.mnu", Ascii(MenuFile())}});
+    Engine::FileSystems::Instance().Add(files);
+
+    // Each round reads into a GUI system and a manager of its own.
+    const double loadUs = BenchSupport::MedianUs(9, [] {
+        Engine::GUISystem gui;
+        Menues::MenuManager manager(&gui);
+        manager.LoadFiles(L"menu_bench.mnu", 21);
+    });
+
+    Engine::GUISystem gui;
+    Menues::MenuManager manager(&gui);
+    manager.LoadFiles(L"menu_bench.mnu", 21);
+    std::printf("menus: %zu menus, %zu windows\n", manager.GetAll().size(), gui.GetWindows().size());
+    int next = 0;
+    const double switchUs = BenchSupport::MedianUs(201, [&manager, &next] {
+        manager.SetActiveMenu(L"M" + std::to_wstring(next++ % 2), 1.0);
+    });
+    manager.SetActiveMenu(L"M1", 1.0);
+    const double updateUs = BenchSupport::MedianUs(201, [&manager] { manager.Update(0.001); });
+
+    Engine::XML::Node actions;
+    Engine::XML::NodeFile::Deserialize(actions, ActionFile());
+    manager.Load(actions);
+    manager.ActivateMenu(L"ARMED", 0.0);
+    const double triggersUs = BenchSupport::MedianUs(201, [&manager] {
+        ++Engine::InputFrameCounter;
+        manager.Update(0.001);
+    });
+    const auto button = gui.FindWindow(WindowName(1, 0));
+    const double clickUs = BenchSupport::MedianUs(101, [&manager, &button] {
+        manager.SetActiveMenu(L"BUTTON", 0.0);
+        ++Engine::InputFrameCounter;
+        button->sigClick.emit(button.get(), Engine::CursorAction::ACTION1);
+    });
+    Engine::FileSystems::Instance().Remove(files);
+
+    bool ok = BenchSupport::ReportBudget("menus", "LoadFiles of 20 menus and 80 windows", loadUs / 1000.0,
+                                         kLoadBudgetMs, "ms");
+    ok = BenchSupport::ReportBudget("menus", "SetActiveMenu between two 40-window screens", switchUs,
+                                    kSwitchBudgetUs) && ok;
+    ok = BenchSupport::ReportBudget("menus", "Update of 20 menus with changes pending", updateUs, kUpdateBudgetUs) && ok;
+    ok = BenchSupport::ReportBudget("menus", "update checking 300 armed triggers", triggersUs, kTriggersBudgetUs) && ok;
+    ok = BenchSupport::ReportBudget("menus", "click to an action of three children and a screen change", clickUs,
+                                    kClickBudgetUs) && ok;
+    return ok ? 0 : 1;
+}
