@@ -117,7 +117,8 @@ TEST(ActionChildTest, TheFactoryTakesTheExactTypeAndAPrefabOnlyOfItsKind)
     };
     for (const auto& [keys, kind] : kinds) {
         const auto child = make(keys);
-        EXPECT_EQ(std::string(typeid(*child).name()), kind->name()) << keys.size();
+        const IMenuActionChild& made = *child;
+        EXPECT_EQ(std::string(typeid(made).name()), kind->name()) << keys.size();
     }
 
     const auto copy = std::dynamic_pointer_cast<Menues::PlaySoundActionChild>(make(L"TYPE=\"PLAY_SOUND\" PREFAB=\"KLICK\""));

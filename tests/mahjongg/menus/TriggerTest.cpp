@@ -200,7 +200,8 @@ TEST(TriggerTest, TheFactoryTakesTheExactTypeAndATogglesListsComeFromItsCombos)
     MenuScreen screen;
     const auto kind = [&screen](const std::wstring& type) {
         const auto made = MenuTriggerConstraint::CreateFromNode(screen.manager.get(), Parse(L"<TRIGGER " + type + L"/>"));
-        return std::string(typeid(*made).name());
+        const MenuTriggerConstraint& object = *made;
+        return std::string(typeid(object).name());
     };
     const std::string base = typeid(Menues::BaseMenuTriggerConstraint).name();
     EXPECT_EQ(kind(L"TYPE=\"NULL\""), typeid(Menues::NullMenuTriggerConstraint).name());
