@@ -83,7 +83,9 @@ std::string ErrorLines(const std::string& log)
 // player's game options.
 void ExpectStopsEndTheStart(const StartPhase& phase, const std::vector<StartStop>& stops)
 {
-    const std::string playersOptions = "the player's own options, never written over unread";
+    // A whole options file (a stop that comes after the loading read it must find nothing wrong
+    // with it), which no save of the game writes.
+    const std::string playersOptions = "<PROPERTYS NOTE=\"the player's own options, never written over unread\"/>\n";
     std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
     std::vector<std::future<int>> exitValues;
     for (const StartStop& stop : stops) {
@@ -117,7 +119,8 @@ void ExpectStopsEndTheStart(const StartPhase& phase, const std::vector<StartStop
 
 TEST(StopDuringStart, DuringTheIntro)
 {
-    ExpectStopsEndTheStart({{"intro.wmv"}, "Misc::Video::Play intro.wmv: 0 frames shown, the window was closed"},
+    // The clip may show its first picture before the window's first look at its messages.
+    ExpectStopsEndTheStart({{"intro.wmv"}, "frames shown, the window was closed"},
                            {{"quit message", "0 QUIT 5\n", false, 5}, {"window closed", "0 CLOSE\n", false, 0}});
 }
 
