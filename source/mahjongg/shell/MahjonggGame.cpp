@@ -415,6 +415,10 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
     m_musicManager->Update(step);
     if (m_levelRequested && m_categoryFile) {
         m_levelRequested = false;
+        // The render step draws the board window while the level comes into it: the level is
+        // built under the locks its steps take.
+        const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
+        const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
         StartFirstLevel(*m_categoryFile);
     }
     if (m_levelStarter)
