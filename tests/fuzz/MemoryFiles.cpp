@@ -35,6 +35,7 @@ MemoryFiles::MemoryFiles(bool writable) : IFileSystem(MemoryInfo(writable)) {}
 
 bool MemoryFiles::FindFiles(const std::wstring& pattern, std::vector<Engine::FileSystems::FileEntry>& entries)
 {
+    const std::lock_guard lock(m_lock);
     bool found = false;
     for (const auto& [name, bytes] : m_files) {
         if (pattern == L"*" || Engine::ToUpper(pattern) == name) {
@@ -47,11 +48,13 @@ bool MemoryFiles::FindFiles(const std::wstring& pattern, std::vector<Engine::Fil
 
 bool MemoryFiles::Exists(const std::wstring& name)
 {
+    const std::lock_guard lock(m_lock);
     return m_files.contains(Engine::ToUpper(name));
 }
 
 bool MemoryFiles::GetFile(Engine::FilePtr& file, const std::wstring& name)
 {
+    const std::lock_guard lock(m_lock);
     const auto found = m_files.find(Engine::ToUpper(name));
     if (found == m_files.end())
         return false;
@@ -75,6 +78,7 @@ bool MemoryFiles::SetFile(Engine::FilePtr& file)
 
 bool MemoryFiles::MoveFile(const std::wstring& name, const std::wstring& newName)
 {
+    const std::lock_guard lock(m_lock);
     const auto found = m_files.find(Engine::ToUpper(name));
     if (!IsWritable() || found == m_files.end() || m_files.contains(Engine::ToUpper(newName)))
         return false;
@@ -86,6 +90,7 @@ bool MemoryFiles::MoveFile(const std::wstring& name, const std::wstring& newName
 
 std::shared_ptr<const std::vector<std::uint8_t>> MemoryFiles::Find(const std::wstring& name) const
 {
+    const std::lock_guard lock(m_lock);
     const auto found = m_files.find(Engine::ToUpper(name));
     return found == m_files.end() ? nullptr : found->second;
 }
@@ -100,8 +105,15 @@ Engine::FileSystems::FileSystemList MemoryFiles::CreateList(const Engine::FileSy
     return {};
 }
 
+std::vector<std::wstring> MemoryFiles::Opened() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_opened;
+}
+
 void MemoryFiles::Put(const std::wstring& name, std::vector<std::uint8_t> bytes)
 {
+    const std::lock_guard lock(m_lock);
     m_files[Engine::ToUpper(name)] = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
 }
 

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,9 +40,11 @@ public:
     // The bytes held under the name; null when none are.
     std::shared_ptr<const std::vector<std::uint8_t>> Find(const std::wstring& name) const;
     // Upper-case names, in the order GetFile opened them.
-    const std::vector<std::wstring>& Opened() const { return m_opened; }
+    std::vector<std::wstring> Opened() const;
 
 private:
+    // Readers open files from pool threads (the texture lists' loaders).
+    mutable std::mutex m_lock;
     // Upper-case name to contents; a held file never changes, so handles stay valid.
     std::map<std::wstring, std::shared_ptr<const std::vector<std::uint8_t>>> m_files;
     std::vector<std::wstring> m_opened;
