@@ -1,19 +1,12 @@
 #include "misc/BaseProfilManager.h"
 
-#include <atomic>
-
 #include "engine/engine/foundation/Attribute.h"
 
 namespace Misc {
 
-namespace {
-
-std::atomic<bool> s_saveCompressed{false};
-
-} // namespace
-
-BaseProfilManager::BaseProfilManager()
+BaseProfilManager::BaseProfilManager(bool saveCompressed)
     : m_globalVariables(L"VARIABLES")
+    , m_saveCompressed(saveCompressed)
 {
 }
 
@@ -23,14 +16,7 @@ void BaseProfilManager::LoadConfig(const Engine::XML::Node& root)
 {
     if (const Engine::XML::Node* variables = root.GetChild(L"VARIABLES"))
         m_globalVariables = *variables;
-    bool compressed = false;
-    if (root.GetAttribute(compressed, L"SAVE_COMPRESSED"))
-        s_saveCompressed = compressed;
-}
-
-bool BaseProfilManager::IsSaveCompressed()
-{
-    return s_saveCompressed;
+    root.GetAttribute(m_saveCompressed, L"SAVE_COMPRESSED");
 }
 
 } // namespace Misc

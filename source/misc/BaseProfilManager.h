@@ -12,7 +12,7 @@ class BaseProfil;
 
 // What every profile manager offers whatever its profile type: its signals, a global data node
 // "VARIABLES" for state that belongs to the installation rather than to one player, and the
-// process-wide switch that writes the profile file compressed.
+// switch that writes its profile file compressed. The reader takes either form.
 class BaseProfilManager {
 public:
     using ProfilPtr = std::shared_ptr<BaseProfil>;
@@ -26,7 +26,7 @@ public:
     // The name of a profile just added.
     SigSlot::signal1<const std::wstring&> ProfilAdded;
 
-    BaseProfilManager();
+    explicit BaseProfilManager(bool saveCompressed = false);
     virtual ~BaseProfilManager();
     BaseProfilManager(const BaseProfilManager&) = delete;
     BaseProfilManager& operator=(const BaseProfilManager&) = delete;
@@ -34,17 +34,19 @@ public:
     virtual ProfilPtr GetActiveProfil() const = 0;
 
     // From the profile file's root: the first "VARIABLES" becomes the global data node, and an
-    // attribute "SAVE_COMPRESSED" ("1" or "0") sets the compressed switch. The file writer
-    // never writes that attribute: only a hand-edited file turns compression on.
+    // attribute "SAVE_COMPRESSED" ("1" or "0") sets the compressed switch over the constructor's.
+    // The file writer never writes that attribute: only a hand-edited file sets it.
     void LoadConfig(const Engine::XML::Node& root);
 
     Engine::XML::Node& GetGlobalVariables() { return m_globalVariables; }
     const Engine::XML::Node& GetGlobalVariables() const { return m_globalVariables; }
 
-    static bool IsSaveCompressed();
+    bool IsSaveCompressed() const { return m_saveCompressed; }
 
 private:
     Engine::XML::Node m_globalVariables;
+    // Each manager its own: one manager's file never decides how another's is written.
+    bool m_saveCompressed;
 };
 
 } // namespace Misc

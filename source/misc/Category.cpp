@@ -88,6 +88,30 @@ std::vector<Category::Ptr> Category::GetSubCategoriesByVarName(const std::wstrin
     return found;
 }
 
+namespace {
+
+std::vector<std::shared_ptr<BaseCategoryItem>> ItemsOf(const std::vector<Category::Ptr>& categories)
+{
+    std::vector<std::shared_ptr<BaseCategoryItem>> items;
+    items.reserve(categories.size());
+    for (const Category::Ptr& category : categories)
+        if (category->GetItem())
+            items.push_back(category->GetItem());
+    return items;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<BaseCategoryItem>> Category::GetLinkedItemsByCategory(const std::wstring& name) const
+{
+    return ItemsOf(GetSubCategoriesByVarName(name));
+}
+
+std::vector<std::shared_ptr<BaseCategoryItem>> Category::GetAllLinkedItems(bool recursive) const
+{
+    return ItemsOf(GetAllSubCategories(recursive));
+}
+
 std::vector<Category::Ptr> Category::GetActivePath() const
 {
     std::vector<Ptr> path;

@@ -64,6 +64,10 @@ public:
     // Every category read from a child node with that tag: the sub-categories of this category
     // and of every descendant (breadth first) whose variable name is the name.
     std::vector<Ptr> GetSubCategoriesByVarName(const std::wstring& name) const;
+    // The items of those categories, in the same order; categories without an item add none.
+    std::vector<std::shared_ptr<BaseCategoryItem>> GetLinkedItemsByCategory(const std::wstring& name) const;
+    // The items of GetAllSubCategories, in its order; categories without an item add none.
+    std::vector<std::shared_ptr<BaseCategoryItem>> GetAllLinkedItems(bool recursive) const;
     // The active child, its active child and so on; this category is not part of it.
     std::vector<Ptr> GetActivePath() const;
     // The last category of the active path; empty without an active child.

@@ -51,8 +51,9 @@ std::shared_ptr<Engine::IFileSystem> SaveFolder()
 } // namespace
 
 template <class T>
-ProfilManager<T>::ProfilManager(std::int32_t maxProfiles, const std::wstring& fileName)
-    : m_maxProfiles(maxProfiles)
+ProfilManager<T>::ProfilManager(std::int32_t maxProfiles, const std::wstring& fileName, bool saveCompressed)
+    : BaseProfilManager(saveCompressed)
+    , m_maxProfiles(maxProfiles)
     , m_hasFile(!fileName.empty())
     , m_fileName(fileName)
     , m_file(fileName)

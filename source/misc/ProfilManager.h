@@ -31,8 +31,10 @@ class ProfilManager : public BaseProfilManager, public Engine::BaseManagerShared
 public:
     using ItemPtr = std::shared_ptr<T>;
 
-    // Reads the file when a name is given, which may already activate a profile.
-    ProfilManager(std::int32_t maxProfiles, const std::wstring& fileName);
+    // Reads the file when a name is given, which may already activate a profile. saveCompressed:
+    // the file is written as a zlib stream (a file's "SAVE_COMPRESSED" decides over it); a file
+    // in either form reads.
+    ProfilManager(std::int32_t maxProfiles, const std::wstring& fileName, bool saveCompressed = false);
     // Writes the file when there is one; then empties the store and emits ProfilesChanged.
     ~ProfilManager() override;
 

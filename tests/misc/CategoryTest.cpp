@@ -450,4 +450,45 @@ TEST(Category, SortsByCreationWithTheObjectIdOrder)
     EXPECT_EQ(NamesOf(categories), L"ROOT/Z ROOT/M ROOT/A ");
 }
 
+// Items only for nodes without "BARE": the trees a game builds where some categories carry none.
+class SparseLoader : public PlainLoader {
+public:
+    std::shared_ptr<Misc::BaseCategoryItem> CreateItem(const Node& node, Misc::Category& category) override
+    {
+        return node.FindAttribute(L"BARE") ? nullptr : PlainLoader::CreateItem(node, category);
+    }
+};
+
+TEST(Category, LinkedItemsAreTheItemsOfTheListedCategories)
+{
+    Node node;
+    ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(
+        node, LR"(<TREE><CATEGORY NAME="A" VAR_NAME="LEVEL"><LEVEL NAME="L1"><LEVEL NAME="L2" BARE="1"/></LEVEL>)"
+              LR"(<LEVEL NAME="L3"/></CATEGORY><CATEGORY NAME="B" BARE="1"><CATEGORY NAME="B1"/></CATEGORY></TREE>)"));
+    SparseLoader loader;
+    const CategoryPtr root = loader.Load(node);
+    ASSERT_TRUE(root);
+    const auto ownersOf = [](const std::vector<std::shared_ptr<Misc::BaseCategoryItem>>& items) {
+        std::wstring names;
+        for (const auto& item : items)
+            names += item->GetOwner()->GetName() + L" ";
+        return names;
+    };
+    struct {
+        const char* what;
+        std::vector<std::shared_ptr<Misc::BaseCategoryItem>> items;
+        std::wstring expected;
+    } cases[] = {
+        {"by the tag they were read from, a bare one dropped", root->GetLinkedItemsByCategory(L"LEVEL"), L"L1 L3 "},
+        {"a tag no category was read from", root->GetLinkedItemsByCategory(L"TILE"), L""},
+        {"the direct sub-categories'", root->GetAllLinkedItems(false), L"A "},
+        {"the whole tree's, level by level", root->GetAllLinkedItems(true), L"A L1 L3 B1 "},
+        {"a leaf has none", root->FindByName(L"L3", true)->GetAllLinkedItems(true), L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ownersOf(c.items), c.expected);
+    }
+}
+
 } // namespace

@@ -170,14 +170,7 @@ protected:
         m_saveFolder = std::make_shared<RecordingFolder>(info);
         Engine::FileSystems::Instance().Add(m_saveFolder);
     }
-    ~ProfilManagerTest() override
-    {
-        Engine::FileSystems::Instance().Remove(m_saveFolder);
-        // The compressed switch is process-wide.
-        Node root(L"PROFILMANAGER");
-        root.AddAttribute(Engine::XML::Attribute(L"SAVE_COMPRESSED", std::wstring(L"0")));
-        Manager(5, L"").LoadConfig(root);
-    }
+    ~ProfilManagerTest() override { Engine::FileSystems::Instance().Remove(m_saveFolder); }
 
     Node SavedFile() const
     {
@@ -414,7 +407,7 @@ TEST_F(ProfilManagerTest, GlobalVariablesAndCompressedSaving)
                                   R"(<PROFIL><NAME>"|Anna|"</NAME></PROFIL></PROFILMANAGER>)");
     {
         Manager manager(5, kFile);
-        EXPECT_TRUE(Manager::IsSaveCompressed());
+        EXPECT_TRUE(manager.IsSaveCompressed());
         ASSERT_NE(manager.GetGlobalVariables().GetChild(L"CATEGORIES"), nullptr);
         EXPECT_EQ(manager.GetGlobalVariables().GetName(), L"VARIABLES");
     }
@@ -531,6 +524,49 @@ TEST_F(ProfilManagerTest, SaveThatFailsKeepsTheOldFile)
                                path + L" Failed! File too large";
     // When the file's active profile was activated, when Bert was, and at the end.
     EXPECT_EQ(errors, (std::vector<std::wstring>{error, error, error}));
+}
+
+// The constructor's switch, which a file's "SAVE_COMPRESSED" overrides; a file reads in either
+// form, and each manager writes its own way.
+TEST_F(ProfilManagerTest, CompressedSavingFromTheConstructorOrTheFile)
+{
+    struct {
+        const char* what;
+        bool compressedBefore;
+        // "SAVE_COMPRESSED" added to the file by hand; none when null.
+        const wchar_t* fileSwitch;
+        bool constructorCompressed;
+        bool writtenCompressed;
+    } cases[] = {
+        {"plain by default", false, nullptr, false, false},
+        {"compressed when constructed so", false, nullptr, true, true},
+        {"a compressed file reads; the constructor decides", true, nullptr, false, false},
+        {"the file's switch on wins", false, L"1", false, true},
+        {"the file's switch off wins", true, L"0", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Manager before(5, kFile, c.compressedBefore);
+            before.AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
+        }
+        if (c.fileSwitch != nullptr) {
+            Node root = SavedFile();
+            root.AddAttribute(Engine::XML::Attribute(L"SAVE_COMPRESSED", std::wstring(c.fileSwitch)));
+            Engine::XML::NodeFile::Save(root, kFile, c.compressedBefore ? 1 : 0, true, m_saveFolder);
+        }
+        {
+            Manager manager(5, kFile, c.constructorCompressed);
+            EXPECT_EQ(Names(manager.GetProfilesSorted()), (std::vector<std::wstring>{L"Anna"}));
+            manager.AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Bert"));
+        }
+        const std::string bytes = m_folder.Read("profile.prf");
+        ASSERT_GE(bytes.size(), 2u);
+        // A zlib stream begins 0x78; the plain writer's UTF-16 text with its byte-order mark.
+        EXPECT_EQ(static_cast<unsigned char>(bytes[0]) == 0x78, c.writtenCompressed);
+        EXPECT_EQ(FileContents(), (std::vector<std::wstring>{L"Anna", L"Bert", L"active Bert", L"VARIABLES"}));
+        std::filesystem::remove(m_folder.Path() / "profile.prf");
+    }
 }
 
 // A damaged file is never saved over: it is moved aside byte for byte, the manager goes on with

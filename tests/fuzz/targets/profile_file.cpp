@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine/foundation/Attribute.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/resources/StorableText.h"
@@ -118,12 +117,7 @@ void Run(Fuzz::Bytes input)
             Fuzz::Check(*expected == after[i]->GetVariables(), "a profile's variables read back");
     }
     Fuzz::Check(NameOf(first.GetActiveProfil()) == NameOf(second.GetActiveProfil()), "the active profile reads back");
-    Fuzz::Check(Manager::IsSaveCompressed() == false || read.FindAttribute(L"SAVE_COMPRESSED") == nullptr,
-                "the compressed switch is never written");
-
-    // The switch is process-wide: the next input starts with it off (once the file is saved).
-    Engine::XML::Node off(L"PROFILMANAGER");
-    off.AddAttribute(Engine::XML::Attribute(L"SAVE_COMPRESSED", std::wstring(L"0")));
+    Fuzz::Check(read.FindAttribute(L"SAVE_COMPRESSED") == nullptr, "the compressed switch is never written");
 
     firstValues.reset();
     firstManager.reset();
@@ -134,7 +128,6 @@ void Run(Fuzz::Bytes input)
     Fuzz::Check(written != nullptr, "the manager's save writes the file");
     Engine::XML::Node reread;
     Fuzz::Check(written != nullptr && Engine::XML::NodeFile::FromBytes(reread, *written), "the saved file reads");
-    second.LoadConfig(off);
 }
 
 const Fuzz::Registration kTarget{"profile_file", Run};
