@@ -1,16 +1,13 @@
 #include "mahjongg/shell/MahjonggGame.h"
 
 #include <mutex>
-#include <span>
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/TimerSlot.h"
-#include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUISystem.h"
-#include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/InputControllerManager.h"
 #include "engine/engine/rendering/Display.h"
@@ -51,17 +48,6 @@ constexpr std::uint32_t kNeverIdleSlot = 30;
 constexpr int kSharedMatrixTextureSize = 64;
 constexpr std::int32_t kMaxProfiles = 5;
 
-// The developer keys the game reads from the command line.
-struct DeveloperKeys {
-    bool testScreen = false;
-    // "-TESTSCREEN PANELS": the panels screen over the test screen instead of the widgets, which
-    // hold the same strip at the bottom.
-    bool panelsScreen = false;
-    // "-TESTSCREEN OPTIONS": the options screen shown over the test screen.
-    bool optionsScreen = false;
-    LevelType::Enumeration startKind = LevelType::NORMAL;
-};
-
 // Asked between the loading's steps and files: the window's messages (a close or a quit stops
 // the engine), then whether the engine was stopped. The loading then leaves out the rest, and the
 // main loop, which a stopped engine never enters, ends the program at once.
@@ -74,25 +60,18 @@ bool LoadingStopped()
     return engine.GetEngineState() == -1;
 }
 
-DeveloperKeys ReadDeveloperKeys(const std::wstring& commandLine)
+// "-LEVEL <kind>" names the kind of the level the board screen starts; NORMAL without it.
+LevelType::Enumeration ReadStartKind(const std::wstring& commandLine)
 {
-    DeveloperKeys keys;
     const Engine::StartOptions options = Engine::MyEngine::SplitCommandLine(commandLine);
-    if (const auto screen = options.find(L"TESTSCREEN"); screen != options.end()) {
-        keys.testScreen = true;
-        std::wstring name = screen->second;
-        std::erase(name, L'"');
-        keys.panelsScreen = name == L"PANELS";
-        keys.optionsScreen = name == L"OPTIONS";
-    }
     if (const auto level = options.find(L"LEVEL"); level != options.end()) {
         std::wstring name = level->second;
         std::erase(name, L'"');
         const std::int32_t kind = LevelType::FromString(name);
         if (kind >= LevelType::NORMAL && kind < LevelType::END)
-            keys.startKind = static_cast<LevelType::Enumeration>(kind);
+            return static_cast<LevelType::Enumeration>(kind);
     }
-    return keys;
+    return LevelType::NORMAL;
 }
 
 } // namespace
@@ -103,11 +82,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     , m_options(std::make_shared<MahjonggPropertys>(*m_renderer))
 {
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
-    const DeveloperKeys keys = ReadDeveloperKeys(engine.GetInitParams().commandLine);
-    m_testScreen = keys.testScreen;
-    m_panelsScreen = keys.panelsScreen;
-    m_optionsScreen = keys.optionsScreen;
-    m_startKind = keys.startKind;
+    m_startKind = ReadStartKind(engine.GetInitParams().commandLine);
     Engine::TextureManager::ActiveAutoSuspendSlots.fetch_and(~(1u << kNeverIdleSlot));
     SetAlphaBlendDefault();
     // Shown until the game is loaded. A missing file gives an empty node: a grey screen.
@@ -157,10 +132,10 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     LoadCursor(engine);
     if (!carryOn(0.5f))
         return;
-    // The game's screens come with its menu files; the developers' test screens and content
-    // without menus are loaded by hand.
-    if (m_testScreen || !LoadMenus(engine))
-        LoadGUI(engine);
+    // The GUI draws with the renderer's sprite batch, whatever loads windows into it.
+    engine.GetGUISystem()->SetSprite(m_renderer->GetSprite());
+    // Every screen, the developers' test screens too, comes with the menu files.
+    LoadMenus(engine);
     if (LoadingStopped())
         return;
     ConnectWidgets(engine);
@@ -173,7 +148,8 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
         return;
     LoadGameOptions();
     m_optionsLoaded = true;
-    m_profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfiles, L"profile.prf");
+    // Written compressed; a plain file from before still reads.
+    m_profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfiles, L"profile.prf", true);
     MakeOptionValues();
     LoadLevelCategories();
     splash.SetProgress(1.0f, true);
@@ -192,11 +168,8 @@ void MahjonggGame::LoadLevelCategories()
             categories->SetProfilManager(m_profilManager);
         m_levelCategories[static_cast<std::size_t>(type)] = std::move(categories);
     }
-    // With menus the board screen starts the level; without, the game opens on it.
-    if (m_menuManager)
-        m_categoryFile = std::make_unique<Engine::XML::Node>(std::move(root));
-    else if (!m_testScreen && !LoadingStopped())
-        StartFirstLevel(root);
+    // The board screen starts the level.
+    m_categoryFile = std::make_unique<Engine::XML::Node>(std::move(root));
 }
 
 void MahjonggGame::StartFirstLevel(const Engine::XML::Node& categories)
@@ -238,51 +211,17 @@ void MahjonggGame::LoadTexts(Engine::MyEngine& engine)
     }
 }
 
-void MahjonggGame::LoadGUI(Engine::MyEngine& engine)
-{
-    Engine::GUISystem& gui = *engine.GetGUISystem();
-    gui.SetSprite(m_renderer->GetSprite());
-    // The developers' test screens, one over the other, which "-TESTSCREEN" asks for; else the
-    // board screen. A missing file adds no windows.
-    // The options screen, last on every list, starts hidden: the option values find their
-    // widgets in it.
-    static constexpr const wchar_t* kTestScreens[] = {L"gui\\testscreen.gui", L"gui\\widgets.gui", L"gui\\options.gui"};
-    static constexpr const wchar_t* kPanelsScreens[] = {L"gui\\testscreen.gui", L"gui\\panels.gui", L"gui\\options.gui"};
-    static constexpr const wchar_t* kOptionsScreens[] = {L"gui\\testscreen.gui", L"gui\\options.gui"};
-    static constexpr const wchar_t* kBoardScreens[] = {L"gui\\board.gui", L"gui\\board_pharao.gui", L"gui\\options.gui"};
-    const std::span<const wchar_t* const> screens =
-        !m_testScreen     ? std::span<const wchar_t* const>(kBoardScreens)
-        : m_panelsScreen  ? std::span<const wchar_t* const>(kPanelsScreens)
-        : m_optionsScreen ? std::span<const wchar_t* const>(kOptionsScreens)
-                          : std::span<const wchar_t* const>(kTestScreens);
-    for (const wchar_t* file : screens) {
-        if (LoadingStopped())
-            return;
-        Engine::XML::Node screen;
-        if (Engine::XML::NodeFile::Load(screen, file))
-            gui.Load(screen);
-    }
-    if (m_optionsScreen) {
-        if (const std::shared_ptr<Engine::GUIWindow> options = gui.FindWindow(L"OPTIONS")) {
-            Engine::AnimGoalRequest shown(L"ANI_ON", 0.0f, 0.0f, Engine::DelayDelType::DEL_ALL, false);
-            options->BlendToAnimGoal(shown);
-        }
-    }
-}
-
-bool MahjonggGame::LoadMenus(Engine::MyEngine& engine)
+void MahjonggGame::LoadMenus(Engine::MyEngine& engine)
 {
     if (Engine::FileSystems::Instance().FindFiles(L"menu*.mnu", 0).empty())
-        return false;
+        return;
     Engine::GUISystem& gui = *engine.GetGUISystem();
-    gui.SetSprite(m_renderer->GetSprite());
     m_menuManager = std::make_shared<Menues::MenuManager>(&gui);
     // Before the files: the first screen a file activates is a change like any other.
     m_menuManager->SignalMenuChanged.connect(this, &MahjonggGame::onMenuChanged, SigSlot::kDefaultPriority);
     m_menuManager->SignalMenuEvent.connect(this, &MahjonggGame::onMenuEvent, SigSlot::kDefaultPriority);
     m_menuManager->LoadFiles(L"menu*.mnu", Engine::FileSortFlags::DEFAULT);
     m_musicManager->SetMenuManager(m_menuManager);
-    return true;
 }
 
 void MahjonggGame::ConnectWidgets(Engine::MyEngine& engine)

@@ -113,14 +113,9 @@ private:
     static void LoadFonts(Engine::MyEngine& engine);
     // Every "texte*.lng" into the text manager, each file into its own node.
     static void LoadTexts(Engine::MyEngine& engine);
-    // The default GUI system draws with the renderer's sprite batch and shows the board screen
-    // "gui\board.gui", or with "-TESTSCREEN" the test screens ("gui\testscreen.gui", then
-    // "gui\widgets.gui", or "gui\panels.gui" with "-TESTSCREEN PANELS"). The options screen
-    // "gui\options.gui" comes last, hidden; "-TESTSCREEN OPTIONS" shows it over the test screen.
-    void LoadGUI(Engine::MyEngine& engine);
     // Every "menu*.mnu" into the menu manager, which loads the GUI files they name and shows the
-    // first screen; false, with no manager, when there is none.
-    bool LoadMenus(Engine::MyEngine& engine);
+    // first screen; with none there is no manager and no screen.
+    void LoadMenus(Engine::MyEngine& engine);
     // The developers' test screens' widgets, when their windows are there.
     void ConnectWidgets(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls.
@@ -138,8 +133,8 @@ private:
     // Before the profile manager goes: the bound options hold it.
     void DestroyOptionValues();
     // A tree per level type from the first "level\categories*.cat", each bound to the players;
-    // then, on the board screen, the first level of the start kind (NORMAL, or the kind named by
-    // "-LEVEL") is built.
+    // the file is kept for the first entry into the board screen, which builds the first level of
+    // the start kind (NORMAL, or the kind named by "-LEVEL").
     void LoadLevelCategories();
     void StartFirstLevel(const Engine::XML::Node& categories);
     // The player's options as "propertys.cfg" in the save folder; the options' texture manager
@@ -148,12 +143,6 @@ private:
 
     // Selects the show-playable option's variant: unlimited and on by default when set.
     bool m_showPlayable;
-    // "-TESTSCREEN": the test screens instead of the board screen, and no level.
-    bool m_testScreen = false;
-    // With the test screens: the panels screen in place of the widgets.
-    bool m_panelsScreen = false;
-    // With the test screens: the options screen shown in place of the widgets.
-    bool m_optionsScreen = false;
     // "-LEVEL <kind>": the level kind the game starts on.
     LevelType::Enumeration m_startKind = LevelType::NORMAL;
     Engine::IRenderer* m_renderer;
@@ -180,7 +169,7 @@ private:
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;
     // A texture check waits for the render step: one at a time. Shared with the waiting check.
     std::shared_ptr<std::atomic<bool>> m_textureCheckWaits = std::make_shared<std::atomic<bool>>(false);
-    // The running level and the board screen's input; none on the test screens.
+    // The running level and the board screen's input; none before the board screen was entered.
     std::unique_ptr<LevelStarter> m_levelStarter;
     std::shared_ptr<Menues::MenuManager> m_menuManager;
     // The level category file, kept for the level the board screen starts.

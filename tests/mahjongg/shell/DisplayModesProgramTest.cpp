@@ -36,10 +36,10 @@ std::vector<std::string> ModeChanges(const std::string& log)
 TEST(Program, AWindowTakesATypedSizeBelowTheDesktopHeadless)
 {
     TestSupport::TempFolder folder;
-    ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
+    ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent, ProgramRun::kTestScreenMenu);
     const std::string script = ProgramRun::kStarted + ConsoleLine("D_SetDisplayMode 800 600 0") +
                                ProgramRun::kDrawn + ProgramRun::TakeScreenshot(1) + ConsoleLine("E_Exit 1");
-    ASSERT_EQ(ProgramRun::RunProgram(folder, script, "-TESTSCREEN", 30 * kModeScale), 0) << folder.Read("program.out");
+    ASSERT_EQ(ProgramRun::RunProgram(folder, script, "", 30 * kModeScale), 0) << folder.Read("program.out");
     const std::vector<std::string> modes = ModeChanges(folder.Read("Logs/log.log"));
     ASSERT_EQ(modes.size(), 1u) << folder.Read("Logs/log.log");
     EXPECT_NE(modes[0].find("Resolution: 800x600\n"), std::string::npos) << modes[0];
@@ -55,11 +55,11 @@ TEST(Program, AWindowTakesATypedSizeBelowTheDesktopHeadless)
 TEST(Program, InFullScreenASizeEventChangesNoMode)
 {
     TestSupport::TempFolder folder;
-    ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
+    ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent, ProgramRun::kTestScreenMenu);
     const std::string script = ProgramRun::kStarted + ConsoleLine("D_SetFullscreen 1") +
                                ConsoleLine("D_SetDisplayMode 1280 1024 1") + ProgramRun::Wait("FRAMES 2") +
                                "0 SIZE 640 600\n" + ConsoleLine("E_Exit 1");
-    ASSERT_EQ(ProgramRun::RunProgram(folder, script, "-TESTSCREEN", 30 * kModeScale), 0) << folder.Read("program.out");
+    ASSERT_EQ(ProgramRun::RunProgram(folder, script, "", 30 * kModeScale), 0) << folder.Read("program.out");
     const std::string log = folder.Read("Logs/log.log");
     const std::vector<std::string> modes = ModeChanges(log);
     // The two typed changes, both to full screen; none after them.

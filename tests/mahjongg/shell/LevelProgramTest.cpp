@@ -1,5 +1,6 @@
-// The real program, headless, opening on the level of its category file and played with the
-// mouse through the input script: a copy of the content whose only level is a small board.
+// The real program, headless, opening on the board screen, whose entry starts the level of its
+// category file, and played with the mouse through the input script: a copy of the content whose
+// only level is a small board.
 
 #include <filesystem>
 #include <string>
@@ -61,7 +62,7 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     // board's extent, so the outer tiles stay where they were.
     const std::vector<std::string> kinds = {"WIND_EAST", "DRAGON_RED", "DRAGON_RED", "WIND_EAST"};
     const auto prepare = [&kinds](const TestSupport::TempFolder& folder) {
-        ProgramRun::CopyContent(folder, ProgramRun::kLevelContent);
+        ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, ProgramRun::kBoardMenu);
         ProgramRun::QuickEntry(folder);
         WriteFourTileLevel(folder, kinds);
     };
@@ -176,7 +177,7 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     // The dragon crawls in real time: on the sanitizers' slower time scale of the script it
     // crawls as much slower, so it stands where the script expects it.
     const auto prepare = [](const TestSupport::TempFolder& folder, double speed) {
-        ProgramRun::CopyContent(folder, ProgramRun::kLevelContent);
+        ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, ProgramRun::kBoardMenu);
         ProgramRun::QuickEntry(folder);
         WriteOneKindTileSet(folder);
         WriteDragonLevel(folder, std::to_string(speed / kTimeScale));

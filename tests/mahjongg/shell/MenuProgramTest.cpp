@@ -14,11 +14,6 @@
 
 namespace {
 
-// The bundled screens with what the level needs.
-const std::vector<const char*> kMenuContent = {
-    "Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur", "Stones.stn", "Tiles",
-    "default_propertys.cfg", "sounds.tload", "Sounds", "Boards", "level", "menu.mnu"};
-
 // The main menu's buttons in a window of 1024 x 768: a column in the middle.
 constexpr double kButtonX = 512;
 constexpr double kPlayY = 300;
@@ -79,7 +74,7 @@ TEST(Program, TheMainMenuLeadsToTheOptionsTheLevelAndTheEnd)
     script.Move(kButtonX, kExitY);
     script.Click(kButtonX, kExitY);
 
-    const auto copyContent = [](const TestSupport::TempFolder& folder) { ProgramRun::CopyContent(folder, kMenuContent); };
+    const auto copyContent = [](const TestSupport::TempFolder& folder) { ProgramRun::CopyContent(folder, ProgramRun::kGameContent); };
     for (const ProgramRun::Run& run :
          ProgramRun::RunInBothLoopModes(script.text, "", 60 * ProgramRun::kTimeScale, copyContent)) {
         SCOPED_TRACE(run.name);

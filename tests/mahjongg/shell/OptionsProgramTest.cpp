@@ -1,6 +1,7 @@
-// The real program, headless, on its options screen ("-TESTSCREEN OPTIONS") with a profile file
-// whose active player is Anna: the mouse drags the sound slider to 80 and unticks the tutorial
-// box; at exit Anna's profile holds both, and the next start shows the knob at 80.
+// The real program, headless, on its options screen (the tests' menu file shows it over the test
+// screen) with a profile file whose active player is Anna: the mouse drags the sound slider to 80
+// and unticks the tutorial box; at exit Anna's profile holds both, and the next start shows the
+// knob at 80.
 
 #include <cstdint>
 #include <filesystem>
@@ -122,7 +123,7 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     // (0.02, 0.45)-(0.07, 0.51) of the window.
     const Places at(1024, 768);
     TestSupport::TempFolder folder;
-    ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
+    ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent, ProgramRun::kOptionsMenu);
     // Bert comes first in the file; Anna is the active player.
     Node root(L"PROFILMANAGER");
     root.AddChild(Profil(L"Bert", {{L"SOUND_VOLUME", L"20"}}));
@@ -145,7 +146,7 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     script.Click(at.boxX, at.boxY);
     script.Close();
 
-    ASSERT_EQ(ProgramRun::RunProgram(folder, script.text, "-TESTSCREEN OPTIONS", 60 * kScale), 0)
+    ASSERT_EQ(ProgramRun::RunProgram(folder, script.text, "", 60 * kScale), 0)
         << folder.Read("program.out");
     StoredProfiles anna = ReadProfiles(folder, L"Anna");
     EXPECT_EQ(anna.active, L"Anna");
@@ -158,7 +159,7 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     second.Pause(500);
     second.Screenshot();
     second.Close();
-    ASSERT_EQ(ProgramRun::RunProgram(folder, second.text, "-TESTSCREEN OPTIONS", 60 * kScale), 0)
+    ASSERT_EQ(ProgramRun::RunProgram(folder, second.text, "", 60 * kScale), 0)
         << folder.Read("program.out");
     const std::vector<std::filesystem::path> files = ProgramRun::ScreenshotFiles(folder);
     ASSERT_EQ(files.size(), 1u) << folder.Read("Logs/log.log");
@@ -185,7 +186,7 @@ TEST(Program, WithLoopWorkersTheOptionsScreenStoresADraggedVolumeAndAChosenLangu
     constexpr int kScale = ProgramRun::kTimeScale;
     const Places at(1024, 768);
     TestSupport::TempFolder folder;
-    ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
+    ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent, ProgramRun::kOptionsMenu);
     Node root(L"PROFILMANAGER");
     root.AddChild(Profil(L"Anna", {}));
     root.AddChild(Node(L"ACTIVE_PROFIL")).GetProperties().emplace_back(std::wstring(L"Anna"));
@@ -206,7 +207,7 @@ TEST(Program, WithLoopWorkersTheOptionsScreenStoresADraggedVolumeAndAChosenLangu
     script.Frames(3);
     script.Close();
 
-    ASSERT_EQ(ProgramRun::RunProgram(folder, script.text, "-TESTSCREEN OPTIONS -THREADS 'RENDER UPDATE INPUT'",
+    ASSERT_EQ(ProgramRun::RunProgram(folder, script.text, "-THREADS 'RENDER UPDATE INPUT'",
                                      60 * kScale),
               0)
         << folder.Read("program.out");

@@ -70,12 +70,12 @@ TEST(Program, PanelsScreenShowsHintsTurnsTheCarouselAndScrollsTheList)
     script.Close();
 
     const auto copyContent = [](const TestSupport::TempFolder& folder) {
-        ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
+        ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent, ProgramRun::kPanelsMenu);
     };
     // With the loops on workers the tool tip's first text draws new glyphs on the update thread
     // while the render step draws the statistics with the same font.
     for (const ProgramRun::Run& run :
-         ProgramRun::RunInBothLoopModes(script.text, "-TESTSCREEN PANELS", 60 * kScale, copyContent)) {
+         ProgramRun::RunInBothLoopModes(script.text, "", 60 * kScale, copyContent)) {
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
         ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");

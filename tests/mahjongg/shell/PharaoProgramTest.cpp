@@ -71,7 +71,7 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
 {
     // First look at the stones at rest: the field's three faces and the player's two.
     TestSupport::TempFolder look;
-    ProgramRun::CopyContent(look, ProgramRun::kLevelContent);
+    ProgramRun::CopyContent(look, ProgramRun::kLevelContent, ProgramRun::kBoardMenu);
     ProgramRun::QuickEntry(look);
     WritePharaoLevel(look);
     ProgramRun::StepScript lookScript(ProgramRun::Wait("LEVEL"));
@@ -102,7 +102,7 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
     // Then play: select the hand stone, lay it on the first place; the pharaoh lays a second
     // later, on the other one.
     TestSupport::TempFolder play;
-    ProgramRun::CopyContent(play, ProgramRun::kLevelContent);
+    ProgramRun::CopyContent(play, ProgramRun::kLevelContent, ProgramRun::kBoardMenu);
     ProgramRun::QuickEntry(play);
     WritePharaoLevel(play);
     ProgramRun::StepScript script(ProgramRun::Wait("LEVEL"));

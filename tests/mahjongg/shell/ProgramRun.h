@@ -80,9 +80,26 @@ inline const std::vector<const char*> kLevelContent = {
     "Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur", "Stones.stn", "Tiles",
     "default_propertys.cfg", "sounds.tload", "Sounds"};
 
+// The bundled game: the level's content with the boards, the level categories and the menus.
+inline const std::vector<const char*> kGameContent = {
+    "Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur", "Stones.stn", "Tiles",
+    "default_propertys.cfg", "sounds.tload", "Sounds", "Boards", "level", "menu.mnu"};
+
+// The tests' menu files (data/menus): each one's "ACTIVE_MENU" shows its screen as the program
+// starts. The test screen with the widgets' strip; the panels in place of the strip; the options
+// screen over the test screen; the board screen, whose first entry starts the level; a screen
+// without windows.
+inline constexpr const char* kTestScreenMenu = "menu_testscreen.mnu";
+inline constexpr const char* kPanelsMenu = "menu_panels.mnu";
+inline constexpr const char* kOptionsMenu = "menu_options.mnu";
+inline constexpr const char* kBoardMenu = "menu_ingame.mnu";
+inline constexpr const char* kBlankMenu = "menu_blank.mnu";
+
 // Copies the named files and folders of the bundled content into the folder, with a Logs
-// folder, so that the program writes its logs there.
-inline void CopyContent(const TestSupport::TempFolder& folder, const std::vector<const char*>& names)
+// folder, so that the program writes its logs there; then the test menu file, when one is named,
+// which the program loads as one of its "menu*.mnu".
+inline void CopyContent(const TestSupport::TempFolder& folder, const std::vector<const char*>& names,
+                        const char* menu = nullptr)
 {
     const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
     for (const char* name : names) {
@@ -90,6 +107,8 @@ inline void CopyContent(const TestSupport::TempFolder& folder, const std::vector
         std::filesystem::create_directories(target.parent_path());
         std::filesystem::copy(content / name, target, std::filesystem::copy_options::recursive);
     }
+    if (menu != nullptr)
+        std::filesystem::copy_file(std::filesystem::path(VERDALUNE_TEST_MENUS_DIR) / menu, folder.Path() / menu);
     folder.Write("Logs/.keep", "");
 }
 

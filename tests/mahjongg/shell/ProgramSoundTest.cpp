@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgramRun.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -81,6 +82,9 @@ TEST(ProgramSound, TheMenuMusicIsHeardPastItsLoopPoint)
     const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
     for (const char* file : {"music.msc", "sounds.tload", "Sounds"})
         std::filesystem::copy(content / file, folder.Path() / file, std::filesystem::copy_options::recursive);
+    // A screen of the menus, whose music follows it.
+    std::filesystem::copy_file(std::filesystem::path(VERDALUNE_TEST_MENUS_DIR) / ProgramRun::kBlankMenu,
+                               folder.Path() / ProgramRun::kBlankMenu);
     const std::filesystem::path wavePath = folder.Path() / "sound.wav";
     folder.Write("alsoft.conf", "[general]\ndrivers=wave\nfrequency=44100\n[wave]\nfile=" + wavePath.string() + "\n");
     // The music plays on past its loop point, counted from the start's end.

@@ -106,7 +106,7 @@ TEST(Program, StartsOnHostileSaveFolderFilesAndKeepsThoseItCouldNotUse)
         for (std::size_t i = first; i < files.size() && i < first + 2; ++i) {
             const HostileFile& file = files[i];
             starts.push_back({file.what, "", [&file](const TestSupport::TempFolder& folder) {
-                                  ProgramRun::CopyContent(folder, ProgramRun::kLevelContent);
+                                  ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, ProgramRun::kBoardMenu);
                                   folder.Write(kSaveFolder + file.name, file.bytes);
                               }});
         }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineProcess.h"
+#include "ProgramRun.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/rendering/IRenderer.h"
@@ -87,6 +88,9 @@ TEST(Program, TheStatisticsOverlayDrawsItsTextAwayFromTheCursor)
     const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
     for (const char* name : {"Init.ini", "font.fnt", "input.put", "cursor.cur", "Fonts", "Effects"})
         std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
+    // A screen without windows: the overlay alone on the grey.
+    std::filesystem::copy_file(std::filesystem::path(VERDALUNE_TEST_MENUS_DIR) / ProgramRun::kBlankMenu,
+                               folder.Path() / ProgramRun::kBlankMenu);
     // Each phase lasts frames enough for the watch to see a few with the pointer where the phase
     // put it; the screenshot frame comes last.
     const std::string script = "WAIT MAINLOOP\n0 MOUSEMOVE 900 300\nWAIT FRAMES 20\n0 MOUSEMOVE 40 300\n"

@@ -93,7 +93,7 @@ void ExpectStopsEndTheStart(const StartPhase& phase, const std::vector<StartStop
         const TestSupport::TempFolder& folder = *folders.back();
         std::vector<const char*> content = kGame;
         content.insert(content.end(), phase.content.begin(), phase.content.end());
-        ProgramRun::CopyContent(folder, content);
+        ProgramRun::CopyContent(folder, content, ProgramRun::kBoardMenu);
         folder.Write("data/Verdalune Mahjong/propertys.cfg", playersOptions);
         exitValues.push_back(
             std::async(std::launch::async, [&folder, &stop] { return RunStopped(folder, stop); }));

@@ -1,5 +1,6 @@
-// The real program, headless, on the bundled fonts, texts and GUI test screen: a screenshot taken
-// with CTRL+F7 shows the test screen's windows where the GUI file puts them.
+// The real program, headless, on the bundled fonts, texts and GUI test screen, which the tests'
+// menu file shows: a screenshot taken with CTRL+F7 shows the test screen's windows where the GUI
+// file puts them.
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,10 @@ bool IsButtonFace(const Pixel& p) { return p.g > p.r + 40 && p.g > p.b + 30; }
 bool IsBar(const Pixel& p) { return p.r > 170 && p.b < 110 && p.r > p.g + 50; }
 bool IsGlyph(const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
-void CopyGUIContent(const TestSupport::TempFolder& folder) { ProgramRun::CopyContent(folder, ProgramRun::kGUIContent); }
+void CopyGUIContent(const TestSupport::TempFolder& folder)
+{
+    ProgramRun::CopyContent(folder, ProgramRun::kGUIContent, ProgramRun::kTestScreenMenu);
+}
 
 // Plays the script on the test screens in both loop modes, closing the program after its last
 // line. Each run that ended normally with the count of screenshots, each as wide as the screen,
@@ -46,9 +50,9 @@ void PlayWithTheMouse(ProgramRun::StepScript script, std::size_t count, Checks c
 {
     script.Close();
     const auto copyContent = [](const TestSupport::TempFolder& folder) {
-        ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent);
+        ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent, ProgramRun::kTestScreenMenu);
     };
-    for (const ProgramRun::Run& run : ProgramRun::RunInBothLoopModes(script.text, "-TESTSCREEN", 60 * ProgramRun::kTimeScale, copyContent)) {
+    for (const ProgramRun::Run& run : ProgramRun::RunInBothLoopModes(script.text, "", 60 * ProgramRun::kTimeScale, copyContent)) {
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
         ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
@@ -124,7 +128,7 @@ TEST(Program, ShowsTheGUITestScreenInAScreenshotWithAndWithoutLoopThreads)
     script.Close();
     const ProgramRun::WorkerLoops renderAndUpdate = {"render and update loops on workers", "RENDER UPDATE"};
     for (const ProgramRun::Run& run :
-         ProgramRun::RunInBothLoopModes(script.text, "-TESTSCREEN", 60 * kScale, CopyGUIContent, renderAndUpdate)) {
+         ProgramRun::RunInBothLoopModes(script.text, "", 60 * kScale, CopyGUIContent, renderAndUpdate)) {
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
         ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
@@ -360,8 +364,8 @@ TEST(Program, TheStillTestScreenLooksTheSameCachedAsATextureAsDrawnEveryFrame)
         };
     };
     const std::vector<ProgramRun::Run> runs =
-        ProgramRun::RunAtOnce({{"the screen's own setting", "-TESTSCREEN", caching("CACHE_TEXTURE")},
-                               {"drawn every frame", "-TESTSCREEN", caching("OFF")}},
+        ProgramRun::RunAtOnce({{"the screen's own setting", "", caching("CACHE_TEXTURE")},
+                               {"drawn every frame", "", caching("OFF")}},
                               script.text, 60 * ProgramRun::kTimeScale);
     for (const ProgramRun::Run& run : runs) {
         SCOPED_TRACE(run.name);
