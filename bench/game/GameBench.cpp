@@ -1,7 +1,7 @@
 // The game on the machine's GL (llvmpipe when headless), on the bundled content without the intro:
 //   start   from exec to the first presented frame of the first level (tile set and level loaded
 //           and drawn), the effect cache warm; median of five starts; and to the first frame of
-//           the GUI test screen (-TESTSCREEN). A busy machine stretches both as it stretches the
+//           the GUI test screen (the tests' menu file that shows it). A busy machine stretches both as it stretches the
 //           bare GL program's first frame (a window, a context, one drawn and one shown quad):
 //           the budget is the game's share, the level's median less the bare program's (<= 80 ms)
 //   idle    the game's frame at 1024 x 768 with the still GUI test screen drawn back to back, as
@@ -77,8 +77,8 @@ double ProcessCpu()
 // In the child: the program's start-up as WinMain does it, one frame, then (when asked) the
 // idle frames, drawn and reused. Prints "<first frame time> <drawn frames per second> <CPU ms
 // per drawn frame> <CPU ms per reused frame>" on stdout.
-// testScreen: the GUI test screen in place of the level (the idle frames always use it).
-int RunGame(bool measureIdle, bool testScreen)
+// The screen is the one the menu files of the folder it runs in show first.
+int RunGame(bool measureIdle)
 {
     Engine::DisableSpriteModes();
     static STATIC_INIT registration(Engine::MyEngine::Instance());
@@ -86,8 +86,6 @@ int RunGame(bool measureIdle, bool testScreen)
     Engine::MyEngineInitParams params;
     params.saveFolderFileSystemType = Engine::FileSystemType::NATIVE;
     params.fileSystems.push_back({Engine::FileSystemType::GOB, 0, L"mahjong*.gob", false});
-    if (testScreen || measureIdle)
-        params.commandLine = L"-TESTSCREEN";
     if (!engine.Init(params))
         return 2;
     double firstFrame = 0.0;
@@ -249,7 +247,7 @@ int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--start" || mode == "--start-testscreen" || mode == "--start-idle")
-        return RunGame(mode == "--start-idle", mode == "--start-testscreen");
+        return RunGame(mode == "--start-idle");
     if (mode == "--floor")
         return RunFloor();
 
@@ -263,7 +261,8 @@ int main(int argc, char** argv)
     // The game runs in a mirror of the content folder without the intro clip and the branding
     // images: the start is timed to the game's own first frame, not the video's or the images'.
     // The splash screen's loading frames are part of it; a second mirror without "splash.spl"
-    // tells what they cost.
+    // tells what they cost. The test screen and the idle frames run in a third one whose menu
+    // file is the tests' that shows the GUI test screen.
     const auto mirror = [&folder](const char* name, const std::string& without) {
         const std::filesystem::path content = std::filesystem::path(folder) / name;
         std::filesystem::create_directories(content / "Logs");
@@ -276,6 +275,9 @@ int main(int argc, char** argv)
     };
     const std::filesystem::path content = mirror("content", "");
     const std::filesystem::path bare = mirror("content-without-splash", "splash.spl");
+    const std::filesystem::path testScreen = mirror("content-testscreen", "menu.mnu");
+    std::filesystem::create_symlink(std::filesystem::path(VERDALUNE_TEST_MENUS_DIR) / "menu_testscreen.mnu",
+                                    testScreen / "menu_testscreen.mnu");
     if (chdir(content.c_str()) != 0)
         return 2;
 
@@ -285,6 +287,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < kStarts; ++i)
         starts.push_back(Start(self.c_str(), "--start").ms);
     std::vector<double> testScreenStarts;
+    if (chdir(testScreen.c_str()) != 0)
+        return 2;
     for (int i = 0; i < kStarts; ++i)
         testScreenStarts.push_back(Start(self.c_str(), "--start-testscreen").ms);
     const StartResult idle = Start(self.c_str(), "--start-idle");

@@ -89,8 +89,6 @@ int Run()
     Engine::MyEngineInitParams params;
     params.saveFolderFileSystemType = Engine::FileSystemType::NATIVE;
     params.fileSystems.push_back({Engine::FileSystemType::GOB, 0, L"mahjong*.gob", false});
-    // The test screens in place of the board screen: a level's board is not the GUI's to draw.
-    params.commandLine = L"-TESTSCREEN";
     if (!engine.Init(params))
         return 2;
     bool ok = true;
@@ -176,14 +174,18 @@ int main()
     if (mkdtemp(folder) == nullptr)
         return 2;
     setenv("XDG_DATA_HOME", folder, 1);
-    // The game runs in a mirror of the content folder without the intro clip.
+    // The game runs in a mirror of the content folder without the intro clip, on the tests' menu
+    // file that shows the test screens in place of the game's menus: a level's board is not the
+    // GUI's to draw.
     const std::filesystem::path content = std::filesystem::path(folder) / "content";
     std::filesystem::create_directories(content);
     for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
         const std::string name = entry.path().filename().string();
-        if (name != "intro.wmv" && name != "Logs")
+        if (name != "intro.wmv" && name != "Logs" && name != "menu.mnu")
             std::filesystem::create_symlink(entry.path(), content / name);
     }
+    std::filesystem::create_symlink(std::filesystem::path(VERDALUNE_TEST_MENUS_DIR) / "menu_testscreen.mnu",
+                                    content / "menu_testscreen.mnu");
     if (chdir(content.c_str()) != 0)
         return 2;
     const int result = Run();

@@ -1,7 +1,7 @@
 // The menu manager's own work, on a GUI system without a renderer:
-//   - LoadFiles of a menu file the size of the game's (20 menus, each with a GUI of two
-//     sub-GUIs, prefab goals and GUIs) and the GUI file it names (80 windows), read from memory:
-//     budget 20 ms;
+//   - LoadFiles of the bundled content's menu files ("menu*.mnu") and the GUI files they name
+//     with their textures, read from memory, on a renderer without a device whose textures are
+//     decoded into memory: budget 20 ms;
 //   - SetActiveMenu between two screens of 40 windows each, at speed 1 (every window blends):
 //     budget 100 us;
 //   - MenuManager::Update over 20 menus while a change is pending on the screens: budget 20 us;
@@ -11,17 +11,25 @@
 // Medians of rounds, wall time.
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/input/InputFrameCounter.h"
+#include "engine/engine/rendering/Display.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MemoryFileSystem.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/menus/MenuManager.h"
+#include "support/CpuRenderer.h"
+#include "support/CpuTextureManager.h"
 #include "support/Measure.h"
 
 namespace {
@@ -95,6 +103,32 @@ std::wstring ActionFile()
     return file + L"</MENUS>";
 }
 
+// The bundled menu files and the GUI folder beside them, by the names the files use.
+std::map<std::wstring, CoreTest::Bytes> ContentMenuFiles()
+{
+    std::map<std::wstring, CoreTest::Bytes> files;
+    for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("menu") && name.ends_with(".mnu"))
+            files[std::wstring(name.begin(), name.end())] = BenchSupport::ReadContent(name);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "gui")) {
+        const std::string name = entry.path().filename().string();
+        files[L"gui\\" + std::wstring(name.begin(), name.end())] = BenchSupport::ReadContent("gui/" + name);
+    }
+    return files;
+}
+
+// Without a device: the GUI files' textures are decoded into memory.
+class ContentRenderer final : public TestSupport::CpuRenderer {
+public:
+    ContentRenderer()
+    {
+        m_initialised = true;
+        m_textureManager = std::make_shared<TestSupport::CpuTextureManager>(this);
+    }
+};
+
 // The files are plain ASCII: read as UTF-8.
 CoreTest::Bytes Ascii(const std::wstring& text)
 {
@@ -109,16 +143,36 @@ CoreTest::Bytes Ascii(const std::wstring& text)
 
 int main()
 {
+    // Each round reads into a GUI system, a manager and a renderer of its own: every round
+    // decodes the textures.
+    const auto content = CoreTest::MemoryFileSystem::Make(-1000, ContentMenuFiles());
+    Engine::FileSystems::Instance().Add(content);
+    Engine::Display& display = *Engine::MyEngine::Instance().GetDisplay();
+    std::size_t contentMenus = 0;
+    std::size_t contentWindows = 0;
+    std::vector<double> loadTimes;
+    for (int round = 0; round < 9; ++round) {
+        const auto renderer = std::make_shared<ContentRenderer>();
+        if (!display.InstallRenderer(renderer))
+            return 2;
+        {
+            Engine::GUISystem gui;
+            Menues::MenuManager manager(&gui);
+            loadTimes.push_back(BenchSupport::TimeUs([&manager] { manager.LoadFiles(L"menu*.mnu", 21); }));
+            contentMenus = manager.GetAll().size();
+            contentWindows = gui.GetWindows().size();
+        }
+        // The screens' animations hold the renderer's textures.
+        Engine::MyEngine::Instance().GetAnimationManager()->Clear();
+        display.UninstallRenderer(renderer);
+    }
+    const double loadUs = BenchSupport::Median(loadTimes);
+    Engine::FileSystems::Instance().Remove(content);
+    std::printf("content: %zu menus, %zu top-level windows\n", contentMenus, contentWindows);
+
     const auto files = CoreTest::MemoryFileSystem::Make(
         -1000, {{L"bench.gui", Ascii(GUIFile())}, {L"menu_bench.mnu", Ascii(MenuFile())}});
     Engine::FileSystems::Instance().Add(files);
-
-    // Each round reads into a GUI system and a manager of its own.
-    const double loadUs = BenchSupport::MedianUs(9, [] {
-        Engine::GUISystem gui;
-        Menues::MenuManager manager(&gui);
-        manager.LoadFiles(L"menu_bench.mnu", 21);
-    });
 
     Engine::GUISystem gui;
     Menues::MenuManager manager(&gui);
@@ -147,7 +201,7 @@ int main()
     });
     Engine::FileSystems::Instance().Remove(files);
 
-    bool ok = BenchSupport::ReportBudget("menus", "LoadFiles of 20 menus and 80 windows", loadUs / 1000.0,
+    bool ok = BenchSupport::ReportBudget("menus", "LoadFiles of the content's menu files", loadUs / 1000.0,
                                          kLoadBudgetMs, "ms");
     ok = BenchSupport::ReportBudget("menus", "SetActiveMenu between two 40-window screens", switchUs,
                                     kSwitchBudgetUs) && ok;
