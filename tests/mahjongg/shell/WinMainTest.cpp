@@ -308,8 +308,8 @@ TEST(Program, SavesTheGameOptionsWithTheBundledTileSet)
     EXPECT_EQ(set, L"CLASSIC");
 }
 
-// The players are read from "profile.prf" in the save folder when the game starts and written
-// back, uncompressed, when it ends; the manager logs to "Logs\Profil.log".
+// The players are read from "profile.prf" in the save folder when the game starts, here from a
+// plain file, and written back compressed when it ends; the manager logs to "Logs\Profil.log".
 TEST(Program, KeepsItsPlayersInTheProfileFile)
 {
     TestSupport::TempFolder folder;
@@ -323,7 +323,8 @@ TEST(Program, KeepsItsPlayersInTheProfileFile)
                  R"(</PROFILMANAGER>)");
     EXPECT_EQ(RunProgram(folder, "", CloseWhenStarted(folder)), 0) << folder.Read("program.out");
     const std::string saved = folder.Read("data/Verdalune Mahjong/profile.prf");
-    ASSERT_TRUE(saved.starts_with("\xFF\xFE")) << folder.Read("program.out");
+    // A zlib stream begins 0x78.
+    ASSERT_TRUE(saved.starts_with("\x78")) << folder.Read("program.out");
     Engine::XML::Node root;
     ASSERT_TRUE(Engine::XML::NodeFile::FromBytes(
         root, std::span(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size())));
