@@ -145,15 +145,23 @@ void MenuAction::Update(double elapsed)
         m_trigger->checkDoEvents(elapsed);
     for (std::size_t i = 0; i < m_children.size(); ++i)
         m_children[i]->Update(elapsed);
-    for (std::size_t i = 0; i < m_pendingWaits.size();) {
-        m_pendingWaits[i] -= elapsed;
-        if (m_pendingWaits[i] >= 0.0) {
-            ++i;
-            continue;
-        }
-        m_pendingWaits.erase(m_pendingWaits.begin() + static_cast<std::ptrdiff_t>(i));
-        startChilds();
+    if (m_pendingWaits.empty())
+        return;
+    // Only the waits pending when this step began count down in it: children that start the
+    // trigger again queue a new wait for the next step, so a wait that restarts itself cannot
+    // keep one step going.
+    std::vector<double> waits;
+    waits.swap(m_pendingWaits);
+    std::size_t due = 0;
+    for (double& wait : waits) {
+        wait -= elapsed;
+        if (wait < 0.0)
+            ++due;
+        else
+            m_pendingWaits.push_back(wait);
     }
+    for (; due > 0 && m_state == 1; --due)
+        startChilds();
 }
 
 int MenuAction::onTriggerActive(const std::wstring& id)

@@ -74,6 +74,33 @@ TEST(MenuActionTest, TwoStartsInOneWaitStartTheChildrenTwice)
     EXPECT_EQ(screen.signals.events.size(), 1u) << "the child already runs at the second start";
 }
 
+// Children whose start starts the action's trigger again, as a menu change that re-arms it does.
+struct Restarter : SigSlot::has_slots {
+    MenuAction* action = nullptr;
+    int count = 0;
+    int onRequest(const std::wstring&, bool&)
+    {
+        ++count;
+        action->onTriggerStart(L"again");
+        return 0;
+    }
+};
+
+TEST(MenuActionTest, AWaitThatRestartsItselfStartsOncePerStep)
+{
+    MenuScreen screen;
+    const auto action = EventAction(screen, L"WAITTIMER=\"0.2\"");
+    Restarter restarter;
+    restarter.action = action.get();
+    screen.manager->SignalActionStartRequest.connect(&restarter, &Restarter::onRequest);
+    action->SetActive();
+    for (int step = 1; step <= 3; ++step) {
+        action->Update(0.3);
+        EXPECT_EQ(restarter.count, step);
+        EXPECT_EQ(action->GetPendingWaits().size(), 1u) << "the new wait counts from the next step";
+    }
+}
+
 TEST(MenuActionTest, DisarmingDropsTheWaits)
 {
     MenuScreen screen;

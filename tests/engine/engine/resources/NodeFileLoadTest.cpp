@@ -15,6 +15,7 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/File.h"
 #include "engine/engine/resources/ZlibStream.h"
+#include "support/Utf16Bytes.h"
 #include "support/DeflatedZeros.h"
 
 using namespace CoreTest;
@@ -30,24 +31,8 @@ std::wstring LoadedLayout(const Node& node)
     return text;
 }
 
-// UTF-16 units of a text made of characters below U+0100, low byte first.
-Bytes Utf16LEBytes(std::wstring_view text)
-{
-    Bytes bytes;
-    for (const wchar_t character : text) {
-        bytes.push_back(static_cast<std::uint8_t>(character));
-        bytes.push_back(0);
-    }
-    return bytes;
-}
-
-Bytes Utf16File(std::wstring_view text)
-{
-    Bytes bytes{0xFF, 0xFE};
-    const Bytes units = Utf16LEBytes(text);
-    bytes.insert(bytes.end(), units.begin(), units.end());
-    return bytes;
-}
+using TestSupport::Utf16File;
+using TestSupport::Utf16LEBytes;
 
 // Node files in a memory file system searched before every other, and every log line of the
 // node files at full detail.

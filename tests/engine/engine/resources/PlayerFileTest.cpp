@@ -12,6 +12,7 @@
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "support/Utf16Bytes.h"
 
 namespace {
 
@@ -34,25 +35,8 @@ Bytes AsFile(const Node& root, bool compress = false)
     return NodeFile::ToBytes(root, compress);
 }
 
-// The text's characters (below U+0100) as UTF-16LE units.
-Bytes Utf16(std::wstring_view text)
-{
-    Bytes bytes;
-    for (const wchar_t character : text) {
-        bytes.push_back(static_cast<std::uint8_t>(character));
-        bytes.push_back(0);
-    }
-    return bytes;
-}
-
-// A file of the text in UTF-16LE with its mark, as the game writes its files.
-Bytes Utf16File(std::wstring_view text)
-{
-    Bytes bytes{0xFF, 0xFE};
-    const Bytes units = Utf16(text);
-    bytes.insert(bytes.end(), units.begin(), units.end());
-    return bytes;
-}
+using TestSupport::Utf16File;
+using TestSupport::Utf16LEBytes;
 
 class PlayerFileTest : public testing::Test {
 protected:
@@ -85,10 +69,10 @@ TEST_F(PlayerFileTest, AFileThatDoesNotReadWholeIsSetAsideAndWhatCouldBeReadIsKe
     // Cut inside Bert's element: Anna's was read.
     const std::wstring text = NodeFile::ToText(Players());
     Bytes cut{0xFF, 0xFE};
-    const Bytes before = Utf16(std::wstring_view(text).substr(0, text.find(L"Bert")));
+    const Bytes before = Utf16LEBytes(std::wstring_view(text).substr(0, text.find(L"Bert")));
     cut.insert(cut.end(), before.begin(), before.end());
     Bytes trailing = whole;
-    const Bytes more = Utf16(L"<PROFIL NAME=\"Carl\"/>");
+    const Bytes more = Utf16LEBytes(L"<PROFIL NAME=\"Carl\"/>");
     trailing.insert(trailing.end(), more.begin(), more.end());
     Bytes flipped = AsFile(Players(), true);
     flipped[flipped.size() / 2] ^= 0x10;
@@ -144,14 +128,14 @@ TEST_F(PlayerFileTest, AWholeFileOrNoFileStaysAsItIs)
 
 TEST_F(PlayerFileTest, AnEarlierFileSetAsideIsNeverReplaced)
 {
-    files->files = {{L"config.cfg", Utf16(L"<CONFIG>")},
-                    {L"config.cfg.bad", Utf16(L"first")},
-                    {L"config.cfg.bad2", Utf16(L"second")}};
+    files->files = {{L"config.cfg", Utf16LEBytes(L"<CONFIG>")},
+                    {L"config.cfg.bad", Utf16LEBytes(L"first")},
+                    {L"config.cfg.bad2", Utf16LEBytes(L"second")}};
     Engine::PlayerFile file(L"config.cfg");
     file.SetAside(L"the display does not start with its settings");
-    EXPECT_EQ(files->files[L"config.cfg.bad"], Utf16(L"first"));
-    EXPECT_EQ(files->files[L"config.cfg.bad2"], Utf16(L"second"));
-    EXPECT_EQ(files->files[L"config.cfg.bad3"], Utf16(L"<CONFIG>"));
+    EXPECT_EQ(files->files[L"config.cfg.bad"], Utf16LEBytes(L"first"));
+    EXPECT_EQ(files->files[L"config.cfg.bad2"], Utf16LEBytes(L"second"));
+    EXPECT_EQ(files->files[L"config.cfg.bad3"], Utf16LEBytes(L"<CONFIG>"));
     EXPECT_FALSE(files->files.contains(L"config.cfg"));
     EXPECT_EQ(Lines(L"Engine::PlayerFile"),
               std::vector<std::wstring>{L"Engine::PlayerFile config.cfg ignored, the display does not start with its "
