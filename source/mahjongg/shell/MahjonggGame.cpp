@@ -30,6 +30,8 @@
 #include "engine/engine/text/FontManager.h"
 #include "engine/engine/text/TextManager.h"
 #include "mahjongg/menus/MenuManager.h"
+#include "mahjongg/tutorials/TutorialManager.h"
+#include "mahjongg/tutorials/TutorialPage.h"
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
 #include "mahjongg/shell/WidgetsScreen.h"
@@ -60,6 +62,8 @@ struct DeveloperKeys {
     // "-TESTSCREEN OPTIONS": the options screen shown over the test screen.
     bool optionsScreen = false;
     LevelType::Enumeration startKind = LevelType::NORMAL;
+    // "-TUTORIAL_PAGE <name>": that prefab page of the tutorial files shown over the first screen.
+    std::wstring tutorialPage;
 };
 
 // Asked between the loading's steps and files: the window's messages (a close or a quit stops
@@ -85,6 +89,10 @@ DeveloperKeys ReadDeveloperKeys(const std::wstring& commandLine)
         keys.panelsScreen = name == L"PANELS";
         keys.optionsScreen = name == L"OPTIONS";
     }
+    if (const auto page = options.find(L"TUTORIAL_PAGE"); page != options.end()) {
+        keys.tutorialPage = page->second;
+        std::erase(keys.tutorialPage, L'"');
+    }
     if (const auto level = options.find(L"LEVEL"); level != options.end()) {
         std::wstring name = level->second;
         std::erase(name, L'"');
@@ -108,6 +116,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     m_panelsScreen = keys.panelsScreen;
     m_optionsScreen = keys.optionsScreen;
     m_startKind = keys.startKind;
+    m_tutorialPageName = keys.tutorialPage;
     Engine::TextureManager::ActiveAutoSuspendSlots.fetch_and(~(1u << kNeverIdleSlot));
     SetAlphaBlendDefault();
     // Shown until the game is loaded. A missing file gives an empty node: a grey screen.
@@ -168,7 +177,8 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     if (!Engine::FFD::GetSharedMatrixTexture())
         Engine::FFD::CreateSharedMatrixTexture(kSharedMatrixTextureSize, kSharedMatrixTextureSize);
     splash.SetProgress(0.8f, true);
-    // The tutorials come with their own content.
+    if (m_menuManager)
+        LoadTutorials(engine);
     if (!carryOn(0.9f))
         return;
     LoadGameOptions();
@@ -177,6 +187,24 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     MakeOptionValues();
     LoadLevelCategories();
     splash.SetProgress(1.0f, true);
+    if (m_tutorialManager && !m_tutorialPageName.empty()) {
+        m_tutorialPage = m_tutorialManager->GetPagePrefab(m_tutorialPageName);
+        if (m_tutorialPage)
+            m_tutorialPage->Show();
+    }
+}
+
+void MahjonggGame::LoadTutorials(Engine::MyEngine& engine)
+{
+    m_tutorialManager = std::make_shared<Tutorial::TutorialManager>(L"SHOW_TUTORIALS", L"SHOWN_TUTORIALSTRIPS", nullptr,
+                                                                    engine.GetGUISystem());
+    for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"tutorial*.tut", 0)) {
+        if (LoadingStopped())
+            return;
+        Engine::XML::Node root;
+        if (Engine::XML::NodeFile::Load(root, entry))
+            m_tutorialManager->Load(root);
+    }
 }
 
 void MahjonggGame::LoadLevelCategories()
@@ -360,6 +388,11 @@ MahjonggGame::~MahjonggGame()
     // Writes the profile file.
     m_profilManager.reset();
     m_musicManager.reset();
+    // The page lets go of the windows it listens to.
+    if (m_tutorialPage)
+        m_tutorialPage->Hide();
+    m_tutorialPage.reset();
+    m_tutorialManager.reset();
     // Its menus hold windows of the GUI system and triggers registered with the input.
     m_menuManager.reset();
     // The GUI system may outlive the game; the sprite batch it was given is the renderer's.
@@ -411,6 +444,8 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
         const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
         const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
         m_menuManager->Update(timer.GetDelta());
+        if (m_tutorialPage)
+            m_tutorialPage->Update(&step);
     }
     m_musicManager->Update(step);
     if (m_levelRequested && m_categoryFile) {

@@ -420,9 +420,16 @@ void TutorialPage::Update(const float* dt)
 {
     if (dt == nullptr || !std::isfinite(*dt))
         return;
-    ForEachArrow([&](TutorialPointTo& arrow) { arrow.Update(dt); });
-    if (m_darkenAnimation != nullptr)
-        m_darkenAnimation->Update(*dt);
+    bool moved = false;
+    ForEachArrow([&](TutorialPointTo& arrow) {
+        arrow.Update(dt);
+        moved = moved || arrow.HasMoved();
+    });
+    // Nothing is drawn again at rest: only moving arrows and a changing darkening ask for it.
+    if (m_shown && moved && m_arrowsWindow != nullptr)
+        m_arrowsWindow->MarkGUIChanged();
+    if (m_darkenAnimation != nullptr && m_darkenAnimation->Update(*dt) && m_shown && m_darkenWindow != nullptr)
+        m_darkenWindow->MarkGUIChanged();
     if (m_shown && m_delayCountdown > 0.0f) {
         m_delayCountdown -= *dt;
         if (m_delayCountdown <= 0.0f)

@@ -139,10 +139,12 @@ int TutorialPointTo::onGoalChanged()
 
 void TutorialPointTo::Update(const float* dt)
 {
+    m_moved = false;
     if (dt == nullptr || !std::isfinite(*dt))
         return;
     if (m_animation != nullptr)
-        m_animation->Update(*dt);
+        m_moved = m_animation->Update(*dt);
+    m_moved = m_moved || (m_show && (m_move || m_wobble) && *dt != 0.0f);
     if (m_move) {
         m_movePhase += *dt * m_moveSpeed;
         if (m_movePhase <= 0.0f || m_movePhase >= 1.0f) {

@@ -53,6 +53,9 @@ public:
     // The length factor and the thickness factor at the wobble phase as it stands.
     float GetLengthFactor() const;
     float GetThicknessFactor() const;
+    // Whether the last Update moved the arrow or changed its picture: the frame must be drawn
+    // again.
+    bool HasMoved() const { return m_moved; }
     // Half the arrow's thickness in pixels before the wobble.
     float GetHalfThickness() const;
 
@@ -78,6 +81,7 @@ private:
     float m_moveSpeed = 1.0f;
     float m_moveMaxRelative = 0.0f;
     float m_moveMaxAbsolute = 0.0f;
+    bool m_moved = false;
     TutorialManager* m_manager;
 };
 
