@@ -194,6 +194,9 @@ std::vector<Rect> Sweep(const std::vector<Rect>& holes, const Rect& area)
 // A and B joined into one larger rectangle, with what is left of the one it grew over.
 bool Combine(const Rect& a, const Rect& b, Rect& combined, std::vector<Rect>& leftovers)
 {
+    // Only rectangles that share an edge line can join; most pairs fail here, cheaply.
+    if (a.B != b.T && b.B != a.T && a.R != b.L && b.R != a.L)
+        return false;
     if (Overlap(a, b))
         return false;
     const Rect& up = a.T < b.T ? a : b;
