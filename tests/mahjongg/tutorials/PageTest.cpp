@@ -25,6 +25,8 @@ const std::wstring kPageWindows =
     L"<ANIM_GOALS><ANIM_GOAL NAME=\"ANI_NORMAL\" SHAPE=\"TUT_SHAPE\"/><ANIM_GOAL NAME=\"ANI_OFF\" SHAPE=\"TUT_SHAPE\"/>"
     L"</ANIM_GOALS></WINDOW_PARAMS></WINDOW>" +
     TutorialTest::Window(L"TXT", L"L=\"0\" T=\"0\" R=\"0.1\" B=\"0.1\"") +
+    TutorialTest::Window(L"TXT_100_50", L"L=\"0\" T=\"0\" R=\"0.1\" B=\"0.05\"") +
+    TutorialTest::Window(L"TXT_200_50", L"L=\"0\" T=\"0\" R=\"0.2\" B=\"0.05\"") +
     TutorialTest::Window(L"NEXT", L"L=\"0.8\" T=\"0.9\" R=\"0.9\" B=\"1\"") +
     TutorialTest::Window(L"PREV", L"L=\"0.7\" T=\"0.9\" R=\"0.8\" B=\"1\"") +
     TutorialTest::Window(L"D", L"L=\"0\" T=\"0\" R=\"1\" B=\"1\"");
@@ -306,7 +308,7 @@ TEST(TutorialPageLayout, PlacesTheWindowInTheLargestFreeRectangle)
     struct Case {
         const char* name;
         std::wstring keys; // of SIZE
-        bool text;         // TXT, whose empty text measures 100 × 100, as the text window
+        std::wstring text; // the text window, whose empty text measures as the window
         std::wstring arrows;
         std::array<float, 4> pageRect;
         std::array<float, 4> shape;
@@ -314,19 +316,24 @@ TEST(TutorialPageLayout, PlacesTheWindowInTheLargestFreeRectangle)
     const float top = 200.0f / 768.0f;
     const std::wstring both = L"SIZE_OPTIONS=\"CHANGE_POSITION CHANGE_SIZE\"";
     const Case cases[] = {
-        {"no arrows: the whole area", both, false, L"", {0, 0, 1024, 768}, {0, 0, 1, 1}},
-        {"beside the goal", both, false, kArrowAtW, {0, 200, 1024, 768}, {0, top, 1, 1}},
-        {"shrunk to the text and its extra size about the centre", both + L" EXTRA_SIZE_ABS=\"200 100\"", true,
+        {"no arrows: the whole area", both, L"", L"", {0, 0, 1024, 768}, {0, 0, 1, 1}},
+        {"beside the goal", both, L"", kArrowAtW, {0, 200, 1024, 768}, {0, top, 1, 1}},
+        {"shrunk to the text and its extra size about the centre", both + L" EXTRA_SIZE_ABS=\"200 100\"", L"TXT",
          kArrowAtW, {0, 200, 1024, 768}, {362.0f / 1024, 384.0f / 768, 662.0f / 1024, 584.0f / 768}},
-        {"never widened to the text", both + L" EXTRA_SIZE_REL=\"2\"", true, kArrowAtW, {0, 200, 1024, 768},
+        {"never widened to the text", both + L" EXTRA_SIZE_REL=\"2\"", L"TXT", kArrowAtW, {0, 200, 1024, 768},
          {0, top, 1, 1}},
-        {"a minimum size reaches out from the centre", both + L" EXTRA_SIZE_ABS=\"200 100\" MIN_SIZE_REL=\"0.5\"", true,
+        {"a minimum size reaches out from the centre", both + L" EXTRA_SIZE_ABS=\"200 100\" MIN_SIZE_REL=\"0.5\"", L"TXT",
          kArrowAtW, {0, 200, 1024, 768}, {0.25f, 292.0f / 768, 0.75f, 676.0f / 768}},
+        // The same area in the ratio 2: 100 × 50 stays, 200 × 50 becomes about 141.4 × 70.7.
+        {"ratio of a text that has it", both + L" SIZE_VERH=\"2\"", L"TXT_100_50", kArrowAtW, {0, 200, 1024, 768},
+         {462.0f / 1024, 459.0f / 768, 562.0f / 1024, 509.0f / 768}},
+        {"ratio of a wider text", both + L" SIZE_VERH=\"4 2\"", L"TXT_200_50", kArrowAtW, {0, 200, 1024, 768},
+         {(512 - 70.7107f) / 1024, (484 - 35.3553f) / 768, (512 + 70.7107f) / 1024, (484 + 35.3553f) / 768}},
         {"position only: the shape keeps its size, centred", L"SIZE_OPTIONS=\"CHANGE_POSITION\" ANCHOR_REL=\"0.5 0.5\"",
-         false, kArrowAtW, {0, 200, 1024, 768}, {0.4f, (top + 1) / 2 - 0.05f, 0.6f, (top + 1) / 2 + 0.05f}},
-        {"size only: the shape keeps its top-left corner", L"SIZE_OPTIONS=\"CHANGE_SIZE\"", false, kArrowAtW,
+         L"", kArrowAtW, {0, 200, 1024, 768}, {0.4f, (top + 1) / 2 - 0.05f, 0.6f, (top + 1) / 2 + 0.05f}},
+        {"size only: the shape keeps its top-left corner", L"SIZE_OPTIONS=\"CHANGE_SIZE\"", L"", kArrowAtW,
          {0, 200, 1024, 768}, {0, 0, 1, 1 - top}},
-        {"neither: the shape stays", L"", false, kArrowAtW, {0, 200, 1024, 768}, {0, 0, 0.2f, 0.1f}},
+        {"neither: the shape stays", L"", L"", kArrowAtW, {0, 200, 1024, 768}, {0, 0, 0.2f, 0.1f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,7 +341,7 @@ TEST(TutorialPageLayout, PlacesTheWindowInTheLargestFreeRectangle)
         const auto page =
             MakePage(screen, L"<PAGE><SIZE SHAPE_TO_CHANGE=\"TUT_SHAPE\" " + c.keys +
                                  L"/><CONTENT GUIWINDOW_TUTORIAL=\"TUT\" BLEND_TO_ANIMGOAL=\"ANI_NORMAL\" " +
-                                 (c.text ? L"GUIWINDOW_TEXT=\"TXT\"" : L"") + L"/>" +
+                                 (c.text.empty() ? L"" : L"GUIWINDOW_TEXT=\"" + c.text + L"\"") + L"/>" +
                                  c.arrows + L"</PAGE>");
         page->Show();
         const Engine::RECTANGLE<float>& rect = page->GetPageRect();

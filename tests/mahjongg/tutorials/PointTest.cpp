@@ -187,6 +187,8 @@ TEST(TutorialPointTo, ArrowsOnTheRecordingSprite)
         {"start and goal coincide",
          L"<POINT_TO><START ABSOLUT=\"5 5\"/><GOAL ABSOLUT=\"5 5\"/><PFEIL ANIMATION=\"ARROW\" SIZE_ABS=\"20\"/></POINT_TO>",
          false, {}},
+        {"wobbling with a picture of no height",
+         L"<POINT_TO>" + kStraight + L"<PFEIL ANIMATION=\"FLAT\" SIZE_ABS=\"20\" WOBBLE=\"1\"/></POINT_TO>", false, {}},
         {"switched off", L"<POINT_TO>" + kStraight + L"<PFEIL ANIMATION=\"ARROW\" SHOW=\"0\"/></POINT_TO>", false, {}},
         {"no animation", L"<POINT_TO>" + kStraight + L"<PFEIL SIZE_ABS=\"20\"/></POINT_TO>", false, {}},
     };

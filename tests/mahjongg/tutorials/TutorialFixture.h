@@ -1,7 +1,7 @@
 #pragma once
 // A GUI system on a 1000 × 1000 screen drawing with a recording sprite, a render target of
-// 1024 × 768, an animation "ARROW" (32 × 16) and "DARK" (4 × 4) in the engine, and a tutorial
-// manager over the GUI system.
+// 1024 × 768, the animations "ARROW" (32 × 16), "DARK" (4 × 4) and "FLAT" (8 × 0) in the engine,
+// and a tutorial manager over the GUI system.
 
 #include <algorithm>
 #include <limits>
@@ -78,6 +78,7 @@ struct TutorialScreen {
         gui.SetSprite(&sprite);
         engine.GetAnimationManager()->AddDefaultAnimationFromTexture(L"ARROW", arrowTexture);
         engine.GetAnimationManager()->AddDefaultAnimationFromTexture(L"DARK", darkTexture);
+        engine.GetAnimationManager()->AddDefaultAnimationFromTexture(L"FLAT", flatTexture);
         manager = std::make_unique<Tutorial::TutorialManager>(L"SHOW_TUTORIALS", L"SHOWN_TUTORIALSTRIPS", nullptr, &gui);
     }
     ~TutorialScreen() { gui.SetSprite(nullptr); }
@@ -87,6 +88,8 @@ struct TutorialScreen {
 
     std::shared_ptr<SizedTexture> arrowTexture = std::make_shared<SizedTexture>(32, 16);
     std::shared_ptr<SizedTexture> darkTexture = std::make_shared<SizedTexture>(4, 4);
+    // A picture of no height: no proportions to keep.
+    std::shared_ptr<SizedTexture> flatTexture = std::make_shared<SizedTexture>(8, 0);
     TestSupport::RecordingSprite sprite;
     Engine::GUISystem gui;
     std::unique_ptr<Tutorial::TutorialManager> manager;
