@@ -38,7 +38,7 @@ public:
 
     // Elements one tutorial file may make: prefabs that copy each other would otherwise let a
     // small file grow without end.
-    static constexpr std::size_t kMaxElementsPerLoad = 4096;
+    static constexpr std::size_t kMaxElementsPerLoad = 1024;
 
     // The value and node names of the player's tutorial state ("SHOW_TUTORIALS",
     // "SHOWN_TUTORIALSTRIPS" in the game); the unlock manager may be empty. Windows are found

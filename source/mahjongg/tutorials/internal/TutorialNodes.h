@@ -18,7 +18,7 @@ namespace Tutorial::Internal {
 
 // Arrows and actions one list of a page may hold, prefab copies included: pages that copy
 // each other would otherwise grow without end.
-inline constexpr std::size_t kMaxListEntries = 64;
+inline constexpr std::size_t kMaxListEntries = 32;
 
 // The window of a name or '|' path; empty when there is none or no GUI system.
 inline std::shared_ptr<Engine::GUIWindow> FindWindow(const TutorialManager* manager, const std::wstring& name)
