@@ -5,6 +5,8 @@
 #include "engine/engine/animation/Animation2D.h"
 #include "engine/engine/animation/AnimationManager.h"
 #include "engine/engine/foundation/Color.h"
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/MyEngine.h"
@@ -45,6 +47,13 @@ void ReadArrows(TutorialManager* manager, const Engine::XML::Node& node, Tutoria
             return;
         arrows.push_back(std::make_shared<TutorialPointTo>(manager, *arrow));
     }
+}
+
+// A value whose numbers are fine one by one but make no finite setting: the default stays.
+void WarnNotFinite(const wchar_t* key, const std::wstring& text)
+{
+    Engine::Log(TutorialManager::Log(), Engine::LogSeverity::WARN, Engine::LogLevel::L0).Get()
+        << "Tutorial::TutorialPage::TutorialPage " << key << L"=\"" << text << L"\" is not a finite value: default kept";
 }
 
 // The first of the two keys that is there.
@@ -228,6 +237,8 @@ void TutorialPage::Read(const Engine::XML::Node& node)
             Engine::ParseColor(text, color);
             if (std::isfinite(color[0]) && std::isfinite(color[1]) && std::isfinite(color[2]) && std::isfinite(color[3]))
                 m_darkenColor = color;
+            else
+                WarnNotFinite(L"COLOR", text);
         }
         if (darken->GetAttribute(text, L"ANIMATION"))
             m_darkenAnimation = Engine::MyEngine::Instance().GetAnimationManager()->CloneAnimation2D(text);
@@ -250,6 +261,8 @@ void TutorialPage::Read(const Engine::XML::Node& node)
             const float quotient = ratio[0] / ratio[1];
             if (std::isfinite(quotient))
                 m_sizeRatio = quotient;
+            else
+                WarnNotFinite(L"SIZE_VERH", size->FindAttribute(L"SIZE_VERH")->GetText());
         }
         size->GetAttribute(m_shapeToChange, L"SHAPE_TO_CHANGE");
         Internal::ReadPair(*size, L"ANCHOR_REL", m_anchor, false);
