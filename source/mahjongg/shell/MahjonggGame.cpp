@@ -30,6 +30,8 @@
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
 #include "mahjongg/shell/WidgetsScreen.h"
+#include "mahjongg/tutorials/TutorialManager.h"
+#include "mahjongg/tutorials/TutorialPage.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "misc/Category.h"
 #include "misc/MusicManager.h"
@@ -48,6 +50,14 @@ constexpr std::uint32_t kNeverIdleSlot = 30;
 constexpr int kSharedMatrixTextureSize = 64;
 constexpr std::int32_t kMaxProfiles = 5;
 
+// The developer keys the game reads from the command line.
+struct DeveloperKeys {
+    // "-LEVEL <kind>": the kind of the level the board screen starts; NORMAL without it.
+    LevelType::Enumeration startKind = LevelType::NORMAL;
+    // "-TUTORIAL_PAGE <name>": that prefab page of the tutorial files shown over the first screen.
+    std::wstring tutorialPage;
+};
+
 // Asked between the loading's steps and files: the window's messages (a close or a quit stops
 // the engine), then whether the engine was stopped. The loading then leaves out the rest, and the
 // main loop, which a stopped engine never enters, ends the program at once.
@@ -60,18 +70,22 @@ bool LoadingStopped()
     return engine.GetEngineState() == -1;
 }
 
-// "-LEVEL <kind>" names the kind of the level the board screen starts; NORMAL without it.
-LevelType::Enumeration ReadStartKind(const std::wstring& commandLine)
+DeveloperKeys ReadDeveloperKeys(const std::wstring& commandLine)
 {
+    DeveloperKeys keys;
     const Engine::StartOptions options = Engine::MyEngine::SplitCommandLine(commandLine);
+    if (const auto page = options.find(L"TUTORIAL_PAGE"); page != options.end()) {
+        keys.tutorialPage = page->second;
+        std::erase(keys.tutorialPage, L'"');
+    }
     if (const auto level = options.find(L"LEVEL"); level != options.end()) {
         std::wstring name = level->second;
         std::erase(name, L'"');
         const std::int32_t kind = LevelType::FromString(name);
         if (kind >= LevelType::NORMAL && kind < LevelType::END)
-            return static_cast<LevelType::Enumeration>(kind);
+            keys.startKind = static_cast<LevelType::Enumeration>(kind);
     }
-    return LevelType::NORMAL;
+    return keys;
 }
 
 } // namespace
@@ -82,7 +96,9 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     , m_options(std::make_shared<MahjonggPropertys>(*m_renderer))
 {
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
-    m_startKind = ReadStartKind(engine.GetInitParams().commandLine);
+    const DeveloperKeys keys = ReadDeveloperKeys(engine.GetInitParams().commandLine);
+    m_startKind = keys.startKind;
+    m_tutorialPageName = keys.tutorialPage;
     Engine::TextureManager::ActiveAutoSuspendSlots.fetch_and(~(1u << kNeverIdleSlot));
     SetAlphaBlendDefault();
     // Shown until the game is loaded. A missing file gives an empty node: a grey screen.
@@ -143,7 +159,8 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     if (!Engine::FFD::GetSharedMatrixTexture())
         Engine::FFD::CreateSharedMatrixTexture(kSharedMatrixTextureSize, kSharedMatrixTextureSize);
     splash.SetProgress(0.8f, true);
-    // The tutorials come with their own content.
+    if (m_menuManager)
+        LoadTutorials(engine);
     if (!carryOn(0.9f))
         return;
     LoadGameOptions();
@@ -153,6 +170,24 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     MakeOptionValues();
     LoadLevelCategories();
     splash.SetProgress(1.0f, true);
+    if (m_tutorialManager && !m_tutorialPageName.empty()) {
+        m_tutorialPage = m_tutorialManager->GetPagePrefab(m_tutorialPageName);
+        if (m_tutorialPage)
+            m_tutorialPage->Show();
+    }
+}
+
+void MahjonggGame::LoadTutorials(Engine::MyEngine& engine)
+{
+    m_tutorialManager = std::make_shared<Tutorial::TutorialManager>(L"SHOW_TUTORIALS", L"SHOWN_TUTORIALSTRIPS", nullptr,
+                                                                    engine.GetGUISystem());
+    for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"tutorial*.tut", 0)) {
+        if (LoadingStopped())
+            return;
+        Engine::XML::Node root;
+        if (Engine::XML::NodeFile::Load(root, entry))
+            m_tutorialManager->Load(root);
+    }
 }
 
 void MahjonggGame::LoadLevelCategories()
@@ -299,6 +334,11 @@ MahjonggGame::~MahjonggGame()
     // Writes the profile file.
     m_profilManager.reset();
     m_musicManager.reset();
+    // The page lets go of the windows it listens to.
+    if (m_tutorialPage)
+        m_tutorialPage->Hide();
+    m_tutorialPage.reset();
+    m_tutorialManager.reset();
     // Its menus hold windows of the GUI system and triggers registered with the input.
     m_menuManager.reset();
     // The GUI system may outlive the game; the sprite batch it was given is the renderer's.
@@ -350,6 +390,8 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
         const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
         const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
         m_menuManager->Update(timer.GetDelta());
+        if (m_tutorialPage)
+            m_tutorialPage->Update(&step);
     }
     m_musicManager->Update(step);
     if (m_levelRequested && m_categoryFile) {

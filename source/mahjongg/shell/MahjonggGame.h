@@ -40,6 +40,11 @@ namespace Menues {
 class MenuManager;
 }
 
+namespace Tutorial {
+class TutorialManager;
+class TutorialPage;
+} // namespace Tutorial
+
 namespace Mahjongg {
 
 class LevelStarter;
@@ -116,6 +121,8 @@ private:
     // Every "menu*.mnu" into the menu manager, which loads the GUI files they name and shows the
     // first screen; with none there is no manager and no screen.
     void LoadMenus(Engine::MyEngine& engine);
+    // Every "tutorial*.tut" into the tutorial manager, after the menus whose windows they name.
+    void LoadTutorials(Engine::MyEngine& engine);
     // The developers' test screens' widgets, when their windows are there.
     void ConnectWidgets(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls.
@@ -178,6 +185,11 @@ private:
     bool m_levelRequested = false;
     // "music.msc"; follows the menus once they exist.
     std::shared_ptr<Misc::MusicManager> m_musicManager;
+    // The tutorials' prefab pools; none without menus.
+    std::shared_ptr<Tutorial::TutorialManager> m_tutorialManager;
+    // "-TUTORIAL_PAGE": the page shown over the first screen, its name.
+    std::shared_ptr<Tutorial::TutorialPage> m_tutorialPage;
+    std::wstring m_tutorialPageName;
     // The test screens' wiring; none when they are not loaded.
     std::unique_ptr<WidgetsScreen> m_widgetsScreen;
 };

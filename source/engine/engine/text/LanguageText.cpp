@@ -254,13 +254,17 @@ std::wstring LanguageText::FormatArguments(std::initializer_list<FormatArgument>
 {
     if (m_current == nullptr)
         return m_fallbackText;
+    return FormatText(GetName(), m_current->text, std::span<const FormatArgument>(arguments.begin(), arguments.size()));
+}
 
-    const std::wstring& text = m_current->text;
+std::wstring LanguageText::FormatText(const std::wstring& name, const std::wstring& text,
+                                      std::span<const FormatArgument> arguments)
+{
     // fmt pads a field of width 2000000000 faithfully; a text from a file may not cost that.
     if (RequestedFieldSizes(text) > kMaxLength) {
         if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
             Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
-                << "Engine::LanguageText::Format" << " \"" << GetName() << "\" cannot format \"" << text
+                << "Engine::LanguageText::Format" << " \"" << name << "\" cannot format \"" << text
                 << "\": its field widths and precisions add up to more than " << kMaxLength;
         return text;
     }
@@ -274,7 +278,7 @@ std::wstring LanguageText::FormatArguments(std::initializer_list<FormatArgument>
         // A translator's typo must not take the screen down with it: show the text as written.
         if (s_log.IsEnabled(LogSeverity::ERR, LogLevel::L0))
             Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
-                << "Engine::LanguageText::Format" << " \"" << GetName() << "\" cannot format \"" << text
+                << "Engine::LanguageText::Format" << " \"" << name << "\" cannot format \"" << text
                 << "\": " << ToWideString(e.what());
         return text;
     }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <map>
+#include <span>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -97,6 +98,11 @@ public:
     {
         return FormatArguments({FormatArgument(args)...});
     }
+
+    // Format over a text that is no language text (a literal of a file): the same rules, the
+    // same error line naming `name`.
+    static std::wstring FormatText(const std::wstring& name, const std::wstring& text,
+                                   std::span<const FormatArgument> arguments);
 
     // Begins with "$(" and ends with ")".
     static bool IsVariableId(std::wstring_view id);
