@@ -1,0 +1,181 @@
+// The bundled levels played to their end as a player who leans on the level's help would: each
+// classic level dealt for 20 seeds, every pair taken as the level's hint shows it and the level's
+// shuffle asked for when no pair is left (the test grants the points help costs). Every game must
+// be won; a deal that fails or a board that starts without a move is a fault of the content.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/resources/NodeFile.h"
+#include "mahjongg/level/ClassicLevelTestData.h"
+#include "mahjongg/level/Level.h"
+#include "mahjongg/level/LevelRandom.h"
+#include "mahjongg/tiles/LevelDescription.h"
+#include "mahjongg/tiles/MahjonggPropertys.h"
+#include "mahjongg/tiles/Stein.h"
+#include "misc/BaseStatistik.h"
+#include "support/ContentFolder.h"
+#include "support/CpuRenderer.h"
+
+namespace BundledPlay {
+
+constexpr std::uint32_t kSeeds = 20;
+// Help never runs short of points.
+constexpr double kPlentyOfPoints = 1e9;
+
+struct NamedLevel {
+    std::string name;
+    Engine::XML::Node node;
+};
+
+// The "LEVEL" nodes of the bundled category files of one kind, in file order.
+std::vector<NamedLevel> BundledLevels(Mahjongg::LevelType::Enumeration type)
+{
+    std::vector<NamedLevel> levels;
+    const std::filesystem::path folder = std::filesystem::path(VERDALUNE_CONTENT_DIR) / "level";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".cat")
+            continue;
+        Engine::XML::Node file;
+        EXPECT_TRUE(Engine::XML::NodeFile::Load(file, L"level\\" + entry.path().filename().wstring()));
+        const std::function<void(const Engine::XML::Node&)> visit = [&](const Engine::XML::Node& node) {
+            if (node.GetName() == L"LEVEL") {
+                Mahjongg::LevelDescription description;
+                description.Load(node);
+                std::wstring name;
+                node.GetAttribute(name, L"NAME");
+                if (description.type == type)
+                    levels.push_back({Engine::ToNarrowString(name), node});
+            }
+            for (const Engine::XML::Node& child : node.GetChildNodes())
+                visit(child);
+        };
+        visit(file);
+    }
+    return levels;
+}
+
+// The bundled tile set and the designer's tuning, as the game loads them.
+class Table {
+public:
+    Table()
+        : options(std::make_shared<Mahjongg::MahjonggPropertys>(renderer))
+        , window(std::make_shared<ClassicTest::ScreenWindow>())
+    {
+        Engine::XML::Node list;
+        EXPECT_TRUE(Engine::XML::NodeFile::Load(list, L"Tiles\\tilesets.lst"));
+        options->LoadSteinSets(list);
+        Engine::XML::Node tuning;
+        EXPECT_TRUE(Engine::XML::NodeFile::Load(tuning, L"default_propertys.cfg"));
+        options->Load(tuning);
+    }
+    ~Table() { options->ReleaseTextureManager(); }
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    TestSupport::ContentFolder content;
+    TestSupport::CpuRenderer renderer;
+    std::shared_ptr<Mahjongg::MahjonggPropertys> options;
+    std::shared_ptr<ClassicTest::ScreenWindow> window;
+};
+
+// A classic level whose pairs the test takes the way two clicks on them do, without the picking by
+// screen position: no screen shows the board here.
+class PlayedLevel : public Mahjongg::Level {
+public:
+    using Mahjongg::Level::Level;
+
+    void Take(Mahjongg::Stein& first, Mahjongg::Stein& second)
+    {
+        SelectStein(&first);
+        std::uint32_t one = 1;
+        ContinueCombo(one);
+        RemovePair(&first, &second);
+        SelectStein(nullptr);
+        UpdateState();
+        CompleteMove();
+    }
+
+    void Settle()
+    {
+        bool extra = false;
+        SkipAnimations(extra);
+        Refresh();
+    }
+};
+
+// Where the tiles left lie, for the message of a game not won.
+std::string Left(const Mahjongg::Level& level)
+{
+    std::string text = "left:";
+    for (const auto& tile : level.GetTiles()) {
+        if (!tile->IsRemoved())
+            text += " (" + std::to_string(tile->GetFinalPose().x) + " " + std::to_string(tile->GetFinalPose().y) + " " +
+                std::to_string(tile->GetFinalPose().ebene) + ")";
+    }
+    return text;
+}
+
+TEST(BundledLevels, EveryClassicLevelIsWonWithItsHintAndItsShuffle)
+{
+    Table table;
+    ASSERT_TRUE(table.options->HasActualSteinSet()) << "the bundled tile set (its pictures come from the build)";
+    const std::vector<NamedLevel> levels = BundledLevels(Mahjongg::LevelType::NORMAL);
+    ASSERT_FALSE(levels.empty());
+    for (const NamedLevel& entry : levels) {
+        for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+            SCOPED_TRACE(entry.name + " seed " + std::to_string(seed));
+            Mahjongg::SeedLevelRandom(seed);
+            Mahjongg::LevelDescription description;
+            description.Load(entry.node);
+            description.statistics = std::make_shared<Misc::BaseStatistik>();
+            std::unique_ptr<PlayedLevel> made;
+            try {
+                made = std::make_unique<PlayedLevel>(
+                    description, nullptr, nullptr, table.options, table.window, &table.renderer);
+            } catch (const Engine::error& error) {
+                ADD_FAILURE() << "the deal failed: " << Engine::ToNarrowString(error.message);
+                continue;
+            }
+            PlayedLevel& level = *made;
+            level.Settle();
+            EXPECT_GT(level.GetMoveCount(), 0) << "no move at the start";
+            // Each round removes a pair or shuffles; a board of n tiles needs n / 2 pairs, and a
+            // shuffle that finds no pair ends the game.
+            const std::size_t rounds = 2 * level.GetTiles().size();
+            for (std::size_t round = 0; round < rounds && !level.IsFinished(); ++round) {
+                level.SetPoints(kPlentyOfPoints);
+                if (level.GetMoveCount() == 0) {
+                    float jump = 0.0f;
+                    bool flag = false;
+                    level.Mix(jump, flag);
+                    level.Settle();
+                    continue;
+                }
+                level.SetHintTimer(0.0f);
+                ASSERT_TRUE(level.Tipp());
+                std::vector<Mahjongg::Stein*> shown;
+                for (const auto& tile : level.GetTiles()) {
+                    if (tile->IsHinted() && !tile->IsRemoved())
+                        shown.push_back(tile.get());
+                }
+                ASSERT_EQ(shown.size(), 2u);
+                ASSERT_TRUE(
+                    shown[0]->IsFree(true) && shown[1]->IsFree(true) && Mahjongg::Stein::Matches(*shown[0], *shown[1]))
+                    << "the hint shows no pair";
+                level.Take(*shown[0], *shown[1]);
+                level.Settle();
+            }
+            EXPECT_EQ(level.GetState(), Mahjongg::LevelState::WON) << Left(level);
+        }
+    }
+}
+
+} // namespace BundledPlay
