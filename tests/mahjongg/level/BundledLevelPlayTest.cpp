@@ -1,7 +1,8 @@
 // The bundled levels played to their end as a player who leans on the level's help would: each
-// classic level dealt for 20 seeds, every pair taken as the level's hint shows it and the level's
-// shuffle asked for when no pair is left (the test grants the points help costs). Every game must
-// be won; a deal that fails or a board that starts without a move is a fault of the content.
+// classic and dragon level dealt for 20 seeds, every pair taken as the level's hint shows it and the
+// level's shuffle asked for when no pair is left (the test grants the points help costs; the dragon
+// stands still). Every game must be won; a deal that fails or a board that starts without a move
+// is a fault of the content.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,9 @@
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/ClassicLevelTestData.h"
+#include "mahjongg/level/DragonLevel.h"
+#include "mahjongg/level/DragonTiles.h"
+#include "mahjongg/level/DrawerWindows.h"
 #include "mahjongg/level/Level.h"
 #include "mahjongg/level/LevelRandom.h"
 #include "mahjongg/tiles/LevelDescription.h"
@@ -111,11 +115,45 @@ public:
     }
 };
 
+// A dragon level whose pairs the test takes the way a click on the board's tile does: the tile
+// and the segment that carries its partner go. The dragon never moves, as nothing updates it.
+class StillDragonLevel : public Mahjongg::DragonLevel {
+public:
+    using Mahjongg::DragonLevel::DragonLevel;
+
+    void Take(Mahjongg::Stein& board, Mahjongg::Stein& partner)
+    {
+        const Segments segments = GetSegments();
+        std::size_t found = 0;
+        while (found < segments.size() && segments[found]->GetTile() != &partner)
+            ++found;
+        ASSERT_LT(found, segments.size()) << "the partner rides on no segment";
+        if (GetSnapshotCount() == 1)
+            TakeSnapshot(true, true);
+        std::uint32_t one = 1;
+        ContinueCombo(one);
+        RemovePair(&partner, &board);
+        RemoveDragonTile(found);
+        if (GetSegmentCount() == 0)
+            AddDragonTile(0.0f, nullptr);
+        UpdateState();
+        TakeSnapshot(true, true);
+        MoveDone.emit();
+    }
+
+    void Settle()
+    {
+        bool advance = false;
+        SkipAnimations(advance);
+        Refresh();
+    }
+};
+
 // Where the tiles left lie, for the message of a game not won.
-std::string Left(const Mahjongg::Level& level)
+std::string Left(const Mahjongg::Level::Tiles& tiles)
 {
     std::string text = "left:";
-    for (const auto& tile : level.GetTiles()) {
+    for (const auto& tile : tiles) {
         if (!tile->IsRemoved())
             text += " (" + std::to_string(tile->GetFinalPose().x) + " " + std::to_string(tile->GetFinalPose().y) + " " +
                 std::to_string(tile->GetFinalPose().ebene) + ")";
@@ -173,9 +211,63 @@ TEST(BundledLevels, EveryClassicLevelIsWonWithItsHintAndItsShuffle)
                 level.Take(*shown[0], *shown[1]);
                 level.Settle();
             }
-            EXPECT_EQ(level.GetState(), Mahjongg::LevelState::WON) << Left(level);
+            EXPECT_EQ(level.GetState(), Mahjongg::LevelState::WON) << Left(level.GetTiles());
+        }
+    }
+}
+
+TEST(BundledLevels, EveryDragonLevelIsWonWithItsHintAndItsShuffleWhileTheDragonStandsStill)
+{
+    Table table;
+    ASSERT_TRUE(table.options->HasActualSteinSet());
+    Mahjongg::DragonLevel::SetCasualMode(false);
+    const std::vector<NamedLevel> levels = BundledLevels(Mahjongg::LevelType::DRAGON);
+    ASSERT_FALSE(levels.empty());
+    const Mahjongg::DragonLevel::WindowSeam seam = [](const std::shared_ptr<Engine::GUIWindow>& window) {
+        return std::make_shared<LevelTest::GUIWindowSeam>(window);
+    };
+    for (const NamedLevel& entry : levels) {
+        for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+            SCOPED_TRACE(entry.name + " seed " + std::to_string(seed));
+            Mahjongg::SeedLevelRandom(seed);
+            Mahjongg::LevelDescription description;
+            description.Load(entry.node);
+            description.statistics = std::make_shared<Misc::BaseStatistik>();
+            std::unique_ptr<StillDragonLevel> made;
+            try {
+                made = std::make_unique<StillDragonLevel>(description, nullptr, nullptr, table.options, table.window,
+                                                          seam, &table.renderer);
+            } catch (const Engine::error& error) {
+                ADD_FAILURE() << "the deal failed: " << Engine::ToNarrowString(error.message);
+                continue;
+            }
+            StillDragonLevel& level = *made;
+            level.Settle();
+            EXPECT_GT(level.GetMoveCount(), 0) << "no move at the start";
+            const std::size_t rounds = 2 * level.GetBoardTiles().size();
+            for (std::size_t round = 0; round < rounds && !level.IsFinished(); ++round) {
+                level.SetPoints(kPlentyOfPoints);
+                if (level.GetMoveCount() == 0) {
+                    float jump = 0.0f;
+                    bool flag = false;
+                    level.Mix(jump, flag);
+                    level.Settle();
+                    continue;
+                }
+                level.SetHintTimer(0.0f);
+                ASSERT_TRUE(level.Tipp());
+                // The move shown is a free board tile and the segment tile it matches.
+                const std::vector<Mahjongg::BaseLevel::Move>& moves = level.GetMoves();
+                const Mahjongg::BaseLevel::Move& shown = moves.at(static_cast<std::size_t>(level.GetHintIndex()));
+                ASSERT_TRUE(shown.first != nullptr && shown.second != nullptr);
+                ASSERT_TRUE(shown.first->IsHinted() && shown.second->IsHinted());
+                ASSERT_NO_FATAL_FAILURE(level.Take(*shown.first, *shown.second));
+                level.Settle();
+            }
+            EXPECT_EQ(level.GetState(), Mahjongg::LevelState::WON) << Left(level.GetBoardTiles());
         }
     }
 }
 
 } // namespace BundledPlay
+
