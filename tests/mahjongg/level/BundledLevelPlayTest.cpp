@@ -2,7 +2,8 @@
 // classic and dragon level dealt for 20 seeds, every pair taken as the level's hint shows it and the
 // level's shuffle asked for when no pair is left (the test grants the points help costs; the dragon
 // stands still). Every game must be won; a deal that fails or a board that starts without a move
-// is a fault of the content.
+// is a fault of the content. Each pharaoh level, played the same way by clicks on what the hint
+// shows, comes to an end, won or lost, within 500 turns of the player.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,12 +16,15 @@
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "mahjongg/level/CameraGUISlot.h"
 #include "mahjongg/level/ClassicLevelTestData.h"
 #include "mahjongg/level/DragonLevel.h"
 #include "mahjongg/level/DragonTiles.h"
 #include "mahjongg/level/DrawerWindows.h"
 #include "mahjongg/level/Level.h"
 #include "mahjongg/level/LevelRandom.h"
+#include "mahjongg/level/PharaoLevel.h"
+#include "mahjongg/tiles/BoardPosition.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/Stein.h"
@@ -265,6 +269,171 @@ TEST(BundledLevels, EveryDragonLevelIsWonWithItsHintAndItsShuffleWhileTheDragonS
                 level.Settle();
             }
             EXPECT_EQ(level.GetState(), Mahjongg::LevelState::WON) << Left(level.GetBoardTiles());
+        }
+    }
+}
+
+// A pharaoh level played by clicks, each area drawn in a band of the screen of its own.
+class PharaoTable {
+public:
+    explicit PharaoTable(Table& table)
+        : m_table(table)
+    {
+        for (std::size_t i = 0; i < Mahjongg::PharaoLevel::AREAS; ++i) {
+            auto window = std::make_shared<ClassicTest::ScreenWindow>();
+            window->screen = Engine::RECTANGLE<float>(0.0f, 0.2f * static_cast<float>(i), 1.0f,
+                                                      0.2f * static_cast<float>(i) + 0.2f);
+            m_windows[i] = window;
+        }
+    }
+
+    std::unique_ptr<Mahjongg::PharaoLevel> Make(Mahjongg::LevelDescription& description) const
+    {
+        return std::make_unique<Mahjongg::PharaoLevel>(description, nullptr, nullptr, m_table.options, m_windows,
+                                                       &m_table.renderer);
+    }
+
+    static void Settle(Mahjongg::PharaoLevel& level)
+    {
+        bool show = false;
+        level.SkipAnimations(show);
+        for (const auto& camera : level.GetCameras())
+            camera->FitToBoard();
+        level.Relayout();
+    }
+
+    // The middle of the plain face of a tile or a place, as drawn in its area.
+    static cml::vector2f Middle(const Mahjongg::PharaoLevel& level, Mahjongg::PharaoLevel::Area area, const void* what)
+    {
+        const auto& drawer = level.GetDrawer(area);
+        drawer->Rebuild();
+        const auto quads = drawer->GetQuads();
+        const auto records = drawer->GetRecords();
+        for (const auto& entry : drawer->GetDrawList()) {
+            const Mahjongg::SteinFace& face = records[entry.record];
+            if (face.drawer == drawer.get() && face.kind == Mahjongg::SteinFace::PLAIN &&
+                (face.tile == what || (face.place == what && !face.belongsToTile))) {
+                const Engine::QUAD<float>& quad = quads[entry.quad];
+                return {(quad.c0[0] + quad.c2[0]) * 0.5f, (quad.c0[1] + quad.c2[1]) * 0.5f};
+            }
+        }
+        ADD_FAILURE() << "no face";
+        return {-10.0f, -10.0f};
+    }
+
+    // The area that holds the tile, AREAS when none does.
+    static Mahjongg::PharaoLevel::Area AreaOf(const Mahjongg::PharaoLevel& level, const Mahjongg::Stein* tile)
+    {
+        for (std::size_t i = 0; i < Mahjongg::PharaoLevel::AREAS; ++i) {
+            const auto area = static_cast<Mahjongg::PharaoLevel::Area>(i);
+            for (const auto& held : level.GetArea(area)) {
+                if (held.get() == tile)
+                    return area;
+            }
+        }
+        return Mahjongg::PharaoLevel::AREAS;
+    }
+
+    // A click on the tile where it lies.
+    static void Click(Mahjongg::PharaoLevel& level, const Mahjongg::Stein& tile)
+    {
+        const Mahjongg::PharaoLevel::Area area = AreaOf(level, &tile);
+        ASSERT_NE(area, Mahjongg::PharaoLevel::AREAS) << "the tile lies in no area";
+        level.OnClick(Middle(level, area, &tile));
+    }
+
+    // A click on the pharaoh's side (his hand, the next stones or the pile): the player lets him
+    // move.
+    static void ClickOpponentSide(Mahjongg::PharaoLevel& level)
+    {
+        for (const auto area :
+             {Mahjongg::PharaoLevel::PHARAO, Mahjongg::PharaoLevel::NEXT_STONE, Mahjongg::PharaoLevel::STONES}) {
+            for (const auto& tile : level.GetArea(area)) {
+                if (!tile->IsRemoved()) {
+                    level.OnClick(Middle(level, area, tile.get()));
+                    return;
+                }
+            }
+        }
+        ADD_FAILURE() << "the pharaoh's side is empty";
+    }
+
+private:
+    Table& m_table;
+    Mahjongg::PharaoLevel::AreaWindows m_windows;
+};
+
+TEST(BundledLevels, EveryPharaohLevelEndsWithin500TurnsPlayedWithItsHint)
+{
+    constexpr int kMaxTurns = 500;
+    Table table;
+    ASSERT_TRUE(table.options->HasActualSteinSet());
+    const PharaoTable pharaoTable(table);
+    const std::vector<NamedLevel> levels = BundledLevels(Mahjongg::LevelType::PHARAO);
+    ASSERT_FALSE(levels.empty());
+    const auto& settings = table.options->GetSettings();
+    // The pharaoh thinks, moves and lets the player go on within this time.
+    const double pause = settings.pharaoThinkTime + settings.pharaoPostThinkTime + 0.5;
+    for (const NamedLevel& entry : levels) {
+        for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+            SCOPED_TRACE(entry.name + " seed " + std::to_string(seed));
+            Mahjongg::SeedLevelRandom(seed);
+            Mahjongg::LevelDescription description;
+            description.Load(entry.node);
+            description.statistics = std::make_shared<Misc::BaseStatistik>();
+            std::unique_ptr<Mahjongg::PharaoLevel> made;
+            try {
+                made = pharaoTable.Make(description);
+            } catch (const Engine::error& error) {
+                ADD_FAILURE() << "the deal failed: " << Engine::ToNarrowString(error.message);
+                continue;
+            }
+            Mahjongg::PharaoLevel& level = *made;
+            int turns = 0;
+            for (int wait = 0; !level.IsFinished() && turns < kMaxTurns && wait < 4 * kMaxTurns;) {
+                PharaoTable::Settle(level);
+                if (level.IsPharaoPending() || level.IsInputLocked()) {
+                    double step = pause;
+                    level.UpdateTime(step);
+                    ++wait;
+                    continue;
+                }
+                ++turns;
+                level.SetPoints(kPlentyOfPoints);
+                level.checkZüge();
+                if (level.GetMoveCount() == 0) {
+                    float jump = 0.0f;
+                    bool flag = false;
+                    level.Mix(jump, flag);
+                    continue;
+                }
+                level.SetHintTimer(0.0f);
+                ASSERT_TRUE(level.Tipp());
+                const auto hinted = static_cast<std::size_t>(level.GetHintIndex());
+                const Mahjongg::BaseLevel::Move move = level.GetMoves().at(hinted);
+                if (move.first != nullptr && move.second != nullptr) {
+                    ASSERT_NO_FATAL_FAILURE(PharaoTable::Click(level, *move.first));
+                    ASSERT_NO_FATAL_FAILURE(PharaoTable::Click(level, *move.second));
+                    continue;
+                }
+                // A move without a stone of the player's hand lets the pharaoh move.
+                if (PharaoTable::AreaOf(level, move.first) != Mahjongg::PharaoLevel::PLAYER) {
+                    PharaoTable::ClickOpponentSide(level);
+                    continue;
+                }
+                ASSERT_NO_FATAL_FAILURE(PharaoTable::Click(level, *move.first));
+                // A stone of the hand to lay out: onto the first place it may go to.
+                const Mahjongg::BoardPosition* target = nullptr;
+                for (const auto& place : level.GetPlaces(Mahjongg::PharaoLevel::FIELD)) {
+                    if (!place->IsOccupied() && place->IsLayable()) {
+                        target = place.get();
+                        break;
+                    }
+                }
+                ASSERT_NE(target, nullptr) << "no place to lay the stone on";
+                level.OnClick(PharaoTable::Middle(level, Mahjongg::PharaoLevel::FIELD, target));
+            }
+            EXPECT_TRUE(level.IsFinished()) << "after " << turns << " turns";
         }
     }
 }

@@ -124,8 +124,8 @@ TEST_F(ContentSounds, TheGameCuesPlayAtTheStoredVolumes)
     ASSERT_TRUE(started);
     ASSERT_TRUE(sound->GetWavebank(L"SFX"));
     EXPECT_EQ(sound->GetDefaultWavebank(), sound->GetWavebank(L"SFX"));
-    for (const wchar_t* name : {L"KLICK", L"MATCH", L"NO_MATCH", L"MIX", L"TIPP", L"UNDO", L"NO_MOVES", L"END_WIN", L"LOSE",
-                                L"BRONZE", L"SILBER", L"GOLD", L"STAR"}) {
+    for (const wchar_t* name : {L"KLICK", L"MATCH", L"NO_MATCH", L"MIX", L"TIPP", L"UNDO", L"NO_MOVES", L"END_WIN",
+                                L"LOSE", L"BRONZE", L"SILBER", L"GOLD", L"STAR"}) {
         SCOPED_TRACE(testing::Message() << name);
         const auto cue = sound->PlayCue(name, 0.0f, {}, 0).lock();
         ASSERT_TRUE(cue);
