@@ -1,5 +1,7 @@
-// Makes the game's sounds from sines: the effects as 16-bit WAV files and the menu music as an
-// MP3 file. Usage: verdalune-soundgen <folder>. scripts/make-sounds runs it into content/Sounds.
+// Makes plain sine versions of a few of the game's sounds: the effects as 16-bit WAV files and
+// eight seconds of music as an MP3 file, signals exact enough to check the sound path by ear or
+// by measure. Usage: verdalune-soundgen <folder>. The game's own sounds are composed by
+// scripts/make-sounds.
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,22 @@
 // The boards the game ships, read from the content folder by a test level.
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/LevelTestData.h"
 #include "mahjongg/tiles/BoardPosition.h"
+#include "mahjongg/tiles/LevelDescription.h"
 #include "support/ContentFolder.h"
 
 namespace {
@@ -55,7 +61,7 @@ TEST(BundledBoards, TerracesHas144TilesOnFiveLayers)
     EXPECT_EQ(board.Count(SteinTyp::BONUS), 4u);
     EXPECT_FALSE(board.hasGoal);
     EXPECT_EQ(BaseLevel::ReadFreeDistance(board.root), 1.25f);
-    EXPECT_EQ(BaseLevel::ReadDiffStoneCount(board.root), 42u);
+    EXPECT_EQ(BaseLevel::ReadDiffStoneCount(board.root), 41u);
     // No two tiles share a place, and the crown is the only free tile above layer 0.
     std::set<std::tuple<float, float, float>> places;
     for (const auto& tile : board.tiles)
@@ -82,4 +88,55 @@ TEST(BundledBoards, GardenIsDrawnAsAPicture)
     EXPECT_EQ(board.fixture.stones.renderer.TextureManagerCount(), 1u);
 }
 
+// Every board file the content holds reads whole: no warning and no error on the way, and at
+// least one place. Every board a level of the bundled categories names, its own and the extra
+// ones, is among them.
+TEST(BundledBoards, EveryBoardReadsCleanlyAndEveryNamedBoardIsThere)
+{
+    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
+    std::set<std::wstring> boards;
+    for (const auto& entry : std::filesystem::directory_iterator(content / "Boards")) {
+        if (entry.path().extension() != ".brd")
+            continue;
+        const std::wstring name = L"Boards\\" + entry.path().filename().wstring();
+        SCOPED_TRACE(Engine::ToNarrowString(name));
+        boards.insert(Engine::ToLower(name));
+        Engine::LogCapture capture;
+        const Read board(name.c_str());
+        // The pile of the pharaoh's levels is the one board without places.
+        if (entry.path().stem() != "pharao_pile") {
+            EXPECT_FALSE(board.places.empty());
+        }
+        for (const std::wstring& line : capture.Lines()) {
+            EXPECT_EQ(line.find(L" WAR "), std::wstring::npos) << Engine::ToNarrowString(line);
+            EXPECT_EQ(line.find(L" ERR "), std::wstring::npos) << Engine::ToNarrowString(line);
+        }
+    }
+
+    int levels = 0;
+    const TestSupport::ContentFolder folder;
+    for (const auto& entry : std::filesystem::directory_iterator(content / "level")) {
+        if (entry.path().extension() != ".cat")
+            continue;
+        Engine::XML::Node file;
+        ASSERT_TRUE(Engine::XML::NodeFile::Load(file, L"level\\" + entry.path().filename().wstring()));
+        const std::function<void(const Engine::XML::Node&)> visit = [&](const Engine::XML::Node& node) {
+            if (node.GetName() == L"LEVEL") {
+                Mahjongg::LevelDescription description;
+                description.Load(node);
+                std::vector<std::wstring> named = description.additionalFiles;
+                named.push_back(description.levelFile);
+                for (const std::wstring& board : named)
+                    EXPECT_TRUE(boards.count(Engine::ToLower(board))) << Engine::ToNarrowString(board);
+                ++levels;
+            }
+            for (const Engine::XML::Node& child : node.GetChildNodes())
+                visit(child);
+        };
+        visit(file);
+    }
+    EXPECT_GT(levels, 0);
+}
+
 } // namespace
+

@@ -1,6 +1,6 @@
-// The menu music heard in the running program: the executable on a folder with the music file
-// and the sounds (no intro), OpenAL Soft's wave writer taking what the device plays, the
-// window closed by its input script after 15 s. The WAV must hold sound in every 50 ms from the
+// The menu music heard in the running program: the executable on a folder with the bundled
+// sounds (no intro) and an 8-second tone in place of the menu's piece, which runs minutes, OpenAL
+// Soft's wave writer taking what the device plays, the window closed by its input script after 15 s. The WAV must hold sound in every 50 ms from the
 // end of the one-second fade-in past the music's 8-second loop point to the close, but for at most
 // 150 ms at the loop point.
 #include <sys/wait.h>
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
+#include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -85,6 +86,9 @@ TEST(ProgramSound, TheMenuMusicIsHeardPastItsLoopPoint)
     // A screen of the menus, whose music follows it.
     std::filesystem::copy_file(std::filesystem::path(VERDALUNE_TEST_MENUS_DIR) / ProgramRun::kBlankMenu,
                                folder.Path() / ProgramRun::kBlankMenu);
+    const TestSupport::Bytes tone = TestSupport::Mp3File(TestSupport::Sine(8.0, 330.0, 0.3, 22050), 1, 22050, 32);
+    ASSERT_FALSE(tone.empty());
+    folder.Write("Sounds/music_menu.mp3", std::string(tone.begin(), tone.end()));
     const std::filesystem::path wavePath = folder.Path() / "sound.wav";
     folder.Write("alsoft.conf", "[general]\ndrivers=wave\nfrequency=44100\n[wave]\nfile=" + wavePath.string() + "\n");
     // The music plays on past its loop point, counted from the start's end.
