@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
@@ -16,6 +18,8 @@
 namespace Menues {
 
 namespace {
+
+constinit Engine::LogSource s_log(L"IMenuActionChild", L"MENU");
 
 void SetVirtualKeyboard(bool on)
 {
@@ -94,8 +98,12 @@ void EnterTextToSendInputActionChild::EndEdit()
         Engine::MyEngine::Instance().GetInputControllerManager()->RemoveKeyInputElement(this);
     }
     if (m_previous) {
-        if (Internal::CanChangeText(*m_previous))
+        if (Internal::CanChangeText(*m_previous)) {
             m_previous->GetText().SetText(m_state.GetText(false), false);
+            Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L0).Get()
+                << "Menues::EnterTextToSendInputActionChild::EndEdit" << " \"" << GetName() << "\" "
+                << m_previous->GetName() << ": \"" << m_state.GetText(false) << '"';
+        }
         m_previous->GetText().SetShowCursor(false);
     }
     SetVirtualKeyboard(false);
