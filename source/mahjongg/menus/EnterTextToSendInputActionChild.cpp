@@ -1,9 +1,11 @@
 #include "mahjongg/menus/EnterTextToSendInputActionChild.h"
 
+#include <mutex>
 #include <optional>
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
@@ -39,8 +41,12 @@ EnterTextToSendInputActionChild::~EnterTextToSendInputActionChild()
 {
     m_triggerSlots.disconnect_all();
     disconnect_all();
+    Engine::InputControllerManager& controls = *Engine::MyEngine::Instance().GetInputControllerManager();
+    // Under the input lock, which work handed to the input loop holds while it runs.
+    const std::lock_guard input(controls.GetLock());
+    m_alive.reset();
     if (m_keysRegistered)
-        Engine::MyEngine::Instance().GetInputControllerManager()->RemoveKeyInputElement(this);
+        controls.RemoveKeyInputElement(this);
 }
 
 bool EnterTextToSendInputActionChild::Load(const Engine::XML::Node& node)
@@ -139,25 +145,60 @@ void EnterTextToSendInputActionChild::doStop()
     }
 }
 
+template <class Work>
+void EnterTextToSendInputActionChild::UnderInputLock(Work&& work)
+{
+    Engine::InputControllerManager& controls = *Engine::MyEngine::Instance().GetInputControllerManager();
+    {
+        std::unique_lock input(controls.GetLock(), std::try_to_lock);
+        if (input.owns_lock()) {
+            work();
+            return;
+        }
+    }
+    // Another thread holds the input lock, and this one may hold the frame lock that comes after
+    // it: waiting here could deadlock. The input loop does the work at its next step instead.
+    Engine::GUISystem* gui = m_manager != nullptr ? m_manager->GetGUISystem() : nullptr;
+    Engine::LoopChanges::Input().Post([alive = std::weak_ptr<const bool>(m_alive), &controls, gui, work] {
+        const std::lock_guard input(controls.GetLock());
+        if (alive.expired())
+            return;
+        std::optional<Engine::GUISystem::FrameLock> frame;
+        if (gui != nullptr)
+            frame.emplace(*gui);
+        work();
+    });
+}
+
 int EnterTextToSendInputActionChild::onInputWindowSet(std::shared_ptr<Engine::GUIWindow>& window)
 {
-    if (window != m_current) {
-        onInputWindowReleased();
-        m_current = window;
-        GetTrigger()->Activate();
-    }
-    updateEditing();
+    UnderInputLock([this, window] { InputWindowSet(window); });
     return 0;
 }
 
 int EnterTextToSendInputActionChild::onInputWindowReleased()
+{
+    UnderInputLock([this] { InputWindowReleased(); });
+    return 0;
+}
+
+void EnterTextToSendInputActionChild::InputWindowSet(const std::shared_ptr<Engine::GUIWindow>& window)
+{
+    if (window != m_current) {
+        InputWindowReleased();
+        m_current = window;
+        GetTrigger()->Activate();
+    }
+    updateEditing();
+}
+
+void EnterTextToSendInputActionChild::InputWindowReleased()
 {
     m_previous = m_current;
     m_current.reset();
     GetTrigger()->Deactivate();
     updateEditing();
     m_previous.reset();
-    return 0;
 }
 
 int EnterTextToSendInputActionChild::onEditTriggerStart(const std::wstring&)

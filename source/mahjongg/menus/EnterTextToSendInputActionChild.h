@@ -33,6 +33,9 @@ public:
     bool onKeyHold(Engine::KeyState& state, Engine::VirtualKeyCode::Enumeration key,
                    Engine::ProcessedList& processed) override;
 
+    // The GUI system's input-window signals. The state they change is read by the key events
+    // under the input lock; they take it when they can without waiting, else the input loop's
+    // next step does their work.
     int onInputWindowSet(std::shared_ptr<Engine::GUIWindow>& window);
     int onInputWindowReleased();
     int onEditTriggerStart(const std::wstring& id);
@@ -64,6 +67,10 @@ private:
         EnterTextToSendInputActionChild& owner;
     };
 
+    template <class Work>
+    void UnderInputLock(Work&& work);
+    void InputWindowSet(const std::shared_ptr<Engine::GUIWindow>& window);
+    void InputWindowReleased();
     bool CanEdit() const;
     void BeginEdit();
     void EndEdit();
@@ -78,6 +85,8 @@ private:
     bool m_editing = false;
     bool m_keysRegistered = false;
     TriggerSlots m_triggerSlots{*this};
+    // Gone with the child: work handed to the input loop checks it under the input lock.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace Menues

@@ -2,12 +2,16 @@
 // window, and typing into windows through the input controller manager.
 
 #include <algorithm>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/TriState.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUICursorFixture.h"
@@ -442,6 +446,31 @@ TEST_F(TextChildTest, StoppingEndsAnEditUnderWay)
     EXPECT_EQ(TextOf(a), L"abx") << "keys are no longer taken";
     system.SetInputWindow(b);
     EXPECT_EQ(Shown(b), L"ab") << "nor input windows followed";
+}
+
+TEST_F(TextChildTest, AnInputWindowSetWhileAnotherThreadHoldsTheInputLockIsTakenAtTheNextInputStep)
+{
+    const auto child = std::static_pointer_cast<Menues::EnterTextToSendInputActionChild>(
+        Run(L"<ACTION_CHILD TYPE=\"ENTER_TEXT_TO_SEND_INPUT\"/>"));
+    std::recursive_mutex& inputLock = Engine::MyEngine::Instance().GetInputControllerManager()->GetLock();
+    Engine::LoopChanges::SetDeferred(true);
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        const std::lock_guard input(inputLock);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    system.SetInputWindow(a);
+    EXPECT_FALSE(child->IsEditing()) << "not while the other thread holds the lock";
+    release.set_value();
+    holder.join();
+    Engine::LoopChanges::Input().ApplyPending();
+    Engine::LoopChanges::SetDeferred(false);
+    EXPECT_TRUE(child->IsEditing());
+    EXPECT_EQ(child->GetCurrentWindow(), a);
+    child->stopChild();
 }
 
 } // namespace
