@@ -7,7 +7,9 @@
 //   - MenuManager::Update over 20 menus while a change is pending on the screens: budget 20 us;
 //   - one menu update checking 300 armed click triggers in a new input frame: budget 50 us;
 //   - a click through a trigger to an action whose three children play a sound, throw an event
-//     and change the screen: budget 200 us.
+//     and change the screen: budget 200 us;
+//   - a "CHANGE_SEND_INPUT" start over 50 input candidates, beyond the GUISystem::StepInputWindow
+//     it makes: budget 10 us.
 // Medians of rounds, wall time.
 
 #include <cstdio>
@@ -27,6 +29,8 @@
 #include "engine/engine/resources/MemoryFileSystem.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "engine/engine/foundation/TriState.h"
+#include "mahjongg/menus/IMenuActionChild.h"
 #include "mahjongg/menus/MenuManager.h"
 #include "support/CpuRenderer.h"
 #include "support/CpuTextureManager.h"
@@ -42,6 +46,8 @@ constexpr double kUpdateBudgetUs = 20.0;
 constexpr int kTriggers = 300;
 constexpr double kTriggersBudgetUs = 50.0;
 constexpr double kClickBudgetUs = 200.0;
+constexpr int kCandidates = 50;
+constexpr double kSendInputBudgetUs = 10.0;
 
 std::wstring WindowName(int screen, int i)
 {
@@ -139,6 +145,65 @@ CoreTest::Bytes Ascii(const std::wstring& text)
     return bytes;
 }
 
+// Ten rows of five windows that take the input, each visible whole.
+std::wstring CandidateFile()
+{
+    std::wstring file = L"<GUI>";
+    for (int i = 0; i < kCandidates; ++i) {
+        const float left = static_cast<float>(i % 5) * 0.2f;
+        const float top = static_cast<float>(i / 5) * 0.1f;
+        file += L"<WINDOW NAME=\"C" + std::to_wstring(i) + L"\"><WINDOW_PARAMS><SHAPE_GOALS><SHAPE_GOAL NAME=\"P\">"
+                L"<RELATIV L=\"" + std::to_wstring(left + 0.01f) + L"\" T=\"" + std::to_wstring(top + 0.01f) +
+                L"\" R=\"" + std::to_wstring(left + 0.19f) + L"\" B=\"" + std::to_wstring(top + 0.09f) +
+                L"\"/></SHAPE_GOAL></SHAPE_GOALS><OPTION_GOALS><OPTION_GOAL NAME=\"O\" INPUT_FOCUS_FLAGS=\"NORMAL\"/>"
+                L"</OPTION_GOALS><ANIM_GOALS><ANIM_GOAL NAME=\"A\" SHAPE=\"P\" OPTIONS=\"O\"/></ANIM_GOALS>"
+                L"</WINDOW_PARAMS></WINDOW>";
+    }
+    return file + L"</GUI>";
+}
+
+// Thread CPU time of a step of the input window, made directly and by a "CHANGE_SEND_INPUT"
+// child started and stopped as its action does, in microseconds each: the median of rounds.
+struct StepCosts {
+    double direct;
+    double child;
+};
+
+StepCosts MeasureSendInput()
+{
+    Engine::GUISystem gui;
+    gui.SetScreenQuad(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 1000.0f, 500.0f)));
+    Engine::XML::Node windows;
+    Engine::XML::NodeFile::Deserialize(windows, CandidateFile());
+    gui.Load(windows);
+    Menues::MenuManager manager(&gui);
+    Engine::XML::Node node;
+    Engine::XML::NodeFile::Deserialize(node, L"<ACTION_CHILD TYPE=\"CHANGE_SEND_INPUT\"/>");
+    const auto child = Menues::IMenuActionChild::CreateFromNode(&manager, node);
+    child->SetActive();
+    gui.StepInputWindow(true, false, 0.66f);
+    constexpr int kSteps = 200;
+    const auto perStep = [](auto&& step) {
+        return BenchSupport::Median([&step] {
+            std::vector<double> rounds;
+            for (int round = 0; round < 15; ++round) {
+                const double start = BenchSupport::ThreadCpuMs();
+                for (int i = 0; i < kSteps; ++i)
+                    step();
+                rounds.push_back((BenchSupport::ThreadCpuMs() - start) * 1000.0 / kSteps);
+            }
+            return rounds;
+        }());
+    };
+    StepCosts costs{};
+    costs.direct = perStep([&gui] { gui.StepInputWindow(true, false, 0.66f); });
+    costs.child = perStep([&child] {
+        child->startChild(std::wstring(), Engine::TriState::T_NONE);
+        child->stopChild();
+    });
+    return costs;
+}
+
 } // namespace
 
 int main()
@@ -209,5 +274,10 @@ int main()
     ok = BenchSupport::ReportBudget("menus", "update checking 300 armed triggers", triggersUs, kTriggersBudgetUs) && ok;
     ok = BenchSupport::ReportBudget("menus", "click to an action of three children and a screen change", clickUs,
                                     kClickBudgetUs) && ok;
+    const StepCosts sendInput = MeasureSendInput();
+    std::printf("menus: StepInputWindow over %d candidates %.2f us, by CHANGE_SEND_INPUT %.2f us\n", kCandidates,
+                sendInput.direct, sendInput.child);
+    ok = BenchSupport::ReportBudget("menus", "CHANGE_SEND_INPUT beyond its StepInputWindow",
+                                    sendInput.child - sendInput.direct, kSendInputBudgetUs) && ok;
     return ok ? 0 : 1;
 }

@@ -6,7 +6,12 @@
 #include "engine/engine/foundation/TriState.h"
 #include "mahjongg/menus/ChangeMenuActionChild.h"
 #include "mahjongg/menus/ChangeTimerSlotActionChild.h"
-#include "mahjongg/menus/InertActionChild.h"
+#include "mahjongg/menus/ChangeAnimGoal2ActionChild.h"
+#include "mahjongg/menus/ChangeAnimGoalActionChild.h"
+#include "mahjongg/menus/ChangeInputWindowActionChild.h"
+#include "mahjongg/menus/CreateActionActionChild.h"
+#include "mahjongg/menus/EnterTextActionChild.h"
+#include "mahjongg/menus/EnterTextToSendInputActionChild.h"
 #include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/menus/MenuTriggerConstraint.h"
 #include "mahjongg/menus/PlaySoundActionChild.h"
@@ -47,8 +52,18 @@ std::shared_ptr<IMenuActionChild> IMenuActionChild::CreateFromNode(MenuManager* 
         child = std::make_shared<ChangeTimerSlotActionChild>(manager);
     else if (type == L"SET_LANGUAGE")
         child = std::make_shared<SetLanguageActionChild>(manager);
-    else if (InertActionChild::IsPendingKind(type))
-        child = std::make_shared<InertActionChild>(manager, type);
+    else if (type == L"CHANGE_ANIMGOAL")
+        child = std::make_shared<ChangeAnimGoalActionChild>(manager);
+    else if (type == L"CHANGE_ANIMGOAL2")
+        child = std::make_shared<ChangeAnimGoal2ActionChild>(manager);
+    else if (type == L"ENTER_TEXT")
+        child = std::make_shared<EnterTextActionChild>(manager);
+    else if (type == L"ENTER_TEXT_TO_SEND_INPUT")
+        child = std::make_shared<EnterTextToSendInputActionChild>(manager);
+    else if (type == L"CREATE_ACTION")
+        child = std::make_shared<CreateActionActionChild>(manager);
+    else if (type == L"CHANGE_SEND_INPUT")
+        child = std::make_shared<ChangeInputWindowActionChild>(manager);
     else
         child = std::make_shared<ChangeMenuActionChild>(manager);
     child->Load(node);

@@ -83,6 +83,8 @@ protected:
     void CopyBaseFrom(const IMenuActionChild& other);
     // A clone's name, priority and base part.
     void SetupClone(IMenuActionChild& clone) const;
+    // For a kind that arms and disarms its trigger itself; "IGNORE_TRIGGER" still decides.
+    void SetIgnoreTrigger(bool ignore) { m_ignoreTrigger = ignore; }
 
     MenuManager* m_manager;
 

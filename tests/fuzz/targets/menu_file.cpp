@@ -2,8 +2,9 @@
 // holds four windows "W0" to "W3" with the goals "ON" and "OFF", the text and GUI files it names
 // served from memory; then every menu made active at a speed and at once, the menus updated,
 // the history walked back and forth, events thrown, and each menu activated and deactivated
-// alone; between them the windows are clicked, double-clicked, focused and their texts
-// changed, and the control "FUZZ_CONTROL" starts, holds and stops, over a few input frames.
+// alone; between them the windows are clicked, double-clicked, focused, made the input window
+// and their texts changed, keys are typed and held (text entry), and the control
+// "FUZZ_CONTROL" starts, holds and stops, over a few input frames. "W2" and "W3" take text.
 // The input is cut at each "\n==>\n" into the menu file and files "1.xml", "2.xml", ...
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/engine/input/InputControl.h"
 #include "engine/engine/input/InputControllerManager.h"
 #include "engine/engine/input/InputFrameCounter.h"
+#include "engine/engine/input/KeyState.h"
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
@@ -29,19 +31,42 @@ std::wstring Windows()
 {
     std::wstring windows = L"<GUI>";
     for (int i = 0; i < 4; ++i) {
+        const std::wstring options = i >= 2 ? L" OPTIONS=\"TEXT\"" : L"";
         windows += L"<WINDOW NAME=\"W" + std::to_wstring(i) +
-                   L"\"><WINDOW_PARAMS><ANIM_GOALS><ANIM_GOAL NAME=\"ON\" SPEED=\"2\"/>"
-                   L"<ANIM_GOAL NAME=\"OFF\" SPEED=\"4\"/></ANIM_GOALS></WINDOW_PARAMS></WINDOW>";
+                   L"\"><WINDOW_PARAMS><OPTION_GOALS><OPTION_GOAL NAME=\"TEXT\" CAN_CHANGE_TEXT=\"1\"/>"
+                   L"</OPTION_GOALS><ANIM_GOALS><ANIM_GOAL NAME=\"ON\" SPEED=\"2\"" + options +
+                   L"/><ANIM_GOAL NAME=\"OFF\" SPEED=\"4\"" + options +
+                   L"/></ANIM_GOALS><TEXT_PARAM TEXT=\"ab cd\"/></WINDOW_PARAMS></WINDOW>";
     }
     return windows + L"</GUI>";
 }
 
+// Keys typed and held, as the key plug-in sends them, editing keys included.
+void TypeKeys(Engine::InputControllerManager& controls)
+{
+    Engine::KeyState& keys = *Engine::MyEngine::Instance().GetKeyState();
+    for (const wchar_t c : std::wstring(L"x<-\" ")) {
+        Engine::ProcessedList processed;
+        controls.onKeyTyped(keys, c, processed);
+    }
+    using Key = Engine::VirtualKeyCode;
+    for (const auto key : {Key::VKC_LEFT, Key::VKC_BACK, Key::VKC_HOME, Key::VKC_RIGHT, Key::VKC_DELETE, Key::VKC_END,
+                           Key::VKC_RETURN, Key::VKC_UP}) {
+        Engine::ProcessedList processed;
+        controls.onKeyHold(keys, key, processed);
+    }
+}
+
 // What a player does in an input frame: every window clicked with both buttons, double-clicked,
-// focused and unfocused, its text changed; the control started, held and stopped.
+// focused and unfocused, made the input window, its text changed, keys typed into it; the input
+// window given up; the control started, held and stopped.
 void Play(Engine::GUISystem& gui, Engine::InputControl* control)
 {
     ++Engine::InputFrameCounter;
+    Engine::InputControllerManager& controls = *Engine::MyEngine::Instance().GetInputControllerManager();
     for (const auto& window : gui.GetWindows()) {
+        gui.SetInputWindow(window);
+        TypeKeys(controls);
         for (const auto action : {Engine::CursorAction::ACTION1, Engine::CursorAction::ACTION2}) {
             window->sigClick.emit(window.get(), action);
             window->sigDoubleClick.emit(window.get(), action);
@@ -50,9 +75,9 @@ void Play(Engine::GUISystem& gui, Engine::InputControl* control)
         window->GetText().SignalTextChanged.emit(window.get());
         window->sigFocusLost.emit(window.get());
     }
+    gui.SetInputWindow(nullptr);
     if (control == nullptr)
         return;
-    Engine::InputControllerManager& controls = *Engine::MyEngine::Instance().GetInputControllerManager();
     Engine::ProcessedList processed;
     controls.NotifyControlStart(*control, processed);
     ++Engine::InputFrameCounter;

@@ -18,7 +18,12 @@
 #include "mahjongg/menus/ActionChildOf.h"
 #include "mahjongg/menus/ChangeMenuActionChild.h"
 #include "mahjongg/menus/ChangeTimerSlotActionChild.h"
-#include "mahjongg/menus/InertActionChild.h"
+#include "mahjongg/menus/ChangeAnimGoal2ActionChild.h"
+#include "mahjongg/menus/ChangeAnimGoalActionChild.h"
+#include "mahjongg/menus/ChangeInputWindowActionChild.h"
+#include "mahjongg/menus/CreateActionActionChild.h"
+#include "mahjongg/menus/EnterTextActionChild.h"
+#include "mahjongg/menus/EnterTextToSendInputActionChild.h"
 #include "mahjongg/menus/MenuFixture.h"
 #include "mahjongg/menus/MenuTriggerConstraint.h"
 #include "mahjongg/menus/PlaySoundActionChild.h"
@@ -113,7 +118,12 @@ TEST(ActionChildTest, TheFactoryTakesTheExactTypeAndAPrefabOnlyOfItsKind)
         {L"TYPE=\"THROW_EVENT\"", &typeid(Menues::ThrowEventActionChild)},
         {L"TYPE=\"SET_LANGUAGE\"", &typeid(Menues::SetLanguageActionChild)},
         {L"TYPE=\"CHANGE_TIMERSLOT\"", &typeid(Menues::ChangeTimerSlotActionChild)},
-        {L"TYPE=\"CHANGE_ANIMGOAL\"", &typeid(Menues::InertActionChild)},
+        {L"TYPE=\"CHANGE_ANIMGOAL\"", &typeid(Menues::ChangeAnimGoalActionChild)},
+        {L"TYPE=\"CHANGE_ANIMGOAL2\"", &typeid(Menues::ChangeAnimGoal2ActionChild)},
+        {L"TYPE=\"ENTER_TEXT\"", &typeid(Menues::EnterTextActionChild)},
+        {L"TYPE=\"ENTER_TEXT_TO_SEND_INPUT\"", &typeid(Menues::EnterTextToSendInputActionChild)},
+        {L"TYPE=\"CREATE_ACTION\"", &typeid(Menues::CreateActionActionChild)},
+        {L"TYPE=\"CHANGE_SEND_INPUT\"", &typeid(Menues::ChangeInputWindowActionChild)},
     };
     for (const auto& [keys, kind] : kinds) {
         const auto child = make(keys);

@@ -104,11 +104,15 @@ bool WinKeyInput::IsVirtualKeyboard()
 
 void WinKeyInput::SetVirtualKeyboard(const bool& on)
 {
-    std::lock_guard guard(m_lock);
-    if (m_states[0].IsVirtualKeyboard() == on && m_states[1].IsVirtualKeyboard() == on)
-        return;
-    m_states[0].SetVirtualKeyboard(on);
-    m_states[1].SetVirtualKeyboard(on);
+    // Not under the message lock: the receivers of the key events, which run under it, ask for
+    // text entry while they hold the input controller's lock, which those events take after it.
+    {
+        const std::lock_guard guard(m_virtualKeyboardLock);
+        if (m_states[0].IsVirtualKeyboard() == on && m_states[1].IsVirtualKeyboard() == on)
+            return;
+        m_states[0].SetVirtualKeyboard(on);
+        m_states[1].SetVirtualKeyboard(on);
+    }
     SelectedSignals().VirtualKeyboard.emit(on);
 }
 

@@ -84,6 +84,8 @@ private:
     void CharacterTyped(std::uint32_t wParam, std::int32_t lParam, WinKeyState& state, Engine::KeySignalBank& signals);
 
     mutable std::recursive_mutex m_lock;
+    // Guards the change of both banks' text entry flags (atomics read without it).
+    std::mutex m_virtualKeyboardLock;
     std::array<WinKeyState, 2> m_states;
     [[maybe_unused]] Engine::MyEngine* m_engine;
     std::vector<QueuedMessage> m_queue;
