@@ -23,7 +23,7 @@
 #include "support/CpuRenderer.h"
 #include "support/TextureFiles.h"
 
-namespace {
+namespace CatalogsTests {
 
 using Engine::XML::Node;
 using Manager = Misc::ProfilManager<Misc::BaseProfil>;
@@ -265,4 +265,4 @@ TEST(Catalogs, TileSetsFollowTheActiveProfile)
     EXPECT_EQ(stones.GetSelected()->GetName(), L"CLASSIC_TILES");
 }
 
-} // namespace
+} // namespace CatalogsTests
