@@ -6,6 +6,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -419,6 +422,30 @@ TEST(MahjonggLevelCategories, ClampToInt32)
         SCOPED_TRACE(c.value);
         EXPECT_EQ(MahjonggLevelCategories::ClampToInt32(c.value), c.expected);
     }
+}
+
+// Every bundled level sets both thresholds, so the display never shows a clamped "no limit".
+TEST(MahjonggLevelCategories, BundledLevelsSetTheirThresholds)
+{
+    std::ifstream in(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "level" / "categories.cat", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Node file;
+    ASSERT_TRUE(Engine::XML::NodeFile::Deserialize(file, Engine::ToWideString(bytes, 65001)));
+    EXPECT_EQ(file.CountChildren(L"TEXT_FILE"), 1u);
+    std::size_t levels = 0;
+    for (const auto type : {LevelType::NORMAL, LevelType::DRAGON, LevelType::PHARAO}) {
+        Mahjongg::MahjonggLevelCategoriesLoader loader(type);
+        const std::shared_ptr<Misc::Category> root = loader.Load(file);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(loader.GetCheatProfile(), L"KVRTZ");
+        for (const auto& level : root->GetSubCategoriesByVarName(L"LEVEL")) {
+            SCOPED_TRACE(Engine::ToNarrowString(level->GetName()));
+            const auto& item = dynamic_cast<const MahjonggLevelCategories&>(*level->GetItem());
+            EXPECT_NE(item.GetTippUndoMixToBeat(), MahjonggLevelCategories::kNoLimit);
+            ++levels;
+        }
+    }
+    EXPECT_GT(levels, 0u);
 }
 
 } // namespace LevelCategoriesTests
