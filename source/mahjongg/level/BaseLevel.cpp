@@ -263,8 +263,8 @@ void BaseLevel::SetBoardHidden(bool hidden)
 {
     if (m_tileRenderFlag.exchange(hidden, std::memory_order_relaxed) == hidden)
         return;
-    if (const std::shared_ptr<SteinSet> set = m_options->GetActualSteinSet())
-        m_options->SteinSetChanged.emit(*set);
+    if (m_options->HasActualSteinSet())
+        m_options->SteinSetChanged.emit(*m_options->GetActualSteinSet());
 }
 
 float BaseLevel::ShufflePositions(TileList& tiles, float& start, float& timeScale, bool& randomOnly)
