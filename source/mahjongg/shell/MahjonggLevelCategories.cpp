@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "engine/engine/foundation/Attribute.h"
-#include "engine/engine/foundation/Name.h"
 #include "engine/engine/foundation/Node.h"
 #include "mahjongg/level/CasualModeValueManagement.h"
 #include "mahjongg/shell/StarGoal.h"
@@ -47,10 +46,7 @@ MahjonggLevelCategories::MahjonggLevelCategories(const Engine::XML::Node& node, 
         m_statistic->SetParent(parent->m_statistic.get());
 }
 
-MahjonggLevelCategories::~MahjonggLevelCategories()
-{
-    DisconnectProfil();
-}
+MahjonggLevelCategories::~MahjonggLevelCategories() = default;
 
 MahjonggLevelCategories* MahjonggLevelCategories::ParentItem() const
 {
@@ -157,7 +153,7 @@ std::uint32_t MahjonggLevelCategories::EvaluateGame(std::uint32_t& goals, float&
 
 std::uint32_t MahjonggLevelCategories::GetBeatenGoals(std::uint32_t& bits) const
 {
-    bits = m_cheat ? (StarGoal::TIME | StarGoal::UNDO_MIX_TIPP | StarGoal::WIN) : m_beaten;
+    bits = IsCheat() ? (StarGoal::TIME | StarGoal::UNDO_MIX_TIPP | StarGoal::WIN) : m_beaten;
     return static_cast<std::uint32_t>(std::popcount(bits & 7u));
 }
 
@@ -197,11 +193,14 @@ void MahjonggLevelCategories::LoadProfileState(const Engine::XML::Node& node)
 void MahjonggLevelCategories::SaveProfileState(Engine::XML::Node& node) const
 {
     BaseCategoryItem::SaveProfileState(node);
-    Engine::XML::Node statistic(L"STATISTIK");
-    m_statistic->Save(statistic);
-    if (!statistic.IsEmpty(true))
-        node.AddChild(std::move(statistic));
-    if (m_cheat)
+    // Most categories of a player's tree hold no statistic yet: no node is made for them.
+    if (!m_statistic->GetValues().empty()) {
+        Engine::XML::Node statistic(L"STATISTIK");
+        m_statistic->Save(statistic);
+        if (!statistic.IsEmpty(true))
+            node.AddChild(std::move(statistic));
+    }
+    if (IsCheat())
         return;
     if (m_stars != 0)
         node.AddAttribute(Engine::XML::Attribute(L"STARS", m_stars));
@@ -214,7 +213,6 @@ void MahjonggLevelCategories::ResetProfileState()
     BaseCategoryItem::ResetProfileState();
     m_stars = 0;
     m_beaten = 0;
-    m_cheat = false;
     m_statistic->Clear();
 }
 
@@ -229,9 +227,14 @@ void MahjonggLevelCategories::SaveGlobalState(Engine::XML::Node& node) const
 {
     if (m_highscores->GetCount() == 0)
         return;
-    Engine::XML::Node list(L"HIGHSCORES");
-    m_highscores->Save(list);
-    node.AddChild(std::move(list));
+    // The trees store every list at every profile switch and file write, and writing the
+    // numbers is the dear part: a list is written anew only when its entries changed.
+    if (m_savedEntries != m_highscores->GetEntries()) {
+        m_savedHighscores = Engine::XML::Node(L"HIGHSCORES");
+        m_highscores->Save(m_savedHighscores);
+        m_savedEntries = m_highscores->GetEntries();
+    }
+    node.AddChild(m_savedHighscores);
 }
 
 void MahjonggLevelCategories::ResetGlobalState()
@@ -239,30 +242,10 @@ void MahjonggLevelCategories::ResetGlobalState()
     m_highscores->Clear();
 }
 
-void MahjonggLevelCategories::DisconnectProfil()
+bool MahjonggLevelCategories::IsCheat() const
 {
-    if (m_followed)
-        m_followed->GetNameComponent()->SignalRename.disconnect(this);
-    m_followed.reset();
-}
-
-void MahjonggLevelCategories::SetProfil(std::shared_ptr<Misc::BaseProfil> profil)
-{
-    DisconnectProfil();
-    BaseCategoryItem::SetProfil(profil);
-    if (!profil)
-        return;
-    m_followed = profil;
-    m_followed->GetNameComponent()->SignalRename.connect(this, &MahjonggLevelCategories::onProfilNameChanged,
-                                                         0x7FFFFFFFu);
-    m_cheat = !m_cheatProfile.empty() && profil->GetName() == m_cheatProfile;
-}
-
-int MahjonggLevelCategories::onProfilNameChanged(Engine::Object& object, const std::wstring&, std::wstring& newName)
-{
-    if (m_followed && &object == static_cast<Engine::Object*>(m_followed.get()))
-        m_cheat = !m_cheatProfile.empty() && newName == m_cheatProfile;
-    return 0;
+    const std::shared_ptr<Misc::BaseProfil>& profil = GetProfil();
+    return profil && !m_cheatProfile.empty() && profil->GetName() == m_cheatProfile;
 }
 
 } // namespace Mahjongg

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/ReadableTypeName.h"
-#include "engine/engine/foundation/SigSlot.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "misc/BaseCategoryItem.h"
 #include "misc/BaseHighscore.h"
@@ -28,7 +29,7 @@ namespace Mahjongg {
 //
 // While the bound profile carries the cheat name every goal counts as beaten, and stars and
 // beaten goals are kept in memory only. Main thread (the game's menu and level events).
-class MahjonggLevelCategories : public Misc::BaseCategoryItem, public SigSlot::has_slots {
+class MahjonggLevelCategories : public Misc::BaseCategoryItem {
 public:
     using Highscores = Misc::HighscoreList<Misc::BaseHighscore>;
 
@@ -70,16 +71,12 @@ public:
     // "UNLOCKED", "STATISTIK" unless empty, and, unless the cheat profile is bound, "STARS" and
     // "BEATEN" when not 0.
     void SaveProfileState(Engine::XML::Node& node) const override;
-    // Stars, beaten goals, the cheat flag, the unlocked flag and the statistic to their start.
+    // Stars, beaten goals, the unlocked flag and the statistic to their start.
     void ResetProfileState() override;
     // The highscores from "HIGHSCORES" (best first), written only when there are any.
     void LoadGlobalState(const Engine::XML::Node& node) override;
     void SaveGlobalState(Engine::XML::Node& node) const override;
     void ResetGlobalState() override;
-    // Follows the profile's renames for the cheat flag; an empty profile keeps the flag.
-    void SetProfil(std::shared_ptr<Misc::BaseProfil> profil) override;
-    // The bound profile's rename signal. Returns 0.
-    int onProfilNameChanged(Engine::Object& object, const std::wstring& oldName, std::wstring& newName);
 
     const std::wstring& GetTextId() const { return m_textId; }
     LevelDescription& GetDescription() { return m_description; }
@@ -90,7 +87,9 @@ public:
     std::uint32_t GetTippUndoMixToBeat() const { return m_tippUndoMixToBeat; }
     float GetTimeToBeatSetting() const { return m_timeToBeat; }
     float GetTimePerStone() const { return m_timePerStone; }
-    bool IsCheat() const { return m_cheat; }
+    // Whether the bound profile carries the cheat name now: read from its name, so a rename to or
+    // from it counts at once without a connection per item (a tree has hundreds).
+    bool IsCheat() const;
     const std::wstring& GetCheatProfileName() const { return m_cheatProfile; }
     const std::shared_ptr<Misc::BaseStatistik>& GetStatistik() const { return m_statistic; }
     // The game in progress; empty between games.
@@ -104,7 +103,6 @@ public:
 private:
     // The item of the parent category when it is one of this class.
     MahjonggLevelCategories* ParentItem() const;
-    void DisconnectProfil();
 
     std::wstring m_textId;
     LevelDescription m_description;
@@ -117,12 +115,13 @@ private:
     float m_timeToBeatAddCasual = 0.0f;
     std::uint32_t m_tippUndoMixToBeatAddCasual = 0;
     float m_timePerStoneAddCasual = 0.0f;
-    bool m_cheat = false;
     std::wstring m_cheatProfile;
     std::shared_ptr<Misc::BaseStatistik> m_statistic;
     std::shared_ptr<Highscores> m_highscores;
-    // The profile whose rename signal this item follows.
-    std::shared_ptr<Misc::BaseProfil> m_followed;
+    // The list as SaveGlobalState wrote it last, and the entries it held then. An entry does not
+    // change once listed: its statistic is that of a finished game.
+    mutable Engine::XML::Node m_savedHighscores;
+    mutable std::vector<Highscores::EntryPtr> m_savedEntries;
 };
 
 } // namespace Mahjongg
