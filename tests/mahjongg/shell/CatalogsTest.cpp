@@ -265,4 +265,22 @@ TEST(Catalogs, TileSetsFollowTheActiveProfile)
     EXPECT_EQ(stones.GetSelected()->GetName(), L"CLASSIC_TILES");
 }
 
+// A stale name falls back to the default; when that is selected already nothing changes, so the
+// stale name stays in the profile.
+TEST(Catalogs, AStaleNameStaysWhenTheDefaultIsSelectedAlready)
+{
+    Catalogs fixture;
+    Mahjongg::BackgroundManager backgrounds;
+    const Node catalog = Parse(L"<BG DEFAULT_VALUE=\"B\"><BACKGROUND NAME=\"A\"/><BACKGROUND NAME=\"B\"/></BG>");
+    backgrounds.Init(&catalog, fixture.players);
+    ASSERT_EQ(backgrounds.GetSelected()->GetName(), L"B");
+    fixture.bert->SetVariable(L"BACKGROUND", L"GONE");
+    fixture.players->SetActiveProfil(fixture.bert);
+    EXPECT_EQ(backgrounds.GetSelected()->GetName(), L"B");
+    EXPECT_EQ(fixture.bert->GetVariable(L"BACKGROUND"), L"GONE");
+    // Chosen through the catalog, the name is written.
+    backgrounds.SelectByName(L"A");
+    EXPECT_EQ(fixture.bert->GetVariable(L"BACKGROUND"), L"A");
+}
+
 } // namespace CatalogsTests
