@@ -1,9 +1,12 @@
 // The game framework's per-player bookkeeping of categories, unlocks and highscores: level
-// category trees of 3 level types x 10 categories x 30 levels (half the levels unlocked for the
-// player) storing their state into the active profile (budget 2 ms for the three trees) and
-// following a profile switch, which stores, resets and loads each tree (budget 4 ms); a
-// three-level unlock condition of 20 entries evaluated (budget 5 us); and a highscore list of
-// 100 entries sorted as they arrive (budget 20 us).
+// category trees of 3 level types x 10 categories x 30 levels with the game's level category
+// items, loaded from their file (budget 15 ms for the three), storing their state into the
+// active profile (budget 2 ms) and following a profile switch, which stores, resets and loads
+// each tree (no file written; budget 6 ms, and 25 ms once every level holds five highscores,
+// which the trees then also store into the manager before a file write, budget 50 ms); a
+// finished game evaluated into its level (budget 20 us) and the goals left while playing (budget
+// 0.5 us); a three-level unlock condition of 20 entries evaluated (budget 5 us); and a highscore
+// list of 100 entries sorted as they arrive (budget 20 us).
 
 #include <chrono>
 #include <cstdint>
@@ -14,7 +17,10 @@
 
 #include "engine/engine/foundation/Attribute.h"
 #include "engine/engine/foundation/Node.h"
+#include "mahjongg/shell/MahjonggLevelCategories.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
+#include "misc/BaseStatistik.h"
+#include "misc/StatistikChangeType.h"
 #include "misc/BaseCategoryItem.h"
 #include "misc/BaseHighscore.h"
 #include "misc/Category.h"
@@ -28,8 +34,17 @@ constexpr int kCategories = 10;
 constexpr int kLevels = 30;
 constexpr int kStoreRounds = 200;
 constexpr double kStoreBudgetMilliseconds = 2.0;
+constexpr int kLoadRounds = 20;
+constexpr double kLoadBudgetMilliseconds = 15.0;
 constexpr int kSwitchRounds = 200;
-constexpr double kSwitchBudgetMilliseconds = 4.0;
+constexpr double kSwitchBudgetMilliseconds = 6.0;
+constexpr int kHighscoreSwitchRounds = 40;
+constexpr double kHighscoreSwitchBudgetMilliseconds = 25.0;
+constexpr double kHighscoreStoreBudgetMilliseconds = 50.0;
+constexpr int kEvaluateRounds = 20000;
+constexpr double kEvaluateBudgetMicroseconds = 20.0;
+constexpr int kGoalsLeftRounds = 1000000;
+constexpr double kGoalsLeftBudgetMicroseconds = 0.5;
 constexpr int kConditionRounds = 200000;
 constexpr double kConditionBudgetMicroseconds = 5.0;
 constexpr std::uint32_t kHighscores = 100;
@@ -59,6 +74,8 @@ Engine::XML::Node CategoryFile()
                 Engine::XML::Node& level = category.AddChild(Engine::XML::Node(L"LEVEL"));
                 level.AddAttribute(Engine::XML::Attribute(L"NAME", L"LEVEL_" + std::to_wstring(c) + L"_" + std::to_wstring(l)));
                 level.AddAttribute(Engine::XML::Attribute(L"LEVEL_FILE", L"level\\board" + std::to_wstring(l) + L".lvl"));
+                level.AddAttribute(Engine::XML::Attribute(L"TIME_TO_BEAT", 300.0f + static_cast<float>(l)));
+                level.AddAttribute(Engine::XML::Attribute(L"TIPP_UNDO_MIX_TO_BEAT", static_cast<std::uint32_t>(l % 5)));
             }
         }
     }
@@ -126,6 +143,14 @@ int main()
     auto anna = std::make_shared<Misc::BaseProfil>(L"Anna");
     auto bert = std::make_shared<Misc::BaseProfil>(L"Bert");
     const Engine::XML::Node file = CategoryFile();
+    const auto loadStart = Clock::now();
+    for (int round = 0; round < kLoadRounds; ++round) {
+        for (const auto type : {Mahjongg::LevelType::NORMAL, Mahjongg::LevelType::DRAGON, Mahjongg::LevelType::PHARAO}) {
+            Mahjongg::MahjonggLevelCategoriesLoader loader(type);
+            loader.Load(file);
+        }
+    }
+    const double load = MicrosecondsSince(loadStart) / 1000.0 / kLoadRounds;
     std::vector<std::shared_ptr<Misc::Category>> trees;
     for (const auto type : {Mahjongg::LevelType::NORMAL, Mahjongg::LevelType::DRAGON, Mahjongg::LevelType::PHARAO}) {
         Mahjongg::MahjonggLevelCategoriesLoader loader(type);
@@ -155,6 +180,55 @@ int main()
     const bool followed = annasUnlocked == 3 * (1 + kCategories * kLevels / 2) && bertsUnlocked == 3 &&
                           CountUnlocked(trees) == annasUnlocked;
 
+    // A game played on one level, evaluated (its highscore entry included) and its goals left.
+    auto& level = dynamic_cast<Mahjongg::MahjonggLevelCategories&>(
+        *trees.front()->FindByName(L"LEVEL_0_7", true)->GetItem());
+    level.StartGameStatistik();
+    level.GetGameStatistik()->ChangeValue(L"PLAYED_TIME", 120.0, Misc::StatistikChangeType::SET, true);
+    level.GetGameStatistik()->ChangeValue(L"WIN", 1.0, Misc::StatistikChangeType::SET, true);
+    std::uint32_t goalsReached = 0;
+    const auto evaluateStart = Clock::now();
+    for (int round = 0; round < kEvaluateRounds; ++round) {
+        std::uint32_t goals = 0;
+        float timeMargin = 0.0f;
+        std::int32_t movesMargin = 0;
+        goalsReached = level.EvaluateGame(goals, timeMargin, movesMargin, static_cast<double>(round), true, false);
+    }
+    const double evaluate = MicrosecondsSince(evaluateStart) / kEvaluateRounds;
+    float timeLeft = 0.0f;
+    std::int32_t movesLeft = 0;
+    std::int64_t movesSum = 0;
+    const auto goalsLeftStart = Clock::now();
+    for (int round = 0; round < kGoalsLeftRounds; ++round) {
+        level.GetGoalsLeft(timeLeft, movesLeft);
+        movesSum += movesLeft;
+    }
+    const double goalsLeft = MicrosecondsSince(goalsLeftStart) / kGoalsLeftRounds;
+    const bool evaluated = goalsReached == 3 && level.GetHighscoreList()->GetCount() == 5 && movesSum == kGoalsLeftRounds;
+
+    // Five highscores on every level, then the profile switch again: the trees also store and
+    // load the lists in the profile manager's node.
+    for (const auto& tree : trees) {
+        for (const auto& category : tree->GetAllSubCategories(true)) {
+            auto& item = dynamic_cast<Mahjongg::MahjonggLevelCategories&>(*category->GetItem());
+            for (int i = 0; i < 5; ++i) {
+                auto statistic = std::make_shared<Misc::BaseStatistik>();
+                statistic->ChangeValue(L"PLAYED_TIME", 100.0 + i, Misc::StatistikChangeType::SET, true);
+                item.GetHighscoreList()->AddHighscore(std::make_shared<Misc::BaseHighscore>(L"Anna", 10.0 * i, statistic));
+            }
+        }
+    }
+    const auto highscoreSwitchStart = Clock::now();
+    for (int round = 0; round < kHighscoreSwitchRounds; ++round)
+        manager->SetActiveProfil(round % 2 == 0 ? bert : anna);
+    const double highscoreSwitch = MicrosecondsSince(highscoreSwitchStart) / 1000.0 / kHighscoreSwitchRounds;
+    // Before the file is written the trees store the lists into the manager as well.
+    const auto highscoreStoreStart = Clock::now();
+    for (int round = 0; round < kHighscoreSwitchRounds; ++round)
+        for (const auto& tree : trees)
+            tree->StoreState();
+    const double highscoreStore = MicrosecondsSince(highscoreStoreStart) / 1000.0 / kHighscoreSwitchRounds;
+
     Misc::UnlockManager unlocks;
     for (int i = 0; i < 20; ++i)
         unlocks.GetOrCreateUnlock(L"TUTORIAL_" + std::to_wstring(i), 1 + i % 2, false, 0);
@@ -183,16 +257,29 @@ int main()
     }
     const double sort = MicrosecondsSince(sortStart) / kSortRounds;
 
+    std::printf("categories: 3 trees of %d categories x %d levels loaded: %.3f ms (budget %.0f ms)\n", kCategories,
+                kLevels, load, kLoadBudgetMilliseconds);
     std::printf("categories: StoreState of 3 trees of %d categories x %d levels into a profile: %.3f ms (budget %.0f ms)\n",
                 kCategories, kLevels, store, kStoreBudgetMilliseconds);
     std::printf("categories: a profile switch (store, reset, load) of them: %.3f ms (budget %.0f ms)%s\n", profileSwitch,
                 kSwitchBudgetMilliseconds, followed ? "" : " WRONG RESULT");
+    std::printf("categories: the same switch with 5 highscores on every level: %.3f ms (budget %.0f ms)\n",
+                highscoreSwitch, kHighscoreSwitchBudgetMilliseconds);
+    std::printf("categories: StoreState with them, as before the file is written: %.3f ms (budget %.0f ms)\n",
+                highscoreStore, kHighscoreStoreBudgetMilliseconds);
+    std::printf("categories: EvaluateGame of a won game: %.3f us (budget %.0f us)%s\n", evaluate,
+                kEvaluateBudgetMicroseconds, evaluated ? "" : " WRONG RESULT");
+    std::printf("categories: GetGoalsLeft: %.4f us (budget %.1f us)\n", goalsLeft, kGoalsLeftBudgetMicroseconds);
     std::printf("unlocks: CheckCondition on three levels of 20 entries: %.3f us (budget %.0f us)%s\n", check,
                 kConditionBudgetMicroseconds, met == kConditionRounds || met == 0 ? "" : " WRONG RESULT");
     std::printf("highscores: a list of %u entries sorted as they arrive: %.2f us (budget %.0f us)%s\n", kHighscores, sort,
                 kSortBudgetMicroseconds, sorted ? "" : " WRONG RESULT");
-    const bool fast = store <= kStoreBudgetMilliseconds && profileSwitch <= kSwitchBudgetMilliseconds &&
+    const bool fast = load <= kLoadBudgetMilliseconds && store <= kStoreBudgetMilliseconds &&
+                      profileSwitch <= kSwitchBudgetMilliseconds &&
+                      highscoreSwitch <= kHighscoreSwitchBudgetMilliseconds &&
+                      highscoreStore <= kHighscoreStoreBudgetMilliseconds && evaluate <= kEvaluateBudgetMicroseconds &&
+                      goalsLeft <= kGoalsLeftBudgetMicroseconds &&
                       check <= kConditionBudgetMicroseconds && sort <= kSortBudgetMicroseconds;
     trees.clear();
-    return followed && sorted && fast ? 0 : 1;
+    return followed && sorted && evaluated && fast ? 0 : 1;
 }

@@ -241,7 +241,9 @@ void Category::SetProfilManager(std::shared_ptr<BaseProfilManager> manager)
 
 void Category::SetProfil(ProfilPtr profil)
 {
-    StoreState();
+    // The manager's part does not change with the profile: it is stored before the file is
+    // written and when the tree goes, not at every switch (it holds every highscore list).
+    StoreProfileState();
     m_profil = std::move(profil);
     if (m_saveRoot && m_profil) {
         ResetProfileState();
@@ -255,7 +257,7 @@ void Category::SetProfil(ProfilPtr profil)
         sub->SetProfil(m_profil);
 }
 
-void Category::StoreState()
+void Category::StoreProfileState()
 {
     if (!m_profil || !m_saveRoot || m_saveName.empty())
         return;
@@ -264,6 +266,15 @@ void Category::StoreState()
     SaveProfileState(state);
     if (!state.IsEmpty(true))
         m_profil->SetVariableNode(state);
+    m_saving = false;
+}
+
+void Category::StoreState()
+{
+    if (!m_profil || !m_saveRoot || m_saveName.empty())
+        return;
+    StoreProfileState();
+    m_saving = true;
     if (m_profilManager) {
         Engine::XML::Node global(m_saveName);
         SaveGlobalState(global);
@@ -371,7 +382,7 @@ void Category::SaveGlobalState(Engine::XML::Node& node) const
 
 int Category::onActiveProfilChanged(ProfilPtr now, ProfilPtr old)
 {
-    StoreState();
+    // SetProfil stores into the profile that goes.
     if (m_profil && m_saveRoot)
         m_profil->NodeStored.disconnect(this);
     // A sub-root has been handed the new profile by its root's slot already; the profile it

@@ -38,9 +38,10 @@ class CategoryLoader;
 // "NAME" last; a node that would be empty is not written. A child node naming a sub-category
 // the content no longer has is kept as it was read and written back unchanged, among the others
 // in name order, so a player's state outlives a content change. It follows the active profile: on a
-// change it stores into the old one, then resets and loads from the new one; it stores again
-// before the profile file is written and when it is destroyed. A save root with an empty save
-// name stores and loads nothing: an empty name would stand for every node of the profile.
+// change it stores into the old one (the profile's part: the manager's does not depend on the
+// profile), then resets and loads from the new one; it stores both parts before the profile file
+// is written and when it is destroyed. A save root with an empty save name stores and loads
+// nothing: an empty name would stand for every node of the profile.
 // Update path only.
 class Category : public Engine::NamedObject, public Engine::BaseManagerSharedPtr<Category> {
 public:
@@ -88,11 +89,13 @@ public:
     // On a save root: the global state from the manager (or the item's reset), its active
     // profile, and its profile changes and saves followed from now on. Passed down the tree.
     void SetProfilManager(std::shared_ptr<BaseProfilManager> manager);
-    // Stores into the profile set so far, then serves the new one: a save root resets and loads
-    // its state from it. Passed down the tree.
+    // Stores into the profile set so far (the profile's part only), then serves the new one: a
+    // save root resets and loads its state from it. Passed down the tree.
     void SetProfil(ProfilPtr profil);
     // A save root with a profile writes its state into the profile and the manager.
     void StoreState();
+    // The same into the profile only.
+    void StoreProfileState();
     // The items of this category and of the descendants up to the next save roots, and the
     // profile's states kept for sub-categories the content does not have.
     void ResetProfileState();

@@ -4,8 +4,9 @@
 // hover and hint overlays and the body slices. The glyphs' own tile outline is left out; the
 // faces draw a rounded tile of their own around the symbol.
 //
-// Usage: verdalune-tilegen <folder>. The build runs it into content/Tiles/Classic whenever the
-// tool changes; every file is written beside and renamed over the old one, so a reader never
+// Usage: verdalune-tilegen <folder> [CLASSIC|JADE]: the classic colouring (the default) or the
+// same tiles coloured jade, each with the chooser's thumbnail "thumb.png". The build runs it into
+// content/Tiles/Classic and content/Tiles/Jade whenever the tool changes; every file is written beside and renamed over the old one, so a reader never
 // sees half a file.
 
 #include <fontconfig/fontconfig.h>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +37,10 @@ constexpr char32_t kBack = 0x1F02B;
 constexpr int kWidth = 64;
 constexpr int kHeight = 85;
 constexpr float kCornerRadius = 8.0f;
+// The chooser's thumbnail of a set and the room between its faces.
+constexpr int kThumbWidth = 160;
+constexpr int kThumbHeight = 120;
+constexpr int kThumbGap = 10;
 // Room between the tile's edge and the symbol, in pixels.
 constexpr float kSymbolMargin = 4.0f;
 // The glyphs are rendered this large and sampled down, 4 x 4 samples a pixel.
@@ -64,6 +70,30 @@ Rgba Scaled(const Rgba& color, float factor)
 {
     return {color.r * factor, color.g * factor, color.b * factor, color.a};
 }
+
+// The colours of one tile set: the faces' tiles by role, the back and its hatching, the body's
+// slices. The symbols keep their suits' colours in every set.
+struct Palette {
+    const char* name;
+    Rgba plain;
+    Rgba bonus;
+    Rgba goal;
+    Rgba back;
+    Rgba backRim;
+    Rgba backHatching;
+    Rgba sliceFace;
+    Rgba sliceBack;
+    Rgba sliceReversedFace;
+    Rgba sliceReversedBack;
+};
+
+// The classic ivory tiles with a green back, and the same tiles coloured jade with a dark red back.
+const Palette kPalettes[] = {
+    {"CLASSIC", Hex(0xF7F2E2), Hex(0xF2DB8C), Hex(0xC9DEF4), Hex(0x2E7A4E), Hex(0x1C4D31), Hex(0x5DAA7C), Hex(0xE4DBBF),
+     Hex(0x2C6E47), Hex(0xD6CCAD), Hex(0x255E3C)},
+    {"JADE", Hex(0xDCEFE2), Hex(0xEBDC9C), Hex(0xC4DDF0), Hex(0x7A2A36), Hex(0x4E1922), Hex(0xB0596A), Hex(0xB9D8C3),
+     Hex(0x6E2631), Hex(0xA8CBB3), Hex(0x5E2029)},
+};
 
 class Image {
 public:
@@ -343,20 +373,17 @@ Image Face(const Symbol& symbol, const Rgba& tint, const Rgba& ink)
     return image;
 }
 
-// A tile seen from behind: green, with the back glyph's hatching in a lighter green.
-Image Back(const Symbol& hatching)
+// A tile seen from behind: the palette's back, with the back glyph's hatching in a lighter shade.
+Image Back(const Symbol& hatching, const Palette& palette)
 {
     Image image;
-    const Rgba green = Hex(0x2E7A4E);
-    const Rgba rim = Hex(0x1C4D31);
-    const Rgba light = Hex(0x5DAA7C);
     for (int y = 0; y < kHeight; ++y) {
         const float shade = 1.05f - 0.12f * static_cast<float>(y) / kHeight;
         for (int x = 0; x < kWidth; ++x) {
             const float distance = TileDistance(x, y, 0.5f);
-            Rgba color = Scaled(green, shade);
-            color = Mix(color, light, 0.6f * hatching[static_cast<std::size_t>(y) * kWidth + x]);
-            color = Mix(color, rim, 1.0f - Coverage(distance + 1.5f));
+            Rgba color = Scaled(palette.back, shade);
+            color = Mix(color, palette.backHatching, 0.6f * hatching[static_cast<std::size_t>(y) * kWidth + x]);
+            color = Mix(color, palette.backRim, 1.0f - Coverage(distance + 1.5f));
             color.a = Coverage(distance);
             image.At(x, y) = color;
         }
@@ -420,14 +447,21 @@ public:
     // twice as fast so.
     bool Write(const std::string& name, const Image& image)
     {
-        FIBITMAP* bitmap = FreeImage_Allocate(kWidth, kHeight, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+        return Write(name, kWidth, kHeight, [&image](int x, int y) { return image.At(x, y); });
+    }
+
+    // A picture of any size, pixel by pixel.
+    template <class Pixel>
+    bool Write(const std::string& name, int width, int height, const Pixel& pixelAt)
+    {
+        FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
         if (bitmap == nullptr)
             return Fail(name, "no bitmap");
-        for (int y = 0; y < kHeight; ++y) {
+        for (int y = 0; y < height; ++y) {
             // FreeImage keeps the bottom row first.
-            BYTE* row = FreeImage_GetScanLine(bitmap, kHeight - 1 - y);
-            for (int x = 0; x < kWidth; ++x) {
-                const Rgba& pixel = image.At(x, y);
+            BYTE* row = FreeImage_GetScanLine(bitmap, height - 1 - y);
+            for (int x = 0; x < width; ++x) {
+                const Rgba pixel = pixelAt(x, y);
                 const auto byte = [](float value) {
                     return static_cast<BYTE>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
                 };
@@ -472,7 +506,7 @@ std::string TileName(char32_t character, const char* variant)
     return name;
 }
 
-int Generate(const std::filesystem::path& folder)
+int Generate(const std::filesystem::path& folder, const Palette& palette)
 {
     std::string problem;
     const std::optional<FontFile> file = FindFont(problem);
@@ -496,10 +530,10 @@ int Generate(const std::filesystem::path& folder)
     std::filesystem::create_directories(folder, error);
     Writer writer(folder);
 
-    const Rgba plain = Hex(0xF7F2E2);
-    const Rgba bonus = Hex(0xF2DB8C);
-    const Rgba goal = Hex(0xC9DEF4);
     bool ok = true;
+    // The chooser's thumbnail: three faces side by side.
+    constexpr char32_t kThumbFaces[] = {kFirstTile + 4, kFirstTile + 18, kFirstTile + 29};
+    std::vector<Image> thumbFaces;
     for (char32_t character = kFirstTile; character <= kBack; ++character) {
         const std::optional<GlyphBitmap> glyph = font.Render(character);
         if (!glyph) {
@@ -509,22 +543,36 @@ int Generate(const std::filesystem::path& folder)
         }
         const Symbol symbol = SampleSymbol(*glyph, *outline);
         if (character == kBack) {
-            ok = writer.Write("tile_back.png", Back(symbol)) && ok;
+            ok = writer.Write("tile_back.png", Back(symbol, palette)) && ok;
             continue;
         }
         const Rgba ink = SymbolColor(character);
-        ok = writer.Write(TileName(character, ""), Face(symbol, plain, ink)) && ok;
-        ok = writer.Write(TileName(character, "_bonus"), Face(symbol, bonus, ink)) && ok;
-        ok = writer.Write(TileName(character, "_goal"), Face(symbol, goal, ink)) && ok;
+        const Image face = Face(symbol, palette.plain, ink);
+        ok = writer.Write(TileName(character, ""), face) && ok;
+        ok = writer.Write(TileName(character, "_bonus"), Face(symbol, palette.bonus, ink)) && ok;
+        ok = writer.Write(TileName(character, "_goal"), Face(symbol, palette.goal, ink)) && ok;
+        if (std::find(std::begin(kThumbFaces), std::end(kThumbFaces), character) != std::end(kThumbFaces))
+            thumbFaces.push_back(face);
     }
     ok = writer.Write("shadow.png", Shadow()) && ok;
     ok = writer.Write("mark.png", Overlay(Hex(0xFFC21A, 0.32f), Hex(0xE8860C, 0.95f), 3.0f)) && ok;
     ok = writer.Write("hover.png", Overlay(Hex(0xFFFFFF, 0.22f), Hex(0xFFFFFF, 0.75f), 2.0f)) && ok;
     ok = writer.Write("tip.png", Overlay(Hex(0x3CC8FF, 0.30f), Hex(0x1597D6, 0.95f), 3.0f)) && ok;
-    ok = writer.Write("slice_ivory.png", Slice(Hex(0xE4DBBF))) && ok;
-    ok = writer.Write("slice_green.png", Slice(Hex(0x2C6E47))) && ok;
-    ok = writer.Write("slice_rev_ivory.png", Slice(Hex(0xD6CCAD))) && ok;
-    ok = writer.Write("slice_rev_green.png", Slice(Hex(0x255E3C))) && ok;
+    ok = writer.Write("slice_ivory.png", Slice(palette.sliceFace)) && ok;
+    ok = writer.Write("slice_green.png", Slice(palette.sliceBack)) && ok;
+    ok = writer.Write("slice_rev_ivory.png", Slice(palette.sliceReversedFace)) && ok;
+    ok = writer.Write("slice_rev_green.png", Slice(palette.sliceReversedBack)) && ok;
+    // 160 x 120, the faces 10 pixels apart and centred, on nothing.
+    ok = writer.Write("thumb.png", kThumbWidth, kThumbHeight, [&thumbFaces](int x, int y) {
+        const int left = (kThumbWidth - 3 * kWidth - 2 * kThumbGap) / 2;
+        const int top = (kThumbHeight - kHeight) / 2;
+        const int slot = (x - left) / (kWidth + kThumbGap);
+        const int fx = x - left - slot * (kWidth + kThumbGap);
+        const int fy = y - top;
+        if (x < left || slot >= static_cast<int>(thumbFaces.size()) || fx >= kWidth || fy < 0 || fy >= kHeight)
+            return Rgba{};
+        return thumbFaces[static_cast<std::size_t>(slot)].At(fx, fy);
+    }) && ok;
     if (!ok)
         return 1;
     std::printf("verdalune-tilegen: %d pictures from %s in %s\n", writer.Written(), file->path.c_str(), folder.c_str());
@@ -535,12 +583,20 @@ int Generate(const std::filesystem::path& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: verdalune-tilegen <folder>\n");
+    const Palette* palette = argc >= 2 && argc <= 3 ? &kPalettes[0] : nullptr;
+    if (argc == 3) {
+        palette = nullptr;
+        for (const Palette& known : kPalettes) {
+            if (std::string(argv[2]) == known.name)
+                palette = &known;
+        }
+    }
+    if (palette == nullptr) {
+        std::fprintf(stderr, "usage: verdalune-tilegen <folder> [CLASSIC|JADE]\n");
         return 2;
     }
     FreeImage_Initialise(FALSE);
-    const int result = Generate(argv[1]);
+    const int result = Generate(argv[1], *palette);
     FreeImage_DeInitialise();
     FcFini();
     return result;

@@ -19,6 +19,7 @@
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/MixMode.h"
 #include "mahjongg/tiles/Stein.h"
+#include "mahjongg/tiles/SteinSet.h"
 #include "misc/BaseStatistik.h"
 #include "platform/kernel/ProgramStates.h"
 
@@ -246,6 +247,24 @@ bool BaseLevel::IsFinished()
 int BaseLevel::GetMoveCount()
 {
     return static_cast<int>(m_moves.size());
+}
+
+std::shared_ptr<CameraGUISlot> BaseLevel::GetCamera(const cml::vector2f& position)
+{
+    if (!m_boardWindow)
+        return nullptr;
+    using Point = Engine::QUAD<float>::Point;
+    if (!m_boardWindow->GetQuad().Contains(Point(position[0], position[1])))
+        return nullptr;
+    return GetCamera();
+}
+
+void BaseLevel::SetBoardHidden(bool hidden)
+{
+    if (m_tileRenderFlag.exchange(hidden, std::memory_order_relaxed) == hidden)
+        return;
+    if (m_options->HasActualSteinSet())
+        m_options->SteinSetChanged.emit(*m_options->GetActualSteinSet());
 }
 
 float BaseLevel::ShufflePositions(TileList& tiles, float& start, float& timeScale, bool& randomOnly)

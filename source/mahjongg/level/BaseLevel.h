@@ -117,6 +117,9 @@ public:
     virtual std::shared_ptr<CameraGUISlot> GetCamera() = 0;
     virtual std::shared_ptr<CameraGUISlot> GetCamera() const = 0;
     virtual std::vector<std::shared_ptr<CameraGUISlot>> GetCameras() = 0;
+    // The camera whose board window area holds the position (screen pixels); empty when none.
+    // Here: the level's camera when the board window holds it.
+    virtual std::shared_ptr<CameraGUISlot> GetCamera(const cml::vector2f& position);
     virtual void UpdateTime(double& elapsed) = 0;
     // Statistics, removed flags, the flight (points grow by the multiplier), PairRemoved.
     // Nothing when either tile is missing.
@@ -203,6 +206,11 @@ public:
     Stein* GetSelected() const { return m_selected; }
     Stein* GetHovered() const { return m_hovered; }
     const std::atomic<bool>& GetTileRenderFlag() const { return m_tileRenderFlag; }
+    // While hidden the tiles are laid out without their face pictures, so that a paused board
+    // cannot be studied. A change lays the board out again through the options' SteinSetChanged
+    // with the current set.
+    void SetBoardHidden(bool hidden);
+    bool IsBoardHidden() const { return m_tileRenderFlag.load(std::memory_order_relaxed); }
     LevelDescription& GetDescription() const { return m_description; }
     const std::shared_ptr<MahjonggPropertys>& GetOptions() const { return m_options; }
     const std::shared_ptr<Engine::GUIWindow>& GetBoardWindow() const { return m_boardWindow; }

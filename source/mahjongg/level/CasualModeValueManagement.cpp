@@ -42,6 +42,12 @@ bool CasualModeValueManagement<Profil>::IsCasualGame()
     return s_casualGame.load(std::memory_order_relaxed);
 }
 
+template <class Profil>
+void CasualModeValueManagement<Profil>::SetCasualGame(bool casual)
+{
+    s_casualGame.store(casual, std::memory_order_relaxed);
+}
+
 template class CasualModeValueManagement<Misc::BaseProfil>;
 
 } // namespace Mahjongg

@@ -24,6 +24,8 @@ public:
 
     // The game's flag: results and times to beat of casual games are kept apart. Any thread.
     static bool IsCasualGame();
+    // Sets the game's flag alone (Apply sets it with the box and the dragon's flag).
+    static void SetCasualGame(bool casual);
 
 private:
     std::weak_ptr<Engine::GUICheckBoxButton> m_box;

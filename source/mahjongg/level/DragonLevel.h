@@ -65,7 +65,7 @@ public:
     std::shared_ptr<CameraGUISlot> GetCamera() const override { return m_camera; }
     // The camera of the first segment whose drawer area (in its window) holds the point, else
     // the board camera.
-    std::shared_ptr<CameraGUISlot> GetCamera(const cml::vector2f& position);
+    std::shared_ptr<CameraGUISlot> GetCamera(const cml::vector2f& position) override;
     // The board camera, then every segment's in dragon order.
     std::vector<std::shared_ptr<CameraGUISlot>> GetCameras() override;
     void UpdateTime(double& elapsed) override;

@@ -281,6 +281,16 @@ void Level::SkipAnimations(bool&)
     m_startWait = 0.0f;
 }
 
+std::shared_ptr<CameraGUISlot> Level::GetCamera(const cml::vector2f& position)
+{
+    if (!m_drawWindow)
+        return nullptr;
+    using Point = Engine::QUAD<float>::Point;
+    std::vector<Engine::QUAD<float>> area{Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f))};
+    m_drawWindow->TransformQuads(area);
+    return area[0].Contains(Point(position[0], position[1])) ? m_camera : nullptr;
+}
+
 void Level::UpdateTime(double& elapsed)
 {
     const auto dt = static_cast<float>(elapsed);

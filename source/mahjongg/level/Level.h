@@ -48,6 +48,8 @@ public:
     std::shared_ptr<CameraGUISlot> GetCamera() override { return m_camera; }
     std::shared_ptr<CameraGUISlot> GetCamera() const override { return m_camera; }
     std::vector<std::shared_ptr<CameraGUISlot>> GetCameras() override { return {m_camera}; }
+    // The camera when the drawing window holds the point; empty otherwise.
+    std::shared_ptr<CameraGUISlot> GetCamera(const cml::vector2f& position) override;
     void UpdateTime(double& elapsed) override;
 
     // The running game: won when no tile (or no goal tile while only goals count) is left,

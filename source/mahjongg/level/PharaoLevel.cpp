@@ -544,7 +544,7 @@ void PharaoLevel::PharaoMove()
     BeginPlayerTurn();
 }
 
-std::shared_ptr<CameraGUISlot> PharaoLevel::GetCamera(const cml::vector2f& position) const
+std::shared_ptr<CameraGUISlot> PharaoLevel::GetCamera(const cml::vector2f& position)
 {
     using Point = Engine::QUAD<float>::Point;
     std::vector<Engine::QUAD<float>> area(1);

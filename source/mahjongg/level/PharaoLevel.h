@@ -56,7 +56,7 @@ public:
     void Finish(bool& won) override;
     // The camera of the first area whose drawer's margins, mapped onto its window, hold the
     // point (screen coordinates); the field's when none does.
-    std::shared_ptr<CameraGUISlot> GetCamera(const cml::vector2f& position) const;
+    std::shared_ptr<CameraGUISlot> GetCamera(const cml::vector2f& position) override;
     std::shared_ptr<CameraGUISlot> GetCamera() override { return m_cameras[FIELD]; }
     std::shared_ptr<CameraGUISlot> GetCamera() const override { return m_cameras[FIELD]; }
     std::vector<std::shared_ptr<CameraGUISlot>> GetCameras() override

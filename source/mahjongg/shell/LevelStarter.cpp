@@ -98,6 +98,19 @@ const Engine::XML::Node* LevelStarter::FindFirstLevel(const Engine::XML::Node& r
 
 bool LevelStarter::Start(const Engine::XML::Node& levelNode)
 {
+    auto description = std::make_unique<LevelDescription>();
+    description->Load(levelNode);
+    LevelDescription& read = *description;
+    return Begin(read, std::move(description));
+}
+
+bool LevelStarter::Start(LevelDescription& description)
+{
+    return Begin(description, nullptr);
+}
+
+bool LevelStarter::Begin(LevelDescription& description, std::unique_ptr<LevelDescription> owned)
+{
     Stop();
     if (!m_boardWindow) {
         if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
@@ -105,13 +118,11 @@ bool LevelStarter::Start(const Engine::XML::Node& levelNode)
                 << kStart << L" no window \"DRAW_LEVEL\": no level";
         return false;
     }
-    auto description = std::make_unique<LevelDescription>();
-    description->Load(levelNode);
     // Every start deals anew; VERDALUNE_SEED repeats a deal.
     SeedLevelStart(s_log, kStart);
     std::shared_ptr<BaseLevel> level;
     try {
-        level = Build(*description);
+        level = Build(description);
     } catch (const Engine::error& failure) {
         if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
             Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
@@ -121,7 +132,8 @@ bool LevelStarter::Start(const Engine::XML::Node& levelNode)
     if (!level)
         return false;
     Connect(*level);
-    m_description = std::move(description);
+    m_ownedDescription = std::move(owned);
+    m_description = &description;
     m_level = std::move(level);
     if (s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L0))
         Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L0).Get()
@@ -206,7 +218,8 @@ void LevelStarter::Stop()
         m_pendingHover.reset();
     }
     m_level.reset();
-    m_description.reset();
+    m_description = nullptr;
+    m_ownedDescription.reset();
 }
 
 void LevelStarter::Update(double elapsed)

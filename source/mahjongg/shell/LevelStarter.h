@@ -59,6 +59,9 @@ public:
     // board screen has no "DRAW_LEVEL", the kind cannot be built here or its constructor fails
     // (an Engine::error such as "ERROR Steinverteilung!"); then no level runs.
     bool Start(const Engine::XML::Node& levelNode);
+    // The same for a description that outlives the level (a level category item's), which the
+    // level then records its game into.
+    bool Start(LevelDescription& description);
     // Start on FindFirstLevel's node; false, logged, when the file has no level of the kind.
     bool StartFirst(const Engine::XML::Node& categories, LevelType::Enumeration kind);
     // The level goes; pending clicks are forgotten.
@@ -81,6 +84,8 @@ public:
     int onLevelEnded(const double& points, const bool& won, const std::uint32_t& tilesLeft);
 
 private:
+    // Start's steps; owned is the description when the starter keeps it.
+    bool Begin(LevelDescription& description, std::unique_ptr<LevelDescription> owned);
     std::shared_ptr<BaseLevel> Build(LevelDescription& description);
     // The pharaoh's windows in the board window, copied from their template when missing.
     // False when there are none.
@@ -90,7 +95,9 @@ private:
     std::shared_ptr<MahjonggPropertys> m_options;
     std::shared_ptr<Engine::GUIWindow> m_boardWindow;
     std::shared_ptr<Engine::GUIWindow> m_levelWindow;
-    std::unique_ptr<LevelDescription> m_description;
+    std::unique_ptr<LevelDescription> m_ownedDescription;
+    // The running level's description (null without a level); not owned unless it is the one above.
+    LevelDescription* m_description = nullptr;
     std::shared_ptr<BaseLevel> m_level;
 
     // Handed from the input path to the update path.

@@ -169,6 +169,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     m_profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfiles, L"profile.prf", true);
     MakeOptionValues();
     LoadLevelCategories();
+    LoadCatalogs();
     splash.SetProgress(1.0f, true);
     if (m_tutorialManager && !m_tutorialPageName.empty()) {
         m_tutorialPage = m_tutorialManager->GetPagePrefab(m_tutorialPageName);
@@ -210,7 +211,8 @@ void MahjonggGame::LoadLevelCategories()
 void MahjonggGame::StartFirstLevel(const Engine::XML::Node& categories)
 {
     m_levelStarter = std::make_unique<LevelStarter>(*Engine::MyEngine::Instance().GetGUISystem(), m_options);
-    m_levelStarter->StartFirst(categories, m_startKind);
+    if (!StartFirstLevelItem(categories))
+        m_levelStarter->StartFirst(categories, m_startKind);
 }
 
 const std::shared_ptr<Misc::Category>& MahjonggGame::GetLevelCategories(std::int32_t type) const
@@ -323,8 +325,12 @@ void MahjonggGame::SetAlphaBlendDefault()
 
 MahjonggGame::~MahjonggGame()
 {
-    // The level reads the options and draws in the GUI system's windows.
+    // The level reads the options and its category item's description, and draws in the GUI
+    // system's windows.
     m_levelStarter.reset();
+    m_levelItem.reset();
+    m_backgrounds.reset();
+    m_stones.reset();
     SaveGameOptions();
     // Each tree stores its state into the active profile as it goes, before the file is written.
     for (auto& categories : m_levelCategories)

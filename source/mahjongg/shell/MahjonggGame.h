@@ -47,8 +47,11 @@ class TutorialPage;
 
 namespace Mahjongg {
 
+class BackgroundManager;
 class LevelStarter;
+class MahjonggLevelCategories;
 class MahjonggPropertys;
+class StonesManager;
 template <class Profil>
 class AutoZoom;
 template <class Profil>
@@ -112,6 +115,9 @@ public:
     const std::shared_ptr<Misc::Category>& GetLevelCategories(std::int32_t type) const;
     // The running level and its windows; null before the game has started one.
     const LevelStarter* GetLevelStarter() const { return m_levelStarter.get(); }
+    // The catalogs; empty until the game has loaded them.
+    const std::shared_ptr<BackgroundManager>& GetBackgrounds() const { return m_backgrounds; }
+    const std::shared_ptr<StonesManager>& GetStones() const { return m_stones; }
 
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.
@@ -131,7 +137,7 @@ private:
     static void LoadCursor(Engine::MyEngine& engine);
     // Alpha blending on the first target becomes the renderer's default blend state.
     void SetAlphaBlendDefault();
-    // The tile-set lists of every "Stones*.stn", then "propertys.cfg" and over it
+    // The tile-set catalog (with the tile sets its lists name), then "propertys.cfg" and over it
     // "default_propertys.cfg", into the game options.
     void LoadGameOptions();
     // The player's options, after the profile manager: those that follow the player are bound
@@ -144,6 +150,18 @@ private:
     // the start kind (NORMAL, or the kind named by "-LEVEL").
     void LoadLevelCategories();
     void StartFirstLevel(const Engine::XML::Node& categories);
+    // Every "Stones*.stn" into the tile-set catalog, whose lists load the tile sets into the
+    // options.
+    void LoadStonesCatalog();
+    // Every "backgrounds*.bg" into the background catalog; then both catalogs follow the players,
+    // after the level categories.
+    void LoadCatalogs();
+    // The first level of the start kind as its category item: a fresh game statistic, the level
+    // built from the item's own description, its end evaluated into the item. False when the
+    // trees have no item for the first level node.
+    bool StartFirstLevelItem(const Engine::XML::Node& categories);
+    // The running level's end: the game into its category item, then the profile file written.
+    int onLevelEnded(const double& points, const bool& won, const std::uint32_t& tilesLeft);
     // The player's options as "propertys.cfg" in the save folder; the options' texture manager
     // goes back to the renderer. A failed save is logged.
     void SaveGameOptions();
@@ -171,6 +189,10 @@ private:
     std::shared_ptr<CasualModeValueManagement<Misc::BaseProfil>> m_casualMode;
     // Indexed by level type; they keep each player's unlocked categories in "profile.prf".
     std::array<std::shared_ptr<Misc::Category>, LevelType::END> m_levelCategories;
+    std::shared_ptr<BackgroundManager> m_backgrounds;
+    std::shared_ptr<StonesManager> m_stones;
+    // The category item of the running level; empty while none runs.
+    std::shared_ptr<MahjonggLevelCategories> m_levelItem;
     // Shown in the statistics overlay; a debug key toggles it.
     bool m_spriteBatching = true;
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;

@@ -48,16 +48,9 @@ constexpr float kDefaultVolume = 50.0f;
 
 void MahjonggGame::LoadGameOptions()
 {
-    for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"Stones*.stn", Engine::FileSortFlags::DEFAULT)) {
-        Engine::XML::Node catalog;
-        if (!Engine::XML::NodeFile::Load(catalog, entry))
-            continue;
-        for (const Engine::XML::Node* setFile : catalog.GetChildren(L"SET_FILE")) {
-            Engine::XML::Node list;
-            if (Engine::XML::NodeFile::LoadDescribed(list, *setFile))
-                m_options->LoadSteinSets(list);
-        }
-    }
+    // The tile-set catalog loads the tile sets into the options; it follows the players once
+    // they are read.
+    LoadStonesCatalog();
     // A key of the defaults file wins over the player's.
     m_optionsFile = Engine::PlayerFile(kOptionsFile);
     Engine::XML::Node options;

@@ -57,6 +57,8 @@ struct LevelDescription {
     float pharaoPointsMode = 1.0f;
     // Not read from the node.
     std::wstring note;
+    // The tutorial strip the game shows for the level; set by the game, never read from the node.
+    std::wstring tutorialName;
     // Set by the level from its board.
     std::int32_t stoneCount = 0;
     // Counted by the board reader, by SteinTyp.

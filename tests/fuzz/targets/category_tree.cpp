@@ -4,8 +4,12 @@
 // too. Each tree is bound to the manager, categories are activated by name (the active path must
 // lead to the target), the state is stored, the player switched and switched back, and the
 // manager's file built and read again. The first level of each type, as the game starts it, is
-// found and its description read.
+// found and its description read. Games are recorded into the first items of each tree (goals
+// left, evaluated, stars up the tree); a tree whose state is kept whole (one save root, leaves
+// saved, names unique) is built again from the file and must read back what was recorded.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -17,7 +21,10 @@
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
 #include "mahjongg/tiles/LevelDescription.h"
+#include "mahjongg/shell/MahjonggLevelCategories.h"
 #include "misc/BaseCategoryItem.h"
+#include "misc/BaseStatistik.h"
+#include "misc/StatistikChangeType.h"
 #include "misc/Category.h"
 #include "misc/ProfilManager.h"
 
@@ -47,6 +54,71 @@ void Activate(Misc::Category& root)
     Fuzz::Check(root.GetActivePath().empty(), "a clear empties the active path");
     root.ActivateFirst(false);
     root.GetSubCategoriesByVarName(root.GetVarName());
+}
+
+// A category's item as the game's loader makes it.
+Mahjongg::MahjonggLevelCategories& ItemOf(const Misc::Category& category)
+{
+    auto* item = dynamic_cast<Mahjongg::MahjonggLevelCategories*>(category.GetItem().get());
+    Fuzz::Check(item != nullptr, "every category carries a level category item");
+    return *item;
+}
+
+struct Recorded {
+    std::wstring name;
+    std::uint32_t stars;
+    std::uint32_t beaten;
+    std::size_t highscores;
+};
+
+// A game into each of the first categories, its numbers drawn from the category's place.
+std::vector<Recorded> PlayGames(const std::vector<std::shared_ptr<Misc::Category>>& categories)
+{
+    std::vector<Recorded> recorded;
+    for (std::size_t i = 0; i < categories.size() && i < kMaxActivations; ++i) {
+        Mahjongg::MahjonggLevelCategories& item = ItemOf(*categories[i]);
+        item.GetDescription().stoneCount = static_cast<std::int32_t>(i * 7);
+        float timeLeft = 0.0f;
+        std::int32_t movesLeft = 0;
+        Fuzz::Check(!item.GetGoalsLeft(timeLeft, movesLeft), "no goals are left without a game");
+        item.StartGameStatistik();
+        const auto& game = item.GetGameStatistik();
+        game->ChangeValue(L"PLAYED_TIME", static_cast<double>(i * 13 % 50), Misc::StatistikChangeType::SET, true);
+        game->ChangeValue(L"UNDOS", static_cast<double>(i % 4), Misc::StatistikChangeType::SET, true);
+        if (i % 3 != 0)
+            game->ChangeValue(L"WIN", 1.0, Misc::StatistikChangeType::SET, true);
+        Fuzz::Check(item.GetGoalsLeft(timeLeft, movesLeft), "a game has goals left");
+        const std::uint32_t starsBefore = item.GetStars();
+        std::uint32_t goals = 0;
+        float timeMargin = 0.0f;
+        std::int32_t movesMargin = 0;
+        const std::uint32_t count = item.EvaluateGame(goals, timeMargin, movesMargin, static_cast<double>(i), i % 5 != 0, true);
+        Fuzz::Check(count <= 3 && goals <= 7 && static_cast<std::uint32_t>(std::popcount(goals)) == count,
+                    "the goals of a game are its count");
+        Fuzz::Check(item.GetStars() >= std::max(count, starsBefore), "stars never drop below a game's goals");
+        Fuzz::Check(!item.GetGameStatistik(), "a finished game lets its statistic go");
+        Fuzz::Check(item.GetHighscoreList()->GetCount() <= Mahjongg::MahjonggLevelCategories::kMaxHighscores,
+                    "the highscores keep their maximum");
+    }
+    // Read after every game: a later game of a descendant raises an ancestor's stars.
+    for (std::size_t i = 0; i < categories.size() && i < kMaxActivations; ++i) {
+        const Mahjongg::MahjonggLevelCategories& item = ItemOf(*categories[i]);
+        recorded.push_back({categories[i]->GetName(), item.GetStars(), item.GetBeaten(),
+                            item.GetHighscoreList()->GetCount()});
+    }
+    return recorded;
+}
+
+// One save root, every leaf saved, every name found as itself: what is stored is read whole.
+bool KeptWhole(const Misc::Category& root)
+{
+    if (!root.IsSaveRoot() || root.GetSaveName().empty() || ItemOf(root).IsCheat())
+        return false;
+    for (const auto& category : root.GetAllSubCategories(true)) {
+        if (category->IsSaveRoot() || !category->IsSaveLeafs() || root.FindByName(category->GetName(), true) != category)
+            return false;
+    }
+    return root.IsSaveLeafs() && root.FindByName(root.GetName(), true) == nullptr;
 }
 
 void Run(Fuzz::Bytes input)
@@ -79,7 +151,32 @@ void Run(Fuzz::Bytes input)
         if (std::shared_ptr<Misc::Category> root = loader.Load(file)) {
             root->SetProfilManager(manager);
             Activate(*root);
+            std::vector<std::shared_ptr<Misc::Category>> categories = root->GetAllSubCategories(true);
+            categories.insert(categories.begin(), root);
+            const std::vector<Recorded> recorded = PlayGames(categories);
             root->StoreState();
+            // Alone in its file: another tree of the same save name would share its nodes.
+            if (KeptWhole(*root) && !file.GetChild(L"CATEGORIES") && file.CountChildren(L"CATEGORIES_" + Mahjongg::LevelType::ToString(type)) == 1 &&
+                std::count_if(file.GetChildNodes().begin(), file.GetChildNodes().end(), [](const Engine::XML::Node& child) {
+                    return child.GetName().starts_with(L"CATEGORIES");
+                }) == 1) {
+                Mahjongg::MahjonggLevelCategoriesLoader again(type);
+                const std::shared_ptr<Misc::Category> copy = again.Load(file);
+                copy->SetProfilManager(manager);
+                // A category without a "NAME" is named by its object id, which the copy does not share.
+                const auto find = [&copy](const std::wstring& name) {
+                    return name == copy->GetName() ? copy.get() : copy->FindByName(name, true).get();
+                };
+                const bool named = std::all_of(recorded.begin(), recorded.end(),
+                                               [&find](const Recorded& game) { return find(game.name) != nullptr; });
+                for (std::size_t i = 0; named && i < recorded.size(); ++i) {
+                    const Mahjongg::MahjonggLevelCategories& item = ItemOf(*find(recorded[i].name));
+                    Fuzz::Check(item.GetStars() == recorded[i].stars && item.GetBeaten() == recorded[i].beaten &&
+                                    item.GetHighscoreList()->GetCount() == recorded[i].highscores,
+                                "stars, beaten goals and highscores read back as recorded");
+                }
+                copy->SetProfilManager(nullptr);
+            }
             trees.push_back(std::move(root));
         }
     }

@@ -12,6 +12,7 @@
 #include "mahjongg/level/CameraGUISlot.h"
 #include "mahjongg/level/ClassicLevelTestData.h"
 #include "mahjongg/tiles/MixMode.h"
+#include "mahjongg/tiles/SteinSet.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/ProgramStates.h"
 #include "support/LogLines.h"
@@ -605,6 +606,56 @@ TEST(ClassicLevel, AShuffleThatMayMoveNoTileLeftTellsThatNoMoveIsLeft)
         EXPECT_EQ(signals.noMoves, c.noMoves);
         EXPECT_TRUE(signals.ended.empty());
     }
+}
+
+// Asked through the level interface, as the game asks any kind.
+TEST(ClassicLevel, CameraAtAPointOnlyInsideTheDrawingWindow)
+{
+    ClassicFixture fixture;
+    fixture.window->screen = Engine::RECTANGLE<float>(500.0f, 0.0f, 1000.0f, 500.0f);
+    Mahjongg::BaseLevel& level = fixture.Make(kTwoTiles);
+    const struct {
+        cml::vector2f position;
+        bool inside;
+    } cases[] = {
+        {{750.0f, 250.0f}, true}, {{501.0f, 1.0f}, true}, {{100.0f, 250.0f}, false}, {{750.0f, 700.0f}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position[0] << "," << c.position[1]);
+        EXPECT_EQ(level.GetCamera(c.position), c.inside ? level.GetCamera() : nullptr);
+    }
+}
+
+// Hiding the board lays every tile out again with the blank face; a repeated request changes nothing.
+TEST(ClassicLevel, HidingTheBoardLaysTheTilesOutAgain)
+{
+    ClassicFixture fixture;
+    Mahjongg::Level& level = fixture.Make(kTwoTiles);
+    struct Listener : SigSlot::has_slots {
+        int onChanged(Mahjongg::SteinSet& set)
+        {
+            sets.push_back(&set);
+            return 0;
+        }
+        std::vector<Mahjongg::SteinSet*> sets;
+    } listener;
+    fixture.options->SteinSetChanged.connect(&listener, &Listener::onChanged);
+    Mahjongg::SteinSet* current = fixture.options->GetActualSteinSet().get();
+    const struct {
+        bool hidden;
+        bool changed;
+    } steps[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.hidden);
+        const std::size_t changes = listener.sets.size();
+        const int redraws = fixture.window->redraws;
+        level.SetBoardHidden(step.hidden);
+        EXPECT_EQ(level.IsBoardHidden(), step.hidden);
+        EXPECT_EQ(level.GetTileRenderFlag().load(), step.hidden) << "the tiles' blank switch";
+        EXPECT_EQ(listener.sets.size(), changes + (step.changed ? 1 : 0));
+        EXPECT_EQ(fixture.window->redraws > redraws, step.changed) << "the board drawn again";
+    }
+    EXPECT_EQ(listener.sets, (std::vector<Mahjongg::SteinSet*>(2, current)));
 }
 
 } // namespace ClassicLevelTests

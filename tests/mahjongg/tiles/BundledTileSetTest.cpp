@@ -1,6 +1,7 @@
 // The tile set the game ships: the catalog's tile-set list loaded into fresh options from the
 // content folder, with the pictures the build renders.
 #include <memory>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -37,23 +38,27 @@ TEST_F(BundledTileSet, TheCatalogGivesTheClassicSetWithAllItsPictures)
     ASSERT_TRUE(Engine::XML::NodeFile::LoadDescribed(list, *catalog.GetChild(L"SET_FILE")));
     options.LoadSteinSets(list);
 
-    const std::shared_ptr<SteinSet> set = options.GetActualSteinSet();
-    EXPECT_EQ(set->GetName(), L"CLASSIC");
-    ASSERT_EQ(set->GetTyps().size(), 42u);
-    const auto back = set->GetOverlay(SteinSet::Overlay::NEUTRAL).lock();
-    ASSERT_NE(back, nullptr);
-    EXPECT_TRUE(back->IsCreated());
-    for (const auto& kind : set->GetTyps()) {
-        SCOPED_TRACE(std::string(kind->GetName().begin(), kind->GetName().end()));
-        const auto normal = kind->GetTexture(SteinTyp::NORMAL).lock();
-        const auto bonus = kind->GetTexture(SteinTyp::BONUS).lock();
-        const auto goal = kind->GetTexture(SteinTyp::GOAL).lock();
-        ASSERT_TRUE(normal && bonus && goal);
-        EXPECT_TRUE(normal->IsCreated() && bonus->IsCreated() && goal->IsCreated());
-        EXPECT_NE(normal, bonus);
-        EXPECT_NE(bonus, goal);
-        for (const std::int32_t role : {SteinTyp::NORMAL, SteinTyp::BONUS, SteinTyp::GOAL})
-            EXPECT_EQ(kind->GetPrecapTexture(role).lock(), back);
+    EXPECT_EQ(options.GetActualSteinSet()->GetName(), L"CLASSIC");
+    // The jade set is the classic one coloured anew: the same kinds, rules and sizes.
+    ASSERT_EQ(options.GetSteinSets().size(), 2u);
+    for (const wchar_t* name : {L"CLASSIC", L"JADE"}) {
+        SCOPED_TRACE(std::string(name, name + std::wcslen(name)));
+        const std::shared_ptr<SteinSet> set = options.GetSteinSets().at(name);
+        ASSERT_EQ(set->GetTyps().size(), 42u);
+        const auto back = set->GetOverlay(SteinSet::Overlay::NEUTRAL).lock();
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->IsCreated());
+        for (const auto& kind : set->GetTyps()) {
+            SCOPED_TRACE(std::string(kind->GetName().begin(), kind->GetName().end()));
+            const auto normal = kind->GetTexture(SteinTyp::NORMAL).lock();
+            const auto bonus = kind->GetTexture(SteinTyp::BONUS).lock();
+            const auto goal = kind->GetTexture(SteinTyp::GOAL).lock();
+            ASSERT_TRUE(normal && bonus && goal);
+            EXPECT_TRUE(normal->IsCreated() && bonus->IsCreated() && goal->IsCreated());
+            EXPECT_NE(normal, bonus);
+            EXPECT_NE(bonus, goal);
+            for (const std::int32_t role : {SteinTyp::NORMAL, SteinTyp::BONUS, SteinTyp::GOAL})
+                EXPECT_EQ(kind->GetPrecapTexture(role).lock(), back);
     }
     for (const auto overlay : {SteinSet::Overlay::SHADOW, SteinSet::Overlay::MARK, SteinSet::Overlay::HOVER,
                                SteinSet::Overlay::TIP})
@@ -64,8 +69,6 @@ TEST_F(BundledTileSet, TheCatalogGivesTheClassicSetWithAllItsPictures)
         EXPECT_NE(slices[0].texture.lock(), nullptr);
         EXPECT_NE(slices[1].texture.lock(), nullptr);
     }
-    // Every listed picture is one of the set's.
-    EXPECT_EQ(options.GetTextureManager().lock()->GetAllTexture2D().size(), 42u * 3 + 9);
 
     // A tile covers one grid unit, with the aspect of the glyphs' tile.
     EXPECT_FLOAT_EQ(set->GetSize()[0], set->GetShiftInEbene()[0]);
@@ -83,6 +86,9 @@ TEST_F(BundledTileSet, TheCatalogGivesTheClassicSetWithAllItsPictures)
     EXPECT_EQ(group.size(), 4u);
     set->GetSameTyps(group, set->GetTyp(L"WIND_EAST"), true);
     EXPECT_EQ(group.size(), 2u);
+    }
+    // Every listed picture is one of the sets'.
+    EXPECT_EQ(options.GetTextureManager().lock()->GetAllTexture2D().size(), 2 * (42u * 3 + 9));
 
     EXPECT_EQ(options.GetMaxSlices().low, 4u);
     EXPECT_EQ(options.GetMaxSlices().high, 12u);

@@ -22,6 +22,7 @@ TEST(LevelDescription, ReadsEveryKeyOverTheDefaults)
 {
     LevelDescription description;
     description.note = L"kept?";
+    description.tutorialName = L"kept?";
     description.stoneCount = 5;
     description.Load(TileTest::Parse(LR"(<CATEGORY LEVEL_FILE="level\turtle.lvl" NORMAL_STONES_ONLY="1"
         AUTO_MIX="1" CHECK_GOALS_ONLY="0" MAX_STONES="-1" TYPE="DRAGON" DRAGON_SPEED="0.5"
@@ -45,6 +46,7 @@ TEST(LevelDescription, ReadsEveryKeyOverTheDefaults)
     EXPECT_FLOAT_EQ(description.pharaoPointsMode, 2.0f);
     // Defaults first: what the node cannot hold is reset too.
     EXPECT_TRUE(description.note.empty());
+    EXPECT_TRUE(description.tutorialName.empty());
     EXPECT_EQ(description.stoneCount, 0);
 
     description.Load(TileTest::Parse(L"<CATEGORY/>"));
