@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "misc/BaseCategoryItem.h"
 #include "misc/Category.h"
@@ -65,7 +66,7 @@ TEST(MahjonggLevelCategoriesLoader, BuildsATreePerLevelTypeWithTheFallbackForNor
     }
 }
 
-TEST(MahjonggLevelCategoriesLoader, TheBundledFileHasAnOpenAndALockedNormalCategory)
+TEST(MahjonggLevelCategoriesLoader, TheBundledFileOpensItsFirstNormalCategoryAndLocksTheOthers)
 {
     std::ifstream stream(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "level" / "categories.cat", std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
@@ -76,10 +77,16 @@ TEST(MahjonggLevelCategoriesLoader, TheBundledFileHasAnOpenAndALockedNormalCateg
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetSaveName(), L"LEVEL_CATEGORIES_NORMAL");
     std::wstring categories;
-    for (const auto& category : root->GetAllSubCategories(true))
+    for (const auto& category : root->GetAllSubCategories(false)) {
         categories += category->GetName() + (category->GetItem()->IsUnlocked() ? L"+ " : L"- ");
-    // The open category holds the levels, each read as a category of its own.
-    EXPECT_EQ(categories, L"NORMAL_1+ NORMAL_2- GARDEN+ TERRACES+ ");
+        // Each category holds its levels, each read as a category of its own, open once its
+        // category is.
+        const auto levels = category->GetSubCategoriesByVarName(L"LEVEL");
+        EXPECT_GE(levels.size(), 6u) << Engine::ToNarrowString(category->GetName());
+        for (const auto& level : levels)
+            EXPECT_TRUE(level->GetItem()->IsUnlocked()) << Engine::ToNarrowString(level->GetName());
+    }
+    EXPECT_EQ(categories, L"NORMAL_1+ NORMAL_2- NORMAL_3- NORMAL_4- ");
 }
 
 } // namespace
