@@ -968,9 +968,17 @@ bool SteinDrawer::PaintBand(Engine::ISprite& sprite, Band& band, std::size_t fro
     renderer->Clear(clear);
     const std::shared_ptr<Engine::BlendState> previous = renderer->GetBlendState();
     renderer->SetBlendState(m_paintBlend);
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    Engine::RECTANGLE<float> area(kHuge, kHuge, -kHuge, -kHuge);
     for (std::size_t at = from; at < to; ++at) {
         const Visible& visible = m_visible[at];
         const Engine::SpriteQuad& quad = m_pieces[visible.piece].quad;
+        for (const Engine::SpriteVertex* corner : {&quad.topLeft, &quad.topRight, &quad.bottomLeft, &quad.bottomRight}) {
+            area.L = std::min(area.L, corner->position[0]);
+            area.T = std::min(area.T, corner->position[1]);
+            area.R = std::max(area.R, corner->position[0]);
+            area.B = std::max(area.B, corner->position[1]);
+        }
         m_drawn.topLeft = quad.topLeft;
         m_drawn.topRight = quad.topRight;
         m_drawn.bottomLeft = quad.bottomLeft;
@@ -982,25 +990,44 @@ bool SteinDrawer::PaintBand(Engine::ISprite& sprite, Band& band, std::size_t fro
     sprite.Flush();
     renderer->SetBlendState(previous);
     pass->End();
+    // Whole pixels, one more on every side for the filtered edges, inside the target.
+    const float width = static_cast<float>(m_pictureSize[0]);
+    const float height = static_cast<float>(m_pictureSize[1]);
+    band.area = Engine::RECTANGLE<float>(std::clamp(std::floor(area.L) - 1.0f, 0.0f, width),
+                                         std::clamp(std::floor(area.T) - 1.0f, 0.0f, height),
+                                         std::clamp(std::ceil(area.R) + 1.0f, 0.0f, width),
+                                         std::clamp(std::ceil(area.B) + 1.0f, 0.0f, height));
     band.picture = pass->GetTextureAt(0).lock();
     targets->RemoveRenderToTexture(pass);
     return band.picture != nullptr;
 }
 
+// Only the rectangle the band's pieces cover: a software rasteriser pays for every pixel of the
+// picture it blends, empty or not.
 void SteinDrawer::ShowPicture(Engine::ISprite& sprite, const Band& band)
 {
+    if (!(band.area.R > band.area.L && band.area.B > band.area.T))
+        return;
     sprite.Flush();
-    const std::shared_ptr<Engine::BlendState> previous = sprite.GetRenderer()->GetBlendState();
-    sprite.GetRenderer()->SetBlendState(m_pictureBlend);
-    const cml::vector4f zero(0.0f, 0.0f, 0.0f, 0.0f);
-    const Engine::SpriteDrawParams white(cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f), Engine::SpriteDrawType::DEFAULT,
-                                         Engine::SpriteDrawType::DEFAULT, cml::vector2f(1.0f, 1.0f), zero, zero, 0,
-                                         cml::vector2f(1.0f, 1.0f), cml::vector2i(1, 1), zero);
-    const Engine::RECTANGLE<float> area(0.0f, 0.0f, static_cast<float>(m_pictureSize[0]),
-                                        static_cast<float>(m_pictureSize[1]));
-    sprite.DrawSprite(band.picture, Engine::SpritePlacement(area, 0.0f, cml::vector2f(0.0f, 0.0f), 0), white);
+    Engine::IRenderer* renderer = sprite.GetRenderer();
+    const std::shared_ptr<Engine::BlendState> previous = renderer->GetBlendState();
+    renderer->SetBlendState(m_pictureBlend);
+    const cml::vector2f toUV = band.picture->GetPixelToUVScale();
+    const auto corner = [&](float x, float y) {
+        Engine::SpriteVertex vertex;
+        vertex.position = cml::vector2f(x, y);
+        vertex.texCoord = cml::vector2f(x * toUV[0], y * toUV[1]);
+        vertex.color = cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+        return vertex;
+    };
+    m_drawn.topLeft = corner(band.area.L, band.area.T);
+    m_drawn.topRight = corner(band.area.R, band.area.T);
+    m_drawn.bottomLeft = corner(band.area.L, band.area.B);
+    m_drawn.bottomRight = corner(band.area.R, band.area.B);
+    m_drawn.texture = band.picture;
+    sprite.DrawQuad(m_drawn, 0);
     sprite.Flush();
-    sprite.GetRenderer()->SetBlendState(previous);
+    renderer->SetBlendState(previous);
 }
 
 bool SteinDrawer::PickWhere(Picked& out, const cml::vector2f& point, bool places)

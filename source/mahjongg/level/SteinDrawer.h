@@ -255,6 +255,8 @@ private:
         std::uint64_t last = 0;  // the key of the last Draw
         bool changing = false;   // its key changed in the last Draw
         std::shared_ptr<Engine::Texture2D> picture;
+        // The pixels its pieces cover, in the target and the picture alike.
+        Engine::RECTANGLE<float> area{0.0f, 0.0f, 0.0f, 0.0f};
     };
     struct Visible {
         std::size_t piece = 0;
