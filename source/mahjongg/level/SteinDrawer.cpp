@@ -169,8 +169,8 @@ Engine::RECTANGLE<float> MeasureOpaque(const std::uint8_t* rgba, std::uint32_t w
 
 // At most this many band pictures, each as large as the render target.
 constexpr std::size_t kMaxBands = 4;
-// A band that changes again within this time of the last Draw is moving: drawn piece by piece
-// rather than painted anew every frame.
+// A band that changes again within this time of its last change is moving: drawn piece by
+// piece rather than painted anew every frame.
 constexpr std::uint32_t kMotionGapMs = 250;
 
 // Sums up what a piece draws: its four vertices (colour included) and its texture.
@@ -799,9 +799,9 @@ void SteinDrawer::SplitBands()
 }
 
 // Under the shared lock. A band is drawn as its picture while its key is the picture's; it is
-// painted anew when it has settled (the same key as the last Draw) or changes for the first
-// time (a selection, a removal); a band that changes in frame after frame (a tile flying
-// through it) is drawn piece by piece until it settles. False when the pictures
+// painted anew when it changes after a pause (a selection, a removal) or has kept still for a
+// while; a band that keeps changing (a tile flying through it) is drawn piece by piece until
+// it settles. False when the pictures
 // are off or cannot be used: the caller draws every piece.
 bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float blink)
 {
@@ -881,12 +881,10 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
         }
     }
 
-    // Pictures to paint first, with nothing of this drawer batched yet. A change soon after
-    // another counts as motion; one after a pause, or the first after a settled frame, as a new
-    // rest.
+    // Pictures to paint first, with nothing of this drawer batched yet. A band that changed
+    // within the motion gap is moving (frames come for other reasons too while it moves); one
+    // that changes after a pause, or has kept still for the gap, is painted.
     const std::uint32_t now = Platform::GetTickCount();
-    const bool recent = static_cast<std::uint32_t>(now - m_lastBandDraw) < kMotionGapMs;
-    m_lastBandDraw = now;
     std::size_t pictures = 0;
     std::size_t painted = 0;
     std::size_t live = 0;
@@ -894,10 +892,11 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
     for (std::size_t b = 0; b < m_bands.size(); ++b) {
         Band& band = m_bands[b];
         const std::uint64_t key = m_bandKeys[b];
-        const bool changed = key != band.last;
-        const bool moving = changed && band.changing && recent;
-        band.last = key;
-        band.changing = changed;
+        const bool moving = band.last != 0 && static_cast<std::uint32_t>(now - band.changedAt) < kMotionGapMs;
+        if (key != band.last) {
+            band.last = key;
+            band.changedAt = now;
+        }
         if (key == band.shown && band.picture)
             continue;
         band.shown = 0;

@@ -253,7 +253,7 @@ private:
         float below = 0.0f;
         std::uint64_t shown = 0; // the key its picture shows; 0 for none
         std::uint64_t last = 0;  // the key of the last Draw
-        bool changing = false;   // its key changed in the last Draw
+        std::uint32_t changedAt = 0; // tick count of the last change of its key
         std::shared_ptr<Engine::Texture2D> picture;
         // The pixels its pieces cover, in the target and the picture alike.
         Engine::RECTANGLE<float> area{0.0f, 0.0f, 0.0f, 0.0f};
@@ -263,7 +263,6 @@ private:
         cml::vector4f color;
     };
     std::vector<Band> m_bands;
-    std::uint32_t m_lastBandDraw = 0;
     std::vector<Visible> m_visible;
     std::vector<std::size_t> m_bandEnds;
     std::vector<std::uint64_t> m_bandKeys;

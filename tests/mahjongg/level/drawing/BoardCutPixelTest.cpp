@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -34,6 +35,7 @@
 #include "mahjongg/tiles/SteinSet.h"
 #include "mahjongg/tiles/Stein.h"
 #include "platform/gfx/GfxTestSupport.h"
+#include "platform/kernel/Clock.h"
 #include "support/ContentFolder.h"
 
 namespace {
@@ -246,9 +248,11 @@ TEST_F(BoardCutPixels, TheCutBoardLooksLikeTheWholeSlices)
 } // namespace
 
 // The board drawn from its band pictures looks as drawn piece by piece, at rest and after each
-// change; a change repaints the bands it touches and keeps the others' pictures.
+// change; a change after a pause repaints the bands it touches and keeps the others' pictures,
+// and a tile that keeps moving is drawn piece by piece in its band.
 TEST_F(BoardCutPixels, TheBandPicturesLookLikeTheBoardDrawnPieceByPiece)
 {
+    Platform::FakeClock clock;
     Mahjongg::Stein& top = TopTile();
     struct {
         const char* what;
@@ -267,17 +271,21 @@ TEST_F(BoardCutPixels, TheBandPicturesLookLikeTheBoardDrawnPieceByPiece)
              top.GetChain().SetTime(1.0f);
          }},
     };
-    m_drawer->SetBandPictures(true);
+    const auto pieceByPiece = [&] {
+        m_drawer->SetBandPictures(false);
+        std::vector<std::uint8_t> pixels = DrawAsIs();
+        m_drawer->SetBandPictures(true);
+        return pixels;
+    };
     DrawAsIs();
     const std::size_t bands = m_drawer->GetBandReport().painted;
     ASSERT_GT(bands, 1u) << "the first frame paints every band";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        clock.Advance(std::chrono::seconds(1));
         c.change();
         m_drawer->SetDirty();
-        m_drawer->SetBandPictures(false);
-        const std::vector<std::uint8_t> pieces = DrawAsIs();
-        m_drawer->SetBandPictures(true);
+        const std::vector<std::uint8_t> pieces = pieceByPiece();
         const std::vector<std::uint8_t> changed = DrawAsIs();
         const Mahjongg::SteinDrawer::BandReport afterChange = m_drawer->GetBandReport();
         const std::vector<std::uint8_t> still = DrawAsIs();
@@ -290,6 +298,24 @@ TEST_F(BoardCutPixels, TheBandPicturesLookLikeTheBoardDrawnPieceByPiece)
         EXPECT_EQ(atRest.painted + atRest.live, 0u);
         if (afterChange.painted > 0) {
             EXPECT_GT(afterChange.pictures, 0u) << "a change keeps the pictures of the bands it does not touch";
+        }
+    }
+
+    // A tile lifted and turned a little further every frame.
+    Mahjongg::Stein& moving = *m_tiles.front();
+    HalfwayTo(moving, 30.0f, 1.0f, 1.0f);
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        clock.Advance(std::chrono::milliseconds(20));
+        moving.GetChain().SetTime(0.2f * static_cast<float>(step));
+        m_drawer->SetDirty();
+        const std::vector<std::uint8_t> pieces = pieceByPiece();
+        ExpectSamePicture(pieces, DrawAsIs());
+        const Mahjongg::SteinDrawer::BandReport report = m_drawer->GetBandReport();
+        EXPECT_EQ(report.live + report.painted + report.pictures, bands);
+        if (step > 1) {
+            EXPECT_GT(report.live, 0u) << "the moving tile's bands are drawn piece by piece";
+            EXPECT_GT(report.pictures, 0u) << "the others stay pictures";
         }
     }
 }
