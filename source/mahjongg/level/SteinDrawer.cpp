@@ -773,7 +773,7 @@ void SteinDrawer::DrawPieces(Engine::ISprite& sprite, bool showNotMoveable, floa
 
 // Band limits fall on whole depths, so a tile layer's slices stay together, and split the
 // visible pieces into about equal parts: a change repaints a quarter of the board, not all of
-// it. They are chosen again only when no picture is left to keep.
+// it. They are chosen again only when no picture is left to keep and nothing moves.
 void SteinDrawer::SplitBands()
 {
     std::vector<std::size_t> perDepth;
@@ -801,8 +801,7 @@ void SteinDrawer::SplitBands()
 // Under the shared lock. A band is drawn as its picture while its key is the picture's; it is
 // painted anew when it changes after a pause (a selection, a removal) or has kept still for a
 // while; a band that keeps changing (a tile flying through it) is drawn piece by piece until
-// it settles. False when the pictures
-// are off or cannot be used: the caller draws every piece.
+// it settles. False when the pictures are off or cannot be used: the caller draws every piece.
 bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float blink)
 {
     Engine::IRenderer* renderer = sprite.GetRenderer();
@@ -850,7 +849,11 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
         }
         m_visible.push_back({i, color});
     }
-    if (std::none_of(m_bands.begin(), m_bands.end(), [](const Band& band) { return band.shown != 0; }))
+    const std::uint32_t now = Platform::GetTickCount();
+    const auto quiet = [now](const Band& band) {
+        return band.shown == 0 && static_cast<std::uint32_t>(now - band.changedAt) >= kMotionGapMs;
+    };
+    if (m_bands.empty() || std::all_of(m_bands.begin(), m_bands.end(), quiet))
         SplitBands();
 
     // Each band's pieces and key.
@@ -884,7 +887,6 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
     // Pictures to paint first, with nothing of this drawer batched yet. A band that changed
     // within the motion gap is moving (frames come for other reasons too while it moves); one
     // that changes after a pause, or has kept still for the gap, is painted.
-    const std::uint32_t now = Platform::GetTickCount();
     std::size_t pictures = 0;
     std::size_t painted = 0;
     std::size_t live = 0;
