@@ -1,6 +1,7 @@
 #include "platform/video/FFmpegLibraries.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <array>
 #include <atomic>
@@ -112,6 +113,9 @@ std::shared_ptr<const Functions> Acquire()
             const Functions* functions = gone->Get();
             s_current.compare_exchange_strong(functions, nullptr, std::memory_order_acq_rel);
             delete gone;
+            // The decoders' threads freed their pictures into heaps of their own, which keep
+            // the pages until asked to give them back.
+            malloc_trim(0);
         });
         s_open = libraries;
         s_current.store(libraries->Get(), std::memory_order_release);
