@@ -13,7 +13,6 @@
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/ISprite.h"
 #include "engine/engine/rendering/RenderStates.h"
-#include "engine/engine/rendering/RenderTarget.h"
 #include "engine/engine/rendering/RenderTargetManager.h"
 #include "engine/engine/rendering/RenderToTexture.h"
 #include "engine/engine/rendering/SpritePlacement.h"
@@ -814,9 +813,7 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
         m_bands.clear();
         return false;
     }
-    const std::shared_ptr<Engine::RenderTarget> target = renderer->GetWindowRenderTarget().lock();
-    const Engine::Texture2DInfo info = target ? target->GetTextureInfo() : Engine::Texture2DInfo();
-    const cml::vector2i size(info.width, info.height);
+    const cml::vector2i size = sprite.GetTargetSize();
     if (size[0] <= 0 || size[1] <= 0 || size[0] > 16384 || size[1] > 16384) {
         m_bands.clear();
         return false;
