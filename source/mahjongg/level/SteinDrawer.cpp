@@ -850,8 +850,16 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
     const auto quiet = [now](const Band& band) {
         return band.shown == 0 && static_cast<std::uint32_t>(now - band.changedAt) >= kMotionGapMs;
     };
-    if (m_bands.empty() || std::all_of(m_bands.begin(), m_bands.end(), quiet))
+    if (m_bands.empty()) {
         SplitBands();
+    } else if (std::all_of(m_bands.begin(), m_bands.end(), quiet)) {
+        // Bands split anew after a rest are painted at once, as still ones.
+        SplitBands();
+        for (Band& band : m_bands) {
+            band.last = 1;
+            band.changedAt = now - kMotionGapMs;
+        }
+    }
 
     // Each band's pieces and key.
     m_bandEnds.assign(m_bands.size(), 0);
@@ -891,7 +899,9 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
     for (std::size_t b = 0; b < m_bands.size(); ++b) {
         Band& band = m_bands[b];
         const std::uint64_t key = m_bandKeys[b];
-        const bool moving = band.last != 0 && static_cast<std::uint32_t>(now - band.changedAt) < kMotionGapMs;
+        // A band never drawn is drawn piece by piece too: the first frame of a level comes
+        // before its tiles fly in, and painting would only lengthen the start.
+        const bool moving = band.last == 0 || static_cast<std::uint32_t>(now - band.changedAt) < kMotionGapMs;
         if (key != band.last) {
             band.last = key;
             band.changedAt = now;

@@ -278,8 +278,11 @@ TEST_F(BoardCutPixels, TheBandPicturesLookLikeTheBoardDrawnPieceByPiece)
         return pixels;
     };
     DrawAsIs();
-    const std::size_t bands = m_drawer->GetBandReport().painted;
-    ASSERT_GT(bands, 1u) << "the first frame paints every band";
+    const std::size_t bands = m_drawer->GetBandReport().live;
+    ASSERT_GT(bands, 1u) << "the first frame draws every band piece by piece";
+    clock.Advance(std::chrono::seconds(1));
+    DrawAsIs();
+    ASSERT_EQ(m_drawer->GetBandReport().painted, bands) << "a board that kept still is painted";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clock.Advance(std::chrono::seconds(1));
