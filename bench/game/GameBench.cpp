@@ -258,8 +258,9 @@ int main(int argc, char** argv)
     setenv("XDG_DATA_HOME", folder, 1);
     // Every start deals the same board.
     setenv("VERDALUNE_SEED", "0", 1);
-    // The game runs in a mirror of the content folder without the intro clip and the branding
-    // images: the start is timed to the game's own first frame, not the video's or the images'.
+    // The game runs in a mirror of the content folder without the intro clip, the branding
+    // images and the menus: the start is timed to the level's first frame, not the video's,
+    // the images' or the main menu's.
     // The splash screen's loading frames are part of it; a second mirror without "splash.spl"
     // tells what they cost. The test screen and the idle frames run in a third one whose menu
     // file is the tests' that shows the GUI test screen.
@@ -268,7 +269,7 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(content / "Logs");
         for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
             const std::string file = entry.path().filename().string();
-            if (file != "intro.wmv" && file != "branding" && file != "Logs" && file != without)
+            if (file != "intro.wmv" && file != "branding" && file != "Logs" && file != "menu.mnu" && file != without)
                 std::filesystem::create_symlink(entry.path(), content / file);
         }
         return content;

@@ -1,5 +1,5 @@
 // The running level frame by frame: the game in this process on the bundled content (without the
-// intro clip and the branding images), its engine's own main loop at 120 steps a second, and a
+// intro clip, the branding images and the menus), its engine's own main loop at 120 steps a second, and a
 // watcher thread that notes the time of every frame the device draws:
 //   deal-in  the level's start: the longest gap between two drawn frames while the tiles fly in
 //            (<= 50 ms)
@@ -53,6 +53,8 @@ constexpr double kMaxClickMs = 35.0;
 constexpr double kMinFlightFramesPerSecond = 60.0;
 // The board is at rest once no frame came for this long.
 constexpr auto kRest = 1200ms;
+// Frames that show the deal-in has begun.
+constexpr std::size_t kDealFramesSeen = 10;
 constexpr auto kLongestWait = 30s;
 constexpr int kSelections = 6;
 
@@ -214,7 +216,11 @@ void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform
         figures.problem = problem;
         engine.Stop(0);
     };
-    // The deal-in: from the loop's first frame until the board rests.
+    // The deal-in: from the loop's first frame until the board rests. The board waits still
+    // before the tiles fly in, and a still board draws no frames: the flight's frames come first.
+    const Clock::time_point giveUp = Clock::now() + kLongestWait;
+    while (watch.Since(started).size() < kDealFramesSeen && Clock::now() < giveUp)
+        std::this_thread::sleep_for(20ms);
     const Clock::time_point dealt = watch.WaitForRest(started);
     const std::vector<Clock::time_point> deal = watch.Since(started);
     std::tie(figures.dealGapMs, figures.dealFramesPerSecond) = Pace(deal);
@@ -304,7 +310,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(content / "Logs");
     for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
         const std::string file = entry.path().filename().string();
-        if (file != "intro.wmv" && file != "branding" && file != "Logs")
+        // Without the menus the game opens on the level.
+        if (file != "intro.wmv" && file != "branding" && file != "Logs" && file != "menu.mnu")
             std::filesystem::create_symlink(entry.path(), content / file);
     }
     if (chdir(content.c_str()) != 0)

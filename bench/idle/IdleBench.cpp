@@ -227,13 +227,17 @@ int main(int argc, char** argv)
     if (mkdtemp(folder) == nullptr)
         return 2;
     std::filesystem::create_directories(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "Logs");
-    // The grey screen as the player sees it after the intro, without the intro's own peak.
+    // The level as the player sees it after the intro, without the intro's own peak; and with
+    // the intro. Without the menus the game opens on the level.
     const std::filesystem::path withoutIntro = std::filesystem::path(folder) / "content";
-    std::filesystem::create_directories(withoutIntro / "Logs");
-    for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
-        const std::string name = entry.path().filename().string();
-        if (name != "intro.wmv" && name != "Logs")
-            std::filesystem::create_symlink(entry.path(), withoutIntro / name);
+    const std::filesystem::path withIntro = std::filesystem::path(folder) / "content-intro";
+    for (const std::filesystem::path& mirror : {withoutIntro, withIntro}) {
+        std::filesystem::create_directories(mirror / "Logs");
+        for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if ((name != "intro.wmv" || mirror == withIntro) && name != "Logs" && name != "menu.mnu")
+                std::filesystem::create_symlink(entry.path(), mirror / name);
+        }
     }
     // Every run deals the same board.
     const std::vector<std::string> common = {std::string("XDG_DATA_HOME=") + folder, "ALSOFT_DRIVERS=null",
@@ -267,7 +271,7 @@ int main(int argc, char** argv)
                      {"-MAX_FPS 30", {game, "-MAX_FPS", "30"}, false, false, nullptr},
                      {"after the intro", {game}, false, true, nullptr}};
         for (const Rate& rate : rates) {
-            if (chdir(rate.intro ? VERDALUNE_CONTENT_DIR : withoutIntro.c_str()) != 0)
+            if (chdir(rate.intro ? withIntro.c_str() : withoutIntro.c_str()) != 0)
                 return 2;
             std::vector<std::string> rateEnvironment = environment;
             if (rate.threads != nullptr)

@@ -7,6 +7,10 @@
 //              llvmpipe threads, >= 30 with 2; the budget follows LP_NUM_THREADS), every frame
 //              drawn; once with the hidden parts of the tile bodies cut away, as the game draws,
 //              and once with every face whole, for comparison
+//   pictures   the board kept as band pictures: frames at rest (every band drawn from its
+//              picture), frames with the selection moving to another tile each frame, and
+//              frames with two tiles flying off as a removed pair does; frames per second
+//              (the same budget), and the bands drawn piece by piece a frame
 //   rebuild    faces collected, sorted and laid out as quads, CPU time (<= 2 ms)
 //   cached     the unchanged board drawn from the cached quads with the sprite flush, CPU time
 //              (<= 1.5 ms)
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -192,6 +197,69 @@ int main()
     const std::size_t wholePieces = drawer->GetPieces().size();
     drawer->SetCutHidden(true);
     const Rate cut = movingFrames();
+
+    // The band pictures: frames with the given change before each, and the bands drawn piece
+    // by piece a frame.
+    struct PictureRate {
+        Rate rate;
+        double liveBands = 0.0;
+    };
+    const auto pictureFrames = [&](const std::function<void(int)>& change) {
+        for (int k = 0; k < kWarmUp; ++k) {
+            change(k);
+            drawer->SetDirty();
+            frame(nullptr);
+        }
+        std::size_t live = 0;
+        const auto start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
+        for (int k = 0; k < kFrames; ++k) {
+            change(kWarmUp + k);
+            drawer->SetDirty();
+            frame(nullptr);
+            live += drawer->GetBandReport().live;
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        return PictureRate{
+            Rate{kFrames / seconds, 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / kFrames},
+            static_cast<double>(live) / kFrames};
+    };
+    {
+        float still = 0.0f;
+        drawer->SetViewOffset(fitted.offset, still);
+    }
+    const PictureRate atRest = pictureFrames([](int) {});
+    const PictureRate selecting = pictureFrames([&](int k) {
+        tiles[static_cast<std::size_t>(k) % tiles.size()]->SetSelected(false);
+        tiles[static_cast<std::size_t>(k + 1) % tiles.size()]->SetSelected(true);
+    });
+    for (const auto& tile : tiles)
+        tile->SetSelected(false);
+    // Two tiles of the top layer lifted, turned and faded a little further every frame.
+    std::vector<Mahjongg::Stein*> byLayer;
+    for (const auto& tile : tiles)
+        byLayer.push_back(tile.get());
+    std::sort(byLayer.begin(), byLayer.end(), [](const Mahjongg::Stein* a, const Mahjongg::Stein* b) {
+        return a->GetFinalPose().ebene > b->GetFinalPose().ebene;
+    });
+    for (Mahjongg::Stein* tile : {byLayer[0], byLayer[1]}) {
+        Mahjongg::Stein::Chain& chain = tile->GetChain();
+        const Mahjongg::PosRotEbene from = tile->GetFinalPose();
+        Mahjongg::PosRotEbene to = from;
+        to.rotation = 90.0f;
+        to.ebene += 2.0f;
+        to.alpha = 0.2f;
+        chain.ClearKeys();
+        chain.AddKey(from, 1.0f, true);
+        chain.AddKey(to, 1.0f, true);
+    }
+    const PictureRate flying = pictureFrames([&](int k) {
+        for (Mahjongg::Stein* tile : {byLayer[0], byLayer[1]})
+            tile->GetChain().SetTime(static_cast<float>(k % 100) / 100.0f);
+    });
+    for (Mahjongg::Stein* tile : {byLayer[0], byLayer[1]})
+        tile->GetChain().SetTime(0.0f);
+    drawer->SetBandPictures(false);
     const double framesPerSecond = cut.perSecond;
     Engine::RenderCounters::Reset();
     frame(nullptr);
@@ -249,12 +317,23 @@ int main()
     BenchSupport::ReportLimit(56, "frames: clear, every tile moved, drawn, present", framesPerSecond, "fps",
                               minFramesPerSecond < 60.0 ? ">= 30" : ">= 60", framesOk);
     std::printf("%-56s %10.3f %-6s\n", "frames without the board", emptyPerSecond, "fps");
+    const char* budget = minFramesPerSecond < 60.0 ? ">= 30" : ">= 60";
+    const auto reportPictures = [&](const char* what, const PictureRate& rate) {
+        const bool ok = rate.rate.perSecond >= minFramesPerSecond;
+        BenchSupport::ReportLimit(56, what, rate.rate.perSecond, "fps", budget, ok);
+        std::printf("%-56s %10.3f %-6s\n", "  CPU of all threads a frame", rate.rate.cpuMs, "ms");
+        std::printf("%-56s %10.2f\n", "  bands drawn piece by piece a frame", rate.liveBands);
+        return ok;
+    };
+    const bool picturesOk = reportPictures("pictures: frames at rest", atRest) &
+                            reportPictures("pictures: the selection moving each frame", selecting) &
+                            reportPictures("pictures: two tiles flying off", flying);
     BenchSupport::ReportLimit(56, "rebuild: faces, sort, quads, CPU", rebuild, "ms", "<= 2", rebuildOk);
     BenchSupport::ReportLimit(56, "cached: the unchanged board drawn and flushed, CPU", cached, "ms", "<= 1.5",
                               cachedOk);
 
     drawer.reset();
     options->ReleaseTextureManager();
-    const bool ok = tiles.size() == 144 && quads > 0 && framesOk && rebuildOk && cachedOk;
+    const bool ok = tiles.size() == 144 && quads > 0 && framesOk && picturesOk && rebuildOk && cachedOk;
     return ok ? 0 : 1;
 }

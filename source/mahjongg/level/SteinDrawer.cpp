@@ -3,18 +3,25 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/GraphicsDebugEvent.h"
+#include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/rendering/ISprite.h"
+#include "engine/engine/rendering/RenderStates.h"
+#include "engine/engine/rendering/RenderTargetManager.h"
+#include "engine/engine/rendering/RenderToTexture.h"
+#include "engine/engine/rendering/SpritePlacement.h"
 #include "engine/engine/rendering/SpriteDrawParams.h"
 #include "engine/engine/rendering/SpriteDrawType.h"
 #include "engine/engine/rendering/SpriteParam.h"
 #include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/resources/FileBuffer.h"
+#include "platform/kernel/Clock.h"
 #include "mahjongg/tiles/BoardPosition.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/SteinSet.h"
@@ -159,6 +166,76 @@ Engine::RECTANGLE<float> MeasureOpaque(const std::uint8_t* rgba, std::uint32_t w
     return {inset / w, inset / h, (w - inset) / w, (h - inset) / h};
 }
 
+// At most this many band pictures, each as large as the render target.
+constexpr std::size_t kMaxBands = 4;
+// A band that changes again within this time of its last change is moving: drawn piece by
+// piece rather than painted anew every frame.
+constexpr std::uint32_t kMotionGapMs = 250;
+
+// Sums up what a piece draws: its four vertices (colour included) and its texture.
+class KeyMaker {
+public:
+    void Add(const void* bytes, std::size_t size)
+    {
+        const auto* at = static_cast<const unsigned char*>(bytes);
+        for (; size >= 8; size -= 8, at += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, at, 8);
+            Mix(word);
+        }
+        std::uint64_t rest = 0;
+        std::memcpy(&rest, at, size);
+        Mix(rest ^ (static_cast<std::uint64_t>(size) << 56));
+    }
+    void Add(std::uint64_t value) { Mix(value); }
+    // Never 0, which stands for "no picture".
+    std::uint64_t Get() const { return m_hash == 0 ? 1 : m_hash; }
+
+private:
+    void Mix(std::uint64_t word)
+    {
+        m_hash ^= word + 0x9e3779b97f4a7c15ull + (m_hash << 6) + (m_hash >> 2);
+        m_hash *= 0xff51afd7ed558ccdull;
+        m_hash ^= m_hash >> 32;
+    }
+    std::uint64_t m_hash = 0xcbf29ce484222325ull;
+};
+
+// Painted into a cleared picture, the pieces leave their colours premultiplied by the coverage
+// and the coverage in alpha; drawn with ONE, INV_SRC_ALPHA that picture blends exactly as the
+// pieces one by one would (up to rounding).
+void SetPaintBlend(Engine::BlendState& state)
+{
+    Engine::RenderTargetBlendState& target = state.renderTarget[0];
+    target.blendEnable = true;
+    target.srcBlend = Engine::BlendFactor::SRC_ALPHA;
+    target.destBlend = Engine::BlendFactor::INV_SRC_ALPHA;
+    target.srcBlendAlpha = Engine::BlendFactor::ONE;
+    target.destBlendAlpha = Engine::BlendFactor::INV_SRC_ALPHA;
+}
+
+void SetPictureBlend(Engine::BlendState& state)
+{
+    Engine::RenderTargetBlendState& target = state.renderTarget[0];
+    target.blendEnable = true;
+    target.srcBlend = Engine::BlendFactor::ONE;
+    target.destBlend = Engine::BlendFactor::INV_SRC_ALPHA;
+    target.srcBlendAlpha = Engine::BlendFactor::ONE;
+    target.destBlendAlpha = Engine::BlendFactor::INV_SRC_ALPHA;
+}
+
+// A state of the renderer's own, kept by the caller: the renderer's list lets go of it.
+std::shared_ptr<Engine::BlendState> MakeBlend(Engine::IRenderer& renderer, void (*set)(Engine::BlendState&))
+{
+    const std::weak_ptr<Engine::BlendState> made = renderer.CreateBlendState();
+    std::shared_ptr<Engine::BlendState> state = made.lock();
+    if (!state)
+        return nullptr;
+    set(*state);
+    renderer.ReleaseBlendState(made);
+    return state;
+}
+
 } // namespace
 
 void SteinDrawerWindow::TransformSpriteQuads(std::vector<Engine::SpriteQuad>& quads)
@@ -218,7 +295,30 @@ void SteinDrawer::SetWindow(std::shared_ptr<SteinDrawerWindow> window)
 void SteinDrawer::SetRenderer(Engine::IRenderer* renderer)
 {
     m_renderer.store(renderer, std::memory_order_release);
+    if (renderer != nullptr && renderer != m_listenedTo) {
+        m_listenedTo = renderer;
+        renderer->ResumeAllSignal.connect(this, &SteinDrawer::onDeviceChanged, SigSlot::kDefaultPriority);
+        renderer->RendererInitialisedSignal.connect(this, &SteinDrawer::onDeviceChanged, SigSlot::kDefaultPriority);
+    }
+    DropBandPictures();
     SetDirty();
+}
+
+int SteinDrawer::onDeviceChanged()
+{
+    DropBandPictures();
+    return 0;
+}
+
+void SteinDrawer::SetBandPictures(bool on)
+{
+    m_bandPictures.store(on, std::memory_order_relaxed);
+}
+
+SteinDrawer::BandReport SteinDrawer::GetBandReport() const
+{
+    return {m_reportPictures.load(std::memory_order_relaxed), m_reportPainted.load(std::memory_order_relaxed),
+            m_reportLive.load(std::memory_order_relaxed)};
 }
 
 Engine::ISprite* SteinDrawer::Sprite() const
@@ -643,6 +743,14 @@ void SteinDrawer::Draw()
     m_window->PrepareSprite(*sprite);
     const bool showNotMoveable = m_options->GetSettings().showNotMoveable;
     const float blink = m_blinkValue.load(std::memory_order_relaxed);
+    if (!DrawBands(*sprite, showNotMoveable, blink))
+        DrawPieces(*sprite, showNotMoveable, blink);
+    m_drawn.texture.reset();
+    sprite->SetSpriteParam(saved);
+}
+
+void SteinDrawer::DrawPieces(Engine::ISprite& sprite, bool showNotMoveable, float blink)
+{
     cml::vector4f color;
     for (const Piece& piece : m_pieces) {
         const Engine::SpriteQuad& quad = piece.quad;
@@ -655,10 +763,279 @@ void SteinDrawer::Draw()
         m_drawn.bottomRight = quad.bottomRight;
         m_drawn.texture = quad.texture;
         SetColor(m_drawn, color);
-        sprite->DrawQuad(m_drawn, 0);
+        sprite.DrawQuad(m_drawn, 0);
     }
-    m_drawn.texture.reset();
-    sprite->SetSpriteParam(saved);
+    m_reportPictures.store(0, std::memory_order_relaxed);
+    m_reportPainted.store(0, std::memory_order_relaxed);
+    m_reportLive.store(0, std::memory_order_relaxed);
+}
+
+// Band limits fall on whole depths, so a tile layer's slices stay together, and split the
+// visible pieces into about equal parts: a change repaints a quarter of the board, not all of
+// it. They are chosen again only when no picture is left to keep and nothing moves.
+void SteinDrawer::SplitBands()
+{
+    std::vector<std::size_t> perDepth;
+    for (const Visible& visible : m_visible) {
+        const float depth = m_records[m_pieces[visible.piece].record].depth;
+        const auto whole = static_cast<std::size_t>(std::clamp(std::floor(depth), 0.0f, 255.0f));
+        if (whole >= perDepth.size())
+            perDepth.resize(whole + 1, 0);
+        ++perDepth[whole];
+    }
+    m_bands.clear();
+    const std::size_t total = m_visible.size();
+    std::size_t sum = 0;
+    for (std::size_t depth = 0; depth < perDepth.size(); ++depth) {
+        sum += perDepth[depth];
+        if (m_bands.size() + 1 < kMaxBands && sum * kMaxBands >= (m_bands.size() + 1) * total && sum < total) {
+            m_bands.emplace_back();
+            m_bands.back().below = static_cast<float>(depth + 1);
+        }
+    }
+    m_bands.emplace_back();
+    m_bands.back().below = std::numeric_limits<float>::infinity();
+}
+
+// Under the shared lock. A band is drawn as its picture while its key is the picture's; it is
+// painted anew when it changes after a pause (a selection, a removal) or has kept still for a
+// while; a band that keeps changing (a tile flying through it) is drawn piece by piece until
+// it settles. False when the pictures are off or cannot be used: the caller draws every piece.
+bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float blink)
+{
+    Engine::IRenderer* renderer = sprite.GetRenderer();
+    const bool drop = m_dropPictures.exchange(false, std::memory_order_acq_rel);
+    if (drop)
+        m_bands.clear();
+    if (!m_bandPictures.load(std::memory_order_relaxed))
+        return false;
+    if (renderer == nullptr) {
+        m_bands.clear();
+        return false;
+    }
+    const cml::vector2i size = sprite.GetTargetSize();
+    if (size[0] <= 0 || size[1] <= 0 || size[0] > 16384 || size[1] > 16384) {
+        m_bands.clear();
+        return false;
+    }
+    if (size != m_pictureSize) {
+        m_bands.clear();
+        m_pictureSize = size;
+    }
+    if (!m_paintBlend)
+        m_paintBlend = MakeBlend(*renderer, &SetPaintBlend);
+    if (!m_pictureBlend)
+        m_pictureBlend = MakeBlend(*renderer, &SetPictureBlend);
+    if (!m_paintBlend || !m_pictureBlend)
+        return false;
+
+    m_visible.clear();
+    cml::vector4f color;
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        const Piece& piece = m_pieces[i];
+        if (piece.quad.texture.expired() || !FaceColor(m_records[piece.record], showNotMoveable, blink, color))
+            continue;
+        // A deformed window moves the vertices through its lattice, which may change with no
+        // change to the pieces: not kept as a picture.
+        for (const Engine::SpriteVertex* corner :
+             {&piece.quad.topLeft, &piece.quad.topRight, &piece.quad.bottomLeft, &piece.quad.bottomRight}) {
+            if (corner->ffdParams[2] != 0.0f || corner->ffdParams[3] != 0.0f) {
+                m_bands.clear();
+                return false;
+            }
+        }
+        m_visible.push_back({i, color});
+    }
+    const std::uint32_t now = Platform::GetTickCount();
+    const auto quiet = [now](const Band& band) {
+        return band.shown == 0 && static_cast<std::uint32_t>(now - band.changedAt) >= kMotionGapMs;
+    };
+    if (m_bands.empty()) {
+        SplitBands();
+    } else if (std::all_of(m_bands.begin(), m_bands.end(), quiet)) {
+        // Bands split anew after a rest are painted at once, as still ones.
+        SplitBands();
+        for (Band& band : m_bands) {
+            band.last = 1;
+            band.changedAt = now - kMotionGapMs;
+        }
+    }
+
+    // Each band's pieces and key.
+    m_bandEnds.assign(m_bands.size(), 0);
+    m_bandKeys.assign(m_bands.size(), 0);
+    const std::uint32_t generation = m_setGeneration.load(std::memory_order_acquire);
+    {
+        std::size_t at = 0;
+        for (std::size_t b = 0; b < m_bands.size(); ++b) {
+            KeyMaker key;
+            key.Add(generation);
+            key.Add((static_cast<std::uint64_t>(size[0]) << 32) | static_cast<std::uint32_t>(size[1]));
+            for (; at < m_visible.size(); ++at) {
+                const Visible& visible = m_visible[at];
+                const Piece& piece = m_pieces[visible.piece];
+                if (b + 1 < m_bands.size() && !(m_records[piece.record].depth < m_bands[b].below))
+                    break;
+                Engine::SpriteQuad quad = piece.quad;
+                SetColor(quad, visible.color);
+                key.Add(&quad.topLeft, sizeof(Engine::SpriteVertex));
+                key.Add(&quad.topRight, sizeof(Engine::SpriteVertex));
+                key.Add(&quad.bottomLeft, sizeof(Engine::SpriteVertex));
+                key.Add(&quad.bottomRight, sizeof(Engine::SpriteVertex));
+                key.Add(reinterpret_cast<std::uintptr_t>(quad.texture.lock().get()));
+            }
+            m_bandEnds[b] = at;
+            m_bandKeys[b] = key.Get();
+        }
+    }
+
+    // Pictures to paint first, with nothing of this drawer batched yet. A band that changed
+    // within the motion gap is moving (frames come for other reasons too while it moves); one
+    // that changes after a pause, or has kept still for the gap, is painted.
+    std::size_t pictures = 0;
+    std::size_t painted = 0;
+    std::size_t live = 0;
+    bool flushed = false;
+    for (std::size_t b = 0; b < m_bands.size(); ++b) {
+        Band& band = m_bands[b];
+        const std::uint64_t key = m_bandKeys[b];
+        // A band never drawn is drawn piece by piece too: the first frame of a level comes
+        // before its tiles fly in, and painting would only lengthen the start.
+        const bool moving = band.last == 0 || static_cast<std::uint32_t>(now - band.changedAt) < kMotionGapMs;
+        if (key != band.last) {
+            band.last = key;
+            band.changedAt = now;
+        }
+        if (key == band.shown && band.picture)
+            continue;
+        band.shown = 0;
+        band.picture.reset();
+        if (moving)
+            continue;
+        if (!flushed) {
+            sprite.Flush();
+            flushed = true;
+        }
+        if (PaintBand(sprite, band, b == 0 ? 0 : m_bandEnds[b - 1], m_bandEnds[b])) {
+            band.shown = key;
+            ++painted;
+        }
+    }
+
+    for (std::size_t b = 0; b < m_bands.size(); ++b) {
+        const Band& band = m_bands[b];
+        if (band.picture) {
+            ShowPicture(sprite, band);
+            ++pictures;
+            continue;
+        }
+        ++live;
+        for (std::size_t at = b == 0 ? 0 : m_bandEnds[b - 1]; at < m_bandEnds[b]; ++at) {
+            const Visible& visible = m_visible[at];
+            const Engine::SpriteQuad& quad = m_pieces[visible.piece].quad;
+            m_drawn.topLeft = quad.topLeft;
+            m_drawn.topRight = quad.topRight;
+            m_drawn.bottomLeft = quad.bottomLeft;
+            m_drawn.bottomRight = quad.bottomRight;
+            m_drawn.texture = quad.texture;
+            SetColor(m_drawn, visible.color);
+            sprite.DrawQuad(m_drawn, 0);
+        }
+    }
+    m_reportPictures.store(pictures - std::min(pictures, painted), std::memory_order_relaxed);
+    m_reportPainted.store(painted, std::memory_order_relaxed);
+    m_reportLive.store(live, std::memory_order_relaxed);
+    return true;
+}
+
+// Render path, the sprite flushed: the band's pieces into a new picture as large as the render
+// target, through a render-to-texture pass made and given back here, where the context lives.
+bool SteinDrawer::PaintBand(Engine::ISprite& sprite, Band& band, std::size_t from, std::size_t to)
+{
+    Engine::IRenderer* renderer = sprite.GetRenderer();
+    Engine::RenderTargetManager* targets = nullptr;
+    std::shared_ptr<Engine::RenderToTexture> pass;
+    try {
+        targets = renderer->GetRenderTargetManager();
+        pass = targets->CreateRenderToTexture().lock();
+    } catch (const Engine::error&) {
+        return false;
+    }
+    if (!pass)
+        return false;
+    // No depth/stencil target of its own: the window's stays bound, so a stencil clip of the
+    // board window cuts the picture as it cuts the pieces.
+    if (!pass->Create(true, Engine::TextureFormat::ARGB8_U, m_pictureSize, Engine::TextureFormat::UNKNOWN) ||
+        !pass->Begin()) {
+        targets->RemoveRenderToTexture(pass);
+        return false;
+    }
+    Engine::ClearRequest clear;
+    clear.clearColor = true;
+    clear.color[0] = clear.color[1] = clear.color[2] = clear.color[3] = 0.0f;
+    renderer->Clear(clear);
+    const std::shared_ptr<Engine::BlendState> previous = renderer->GetBlendState();
+    renderer->SetBlendState(m_paintBlend);
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    Engine::RECTANGLE<float> area(kHuge, kHuge, -kHuge, -kHuge);
+    for (std::size_t at = from; at < to; ++at) {
+        const Visible& visible = m_visible[at];
+        const Engine::SpriteQuad& quad = m_pieces[visible.piece].quad;
+        for (const Engine::SpriteVertex* corner : {&quad.topLeft, &quad.topRight, &quad.bottomLeft, &quad.bottomRight}) {
+            area.L = std::min(area.L, corner->position[0]);
+            area.T = std::min(area.T, corner->position[1]);
+            area.R = std::max(area.R, corner->position[0]);
+            area.B = std::max(area.B, corner->position[1]);
+        }
+        m_drawn.topLeft = quad.topLeft;
+        m_drawn.topRight = quad.topRight;
+        m_drawn.bottomLeft = quad.bottomLeft;
+        m_drawn.bottomRight = quad.bottomRight;
+        m_drawn.texture = quad.texture;
+        SetColor(m_drawn, visible.color);
+        sprite.DrawQuad(m_drawn, 0);
+    }
+    sprite.Flush();
+    renderer->SetBlendState(previous);
+    pass->End();
+    // Whole pixels, one more on every side for the filtered edges, inside the target.
+    const float width = static_cast<float>(m_pictureSize[0]);
+    const float height = static_cast<float>(m_pictureSize[1]);
+    band.area = Engine::RECTANGLE<float>(std::clamp(std::floor(area.L) - 1.0f, 0.0f, width),
+                                         std::clamp(std::floor(area.T) - 1.0f, 0.0f, height),
+                                         std::clamp(std::ceil(area.R) + 1.0f, 0.0f, width),
+                                         std::clamp(std::ceil(area.B) + 1.0f, 0.0f, height));
+    band.picture = pass->GetTextureAt(0).lock();
+    targets->RemoveRenderToTexture(pass);
+    return band.picture != nullptr;
+}
+
+// Only the rectangle the band's pieces cover: a software rasteriser pays for every pixel of the
+// picture it blends, empty or not.
+void SteinDrawer::ShowPicture(Engine::ISprite& sprite, const Band& band)
+{
+    if (!(band.area.R > band.area.L && band.area.B > band.area.T))
+        return;
+    sprite.Flush();
+    Engine::IRenderer* renderer = sprite.GetRenderer();
+    const std::shared_ptr<Engine::BlendState> previous = renderer->GetBlendState();
+    renderer->SetBlendState(m_pictureBlend);
+    const cml::vector2f toUV = band.picture->GetPixelToUVScale();
+    const auto corner = [&](float x, float y) {
+        Engine::SpriteVertex vertex;
+        vertex.position = cml::vector2f(x, y);
+        vertex.texCoord = cml::vector2f(x * toUV[0], y * toUV[1]);
+        vertex.color = cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+        return vertex;
+    };
+    m_drawn.topLeft = corner(band.area.L, band.area.T);
+    m_drawn.topRight = corner(band.area.R, band.area.T);
+    m_drawn.bottomLeft = corner(band.area.L, band.area.B);
+    m_drawn.bottomRight = corner(band.area.R, band.area.B);
+    m_drawn.texture = band.picture;
+    sprite.DrawQuad(m_drawn, 0);
+    sprite.Flush();
+    renderer->SetBlendState(previous);
 }
 
 bool SteinDrawer::PickWhere(Picked& out, const cml::vector2f& point, bool places)
@@ -772,6 +1149,7 @@ bool SteinDrawer::FaceColor(const SteinFace& face, bool showNotMoveable, float b
 int SteinDrawer::onSteinSetChanged(SteinSet&)
 {
     SetDirty();
+    m_setGeneration.fetch_add(1, std::memory_order_acq_rel);
     std::shared_ptr<SteinDrawerWindow> window;
     {
         const Hold hold(m_lock, true);

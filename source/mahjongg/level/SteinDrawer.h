@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -19,6 +20,7 @@
 #include "mahjongg/tiles/TileView.h"
 
 namespace Engine {
+class BlendState;
 class IRenderer;
 class ISprite;
 class Texture2D;
@@ -128,6 +130,22 @@ public:
     // every face is drawn whole.
     void SetCutHidden(bool cut);
     bool IsCutHidden() const { return m_cutHidden.load(std::memory_order_relaxed); }
+    // With the band pictures on (the default), Draw keeps the board as the pictures of a few
+    // bands of the draw order and draws a band whose pieces are what its picture shows as that
+    // picture; a band that changes from frame to frame (a tile moving in it) is drawn piece by
+    // piece. Off, every piece is drawn every frame; the pictures are kept for when it is on
+    // again (their keys tell whether they still show the board).
+    void SetBandPictures(bool on);
+    // What the last Draw did with its bands: drawn as their pictures, painted into a new picture
+    // (and drawn as it), drawn piece by piece.
+    struct BandReport {
+        std::size_t pictures = 0;
+        std::size_t painted = 0;
+        std::size_t live = 0;
+    };
+    BandReport GetBandReport() const;
+    // The next Draw paints every band anew: the device was reset or the display mode changed.
+    void DropBandPictures() { m_dropPictures.store(true, std::memory_order_release); }
 
     // The topmost plain face of a remaining tile of this drawer whose quad holds the point
     // (board-window coordinates).
@@ -184,6 +202,14 @@ private:
     // Render path, no lock held: measures the queued textures; true when one of them has an
     // opaque area, so that cutting again would change the pieces.
     bool MeasureQueued();
+    // Render path, under the shared lock: the pieces one by one, or through the band pictures.
+    void DrawPieces(Engine::ISprite& sprite, bool showNotMoveable, float blink);
+    bool DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float blink);
+    void SplitBands();
+    struct Band;
+    bool PaintBand(Engine::ISprite& sprite, Band& band, std::size_t from, std::size_t to);
+    void ShowPicture(Engine::ISprite& sprite, const Band& band);
+    int onDeviceChanged();
 
     struct Opaque {
         std::weak_ptr<Engine::Texture2D> texture;
@@ -221,8 +247,39 @@ private:
     std::vector<Engine::SpriteDesc> m_facePieces;
     // Draw's copy of the quad being drawn, kept for the same reason; render path only.
     Engine::SpriteQuad m_drawn;
+    // The band pictures; render path only. A band holds the visible pieces of a depth below
+    // `below` and not below the band before; its key sums up what those pieces draw.
+    struct Band {
+        float below = 0.0f;
+        std::uint64_t shown = 0; // the key its picture shows; 0 for none
+        std::uint64_t last = 0;  // the key of the last Draw
+        std::uint32_t changedAt = 0; // tick count of the last change of its key
+        std::shared_ptr<Engine::Texture2D> picture;
+        // The pixels its pieces cover, in the target and the picture alike.
+        Engine::RECTANGLE<float> area{0.0f, 0.0f, 0.0f, 0.0f};
+    };
+    struct Visible {
+        std::size_t piece = 0;
+        cml::vector4f color;
+    };
+    std::vector<Band> m_bands;
+    std::vector<Visible> m_visible;
+    std::vector<std::size_t> m_bandEnds;
+    std::vector<std::uint64_t> m_bandKeys;
+    cml::vector2i m_pictureSize{0, 0};
+    std::shared_ptr<Engine::BlendState> m_paintBlend;
+    std::shared_ptr<Engine::BlendState> m_pictureBlend;
+    std::atomic<bool> m_bandPictures{true};
+    std::atomic<bool> m_dropPictures{false};
+    // Changes with the tile set: a texture made where a freed one was draws other pixels.
+    std::atomic<std::uint32_t> m_setGeneration{0};
+    std::atomic<std::size_t> m_reportPictures{0};
+    std::atomic<std::size_t> m_reportPainted{0};
+    std::atomic<std::size_t> m_reportLive{0};
     std::shared_ptr<SteinDrawerWindow> m_window;
     std::atomic<Engine::IRenderer*> m_renderer{nullptr};
+    // The renderer whose reset and mode change signals this drawer listens to.
+    Engine::IRenderer* m_listenedTo = nullptr;
     // The quads were laid out by a sprite interface (not placements only).
     std::atomic<bool> m_laidOut{false};
     std::shared_ptr<MahjonggPropertys> m_options;

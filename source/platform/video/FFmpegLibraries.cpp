@@ -1,7 +1,11 @@
 #include "platform/video/FFmpegLibraries.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
+#include <array>
+#include <atomic>
+#include <mutex>
 #include <string>
 
 #include <libavutil/macros.h>
@@ -34,6 +38,7 @@ public:
         void* swscale = swresample != nullptr ? Open(kSwscale) : nullptr;
         void* avcodec = swscale != nullptr ? Open(kAvcodec) : nullptr;
         void* avformat = avcodec != nullptr ? Open(kAvformat) : nullptr;
+        m_handles = {avutil, swresample, swscale, avcodec, avformat};
         if (avformat == nullptr)
             return;
         std::string missing;
@@ -50,6 +55,14 @@ public:
         // Their messages would go to the terminal; a file they cannot read fails its open.
         m_functions.av_log_set_level(AV_LOG_QUIET);
         m_available = true;
+    }
+    // Dependents first.
+    ~Libraries()
+    {
+        for (auto handle = m_handles.rbegin(); handle != m_handles.rend(); ++handle) {
+            if (*handle != nullptr)
+                dlclose(*handle);
+        }
     }
     Libraries(const Libraries&) = delete;
     Libraries& operator=(const Libraries&) = delete;
@@ -68,15 +81,57 @@ private:
     }
 
     Functions m_functions;
+    std::array<void*, 5> m_handles{};
     bool m_available = false;
 };
 
+std::mutex s_lock;
+std::weak_ptr<const Libraries> s_open;
+// A failed open is not tried again: looking for missing libraries costs half a second.
+bool s_missing = false;
+std::atomic<const Functions*> s_current{nullptr};
+
 } // namespace
 
-const Functions* Load()
+std::shared_ptr<const Functions> Acquire()
 {
-    static const Libraries libraries;
-    return libraries.Get();
+    std::unique_lock held(s_lock);
+    std::shared_ptr<const Libraries> libraries = s_open.lock();
+    if (!libraries) {
+        if (s_missing)
+            return nullptr;
+        auto* made = new Libraries;
+        if (made->Get() == nullptr) {
+            s_missing = true;
+            held.unlock();
+            delete made;
+            return nullptr;
+        }
+        // The last handle may go on any thread, even while another opens the libraries anew
+        // (dlopen counts references, so the second open finds them mapped).
+        libraries = std::shared_ptr<const Libraries>(made, [](const Libraries* gone) {
+            const Functions* functions = gone->Get();
+            s_current.compare_exchange_strong(functions, nullptr, std::memory_order_acq_rel);
+            delete gone;
+            // The decoders' threads freed their pictures into heaps of their own, which keep
+            // the pages until asked to give them back.
+            malloc_trim(0);
+        });
+        s_open = libraries;
+        s_current.store(libraries->Get(), std::memory_order_release);
+    }
+    const Functions* functions = libraries->Get();
+    return std::shared_ptr<const Functions>(std::move(libraries), functions);
+}
+
+const Functions& Current()
+{
+    return *s_current.load(std::memory_order_acquire);
+}
+
+bool IsLoaded()
+{
+    return s_current.load(std::memory_order_acquire) != nullptr;
 }
 
 } // namespace Platform::Video::FFmpeg

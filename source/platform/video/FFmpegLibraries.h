@@ -4,6 +4,8 @@
 // relocating them and their own dependencies (about a hundred shared objects) took most of the
 // time between exec and the first frame. Only the video layer's .cpp files include this header.
 
+#include <memory>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -63,9 +65,14 @@ struct Functions {
 #undef VERDALUNE_FFMPEG_POINTER
 };
 
-// Opens the libraries on the first call from any thread (later calls wait for it and then
-// return at once); null, now and on every later call, when a library or a function is missing.
-// The libraries stay loaded for the rest of the process.
-const Functions* Load();
+// The libraries' functions while the handle lives: the first handle opens the libraries (a call
+// from another thread meanwhile waits for it), the last one gone closes them again, so the
+// memory of the decoders and their hundred dependencies goes back once the intro has played.
+// Null, now and on every later call, when a library or a function is missing.
+std::shared_ptr<const Functions> Acquire();
+// The functions of the libraries open now; only for code that holds a handle.
+const Functions& Current();
+// Whether the libraries are open (tests).
+bool IsLoaded();
 
 } // namespace Platform::Video::FFmpeg

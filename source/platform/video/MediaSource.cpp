@@ -128,10 +128,10 @@ int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
     return AVERROR(EPERM);
 }
 
-// The libraries' functions. Called only once Open has found them loaded.
+// The libraries' functions. Called only while a source (or Open) holds the libraries.
 const FFmpeg::Functions& Av()
 {
-    return *FFmpeg::Load();
+    return FFmpeg::Current();
 }
 
 bool WithinLimits(std::int64_t width, std::int64_t height)
@@ -199,6 +199,8 @@ struct MediaSource::Impl {
     Piece TakeAudio(AudioBlock& out);
     Piece Next(VideoFrame& frame, AudioBlock& audio);
 
+    // Destroyed last: the libraries stay open until the contexts above are freed.
+    std::shared_ptr<const FFmpeg::Functions> libraries;
     std::unique_ptr<MediaReader> reader;
     AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
@@ -242,9 +244,11 @@ std::unique_ptr<MediaSource> MediaSource::Open(std::unique_ptr<MediaReader> read
     if (!reader)
         return nullptr;
     result = OpenResult::UNSUPPORTED;
-    if (FFmpeg::Load() == nullptr)
+    std::shared_ptr<const FFmpeg::Functions> libraries = FFmpeg::Acquire();
+    if (!libraries)
         return nullptr;
     auto impl = std::make_unique<Impl>();
+    impl->libraries = std::move(libraries);
     impl->reader = std::move(reader);
     auto* buffer = static_cast<std::uint8_t*>(Av().av_malloc(kIoBufferSize));
     if (buffer == nullptr)

@@ -85,6 +85,9 @@ public:
                                const std::weak_ptr<Texture2D>& texture = {}, const float& endWidth = -1.0f);
     // The effective parameters changed.
     virtual void UpdateFFDParams() = 0;
+    // The width and height in pixels of the render target the sprites are laid out for (the one
+    // bound now); 0, 0 when the batcher knows none.
+    virtual cml::vector2i GetTargetSize() const { return {0, 0}; }
     // Prepares the back-end; false when it cannot draw.
     virtual bool Init() = 0;
 

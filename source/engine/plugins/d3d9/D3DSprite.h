@@ -55,6 +55,10 @@ public:
     bool AddTriangle(const Engine::SpriteVertex& a, const Engine::SpriteVertex& b, const Engine::SpriteVertex& c,
                      const std::weak_ptr<Engine::Texture2D>& texture) override;
     void UpdateFFDParams() override;
+    cml::vector2i GetTargetSize() const override
+    {
+        return {static_cast<int>(m_targetDesc.Width), static_cast<int>(m_targetDesc.Height)};
+    }
     // Loads the effects; a missing "SPRITES" leaves the sprite unable to draw but is no failure.
     bool Init() override;
 

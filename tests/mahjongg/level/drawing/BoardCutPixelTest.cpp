@@ -1,9 +1,11 @@
 // The bundled board in the bundled tile set, drawn on llvmpipe twice: with the hidden parts of
-// the tile bodies cut away, as the game draws, and with every face whole. Both pictures must
-// agree pixel for pixel within rounding.
+// the tile bodies cut away, as the game draws, and with every face whole; and drawn from the
+// band pictures the drawer keeps, and piece by piece. Both pictures must agree pixel for pixel
+// within rounding.
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -33,6 +35,7 @@
 #include "mahjongg/tiles/SteinSet.h"
 #include "mahjongg/tiles/Stein.h"
 #include "platform/gfx/GfxTestSupport.h"
+#include "platform/kernel/Clock.h"
 #include "support/ContentFolder.h"
 
 namespace {
@@ -105,6 +108,11 @@ protected:
     std::vector<std::uint8_t> Draw(bool cut)
     {
         m_drawer->SetCutHidden(cut);
+        return DrawAsIs();
+    }
+
+    std::vector<std::uint8_t> DrawAsIs()
+    {
         Engine::ClearRequest clear;
         clear.clearColor = true;
         clear.color[1] = 0.3f;
@@ -145,6 +153,23 @@ protected:
         chain.AddKey(from, 1.0f, true);
         chain.AddKey(to, 1.0f, true);
         chain.SetTime(0.5f);
+    }
+
+    // The largest channel difference of each pixel above the tolerance, and the largest of all.
+    static void ExpectSamePicture(const std::vector<std::uint8_t>& expected, const std::vector<std::uint8_t>& actual)
+    {
+        ASSERT_EQ(expected.size(), actual.size());
+        ASSERT_EQ(expected.size(), std::size_t{kBoardWidth} * kBoardHeight * 4);
+        std::size_t differ = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < expected.size(); i += 4) {
+            int most = 0;
+            for (std::size_t channel = 0; channel < 3; ++channel)
+                most = std::max(most, std::abs(int{expected[i + channel]} - int{actual[i + channel]}));
+            worst = std::max(worst, most);
+            differ += most > kChannelTolerance ? 1 : 0;
+        }
+        EXPECT_EQ(differ, 0u) << "largest difference " << worst;
     }
 
     Mahjongg::Stein& TopTile() const
@@ -221,3 +246,79 @@ TEST_F(BoardCutPixels, TheCutBoardLooksLikeTheWholeSlices)
 }
 
 } // namespace
+
+// The board drawn from its band pictures looks as drawn piece by piece, at rest and after each
+// change; a change after a pause repaints the bands it touches and keeps the others' pictures,
+// and a tile that keeps moving is drawn piece by piece in its band.
+TEST_F(BoardCutPixels, TheBandPicturesLookLikeTheBoardDrawnPieceByPiece)
+{
+    Platform::FakeClock clock;
+    Mahjongg::Stein& top = TopTile();
+    struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"at rest", [] {}},
+        {"a selection", [&] { top.SetSelected(true); }},
+        {"a hint", [&] {
+             m_tiles.front()->SetHinted(true);
+             m_blink = 0.6f;
+         }},
+        {"a reversed tile", [&] { m_tiles[m_tiles.size() / 2]->SetReversed(true); }},
+        {"a tile removed", [&] {
+             top.SetSelected(false);
+             HalfwayTo(top, 0.0f, 0.0f, 0.0f);
+             top.GetChain().SetTime(1.0f);
+         }},
+    };
+    const auto pieceByPiece = [&] {
+        m_drawer->SetBandPictures(false);
+        std::vector<std::uint8_t> pixels = DrawAsIs();
+        m_drawer->SetBandPictures(true);
+        return pixels;
+    };
+    DrawAsIs();
+    const std::size_t bands = m_drawer->GetBandReport().live;
+    ASSERT_GT(bands, 1u) << "the first frame draws every band piece by piece";
+    clock.Advance(std::chrono::seconds(1));
+    DrawAsIs();
+    ASSERT_EQ(m_drawer->GetBandReport().painted, bands) << "a board that kept still is painted";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.Advance(std::chrono::seconds(1));
+        c.change();
+        m_drawer->SetDirty();
+        const std::vector<std::uint8_t> pieces = pieceByPiece();
+        const std::vector<std::uint8_t> changed = DrawAsIs();
+        const Mahjongg::SteinDrawer::BandReport afterChange = m_drawer->GetBandReport();
+        const std::vector<std::uint8_t> still = DrawAsIs();
+        const Mahjongg::SteinDrawer::BandReport atRest = m_drawer->GetBandReport();
+        ExpectSamePicture(pieces, changed);
+        ExpectSamePicture(pieces, still);
+        EXPECT_EQ(afterChange.live, 0u);
+        EXPECT_EQ(afterChange.pictures + afterChange.painted, bands);
+        EXPECT_EQ(atRest.pictures, bands) << "an unchanged board draws only pictures";
+        EXPECT_EQ(atRest.painted + atRest.live, 0u);
+        if (afterChange.painted > 0) {
+            EXPECT_GT(afterChange.pictures, 0u) << "a change keeps the pictures of the bands it does not touch";
+        }
+    }
+
+    // A tile lifted and turned a little further every frame.
+    Mahjongg::Stein& moving = *m_tiles.front();
+    HalfwayTo(moving, 30.0f, 1.0f, 1.0f);
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        clock.Advance(std::chrono::milliseconds(20));
+        moving.GetChain().SetTime(0.2f * static_cast<float>(step));
+        m_drawer->SetDirty();
+        const std::vector<std::uint8_t> pieces = pieceByPiece();
+        ExpectSamePicture(pieces, DrawAsIs());
+        const Mahjongg::SteinDrawer::BandReport report = m_drawer->GetBandReport();
+        EXPECT_EQ(report.live + report.painted + report.pictures, bands);
+        if (step > 1) {
+            EXPECT_GT(report.live, 0u) << "the moving tile's bands are drawn piece by piece";
+            EXPECT_GT(report.pictures, 0u) << "the others stay pictures";
+        }
+    }
+}
