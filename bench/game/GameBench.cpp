@@ -43,6 +43,7 @@
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "platform/gfx/GfxDevice.h"
+#include "support/LevelContent.h"
 
 extern char** environ;
 
@@ -264,21 +265,15 @@ int main(int argc, char** argv)
     // The splash screen's loading frames are part of it; a second mirror without "splash.spl"
     // tells what they cost. The test screen and the idle frames run in a third one whose menu
     // file is the tests' that shows the GUI test screen.
-    const auto mirror = [&folder](const char* name, const std::string& without) {
+    const auto mirror = [&folder](const char* name, const char* without, const char* menuFile) {
         const std::filesystem::path content = std::filesystem::path(folder) / name;
-        std::filesystem::create_directories(content / "Logs");
-        for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
-            const std::string file = entry.path().filename().string();
-            if (file != "intro.wmv" && file != "branding" && file != "Logs" && file != "menu.mnu" && file != without)
-                std::filesystem::create_symlink(entry.path(), content / file);
-        }
+        BenchSupport::MirrorLevelContent(content, VERDALUNE_CONTENT_DIR, VERDALUNE_TEST_MENUS_DIR, false, {without},
+                                         menuFile);
         return content;
     };
-    const std::filesystem::path content = mirror("content", "");
-    const std::filesystem::path bare = mirror("content-without-splash", "splash.spl");
-    const std::filesystem::path testScreen = mirror("content-testscreen", "menu.mnu");
-    std::filesystem::create_symlink(std::filesystem::path(VERDALUNE_TEST_MENUS_DIR) / "menu_testscreen.mnu",
-                                    testScreen / "menu_testscreen.mnu");
+    const std::filesystem::path content = mirror("content", "", "menu_ingame.mnu");
+    const std::filesystem::path bare = mirror("content-without-splash", "splash.spl", "menu_ingame.mnu");
+    const std::filesystem::path testScreen = mirror("content-testscreen", "", "menu_testscreen.mnu");
     if (chdir(content.c_str()) != 0)
         return 2;
 

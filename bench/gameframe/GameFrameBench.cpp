@@ -41,6 +41,7 @@
 #include "mahjongg/tiles/SteinFace.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/kernel/Clock.h"
+#include "support/LevelContent.h"
 
 namespace {
 
@@ -307,13 +308,8 @@ int main(int argc, char** argv)
         return 2;
     setenv("XDG_DATA_HOME", folder, 1);
     const std::filesystem::path content = std::filesystem::path(folder) / "content";
-    std::filesystem::create_directories(content / "Logs");
-    for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
-        const std::string file = entry.path().filename().string();
-        // Without the menus the game opens on the level.
-        if (file != "intro.wmv" && file != "branding" && file != "Logs" && file != "menu.mnu")
-            std::filesystem::create_symlink(entry.path(), content / file);
-    }
+    // The game opens on the 144-tile level.
+    BenchSupport::MirrorLevelContent(content, VERDALUNE_CONTENT_DIR, VERDALUNE_TEST_MENUS_DIR);
     if (chdir(content.c_str()) != 0)
         return 2;
     std::string commandLine;

@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/LevelContent.h"
+
 extern char** environ;
 
 namespace {
@@ -228,17 +230,11 @@ int main(int argc, char** argv)
         return 2;
     std::filesystem::create_directories(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "Logs");
     // The level as the player sees it after the intro, without the intro's own peak; and with
-    // the intro. Without the menus the game opens on the level.
+    // the intro.
     const std::filesystem::path withoutIntro = std::filesystem::path(folder) / "content";
     const std::filesystem::path withIntro = std::filesystem::path(folder) / "content-intro";
-    for (const std::filesystem::path& mirror : {withoutIntro, withIntro}) {
-        std::filesystem::create_directories(mirror / "Logs");
-        for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
-            const std::string name = entry.path().filename().string();
-            if ((name != "intro.wmv" || mirror == withIntro) && name != "Logs" && name != "menu.mnu")
-                std::filesystem::create_symlink(entry.path(), mirror / name);
-        }
-    }
+    for (const std::filesystem::path& mirror : {withoutIntro, withIntro})
+        BenchSupport::MirrorLevelContent(mirror, VERDALUNE_CONTENT_DIR, VERDALUNE_TEST_MENUS_DIR, mirror == withIntro);
     // Every run deals the same board.
     const std::vector<std::string> common = {std::string("XDG_DATA_HOME=") + folder, "ALSOFT_DRIVERS=null",
                                              "VERDALUNE_SEED=0"};
