@@ -26,17 +26,21 @@
 #include "engine/engine/sound/ISound.h"
 #include "engine/engine/text/FontManager.h"
 #include "engine/engine/text/TextManager.h"
+#include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
 #include "mahjongg/shell/WidgetsScreen.h"
 #include "mahjongg/tutorials/TutorialManager.h"
 #include "mahjongg/tutorials/TutorialPage.h"
+#include "misc/TutorialStartParams.h"
+#include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "misc/Category.h"
 #include "misc/MusicManager.h"
 #include "misc/ProfilManager.h"
 #include "misc/SplashScreen.h"
+#include "misc/TutorialStartParams.h"
 #include "platform/kernel/Clock.h"
 
 namespace Mahjongg {
@@ -169,6 +173,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     m_profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfiles, L"profile.prf", true);
     MakeOptionValues();
     LoadLevelCategories();
+    AttachTutorials(engine);
     splash.SetProgress(1.0f, true);
     if (m_tutorialManager && !m_tutorialPageName.empty()) {
         m_tutorialPage = m_tutorialManager->GetPagePrefab(m_tutorialPageName);
@@ -187,6 +192,34 @@ void MahjonggGame::LoadTutorials(Engine::MyEngine& engine)
         Engine::XML::Node root;
         if (Engine::XML::NodeFile::Load(root, entry))
             m_tutorialManager->Load(root);
+    }
+}
+
+void MahjonggGame::AttachTutorials(Engine::MyEngine& engine)
+{
+    if (!m_tutorialManager)
+        return;
+    // The manager switches the tutorial menu as it attaches: the menus' locks, in their order.
+    const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
+    const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
+    m_tutorialManager->AttachManagers(m_menuManager, m_profilManager);
+}
+
+void MahjonggGame::StartLevelTutorial()
+{
+    if (!m_tutorialManager || !m_levelStarter || !m_levelStarter->GetLevel())
+        return;
+    BaseLevel& level = *m_levelStarter->GetLevel();
+    Misc::TutorialStartParams params;
+    params.NAME = L"TUT_" + LevelType::ToString(m_startKind) +
+                  (level.GetDescription().checkGoalsOnly ? L"_GOALS" : L"_NO_GOALS");
+    params.PRIORITY = -1;
+    params.OVERRIDE_CAN_SHOW = true;
+    const int started = m_tutorialManager->StartTutorial(params);
+    // The strip explains the board as it lies: the tiles stop flying in.
+    if (started == 2 || started == 3) {
+        bool extraStep = false;
+        level.SkipAnimations(extraStep);
     }
 }
 
@@ -329,16 +362,17 @@ MahjonggGame::~MahjonggGame()
     // Each tree stores its state into the active profile as it goes, before the file is written.
     for (auto& categories : m_levelCategories)
         categories.reset();
+    // The page lets go of the windows it listens to.
+    if (m_tutorialPage)
+        m_tutorialPage->Hide();
+    m_tutorialPage.reset();
+    // Writes the shown strips into the player's profile and lets go of the profile manager.
+    m_tutorialManager.reset();
     // The options hold the profile manager; without them the reset below is its last.
     DestroyOptionValues();
     // Writes the profile file.
     m_profilManager.reset();
     m_musicManager.reset();
-    // The page lets go of the windows it listens to.
-    if (m_tutorialPage)
-        m_tutorialPage->Hide();
-    m_tutorialPage.reset();
-    m_tutorialManager.reset();
     // Its menus hold windows of the GUI system and triggers registered with the input.
     m_menuManager.reset();
     // The GUI system may outlive the game; the sprite batch it was given is the renderer's.
@@ -390,6 +424,8 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
         const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
         const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
         m_menuManager->Update(timer.GetDelta());
+        if (m_tutorialManager)
+            m_tutorialManager->Update(step);
         if (m_tutorialPage)
             m_tutorialPage->Update(&step);
     }
@@ -401,9 +437,11 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
         const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
         const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
         StartFirstLevel(*m_categoryFile);
+        StartLevelTutorial();
     }
+    // The level stands still while a strip explains it.
     if (m_levelStarter)
-        m_levelStarter->Update(timer.GetDelta());
+        m_levelStarter->Update(m_tutorialManager && m_tutorialManager->HasActiveStrip() ? 0.0 : timer.GetDelta());
     return 0;
 }
 

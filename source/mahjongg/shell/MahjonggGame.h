@@ -123,6 +123,10 @@ private:
     void LoadMenus(Engine::MyEngine& engine);
     // Every "tutorial*.tut" into the tutorial manager, after the menus whose windows they name.
     void LoadTutorials(Engine::MyEngine& engine);
+    // Once the profiles are there: the tutorials follow the menus and the active player.
+    void AttachTutorials(Engine::MyEngine& engine);
+    // The new level's own strip, over the board it explains.
+    void StartLevelTutorial();
     // The developers' test screens' widgets, when their windows are there.
     void ConnectWidgets(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls.
