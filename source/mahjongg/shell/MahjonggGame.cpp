@@ -32,7 +32,6 @@
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
 #include "mahjongg/shell/WidgetsScreen.h"
 #include "mahjongg/tutorials/TutorialManager.h"
-#include "mahjongg/tutorials/TutorialPage.h"
 #include "misc/TutorialStartParams.h"
 #include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
@@ -58,8 +57,6 @@ constexpr std::int32_t kMaxProfiles = 5;
 struct DeveloperKeys {
     // "-LEVEL <kind>": the kind of the level the board screen starts; NORMAL without it.
     LevelType::Enumeration startKind = LevelType::NORMAL;
-    // "-TUTORIAL_PAGE <name>": that prefab page of the tutorial files shown over the first screen.
-    std::wstring tutorialPage;
 };
 
 // Asked between the loading's steps and files: the window's messages (a close or a quit stops
@@ -78,10 +75,6 @@ DeveloperKeys ReadDeveloperKeys(const std::wstring& commandLine)
 {
     DeveloperKeys keys;
     const Engine::StartOptions options = Engine::MyEngine::SplitCommandLine(commandLine);
-    if (const auto page = options.find(L"TUTORIAL_PAGE"); page != options.end()) {
-        keys.tutorialPage = page->second;
-        std::erase(keys.tutorialPage, L'"');
-    }
     if (const auto level = options.find(L"LEVEL"); level != options.end()) {
         std::wstring name = level->second;
         std::erase(name, L'"');
@@ -102,7 +95,6 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
     const DeveloperKeys keys = ReadDeveloperKeys(engine.GetInitParams().commandLine);
     m_startKind = keys.startKind;
-    m_tutorialPageName = keys.tutorialPage;
     Engine::TextureManager::ActiveAutoSuspendSlots.fetch_and(~(1u << kNeverIdleSlot));
     SetAlphaBlendDefault();
     // Shown until the game is loaded. A missing file gives an empty node: a grey screen.
@@ -175,11 +167,6 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     LoadLevelCategories();
     AttachTutorials(engine);
     splash.SetProgress(1.0f, true);
-    if (m_tutorialManager && !m_tutorialPageName.empty()) {
-        m_tutorialPage = m_tutorialManager->GetPagePrefab(m_tutorialPageName);
-        if (m_tutorialPage)
-            m_tutorialPage->Show();
-    }
 }
 
 void MahjonggGame::LoadTutorials(Engine::MyEngine& engine)
@@ -362,10 +349,6 @@ MahjonggGame::~MahjonggGame()
     // Each tree stores its state into the active profile as it goes, before the file is written.
     for (auto& categories : m_levelCategories)
         categories.reset();
-    // The page lets go of the windows it listens to.
-    if (m_tutorialPage)
-        m_tutorialPage->Hide();
-    m_tutorialPage.reset();
     // Writes the shown strips into the player's profile and lets go of the profile manager.
     m_tutorialManager.reset();
     // The options hold the profile manager; without them the reset below is its last.
@@ -426,8 +409,6 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
         m_menuManager->Update(timer.GetDelta());
         if (m_tutorialManager)
             m_tutorialManager->Update(step);
-        if (m_tutorialPage)
-            m_tutorialPage->Update(&step);
     }
     m_musicManager->Update(step);
     if (m_levelRequested && m_categoryFile) {

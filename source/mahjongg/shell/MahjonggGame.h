@@ -42,7 +42,6 @@ class MenuManager;
 
 namespace Tutorial {
 class TutorialManager;
-class TutorialPage;
 } // namespace Tutorial
 
 namespace Mahjongg {
@@ -189,11 +188,8 @@ private:
     bool m_levelRequested = false;
     // "music.msc"; follows the menus once they exist.
     std::shared_ptr<Misc::MusicManager> m_musicManager;
-    // The tutorials' prefab pools; none without menus.
+    // The tutorials: strips, their queue and the players' shown strips; none without menus.
     std::shared_ptr<Tutorial::TutorialManager> m_tutorialManager;
-    // "-TUTORIAL_PAGE": the page shown over the first screen, its name.
-    std::shared_ptr<Tutorial::TutorialPage> m_tutorialPage;
-    std::wstring m_tutorialPageName;
     // The test screens' wiring; none when they are not loaded.
     std::unique_ptr<WidgetsScreen> m_widgetsScreen;
 };
