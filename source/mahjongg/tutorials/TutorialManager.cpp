@@ -5,6 +5,7 @@
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/Utf16.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "mahjongg/tutorials/IAction.h"
 #include "mahjongg/tutorials/TutorialPage.h"
@@ -45,14 +46,26 @@ void LoadPool(const Engine::XML::Node& prefabs, const wchar_t* group, const wcha
     }
 }
 
-void Debug(Engine::LogLevel::Enumeration level, const std::wstring& text)
+// The parts of a line are put together only when the line is written: the queue runs often.
+template <class... Parts>
+void Write(Engine::LogSeverity::Enumeration severity, Engine::LogLevel::Enumeration level, const Parts&... parts)
 {
-    Engine::Log(s_log, Engine::LogSeverity::DBG, level).Get() << text;
+    if (!s_log.IsEnabled(severity, level))
+        return;
+    Engine::Log line(s_log, severity, level);
+    (line.Get() << ... << parts);
 }
 
-void Error(Engine::LogLevel::Enumeration level, const std::wstring& text)
+template <class... Parts>
+void Debug(Engine::LogLevel::Enumeration level, const Parts&... parts)
 {
-    Engine::Log(s_log, Engine::LogSeverity::ERR, level).Get() << text;
+    Write(Engine::LogSeverity::DBG, level, parts...);
+}
+
+template <class... Parts>
+void Error(Engine::LogLevel::Enumeration level, const Parts&... parts)
+{
+    Write(Engine::LogSeverity::ERR, level, parts...);
 }
 
 bool SameRequest(const Misc::TutorialStartParams& a, const Misc::TutorialStartParams& b)
@@ -194,6 +207,14 @@ bool TutorialManager::AddStrip(const std::shared_ptr<TutorialStrip>& strip)
 {
     if (!Add(strip))
         return false;
+    // Each name or alias finds the first strip in name order that bears it.
+    std::set<std::wstring> names;
+    strip->CollectNames(names);
+    for (const std::wstring& name : names) {
+        auto& owner = m_stripByName[name];
+        if (owner == nullptr || Engine::Utf16Less()(strip->GetName(), owner->GetName()))
+            owner = strip;
+    }
     if (m_unmatchedShownNames.erase(strip->GetName()) > 0)
         strip->MarkShown();
     return true;
@@ -201,6 +222,9 @@ bool TutorialManager::AddStrip(const std::shared_ptr<TutorialStrip>& strip)
 
 std::shared_ptr<TutorialStrip> TutorialManager::FindStrip(const std::wstring& name) const
 {
+    if (const auto found = m_stripByName.find(name); found != m_stripByName.end())
+        return found->second;
+    // A strip registered past AddStrip.
     for (const std::shared_ptr<TutorialStrip>& strip : GetAll()) {
         if (strip->GetName() == name || strip->GetAliases().contains(name))
             return strip;
@@ -221,7 +245,7 @@ int TutorialManager::StartTutorial(const Misc::TutorialStartParams& params)
     const Misc::TutorialStartParams request = params;
     const std::shared_ptr<TutorialStrip> strip = FindStrip(request.NAME);
     if (strip == nullptr) {
-        Error(Engine::LogLevel::L2, kStart + L" " + request.NAME + L" does not exist!");
+        Error(Engine::LogLevel::L2, kStart, L" ", request.NAME, L" does not exist!");
         startNextStripInQueue();
         return 0;
     }
@@ -236,7 +260,7 @@ int TutorialManager::StartTutorial(const Misc::TutorialStartParams& params)
             Misc::TutorialStartParams displaced = m_activeParams;
             displaced.PRIORITY = priority;
             m_queue.push_back(displaced);
-            Debug(Engine::LogLevel::L1, kStart + L"Actual Strip paused and queued !" + active->GetName());
+            Debug(Engine::LogLevel::L1, kStart, L"Actual Strip paused and queued !", active->GetName());
             const bool counted = DropActiveStrip();
             const int result = StartTutorial(request);
             if (counted)
@@ -246,12 +270,12 @@ int TutorialManager::StartTutorial(const Misc::TutorialStartParams& params)
         Misc::TutorialStartParams queued = request;
         queued.PRIORITY = priority;
         m_queue.push_back(queued);
-        Debug(Engine::LogLevel::L2, kStart + L" queued " + strip->GetName());
+        Debug(Engine::LogLevel::L2, kStart, L" queued ", strip->GetName());
         return 2;
     }
 
     if (!allowed) {
-        Debug(Engine::LogLevel::L2, kStart + L" " + strip->GetName() + L" allready shown!");
+        Debug(Engine::LogLevel::L2, kStart, L" ", strip->GetName(), L" allready shown!");
         startNextStripInQueue();
         return 1;
     }
@@ -266,7 +290,7 @@ int TutorialManager::StartTutorial(const Misc::TutorialStartParams& params)
     }
     const int result = strip->Start();
     strip->CollectNames(m_displayedNames);
-    Debug(Engine::LogLevel::L2, kStart + L" " + strip->GetName() + L" started!");
+    Debug(Engine::LogLevel::L2, kStart, L" ", strip->GetName(), L" started!");
     StripStarted.emit(strip->GetName());
     if (strip->GetState() == TutorialStrip::RUNNING) {
         m_activeCounted = true;
@@ -274,10 +298,10 @@ int TutorialManager::StartTutorial(const Misc::TutorialStartParams& params)
         return 3;
     }
     if (result == TutorialStrip::kEnded) {
-        Debug(Engine::LogLevel::L2, kStart + L" " + strip->GetName() + L" finished!");
+        Debug(Engine::LogLevel::L2, kStart, L" ", strip->GetName(), L" finished!");
         strip->MarkShown();
     } else {
-        Error(Engine::LogLevel::L2, kStart + L" Error starting: " + strip->GetName());
+        Error(Engine::LogLevel::L2, kStart, L" Error starting: ", strip->GetName());
     }
     if (m_activeStrip == strip)
         DropActiveStrip();
@@ -331,7 +355,7 @@ void TutorialManager::EndActiveStrip()
     const std::shared_ptr<TutorialStrip> strip = m_activeStrip;
     strip->MarkShown();
     const bool counted = DropActiveStrip();
-    Debug(Engine::LogLevel::L3, L" " + strip->GetName() + L" Ended!");
+    Debug(Engine::LogLevel::L3, L" ", strip->GetName(), L" Ended!");
     StripEnded.emit(strip->GetName());
     StripFinished.emit(strip->GetName());
     startNextStripInQueue();
@@ -364,7 +388,7 @@ bool TutorialManager::PauseTutorial()
     Debug(Engine::LogLevel::L3, L"Tutorial::TutorialManager::PauseTutorial");
     if (const std::shared_ptr<TutorialStrip> strip = m_activeStrip) {
         if (strip->Pause() == TutorialStrip::PAUSED) {
-            Debug(Engine::LogLevel::L3, L" " + strip->GetName() + L" Paused!");
+            Debug(Engine::LogLevel::L3, L" ", strip->GetName(), L" Paused!");
             StripPaused.emit(strip->GetName());
             if (m_activeStrip == strip && m_activeCounted) {
                 m_activeCounted = false;
@@ -387,7 +411,7 @@ bool TutorialManager::ResumeTutorial()
                 m_activeCounted = true;
                 ChangeDisplayCount(true);
             }
-            Debug(Engine::LogLevel::L3, L" " + strip->GetName() + L" Resumed!");
+            Debug(Engine::LogLevel::L3, L" ", strip->GetName(), L" Resumed!");
             StripResumed.emit(strip->GetName());
             return true;
         }
@@ -406,7 +430,7 @@ bool TutorialManager::nextPage()
     if (const std::shared_ptr<TutorialStrip> strip = m_activeStrip) {
         const int result = strip->NextPage();
         if (result == TutorialStrip::RUNNING) {
-            Debug(Engine::LogLevel::L3, L" " + strip->GetName() + L" NextPage!");
+            Debug(Engine::LogLevel::L3, L" ", strip->GetName(), L" NextPage!");
             return true;
         }
         if (result == TutorialStrip::kEnded) {
@@ -424,7 +448,7 @@ bool TutorialManager::prevPage()
     if (const std::shared_ptr<TutorialStrip> strip = m_activeStrip) {
         const int result = strip->PrevPage();
         if (result == TutorialStrip::RUNNING) {
-            Debug(Engine::LogLevel::L3, L" " + strip->GetName() + L" PrevPage!");
+            Debug(Engine::LogLevel::L3, L" ", strip->GetName(), L" PrevPage!");
             return true;
         }
         if (result == TutorialStrip::kEnded) {
@@ -584,7 +608,7 @@ int TutorialManager::onMenuEvent(const std::wstring& event)
         StopTutorial(true);
     const auto skip = [](TutorialStrip& strip) {
         strip.MarkShown();
-        Debug(Engine::LogLevel::L3, L" " + strip.GetName() + L" skipped!");
+        Debug(Engine::LogLevel::L3, L" ", strip.GetName(), L" skipped!");
     };
     if (IsEvent(m_skipEvent, event)) {
         if (m_activeStrip != nullptr)
@@ -632,7 +656,7 @@ void TutorialManager::SetProfil(std::shared_ptr<Misc::BaseProfil> profil)
     m_unmatchedShownNames.clear();
     if (m_profil == nullptr)
         return;
-    Debug(Engine::LogLevel::L3, L"Tutorial::TutorialManager::SetProfil " + m_profil->GetName());
+    Debug(Engine::LogLevel::L3, L"Tutorial::TutorialManager::SetProfil ", m_profil->GetName());
     const Engine::XML::Node* list = m_profil->GetVariableNode().GetChild(m_shownListName);
     if (list == nullptr)
         return;

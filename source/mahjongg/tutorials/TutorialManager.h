@@ -193,6 +193,8 @@ private:
     std::map<std::wstring, std::shared_ptr<TutorialPointTo>> m_pointToPool;
     std::map<std::wstring, std::shared_ptr<IAction>> m_actionPool;
     std::set<std::wstring> m_displayedNames;
+    // The strip FindStrip answers for each name and alias of the strips AddStrip registered.
+    std::map<std::wstring, std::shared_ptr<TutorialStrip>> m_stripByName;
 };
 
 } // namespace Tutorial
