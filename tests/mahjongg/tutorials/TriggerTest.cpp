@@ -4,6 +4,8 @@
 #include "mahjongg/tutorials/TutorialStrip.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/plugins/winfs/WinFileSystem.h"
+#include "mahjongg/menus/Menu.h"
+#include "mahjongg/menus/MenuManager.h"
 #include "support/TempFolder.h"
 
 namespace TriggerTests {
@@ -209,6 +211,43 @@ TEST(TutorialTriggers, ReleasingTheLastHoldOnTheProfilesSavesTheShownList)
         EXPECT_EQ(ShownList(*reread.GetActiveProfil()), std::vector<std::wstring>{L"MAIN"});
     }
     Engine::FileSystems::Instance().Remove(saveFolder);
+}
+
+} // namespace TriggerTests
+
+namespace TriggerTests {
+
+// With the game's menu manager: the tutorial menu comes on over the main menu, whose actions it
+// disarms, and goes with the strip, giving them back.
+TEST(TutorialTriggers, TheTutorialMenuDisarmsTheMenuBelowWhileAStripIsOnScreen)
+{
+    TutorialTest::TutorialScreen screen;
+    const auto menus = std::make_shared<Menues::MenuManager>(&screen.gui);
+    menus->Load(Parse(L"<MENUS ACTIVE_MENU=\"MAIN\"><MENU NAME=\"MAIN\"><MENU_ACTION NAME=\"GO\"/></MENU>"
+                      L"<MENU NAME=\"TUTORIAL\">"
+                      L"<ON_ACTIVATE INVERT=\"1\" OVERRIDE_ACTIONS=\"FALSE\"><MENU_NAMES>\"|TUTORIAL|\"</MENU_NAMES>"
+                      L"</ON_ACTIVATE><ON_DEACTIVATE INVERT=\"1\" OVERRIDE_ACTIONS=\"NONE\"><MENU_NAMES>\"|TUTORIAL|\""
+                      L"</MENU_NAMES></ON_DEACTIVATE></MENU></MENUS>"));
+    const auto profiles = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(10, L"");
+    profiles->AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Anna"));
+    screen.Load(L"<T TUTORIALMENU=\"TUTORIAL\" NEXTPAGE_EVENT=\"TUT_NEXT\"><STRIP NAME=\"MAIN\"><PAGE/></STRIP></T>");
+    screen.manager->AttachManagers(menus, profiles);
+
+    const auto main = menus->Get(L"MAIN");
+    EXPECT_EQ(screen.manager->GetActiveStripName(), L"MAIN");
+    EXPECT_EQ(menus->GetActiveMenuName(), L"TUTORIAL");
+    EXPECT_EQ(main->GetState(), 1);
+    EXPECT_EQ(main->GetActionsState(), -1);
+    // Asked for again by the change to the tutorial menu, then refused once it was shown.
+    EXPECT_EQ(screen.manager->GetQueue().size(), 1u);
+
+    menus->ThrowEvent(L"TUT_NEXT");
+    EXPECT_FALSE(screen.manager->HasActiveStrip());
+    EXPECT_TRUE(screen.manager->GetQueue().empty());
+    EXPECT_EQ(menus->GetActiveMenuName(), L"MAIN");
+    EXPECT_EQ(main->GetActionsState(), 1);
+    EXPECT_EQ(menus->Get(L"TUTORIAL")->GetState(), -1);
+    EXPECT_EQ(screen.manager->GetDisplayCount(), 0);
 }
 
 } // namespace TriggerTests
