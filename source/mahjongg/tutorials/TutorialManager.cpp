@@ -255,6 +255,11 @@ int TutorialManager::StartTutorial(const Misc::TutorialStartParams& params)
         (!strip->IsShown() || request.OVERRIDE_SHOWN) && (request.OVERRIDE_CAN_SHOW || CanShowTutorials());
 
     if (const std::shared_ptr<TutorialStrip> active = m_activeStrip) {
+        if (m_queue.size() >= kMaxQueued) {
+            Engine::Log(s_log, Engine::LogSeverity::WARN, Engine::LogLevel::L0).Get()
+                << kStart << L" " << strip->GetName() << L" not queued: " << kMaxQueued << L" requests wait already";
+            return 1;
+        }
         if (displaces && priority < m_activeParams.PRIORITY && allowed && strip != active) {
             active->Pause();
             Misc::TutorialStartParams displaced = m_activeParams;

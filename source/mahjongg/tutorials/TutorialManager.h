@@ -56,6 +56,9 @@ public:
     // Elements one tutorial file may make: prefabs that copy each other would otherwise let a
     // small file grow without end.
     static constexpr std::size_t kMaxElementsPerLoad = 1024;
+    // Requests that may wait: each refused one starts the next, so the queue bounds how deep
+    // a start calls itself.
+    static constexpr std::size_t kMaxQueued = 256;
 
     // The value and node names of the player's tutorial state ("SHOW_TUTORIALS",
     // "SHOWN_TUTORIALSTRIPS" in the game); the unlock manager may be empty. Windows are found

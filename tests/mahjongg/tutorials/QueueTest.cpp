@@ -163,3 +163,26 @@ TEST(TutorialManager, LaterFilesChangeOnlyWhatTheyName)
 }
 
 } // namespace QueueTests
+
+namespace QueueTests {
+
+TEST(TutorialManager, AFullQueueRefusesFurtherRequests)
+{
+    Tutorials t(kStrips);
+    ASSERT_EQ(t.Start(L"A"), 3);
+    for (std::size_t i = 0; i < Tutorial::TutorialManager::kMaxQueued; ++i)
+        ASSERT_EQ(t.Start(L"B"), 2);
+    EXPECT_EQ(t.Start(L"C", -1), 1);
+    EXPECT_EQ(t.manager().GetActiveStripName(), L"A");
+    EXPECT_EQ(t.manager().GetQueue().size(), Tutorial::TutorialManager::kMaxQueued);
+    EXPECT_EQ(t.Count(kStart + L" C not queued: 256 requests wait already"), 1u);
+    // B comes on; once it has been shown, every other request for it is refused in turn.
+    t.manager().StopTutorial(false);
+    ASSERT_EQ(t.manager().GetActiveStripName(), L"B");
+    ASSERT_TRUE(t.manager().nextPage());
+    EXPECT_FALSE(t.manager().HasActiveStrip());
+    EXPECT_TRUE(t.manager().GetQueue().empty());
+    EXPECT_EQ(t.Count(kStart + L" B allready shown!"), Tutorial::TutorialManager::kMaxQueued - 1);
+}
+
+} // namespace QueueTests
