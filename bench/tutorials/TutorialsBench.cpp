@@ -2,8 +2,12 @@
 //   - FreeAreaSearch::FindLargest with 8 holes on 1024 × 768: budget 100 us;
 //   - a page's ShowNow with 4 arrows, its layout included: budget 300 us;
 //   - a frame of the page's darkening and arrows (the sprite pieces laid out): budget 300 us
-//     (0.3 ms) of CPU time.
-// Medians of rounds; wall time for the first two.
+//     (0.3 ms) of CPU time;
+//   - over 200 strips with one active, CheckAutoStart queuing the 20 due in the menu, then a
+//     StartTutorial that queues too: budget 100 us;
+//   - SetProfil to a player with 200 shown strips, with UpdateProfil of the player before, then
+//     UpdateProfil: budget 200 us.
+// Medians of rounds; wall time for all but the frame.
 
 #include <cstdio>
 #include <memory>
@@ -20,6 +24,8 @@
 #include "mahjongg/tutorials/FreeAreaSearch.h"
 #include "mahjongg/tutorials/TutorialManager.h"
 #include "mahjongg/tutorials/TutorialPage.h"
+#include "misc/BaseProfil.h"
+#include "misc/TutorialStartParams.h"
 #include "support/CpuTexture2D.h"
 #include "support/Measure.h"
 #include "support/RecordingSprite.h"
@@ -30,6 +36,10 @@ constexpr double kFindLargestBudgetUs = 100.0;
 constexpr double kShowNowBudgetUs = 300.0;
 constexpr double kFrameBudgetUs = 300.0;
 constexpr int kArrows = 4;
+constexpr double kQueueBudgetUs = 100.0;
+constexpr double kProfileBudgetUs = 200.0;
+constexpr int kStrips = 200;
+constexpr int kDueStrips = 20;
 
 class Picture final : public TestSupport::CpuTexture2D {
 public:
@@ -61,6 +71,62 @@ double FindLargestUs()
         search.AddHole(Engine::RECTANGLE<float>(x, y, x + 90.0f, y + 50.0f), true);
     }
     return BenchSupport::MedianUs(501, [&search] { search.FindLargest(); });
+}
+
+std::wstring StripName(int i)
+{
+    wchar_t name[16];
+    std::swprintf(name, 16, L"S%03d", i);
+    return name;
+}
+
+// 200 strips of a page each; every tenth one shows in the menu "M", the others in their own.
+std::wstring StripsFile()
+{
+    std::wstring file = L"<T>";
+    for (int i = 0; i < kStrips; ++i) {
+        file += L"<STRIP NAME=\"" + StripName(i) + L"\"><PAGE/>";
+        if (i % (kStrips / kDueStrips) == 1)
+            file += L"<SHOW_IN_MENUES>\"|M|\"</SHOW_IN_MENUES>";
+        file += L"</STRIP>";
+    }
+    return file + L"</T>";
+}
+
+double QueueUs(Tutorial::TutorialManager& manager)
+{
+    std::vector<double> rounds;
+    Misc::TutorialStartParams active;
+    active.NAME = StripName(0);
+    Misc::TutorialStartParams extra;
+    extra.NAME = StripName(150);
+    for (int round = 0; round < 301; ++round) {
+        manager.StopTutorial(true);
+        manager.StartTutorial(active);
+        rounds.push_back(BenchSupport::TimeUs([&] {
+            manager.CheckAutoStart();
+            manager.StartTutorial(extra);
+        }));
+    }
+    manager.StopTutorial(true);
+    return BenchSupport::Median(rounds);
+}
+
+double ProfileUs(Tutorial::TutorialManager& manager)
+{
+    Engine::XML::Node shown(manager.GetShownListName());
+    for (int i = 0; i < kStrips; ++i)
+        shown.GetProperties().emplace_back(StripName(i));
+    const auto anna = std::make_shared<Misc::BaseProfil>(L"Anna");
+    const auto ben = std::make_shared<Misc::BaseProfil>(L"Ben");
+    anna->SetVariableNode(shown);
+    ben->SetVariableNode(shown);
+    bool toAnna = true;
+    return BenchSupport::MedianUs(301, [&] {
+        manager.SetProfil(toAnna ? anna : ben);
+        manager.UpdateProfil();
+        toAnna = !toAnna;
+    });
 }
 
 } // namespace
@@ -119,6 +185,12 @@ int main()
     }
     const double frameUs = BenchSupport::Median(frames);
     tutorial.Hide();
+
+    manager.Load(Parse(StripsFile()));
+    manager.SetProfil(std::make_shared<Misc::BaseProfil>(L"Carl"));
+    manager.onMenuChanged(L"M", L"");
+    const double queueUs = QueueUs(manager);
+    const double profileUs = ProfileUs(manager);
     gui.SetSprite(nullptr);
 
     bool ok = BenchSupport::ReportBudget("tutorials", "FindLargest with 8 holes on 1024 x 768", findUs, kFindLargestBudgetUs);
@@ -126,5 +198,9 @@ int main()
                                     kShowNowBudgetUs) && ok;
     ok = BenchSupport::ReportBudget("tutorials", "darkening and 4 arrows drawn, CPU a frame", frameUs, kFrameBudgetUs) &&
          ok;
+    ok = BenchSupport::ReportBudget("tutorials", "CheckAutoStart queuing 20 of 200 strips, then a queued start",
+                                    queueUs, kQueueBudgetUs) && ok;
+    ok = BenchSupport::ReportBudget("tutorials", "SetProfil and UpdateProfil with 200 shown strips", profileUs,
+                                    kProfileBudgetUs) && ok;
     return ok ? 0 : 1;
 }

@@ -26,17 +26,20 @@
 #include "engine/engine/sound/ISound.h"
 #include "engine/engine/text/FontManager.h"
 #include "engine/engine/text/TextManager.h"
+#include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
 #include "mahjongg/shell/WidgetsScreen.h"
 #include "mahjongg/tutorials/TutorialManager.h"
-#include "mahjongg/tutorials/TutorialPage.h"
+#include "misc/TutorialStartParams.h"
+#include "mahjongg/tiles/LevelDescription.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "misc/Category.h"
 #include "misc/MusicManager.h"
 #include "misc/ProfilManager.h"
 #include "misc/SplashScreen.h"
+#include "misc/TutorialStartParams.h"
 #include "platform/kernel/Clock.h"
 
 namespace Mahjongg {
@@ -54,8 +57,6 @@ constexpr std::int32_t kMaxProfiles = 5;
 struct DeveloperKeys {
     // "-LEVEL <kind>": the kind of the level the board screen starts; NORMAL without it.
     LevelType::Enumeration startKind = LevelType::NORMAL;
-    // "-TUTORIAL_PAGE <name>": that prefab page of the tutorial files shown over the first screen.
-    std::wstring tutorialPage;
 };
 
 // Asked between the loading's steps and files: the window's messages (a close or a quit stops
@@ -74,10 +75,6 @@ DeveloperKeys ReadDeveloperKeys(const std::wstring& commandLine)
 {
     DeveloperKeys keys;
     const Engine::StartOptions options = Engine::MyEngine::SplitCommandLine(commandLine);
-    if (const auto page = options.find(L"TUTORIAL_PAGE"); page != options.end()) {
-        keys.tutorialPage = page->second;
-        std::erase(keys.tutorialPage, L'"');
-    }
     if (const auto level = options.find(L"LEVEL"); level != options.end()) {
         std::wstring name = level->second;
         std::erase(name, L'"');
@@ -98,7 +95,6 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
     const DeveloperKeys keys = ReadDeveloperKeys(engine.GetInitParams().commandLine);
     m_startKind = keys.startKind;
-    m_tutorialPageName = keys.tutorialPage;
     Engine::TextureManager::ActiveAutoSuspendSlots.fetch_and(~(1u << kNeverIdleSlot));
     SetAlphaBlendDefault();
     // Shown until the game is loaded. A missing file gives an empty node: a grey screen.
@@ -170,12 +166,8 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     MakeOptionValues();
     LoadLevelCategories();
     LoadCatalogs();
+    AttachTutorials(engine);
     splash.SetProgress(1.0f, true);
-    if (m_tutorialManager && !m_tutorialPageName.empty()) {
-        m_tutorialPage = m_tutorialManager->GetPagePrefab(m_tutorialPageName);
-        if (m_tutorialPage)
-            m_tutorialPage->Show();
-    }
 }
 
 void MahjonggGame::LoadTutorials(Engine::MyEngine& engine)
@@ -188,6 +180,34 @@ void MahjonggGame::LoadTutorials(Engine::MyEngine& engine)
         Engine::XML::Node root;
         if (Engine::XML::NodeFile::Load(root, entry))
             m_tutorialManager->Load(root);
+    }
+}
+
+void MahjonggGame::AttachTutorials(Engine::MyEngine& engine)
+{
+    if (!m_tutorialManager)
+        return;
+    // The manager switches the tutorial menu as it attaches: the menus' locks, in their order.
+    const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
+    const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
+    m_tutorialManager->AttachManagers(m_menuManager, m_profilManager);
+}
+
+void MahjonggGame::StartLevelTutorial()
+{
+    if (!m_tutorialManager || !m_levelStarter || !m_levelStarter->GetLevel())
+        return;
+    BaseLevel& level = *m_levelStarter->GetLevel();
+    Misc::TutorialStartParams params;
+    params.NAME = L"TUT_" + LevelType::ToString(m_startKind) +
+                  (level.GetDescription().checkGoalsOnly ? L"_GOALS" : L"_NO_GOALS");
+    params.PRIORITY = -1;
+    params.OVERRIDE_CAN_SHOW = true;
+    const int started = m_tutorialManager->StartTutorial(params);
+    // The strip explains the board as it lies: the tiles stop flying in.
+    if (started == 2 || started == 3) {
+        bool extraStep = false;
+        level.SkipAnimations(extraStep);
     }
 }
 
@@ -335,16 +355,13 @@ MahjonggGame::~MahjonggGame()
     // Each tree stores its state into the active profile as it goes, before the file is written.
     for (auto& categories : m_levelCategories)
         categories.reset();
+    // Writes the shown strips into the player's profile and lets go of the profile manager.
+    m_tutorialManager.reset();
     // The options hold the profile manager; without them the reset below is its last.
     DestroyOptionValues();
     // Writes the profile file.
     m_profilManager.reset();
     m_musicManager.reset();
-    // The page lets go of the windows it listens to.
-    if (m_tutorialPage)
-        m_tutorialPage->Hide();
-    m_tutorialPage.reset();
-    m_tutorialManager.reset();
     // Its menus hold windows of the GUI system and triggers registered with the input.
     m_menuManager.reset();
     // The GUI system may outlive the game; the sprite batch it was given is the renderer's.
@@ -396,8 +413,8 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
         const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
         const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
         m_menuManager->Update(timer.GetDelta());
-        if (m_tutorialPage)
-            m_tutorialPage->Update(&step);
+        if (m_tutorialManager)
+            m_tutorialManager->Update(step);
     }
     m_musicManager->Update(step);
     if (m_levelRequested && m_categoryFile) {
@@ -407,9 +424,11 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
         const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
         const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
         StartFirstLevel(*m_categoryFile);
+        StartLevelTutorial();
     }
+    // The level stands still while a strip explains it.
     if (m_levelStarter)
-        m_levelStarter->Update(timer.GetDelta());
+        m_levelStarter->Update(m_tutorialManager && m_tutorialManager->HasActiveStrip() ? 0.0 : timer.GetDelta());
     return 0;
 }
 

@@ -42,7 +42,6 @@ class MenuManager;
 
 namespace Tutorial {
 class TutorialManager;
-class TutorialPage;
 } // namespace Tutorial
 
 namespace Mahjongg {
@@ -129,6 +128,10 @@ private:
     void LoadMenus(Engine::MyEngine& engine);
     // Every "tutorial*.tut" into the tutorial manager, after the menus whose windows they name.
     void LoadTutorials(Engine::MyEngine& engine);
+    // Once the profiles are there: the tutorials follow the menus and the active player.
+    void AttachTutorials(Engine::MyEngine& engine);
+    // The new level's own strip, over the board it explains.
+    void StartLevelTutorial();
     // The developers' test screens' widgets, when their windows are there.
     void ConnectWidgets(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls.
@@ -207,11 +210,8 @@ private:
     bool m_levelRequested = false;
     // "music.msc"; follows the menus once they exist.
     std::shared_ptr<Misc::MusicManager> m_musicManager;
-    // The tutorials' prefab pools; none without menus.
+    // The tutorials: strips, their queue and the players' shown strips; none without menus.
     std::shared_ptr<Tutorial::TutorialManager> m_tutorialManager;
-    // "-TUTORIAL_PAGE": the page shown over the first screen, its name.
-    std::shared_ptr<Tutorial::TutorialPage> m_tutorialPage;
-    std::wstring m_tutorialPageName;
     // The test screens' wiring; none when they are not loaded.
     std::unique_ptr<WidgetsScreen> m_widgetsScreen;
 };

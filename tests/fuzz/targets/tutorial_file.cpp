@@ -2,7 +2,10 @@
 // into a tutorial manager over a GUI system of windows "W0" to "W3" (W3 a sub-window of W2, with
 // the shape goal "S") drawn by a recording sprite, with the animation "A" (8 × 8). Every pool
 // page is copied, shown, updated through its delay and relayouts, laid out, drawn in every step
-// of every window, its windows clicked, then hidden.
+// of every window, its windows clicked, then hidden. The root is then read as a whole tutorial
+// file (settings, its own "PREFAB", strips) and the first strips are asked for by name and alias
+// at several priorities, stepped, paused, resumed, sent menu events and carried through player
+// switches.
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,9 @@
 #include "mahjongg/tutorials/IAction.h"
 #include "mahjongg/tutorials/TutorialManager.h"
 #include "mahjongg/tutorials/TutorialPage.h"
+#include "mahjongg/tutorials/TutorialStrip.h"
+#include "misc/BaseProfil.h"
+#include "misc/TutorialStartParams.h"
 #include "support/CpuTexture2D.h"
 #include "support/RecordingSprite.h"
 
@@ -34,6 +40,55 @@ std::wstring Window(int i, const std::wstring& inside = {})
            L"\"><WINDOW_PARAMS><SHAPE_GOALS><SHAPE_GOAL NAME=\"S\"><RELATIV L=\"0.1\" T=\"0.2\" R=\"0.5\" B=\"0.6\"/>"
            L"</SHAPE_GOAL></SHAPE_GOALS><ANIM_GOALS><ANIM_GOAL NAME=\"ON\" SHAPE=\"S\" SPEED=\"2\"/>"
            L"<ANIM_GOAL NAME=\"OFF\" SPEED=\"4\"/></ANIM_GOALS></WINDOW_PARAMS>" + inside + L"</WINDOW>";
+}
+
+// Strips driven per input and names asked per strip: the work stays bounded whatever the file.
+constexpr std::size_t kStripsDriven = 16;
+constexpr std::size_t kNamesPerStrip = 4;
+
+void DriveStrips(Tutorial::TutorialManager& manager, const Engine::XML::Node& file)
+{
+    manager.Load(file);
+    const auto anna = std::make_shared<Misc::BaseProfil>(L"Anna");
+    const auto ben = std::make_shared<Misc::BaseProfil>(L"Ben");
+    manager.SetProfil(anna);
+    std::vector<std::shared_ptr<Tutorial::TutorialStrip>> strips = manager.GetAll();
+    if (strips.size() > kStripsDriven)
+        strips.resize(kStripsDriven);
+    std::int32_t priority = 1;
+    for (const auto& strip : strips) {
+        std::vector<std::wstring> names{strip->GetName()};
+        for (const std::wstring& alias : strip->GetAliases()) {
+            if (names.size() >= kNamesPerStrip)
+                break;
+            names.push_back(alias);
+        }
+        for (const std::wstring& name : names) {
+            priority = -priority;
+            manager.CheckStartTutorial({name, priority, priority < 0, false, false});
+            manager.StartTutorial({name, priority, priority < 0, priority > 0, true});
+        }
+        const float step = 0.25f;
+        manager.Update(step);
+        manager.RequestNextPage();
+        manager.nextPage();
+        manager.prevPage();
+        manager.RequestPrevPage();
+        manager.PauseTutorial();
+        manager.SetProfil(manager.GetProfil() == anna ? ben : anna);
+        manager.ResumeTutorial();
+        for (const wchar_t* event : {L"TUT_NEXT", L"TUT_PREV", L"", L"TUT_SKIP", L"TUT_STOP"})
+            manager.onMenuEvent(event);
+        manager.onMenuEvent(strip->GetName());
+        manager.onMenuChanged(strip->GetName(), {});
+        manager.IsStripDue(strip->GetName());
+        manager.SetStripShowable(names.back(), priority > 0);
+    }
+    manager.UpdateProfil();
+    manager.ResetTutorials();
+    manager.onMenuEvent(L"TUT_SKIP_ALL");
+    manager.StopTutorial(true);
+    manager.SetProfil(nullptr);
 }
 
 void Run(Fuzz::Bytes input)
@@ -87,6 +142,8 @@ void Run(Fuzz::Bytes input)
                 action->Start();
             sprite.sprites.clear();
         }
+        DriveStrips(manager, prefab);
+        sprite.sprites.clear();
     }
     gui.ClearUserFocusFilters();
     gui.SetSprite(nullptr);

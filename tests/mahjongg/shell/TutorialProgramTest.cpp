@@ -1,7 +1,9 @@
-// The real program, headless, on the bundled menus and tutorials: "-TUTORIAL_PAGE TUT_SEITE"
-// shows the page over the main menu, darkening the screen around the play button, an arrow
-// pointing at it, the tutorial window with its text in the largest free part of the screen.
+// The real program, headless, on the bundled menus and tutorials, with a player who has seen no
+// tutorial: the main menu's strip shows its page over the main menu, darkening the screen around
+// the play button, an arrow pointing at it, the tutorial window with its text in the largest free
+// part of the screen.
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/Property.h"
+#include "engine/engine/resources/NodeFile.h"
 
 namespace {
 
@@ -37,6 +42,17 @@ bool IsTutorialPanelFill(const Pixel& p)
 bool IsTutorialGlyph(const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 bool IsTutorialArrow(const Pixel& p) { return p.r > 200 && p.g > 110 && p.g < 200 && p.b < 100; }
 
+// Anna, active, with no shown strips.
+void WriteProfiles(const TestSupport::TempFolder& folder)
+{
+    Engine::XML::Node root(L"PROFILMANAGER");
+    Engine::XML::Node& anna = root.AddChild(Engine::XML::Node(L"PROFIL"));
+    anna.AddChild(Engine::XML::Node(L"NAME")).GetProperties().emplace_back(std::wstring(L"Anna"));
+    root.AddChild(Engine::XML::Node(L"ACTIVE_PROFIL")).GetProperties().emplace_back(std::wstring(L"Anna"));
+    const std::vector<std::uint8_t> file = Engine::XML::NodeFile::ToBytes(root, false);
+    folder.Write("data/Verdalune Mahjong/profile.prf", std::string(file.begin(), file.end()));
+}
+
 TEST(Program, ATutorialPagePointsAtThePlayButton)
 {
     ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW HM_EXIT"));
@@ -45,9 +61,10 @@ TEST(Program, ATutorialPagePointsAtThePlayButton)
     script.Close();
     const auto copyContent = [](const TestSupport::TempFolder& folder) {
         ProgramRun::CopyContent(folder, kTutorialPageContent);
+        WriteProfiles(folder);
     };
     for (const ProgramRun::Run& run :
-         ProgramRun::RunInBothLoopModes(script.text, "-TUTORIAL_PAGE TUT_SEITE", 60 * ProgramRun::kTimeScale, copyContent)) {
+         ProgramRun::RunInBothLoopModes(script.text, "", 60 * ProgramRun::kTimeScale, copyContent)) {
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
         ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
