@@ -230,10 +230,11 @@ bool StepUntilQueued(Misc::MusicManager& music, Engine::ISound& sound, const Mis
     return BufferQueued(channel, replaced);
 }
 
-// The channel's first cue, for telling a restarted one from it.
-const Engine::ISoundCue* FirstCue(const Misc::MusicChannel& channel)
+// The channel's first cue, for telling a restarted one from it; held, so that no new cue takes
+// its address.
+std::shared_ptr<Engine::ISoundCue> FirstCue(const Misc::MusicChannel& channel)
 {
-    return channel.GetCues().empty() ? nullptr : channel.GetCues().front().lock().get();
+    return channel.GetCues().empty() ? nullptr : channel.GetCues().front().lock();
 }
 
 } // namespace
@@ -349,11 +350,15 @@ int main()
                     sound.Update(kUpdateStep);
                 }
                 // Entering the game starts its piece afresh: a new cue, a new stream.
-                const Engine::ISoundCue* before = FirstCue(*gameChannel);
+                const std::shared_ptr<Engine::ISoundCue> before = FirstCue(*gameChannel);
                 changes.push_back(BenchSupport::TimeUs([&] {
                     menus->SetActiveMenu(L"INGAME", 1.0);
-                    queued = StepUntilQueued(music, sound, *gameChannel, before) && queued;
+                    queued = StepUntilQueued(music, sound, *gameChannel, before.get()) && queued;
                 }));
+                // The cues outlive the manager (paused); each round starts on a quiet back-end.
+                for (const auto& cue : sound.GetAllCues())
+                    cue->Stop();
+                sound.Update(0.0f);
             }
             if (!queued || changes.empty()) {
                 std::printf("content: the music queued no buffer\n");
