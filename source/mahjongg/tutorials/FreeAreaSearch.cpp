@@ -53,40 +53,41 @@ std::vector<Rect> Pieces(const Rect& a, const Rect& b)
     return pieces;
 }
 
-// Into the frame in which a downward sweep serves the orientation, and back.
+// Into the frame in which a downward sweep serves the orientation, and back. Turning is done by
+// transposing and negating, which floats do exactly: a rectangle comes back to the very edges it
+// had, so no free rectangle strays past the area or into a hole by a rounding.
 Rect Transpose(const Rect& rect)
 {
     return Rect(rect.T, rect.L, rect.B, rect.R);
 }
 
-Rect ToFrame(const Rect& rect, const Rect& area, int orientation)
+Rect Negate(const Rect& rect)
+{
+    return Rect(-rect.R, -rect.B, -rect.L, -rect.T);
+}
+
+Rect ToFrame(const Rect& rect, int orientation)
 {
     switch (orientation) {
     case 1:
         return Transpose(rect);
     case 2:
-        return Rect(area.L + area.R - rect.R, area.T + area.B - rect.B, area.L + area.R - rect.L,
-                    area.T + area.B - rect.T);
+        return Negate(rect);
     case 3:
-        return Rect(area.T + area.B - rect.B, area.L + area.R - rect.R, area.T + area.B - rect.T,
-                    area.L + area.R - rect.L);
+        return Negate(Transpose(rect));
     default:
         return rect;
     }
 }
 
-Rect FromFrame(const Rect& rect, const Rect& area, int orientation)
+Rect FromFrame(const Rect& rect, int orientation)
 {
     switch (orientation) {
-    case 1:
-        return Transpose(rect);
-    case 2:
-        return ToFrame(rect, area, 2);
     case 3:
-        return Rect(area.L + area.R - rect.B, area.T + area.B - rect.R, area.L + area.R - rect.T,
-                    area.T + area.B - rect.L);
+        return Transpose(Negate(rect));
     default:
-        return rect;
+        // Transposing and negating are their own inverses.
+        return ToFrame(rect, orientation);
     }
 }
 
@@ -303,14 +304,14 @@ std::vector<FreeAreaSearch::Rect> FreeAreaSearch::FreeRects(int orientation, boo
 {
     if (!IsUsableArea(m_area))
         return {};
-    const Rect area = orientation == 1 || orientation == 3 ? Transpose(m_area) : m_area;
+    const Rect area = ToFrame(m_area, orientation);
     std::vector<Rect> holes;
     holes.reserve(m_holes.size());
     for (const Rect& hole : m_holes)
-        holes.push_back(ToFrame(hole, m_area, orientation));
+        holes.push_back(ToFrame(hole, orientation));
     std::vector<Rect> rects = Sweep(holes, area);
     for (Rect& rect : rects)
-        rect = FromFrame(rect, m_area, orientation);
+        rect = FromFrame(rect, orientation);
     if (!combine)
         return rects;
     SortLargestFirst(rects);
