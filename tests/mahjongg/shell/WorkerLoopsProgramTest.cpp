@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,14 +112,20 @@ struct Stones {
 // One level kind: how its run starts, where its stones are, the moves, and what the moves
 // leave on the screenshot after them (and in the logs).
 struct LevelKind {
-    const char* name;
-    std::string arguments;
+    // Of the test.
+    const char* id;
+    const char* arguments;
     // The level's files, for the first run, which only looks, or for the run that plays.
     std::function<void(const TestSupport::TempFolder&, bool looking)> write;
     std::function<Stones(const ProgramRun::Screenshot&)> find;
+    std::size_t boardStones;
+    std::size_t handStones;
     std::function<void(ProgramRun::StepScript&, const Stones&)> play;
     std::function<void(const ProgramRun::Run&, const Stones&)> check;
 };
+
+// GoogleTest names the case by this, not by the bytes.
+void PrintTo(const LevelKind& kind, std::ostream* out) { *out << kind.id; }
 
 void Click(ProgramRun::StepScript& script, const Face& face)
 {
@@ -140,9 +146,10 @@ Stones FindBoard(const ProgramRun::Screenshot& shot) { return {FindFaces(shot, k
 std::vector<LevelKind> LevelKinds()
 {
     return {
-        {"classic: both pairs taken, the level won", "",
+        // Both pairs taken, the level won.
+        {"Classic", "",
          [](const TestSupport::TempFolder& folder, bool) { WriteFourTileLevel(folder, "NORMAL", ""); },
-         FindBoard,
+         FindBoard, 4, 0,
          [](ProgramRun::StepScript& script, const Stones& stones) {
              // The inner pair first: the board keeps its extent.
              for (const std::size_t i : {1, 2, 0, 3}) {
@@ -158,12 +165,13 @@ std::vector<LevelKind> LevelKinds()
              const std::string log = run.folder->Read("Logs/MahjonggGame.log");
              EXPECT_NE(log.find("won: 1 tiles left: 0"), std::string::npos) << log;
          }},
-        {"dragon: a board tile taken with its partner on the dragon", "-LEVEL DRAGON",
+        // A board tile taken with its partner on the dragon.
+        {"Dragon", "-LEVEL DRAGON",
          // Too slow to take the board's tiles while the first run looks.
          [](const TestSupport::TempFolder& folder, bool looking) {
              WriteFourTileLevel(folder, "DRAGON", DragonSpeed(looking ? 0.01 : 0.15));
          },
-         FindBoard,
+         FindBoard, 4, 0,
          [](ProgramRun::StepScript& script, const Stones& stones) {
              // The dragon enters once the level is at rest; a second click in case the first
              // came before a segment was in, which on the empty place does nothing.
@@ -181,11 +189,13 @@ std::vector<LevelKind> LevelKinds()
                      EXPECT_LT(TableShare(run.shots.front(), stones.board[i]), 0.1) << "tile " << i << " stays";
              }
          }},
-        {"pharaoh: a stone laid out, the pharaoh's answer", "-LEVEL PHARAO -LOG_INFO L1",
+        // A stone laid out, and the pharaoh's answer.
+        {"Pharaoh", "-LEVEL PHARAO -LOG_INFO L1",
          [](const TestSupport::TempFolder& folder, bool) { WritePharaoLevel(folder); },
          [](const ProgramRun::Screenshot& shot) {
              return Stones{FindFaces(shot, kFieldTop, kFieldBottom), FindFaces(shot, kHandTop, kHandBottom)};
          },
+         3, 2,
          [](ProgramRun::StepScript& script, const Stones& stones) {
              // The input stays locked for 2 s of the game's time after the level is built; the
              // pharaoh answers a second after the lay-out.
@@ -244,90 +254,73 @@ std::string SavedWindowSize(const TestSupport::TempFolder& folder)
     return text.substr(start, text.find('"', start) - start);
 }
 
-TEST(Program, EachLevelKindWithWorkerLoopsThroughModeAndSizeChangesToANormalEnd)
+// Each kind in a test of its own: a sanitizer build takes its time limit for each.
+class WorkerLoopsProgram : public testing::TestWithParam<LevelKind> {};
+
+TEST_P(WorkerLoopsProgram, PlaysTheLevelThroughAModeAndASizeChangeToANormalEnd)
 {
-    const std::vector<LevelKind> kinds = LevelKinds();
+    const LevelKind& kind = GetParam();
     const int timeout = 60 * kTimeScale;
 
     // First the stones at rest, with the loops on the main thread: two screenshots that find the
     // same stones.
-    std::vector<ProgramRun::Start> looks;
-    for (const LevelKind& kind : kinds)
-        looks.push_back({kind.name, kind.arguments, [&kind](const auto& folder) { Prepare(folder, kind, true); }});
-    ProgramRun::StepScript look(ProgramRun::Wait("LEVEL"));
-    look.Screenshot();
-    look.Pause(300);
-    look.Screenshot();
-    look.Close();
-    std::vector<Stones> stones;
-    const std::vector<ProgramRun::Run> lookRuns = ProgramRun::RunAtOnce(looks, look.text, timeout);
-    for (std::size_t k = 0; k < kinds.size(); ++k) {
-        SCOPED_TRACE(kinds[k].name);
-        const ProgramRun::Run& run = lookRuns[k];
-        ASSERT_EQ(run.exitValue, 0) << run.folder->Read("program.out");
-        ASSERT_EQ(run.shots.size(), 2u) << run.folder->Read("Logs/log.log");
-        const Stones first = kinds[k].find(run.shots[0]);
-        const Stones found = kinds[k].find(run.shots[1]);
-        ASSERT_GE(found.board.size(), 3u) << run.folder->Read("Logs/MahjonggGame.log");
-        ASSERT_EQ(first.board.size(), found.board.size()) << "the stones still moving at the first screenshot";
-        ASSERT_EQ(first.hand.size(), found.hand.size()) << "the stones still moving at the first screenshot";
-        for (std::size_t i = 0; i < found.board.size(); ++i)
-            ASSERT_EQ(first.board[i].x, found.board[i].x) << "the stones still moving at the first screenshot";
-        stones.push_back(found);
-    }
-    ASSERT_EQ(stones[0].board.size(), 4u);
-    ASSERT_EQ(stones[1].board.size(), 4u);
-    ASSERT_EQ(stones[2].hand.size(), 2u);
+    TestSupport::TempFolder look;
+    Prepare(look, kind, true);
+    ProgramRun::StepScript lookScript(ProgramRun::Wait("LEVEL"));
+    lookScript.Screenshot();
+    lookScript.Pause(300);
+    lookScript.Screenshot();
+    lookScript.Close();
+    ASSERT_EQ(ProgramRun::RunProgram(look, lookScript.text, kind.arguments, timeout), 0) << look.Read("program.out");
+    const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
+    ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
+    const Stones first = kind.find(ProgramRun::DecodeScreenshot(look, lookShots[0]));
+    const Stones stones = kind.find(ProgramRun::DecodeScreenshot(look, lookShots[1]));
+    ASSERT_EQ(stones.board.size(), kind.boardStones) << look.Read("Logs/MahjonggGame.log");
+    ASSERT_EQ(stones.hand.size(), kind.handStones) << look.Read("Logs/MahjonggGame.log");
+    ASSERT_EQ(first.board.size(), stones.board.size()) << "the stones still moving at the first screenshot";
+    for (std::size_t i = 0; i < stones.board.size(); ++i)
+        ASSERT_EQ(first.board[i].x, stones.board[i].x) << "the stones still moving at the first screenshot";
 
-    // Then play each kind on workers, all at once: the moves and a screenshot of what they did,
-    // a display mode typed into the console and a size the player gives the window, a
-    // screenshot of that, and the close.
-    std::vector<std::unique_ptr<TestSupport::TempFolder>> folders;
-    // Declared after the folders: leaving early waits for the programs before removing them.
-    std::vector<std::future<int>> exitValues;
-    for (std::size_t k = 0; k < kinds.size(); ++k) {
-        ProgramRun::StepScript script(ProgramRun::Wait("LEVEL"));
-        kinds[k].play(script, stones[k]);
-        script.Screenshot();
-        TypeIntoConsole(script, "D_SetDisplayMode 800 600 0");
-        script.text += "0 SIZE 900 700\n";
-        script.Frames(3);
-        script.Screenshot();
-        script.Close();
-        folders.push_back(std::make_unique<TestSupport::TempFolder>());
-        Prepare(*folders.back(), kinds[k], false);
-        exitValues.push_back(std::async(std::launch::async, [folder = folders.back().get(), text = script.text,
-                                                             arguments = kinds[k].arguments, timeout] {
-            return ProgramRun::RunProgram(*folder, text, arguments + " -THREADS 'RENDER UPDATE INPUT'", timeout);
-        }));
-    }
-    for (std::size_t k = 0; k < kinds.size(); ++k) {
-        SCOPED_TRACE(kinds[k].name);
-        ProgramRun::Run run;
-        run.folder = std::move(folders[k]);
-        run.exitValue = exitValues[k].get();
-        const TestSupport::TempFolder& folder = *run.folder;
-        for (const std::filesystem::path& file : ProgramRun::ScreenshotFiles(folder))
-            run.shots.push_back(ProgramRun::DecodeScreenshot(folder, file));
-        ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
-        ASSERT_EQ(run.shots.size(), 2u) << folder.Read("Logs/log.log");
-        ASSERT_EQ(run.shots.front().width, 1024);
-        kinds[k].check(run, stones[k]);
+    // Then play on workers: the moves and a screenshot of what they did, a display mode typed
+    // into the console and a size the player gives the window, a screenshot of that, the close.
+    ProgramRun::StepScript script(ProgramRun::Wait("LEVEL"));
+    kind.play(script, stones);
+    script.Screenshot();
+    TypeIntoConsole(script, "D_SetDisplayMode 800 600 0");
+    script.text += "0 SIZE 900 700\n";
+    script.Frames(3);
+    script.Screenshot();
+    script.Close();
+    ProgramRun::Run run;
+    run.folder = std::make_unique<TestSupport::TempFolder>();
+    const TestSupport::TempFolder& folder = *run.folder;
+    Prepare(folder, kind, false);
+    run.exitValue =
+        ProgramRun::RunProgram(folder, script.text, std::string(kind.arguments) + " -THREADS 'RENDER UPDATE INPUT'", timeout);
+    for (const std::filesystem::path& file : ProgramRun::ScreenshotFiles(folder))
+        run.shots.push_back(ProgramRun::DecodeScreenshot(folder, file));
+    ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
+    ASSERT_EQ(run.shots.size(), 2u) << folder.Read("Logs/log.log");
+    ASSERT_EQ(run.shots.front().width, 1024);
+    kind.check(run, stones);
 
-        // The typed mode, then the player's size; nothing undoes either.
-        const std::string log = folder.Read("Logs/log.log");
-        const std::vector<std::string> modes = ModeChanges(log);
-        ASSERT_EQ(modes.size(), 2u) << log;
-        EXPECT_NE(modes[0].find("WindowSizePhysical: 800x600\n"), std::string::npos) << modes[0];
-        EXPECT_NE(modes[1].find("WindowSizePhysical: 900x700\n"), std::string::npos) << modes[1];
-        EXPECT_EQ(run.shots.back().width, 900);
-        EXPECT_EQ(run.shots.back().height, 700);
+    // The typed mode, then the player's size; nothing undoes either.
+    const std::string log = folder.Read("Logs/log.log");
+    const std::vector<std::string> modes = ModeChanges(log);
+    ASSERT_EQ(modes.size(), 2u) << log;
+    EXPECT_NE(modes[0].find("WindowSizePhysical: 800x600\n"), std::string::npos) << modes[0];
+    EXPECT_NE(modes[1].find("WindowSizePhysical: 900x700\n"), std::string::npos) << modes[1];
+    EXPECT_EQ(run.shots.back().width, 900);
+    EXPECT_EQ(run.shots.back().height, 700);
 
-        EXPECT_NE(folder.Read("Logs/MyEngine.log").find("MainLoop ended with:0\n"), std::string::npos) << log;
-        EXPECT_EQ(SavedWindowSize(folder), "900 700");
-        const std::string game = folder.Read("Logs/MahjonggGame.log");
-        EXPECT_EQ(game.find("ERR"), std::string::npos) << game;
-    }
+    EXPECT_NE(folder.Read("Logs/MyEngine.log").find("MainLoop ended with:0\n"), std::string::npos) << log;
+    EXPECT_EQ(SavedWindowSize(folder), "900 700");
+    const std::string game = folder.Read("Logs/MahjonggGame.log");
+    EXPECT_EQ(game.find("ERR"), std::string::npos) << game;
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, WorkerLoopsProgram, testing::ValuesIn(LevelKinds()),
+                         [](const testing::TestParamInfo<LevelKind>& info) { return std::string(info.param.id); });
 
 } // namespace WorkerLoopsProgramTests
