@@ -217,13 +217,15 @@ std::vector<LevelKind> LevelKinds()
     };
 }
 
-// Once the frames before it are done: opens the console, types the line, runs it and closes
-// the console. The console takes its keys in their order however long a step takes.
+// Opens the console, types the line, runs it and closes the console, from the script's time
+// on (after a screenshot, the gap that keeps the next one's name apart), then frames that took
+// it. The console takes its keys in their order however long a step takes.
 void TypeIntoConsole(ProgramRun::StepScript& script, const std::string& line)
 {
-    script.Frames(2);
-    script.text += "0 KEYDOWN 0xDC\n20 KEYUP 0xDC\n100 CHAR " + line +
-                   "\n200 KEYDOWN 0x0D\n220 KEYUP 0x0D\n300 KEYDOWN 0xDC\n320 KEYUP 0xDC\n";
+    const auto at = [&script](int offset) { return std::to_string(script.time + offset); };
+    script.text += at(0) + " KEYDOWN 0xDC\n" + at(20) + " KEYUP 0xDC\n" + at(100) + " CHAR " + line + "\n" + at(200) +
+                   " KEYDOWN 0x0D\n" + at(220) + " KEYUP 0x0D\n" + at(300) + " KEYDOWN 0xDC\n" + at(320) +
+                   " KEYUP 0xDC\n";
     script.Frames(2);
 }
 
