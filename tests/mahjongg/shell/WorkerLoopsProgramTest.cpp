@@ -206,10 +206,11 @@ std::vector<LevelKind> LevelKinds()
              script.Pause(2700);
          },
          [](const ProgramRun::Run& run, const Stones& stones) {
+             // The player's stone on the first empty place, the pharaoh's on the second.
              const int step = stones.board[1].x - stones.board[0].x;
              for (const int places : {1, 2}) {
                  EXPECT_LT(TableShare(run.shots.front(), {stones.board[2].x + places * step, stones.board[2].y}), 0.1)
-                     << "no stone on the empty place " << places;
+                     << "empty place " << places << " still empty";
              }
              const std::string moves = run.folder->Read("Logs/PharaoLevel.log");
              EXPECT_NE(moves.find("Zug gefunden: Auslegen m"), std::string::npos) << moves;
