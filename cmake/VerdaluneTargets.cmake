@@ -83,5 +83,11 @@ function(verdalune_tests target)
     if(DEFINED VERDALUNE_TEST_PROCESSORS)
         set(processors ${VERDALUNE_TEST_PROCESSORS})
     endif()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 PROCESSORS ${processors})
+    # A sanitizer's build runs several times slower and stretches the program tests' scripts
+    # tenfold: there a test has the time scripts/sanitize gives it.
+    set(timeout 120)
+    if(VERDALUNE_SANITIZE STREQUAL "asan" OR VERDALUNE_SANITIZE STREQUAL "tsan")
+        set(timeout 900)
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} PROCESSORS ${processors})
 endfunction()

@@ -1,5 +1,6 @@
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 
+#include <mutex>
 #include <string>
 
 #include "engine/engine/foundation/Color.h"
@@ -490,11 +491,16 @@ bool D3D9Renderer::setModeImpl(Engine::DisplayModeFullscreen& mode, Engine::IWin
     mode.height = reported.height;
     mode.format = reported.format;
     mode.refreshRate = reported.refreshRate;
-    Engine::DisplayModeFullscreen& current = m_params->actualMode;
-    current.width = static_cast<std::int32_t>(m_present.BackBufferWidth);
-    current.height = static_cast<std::int32_t>(m_present.BackBufferHeight);
-    current.format = ToEngineFormat(m_present.BackBufferFormat);
-    current.refreshRate = static_cast<double>(d3dMode.RefreshRate);
+    {
+        // Under the mode's lock: with worker loops the update step reads the mode (the render
+        // size the GUI scales by) while the main loop changes it.
+        std::lock_guard guard(m_params->modeLock);
+        Engine::DisplayModeFullscreen& current = m_params->actualMode;
+        current.width = static_cast<std::int32_t>(m_present.BackBufferWidth);
+        current.height = static_cast<std::int32_t>(m_present.BackBufferHeight);
+        current.format = ToEngineFormat(m_present.BackBufferFormat);
+        current.refreshRate = static_cast<double>(d3dMode.RefreshRate);
+    }
 
     DeviceResetSignal.emit();
     RenderTargetChangedSignal.emit();
