@@ -136,7 +136,7 @@ void Click(ProgramRun::StepScript& script, const Face& face)
 // The bundled content with the kind's level.
 void Prepare(const TestSupport::TempFolder& folder, const LevelKind& kind, bool looking)
 {
-    ProgramRun::CopyContent(folder, ProgramRun::kLevelContent);
+    ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, ProgramRun::kBoardMenu);
     ProgramRun::QuickEntry(folder);
     kind.write(folder, looking);
 }
