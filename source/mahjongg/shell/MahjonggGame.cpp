@@ -59,6 +59,8 @@ constinit Engine::LogSource s_log(L"MahjonggGame", L"GAME");
 constexpr std::uint32_t kNeverIdleSlot = 30;
 constexpr int kSharedMatrixTextureSize = 64;
 constexpr std::int32_t kMaxProfiles = 5;
+// The update timer's pause bit of a window without the focus.
+constexpr std::int32_t kFocusPause = 1;
 // Screen changes at the menus' default speed.
 constexpr double kDefaultScreenSpeed = -1.0;
 
@@ -189,6 +191,8 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     LoadCatalogs();
     AttachTutorials(engine);
     splash.SetProgress(1.0f, true);
+    engine.SignalFocusChanged.connect(this, &MahjonggGame::onFocusChanged, SigSlot::kDefaultPriority);
+    onFocusChanged(engine.HasFocus());
 }
 
 void MahjonggGame::LoadTutorials(Engine::MyEngine& engine)
@@ -331,14 +335,72 @@ int MahjonggGame::onMenuEvent(const std::wstring& event)
         Engine::MyEngine::Instance().Stop(0);
         return 0;
     }
+    if (event == L"START_MENU_END" && m_profilManager) {
+        if (m_profilManager->GetActiveProfil())
+            ShowScreen(L"HAUPTMENU");
+        else
+            ShowScreen(m_profilManager->GetProfilesSorted().empty() ? L"PROFILANLEGEN" : L"PROFIL");
+        return 0;
+    }
     if (event == L"DELETE_ACTIVE_PROFIL" && m_profilManager) {
         m_profilManager->DeleteProfil(m_profilManager->GetActiveProfil());
         FillProfilePanel();
         return 0;
     }
+    if (event == L"MIX" || event == L"TIPP" || event == L"UNDO" || event == L"REDO") {
+        BaseLevel* level = GetRunningLevel();
+        if (!level)
+            return 0;
+        if (event == L"MIX") {
+            float timeScale = 1.0f;
+            bool flag = false;
+            level->Mix(timeScale, flag);
+            PlaySound(L"MIX");
+        } else if (event == L"TIPP") {
+            if (level->Tipp())
+                PlaySound(L"TIPP");
+        } else if (event == L"UNDO" ? level->Undo() : level->Redo()) {
+            // Redo sounds as undo does.
+            PlaySound(L"UNDO");
+        }
+        return 0;
+    }
+    if (event == L"RESET_TUTORIALS") {
+        if (m_tutorialManager)
+            m_tutorialManager->ResetTutorials();
+        return 0;
+    }
     if (s_log.IsEnabled(Engine::LogSeverity::DBG, Engine::LogLevel::L0))
         Engine::Log(s_log, Engine::LogSeverity::DBG, Engine::LogLevel::L0).Get()
             << "Mahjongg::MahjonggGame::onMenuEvent" << " " << event;
+    return 0;
+}
+
+BaseLevel* MahjonggGame::GetRunningLevel() const
+{
+    return m_levelStarter ? m_levelStarter->GetLevel().get() : nullptr;
+}
+
+void MahjonggGame::PlaySound(const std::wstring& name)
+{
+    if (Engine::ISound* sound = Engine::MyEngine::Instance().GetSound())
+        sound->Play(name, 0.0f);
+}
+
+int MahjonggGame::onFocusChanged(const bool& hasFocus)
+{
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    {
+        const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
+        const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
+        if (const std::shared_ptr<Engine::GUIWindow> dim = engine.GetGUISystem()->FindWindow(L"FOCUS_DUNKEL"))
+            BlendTo(*dim, hasFocus ? L"ANI_HASFOCUS" : L"ANI_NOFOCUS");
+    }
+    // The update step reads the pause word throughout: it changes between two steps.
+    Engine::LoopChanges::Update().Post([&update = engine.GetUpdateTimer(), hasFocus] {
+        const std::int32_t paused = update.GetPaused();
+        update.SetPaused(hasFocus ? paused & ~kFocusPause : paused | kFocusPause);
+    });
     return 0;
 }
 

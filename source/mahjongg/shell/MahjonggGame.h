@@ -50,6 +50,7 @@ class TutorialManager;
 namespace Mahjongg {
 
 class BackgroundManager;
+class BaseLevel;
 class LevelStarter;
 class MahjonggLevelCategories;
 class MahjonggPropertys;
@@ -98,9 +99,15 @@ public:
     int onUpdate(Engine::Timer& timer);
     // The first entry into the board screen "INGAME" starts the first level at the next update.
     int onMenuChanged(const std::wstring& now, const std::wstring& old);
-    // "EXIT" ends the game; "DELETE_ACTIVE_PROFIL" deletes the active player and refills the
-    // profile panel; the other events wait for the screens that answer them.
+    // The named events of the menu files: the start screen's end picks the first screen by the
+    // players, "DELETE_ACTIVE_PROFIL" deletes the active player and refills the profile panel,
+    // "MIX", "TIPP", "UNDO" and "REDO" work the running level with their sounds, "EXIT" ends
+    // the game, "RESET_TUTORIALS" shows every strip again. Others are ignored. Returns 0.
     int onMenuEvent(const std::wstring& event);
+    // Without the focus the screen dims through "FOCUS_DUNKEL" and game time stands still
+    // (bit 0 of the update timer's pause word, changed at the update step's start); the
+    // real-time slots run on. Returns 0.
+    int onFocusChanged(const bool& hasFocus);
     // Before a menu action starts: the profile screens' guards and the new player's creation.
     // allow arrives true; a refused action shows the screen that says why. Returns 0.
     int onMenuActionStart(const std::wstring& action, bool& allow);
@@ -194,6 +201,10 @@ private:
     bool CreateNewProfil();
     // The buttons let go of their players, so a player and its button do not keep each other.
     void ReleaseProfileButtons();
+    // The running level, when its tiles may be worked: none before a level was built.
+    BaseLevel* GetRunningLevel() const;
+    // A sound by name, at once; what it returns is not kept.
+    static void PlaySound(const std::wstring& name);
     // A screen change at the menus' default speed, when there are menus.
     void ShowScreen(const std::wstring& name);
 
