@@ -224,8 +224,7 @@ void MahjonggGame::StartLevelTutorial()
         return;
     BaseLevel& level = *m_levelStarter->GetLevel();
     Misc::TutorialStartParams params;
-    params.NAME = L"TUT_" + LevelType::ToString(m_startKind) +
-                  (level.GetDescription().checkGoalsOnly ? L"_GOALS" : L"_NO_GOALS");
+    params.NAME = LevelTutorialName(level);
     params.PRIORITY = -1;
     params.OVERRIDE_CAN_SHOW = true;
     const int started = m_tutorialManager->StartTutorial(params);
@@ -234,6 +233,30 @@ void MahjonggGame::StartLevelTutorial()
         bool extraStep = false;
         level.SkipAnimations(extraStep);
     }
+}
+
+std::wstring MahjonggGame::LevelTutorialName(const BaseLevel& level) const
+{
+    return L"TUT_" + LevelType::ToString(m_startKind) +
+           (level.GetDescription().checkGoalsOnly ? L"_GOALS" : L"_NO_GOALS");
+}
+
+void MahjonggGame::ShowLevelTutorial()
+{
+    const BaseLevel* level = GetRunningLevel();
+    if (!level)
+        return;
+    ShowScreen(L"INGAME");
+    if (!m_tutorialManager)
+        return;
+    // Asked for: shown again, over any strip on screen, whatever the player's setting.
+    Misc::TutorialStartParams params;
+    params.NAME = LevelTutorialName(*level);
+    params.PRIORITY = 0;
+    params.PAUSE_ACTUAL_TUTORIAL = true;
+    params.OVERRIDE_SHOWN = true;
+    params.OVERRIDE_CAN_SHOW = true;
+    m_tutorialManager->StartTutorial(params);
 }
 
 void MahjonggGame::LoadLevelCategories()
@@ -345,6 +368,10 @@ int MahjonggGame::onMenuEvent(const std::wstring& event)
     if (event == L"DELETE_ACTIVE_PROFIL" && m_profilManager) {
         m_profilManager->DeleteProfil(m_profilManager->GetActiveProfil());
         FillProfilePanel();
+        return 0;
+    }
+    if (event == L"SHOW_GAME_TUTORIAL") {
+        ShowLevelTutorial();
         return 0;
     }
     if (event == L"MIX" || event == L"TIPP" || event == L"UNDO" || event == L"REDO") {

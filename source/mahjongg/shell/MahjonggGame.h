@@ -101,8 +101,9 @@ public:
     int onMenuChanged(const std::wstring& now, const std::wstring& old);
     // The named events of the menu files: the start screen's end picks the first screen by the
     // players, "DELETE_ACTIVE_PROFIL" deletes the active player and refills the profile panel,
-    // "MIX", "TIPP", "UNDO" and "REDO" work the running level with their sounds, "EXIT" ends
-    // the game, "RESET_TUTORIALS" shows every strip again. Others are ignored. Returns 0.
+    // "SHOW_GAME_TUTORIAL" the board with its strip again, "MIX", "TIPP", "UNDO" and "REDO" work
+    // the running level with their sounds, "EXIT" ends the game, "RESET_TUTORIALS" shows every
+    // strip again. Others are ignored. Returns 0.
     int onMenuEvent(const std::wstring& event);
     // Without the focus the screen dims through "FOCUS_DUNKEL" and game time stands still
     // (bit 0 of the update timer's pause word, changed at the update step's start); the
@@ -160,6 +161,10 @@ private:
     void AttachTutorials(Engine::MyEngine& engine);
     // The new level's own strip, over the board it explains.
     void StartLevelTutorial();
+    // The strip that explains the level: its kind and whether only its goals count.
+    std::wstring LevelTutorialName(const BaseLevel& level) const;
+    // "SHOW_GAME_TUTORIAL": the board and its strip again; nothing without a running level.
+    void ShowLevelTutorial();
     // The developers' test screens' widgets, when their windows are there.
     void ConnectWidgets(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls.

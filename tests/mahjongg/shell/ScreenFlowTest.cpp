@@ -84,7 +84,7 @@ void CheckTheFirstScreen(MyEngine&)
         EXPECT_EQ(menus.GetActiveMenuName(), row.screen);
     }
     // Without a level the level's events do nothing.
-    for (const wchar_t* event : {L"MIX", L"TIPP", L"UNDO", L"REDO"})
+    for (const wchar_t* event : {L"SHOW_GAME_TUTORIAL", L"MIX", L"TIPP", L"UNDO", L"REDO"})
         menus.ThrowEvent(event);
     EXPECT_EQ(menus.GetActiveMenuName(), L"HAUPTMENU");
 }
