@@ -392,6 +392,13 @@ int MahjonggGame::onMenuEvent(const std::wstring& event)
         }
         return 0;
     }
+    if (event == L"USE_RESOLUTION" || event == L"RESET_RESOLUTION") {
+        Engine::Display* display = Engine::MyEngine::Instance().GetDisplay();
+        // Only a trial ends here: without one, rejecting would bring back an older mode.
+        if (display && display->IsConfirmRunning())
+            display->ConfirmMode(event == L"USE_RESOLUTION");
+        return 0;
+    }
     if (event == L"RESET_TUTORIALS") {
         if (m_tutorialManager)
             m_tutorialManager->ResetTutorials();

@@ -102,8 +102,9 @@ public:
     // The named events of the menu files: the start screen's end picks the first screen by the
     // players, "DELETE_ACTIVE_PROFIL" deletes the active player and refills the profile panel,
     // "SHOW_GAME_TUTORIAL" the board with its strip again, "MIX", "TIPP", "UNDO" and "REDO" work
-    // the running level with their sounds, "EXIT" ends the game, "RESET_TUTORIALS" shows every
-    // strip again. Others are ignored. Returns 0.
+    // the running level with their sounds, "USE_RESOLUTION" keeps and "RESET_RESOLUTION"
+    // rejects a display mode on trial, "EXIT" ends the game, "RESET_TUTORIALS" shows every strip
+    // again. Others are ignored. Returns 0.
     int onMenuEvent(const std::wstring& event);
     // Without the focus the screen dims through "FOCUS_DUNKEL" and game time stands still
     // (bit 0 of the update timer's pause word, changed at the update step's start); the

@@ -9,8 +9,10 @@
 #include "EngineProcess.h"
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Timer.h"
+#include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "mahjongg/menus/MenuManager.h"
@@ -94,6 +96,46 @@ TEST(ScreenFlow, TheStartScreensEndLeadsToTheScreenThePlayersCallFor)
     TestSupport::TempFolder folder;
     WriteContent(folder);
     EngineProcess::OnStartedEngine(folder, CheckTheFirstScreen);
+}
+
+// A display mode on trial is kept or rejected by the confirmation screen's events; without a
+// trial they change nothing.
+void CheckTheTrial(MyEngine& engine)
+{
+    Mahjongg::MahjonggGame game(false);
+    ASSERT_NE(game.GetMenuManager(), nullptr);
+    Menues::MenuManager& menus = *game.GetMenuManager();
+    Engine::Display& display = *engine.GetDisplay();
+    const Engine::DisplayModeFullscreen first = display.GetCurrentMode();
+    Engine::DisplayModeFullscreen trial = first;
+    trial.fullscreen = false;
+    trial.SetWindowSize(first.windowWidth / 2, first.windowHeight / 2);
+    const struct {
+        const wchar_t* event;
+        bool kept;
+    } cases[] = {{L"RESET_RESOLUTION", false}, {L"USE_RESOLUTION", true}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(Engine::ToNarrowString(row.event, 65001));
+        // The trial's mode is the one before: rejecting without a trial would bring it back.
+        display.SetMode(trial, false, false);
+        display.SetMode(first, false, false);
+        menus.ThrowEvent(row.event);
+        EXPECT_EQ(display.GetCurrentMode().windowWidth, first.windowWidth) << "no trial, no change";
+        display.SetMode(trial, true, false);
+        ASSERT_TRUE(display.IsConfirmRunning());
+        const std::int32_t tried = display.GetCurrentMode().windowWidth;
+        ASSERT_NE(tried, first.windowWidth);
+        menus.ThrowEvent(row.event);
+        EXPECT_FALSE(display.IsConfirmRunning());
+        EXPECT_EQ(display.GetCurrentMode().windowWidth, row.kept ? tried : first.windowWidth);
+    }
+}
+
+TEST(ScreenFlow, TheConfirmationKeepsOrRejectsTheModeOnTrial)
+{
+    TestSupport::TempFolder folder;
+    WriteContent(folder);
+    EngineProcess::OnStartedEngine(folder, CheckTheTrial);
 }
 
 class CheckCounter : public SigSlot::has_slots {
