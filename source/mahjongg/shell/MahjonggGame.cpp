@@ -6,8 +6,13 @@
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/TagComponentShared.h"
 #include "engine/engine/foundation/TimerSlot.h"
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/gui/AnimGoalRequest.h"
+#include "engine/engine/gui/GUIPanel.h"
 #include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/InputControllerManager.h"
 #include "engine/engine/rendering/Display.h"
@@ -25,11 +30,13 @@
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/sound/ISound.h"
 #include "engine/engine/text/FontManager.h"
+#include "engine/engine/text/LanguageText.h"
 #include "engine/engine/text/TextManager.h"
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
+#include "mahjongg/shell/NewProfil.h"
 #include "mahjongg/shell/WidgetsScreen.h"
 #include "mahjongg/tutorials/TutorialManager.h"
 #include "misc/TutorialStartParams.h"
@@ -52,6 +59,20 @@ constinit Engine::LogSource s_log(L"MahjonggGame", L"GAME");
 constexpr std::uint32_t kNeverIdleSlot = 30;
 constexpr int kSharedMatrixTextureSize = 64;
 constexpr std::int32_t kMaxProfiles = 5;
+// The update timer's pause bit of a window without the focus.
+constexpr std::int32_t kFocusPause = 1;
+// Screen changes at the menus' default speed.
+constexpr double kDefaultScreenSpeed = -1.0;
+
+using ProfilTag = Engine::TagComponentShared<Misc::BaseProfil>;
+using ButtonTag = Engine::TagComponentShared<Engine::GUIWindow>;
+
+// Button looks change over one second, dropping the requests that wait.
+void BlendTo(Engine::GUIWindow& window, const std::wstring& goal)
+{
+    Engine::AnimGoalRequest request(goal, 1.0f, 0.0f, Engine::DelayDelType::DEL_ALL, false);
+    window.BlendToAnimGoal(request);
+}
 
 // The developer keys the game reads from the command line.
 struct DeveloperKeys {
@@ -163,11 +184,15 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     m_optionsLoaded = true;
     // Written compressed; a plain file from before still reads.
     m_profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfiles, L"profile.prf", true);
+    m_profilManager->ActiveProfilChanged.connect(this, &MahjonggGame::onActiveProfilChanged, SigSlot::kDefaultPriority);
+    onActiveProfilChanged(m_profilManager->GetActiveProfil(), nullptr);
     MakeOptionValues();
     LoadLevelCategories();
     LoadCatalogs();
     AttachTutorials(engine);
     splash.SetProgress(1.0f, true);
+    engine.SignalFocusChanged.connect(this, &MahjonggGame::onFocusChanged, SigSlot::kDefaultPriority);
+    onFocusChanged(engine.HasFocus());
 }
 
 void MahjonggGame::LoadTutorials(Engine::MyEngine& engine)
@@ -199,8 +224,7 @@ void MahjonggGame::StartLevelTutorial()
         return;
     BaseLevel& level = *m_levelStarter->GetLevel();
     Misc::TutorialStartParams params;
-    params.NAME = L"TUT_" + LevelType::ToString(m_startKind) +
-                  (level.GetDescription().checkGoalsOnly ? L"_GOALS" : L"_NO_GOALS");
+    params.NAME = LevelTutorialName(level);
     params.PRIORITY = -1;
     params.OVERRIDE_CAN_SHOW = true;
     const int started = m_tutorialManager->StartTutorial(params);
@@ -209,6 +233,30 @@ void MahjonggGame::StartLevelTutorial()
         bool extraStep = false;
         level.SkipAnimations(extraStep);
     }
+}
+
+std::wstring MahjonggGame::LevelTutorialName(const BaseLevel& level) const
+{
+    return L"TUT_" + LevelType::ToString(m_startKind) +
+           (level.GetDescription().checkGoalsOnly ? L"_GOALS" : L"_NO_GOALS");
+}
+
+void MahjonggGame::ShowLevelTutorial()
+{
+    const BaseLevel* level = GetRunningLevel();
+    if (!level)
+        return;
+    ShowScreen(L"INGAME");
+    if (!m_tutorialManager)
+        return;
+    // Asked for: shown again, over any strip on screen, whatever the player's setting.
+    Misc::TutorialStartParams params;
+    params.NAME = LevelTutorialName(*level);
+    params.PRIORITY = 0;
+    params.PAUSE_ACTUAL_TUTORIAL = true;
+    params.OVERRIDE_SHOWN = true;
+    params.OVERRIDE_CAN_SHOW = true;
+    m_tutorialManager->StartTutorial(params);
 }
 
 void MahjonggGame::LoadLevelCategories()
@@ -277,6 +325,7 @@ void MahjonggGame::LoadMenus(Engine::MyEngine& engine)
     // Before the files: the first screen a file activates is a change like any other.
     m_menuManager->SignalMenuChanged.connect(this, &MahjonggGame::onMenuChanged, SigSlot::kDefaultPriority);
     m_menuManager->SignalMenuEvent.connect(this, &MahjonggGame::onMenuEvent, SigSlot::kDefaultPriority);
+    m_menuManager->SignalActionStartRequest.connect(this, &MahjonggGame::onMenuActionStart, SigSlot::kDefaultPriority);
     m_menuManager->LoadFiles(L"menu*.mnu", Engine::FileSortFlags::DEFAULT);
     m_musicManager->SetMenuManager(m_menuManager);
 }
@@ -292,6 +341,14 @@ int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
 {
     if (now == L"INGAME" && !m_levelStarter)
         m_levelRequested = true;
+    // The menu files show their first screen before the players are read.
+    if (!m_profilManager)
+        return 0;
+    if (now == L"PROFIL")
+        FillProfilePanel();
+    else if (now == L"PROFILANLEGEN")
+        // Refused, with a warning, while one is being set up already: that one stays.
+        m_profilManager->SetTemporaryProfil(std::make_shared<Misc::BaseProfil>(NewProfil::kTemporaryName));
     return 0;
 }
 
@@ -301,9 +358,229 @@ int MahjonggGame::onMenuEvent(const std::wstring& event)
         Engine::MyEngine::Instance().Stop(0);
         return 0;
     }
+    if (event == L"START_MENU_END" && m_profilManager) {
+        if (m_profilManager->GetActiveProfil())
+            ShowScreen(L"HAUPTMENU");
+        else
+            ShowScreen(m_profilManager->GetProfilesSorted().empty() ? L"PROFILANLEGEN" : L"PROFIL");
+        return 0;
+    }
+    if (event == L"DELETE_ACTIVE_PROFIL" && m_profilManager) {
+        m_profilManager->DeleteProfil(m_profilManager->GetActiveProfil());
+        FillProfilePanel();
+        return 0;
+    }
+    if (event == L"SHOW_GAME_TUTORIAL") {
+        ShowLevelTutorial();
+        return 0;
+    }
+    if (event == L"MIX" || event == L"TIPP" || event == L"UNDO" || event == L"REDO") {
+        BaseLevel* level = GetRunningLevel();
+        if (!level)
+            return 0;
+        if (event == L"MIX") {
+            float timeScale = 1.0f;
+            bool flag = false;
+            level->Mix(timeScale, flag);
+            PlaySound(L"MIX");
+        } else if (event == L"TIPP") {
+            if (level->Tipp())
+                PlaySound(L"TIPP");
+        } else if (event == L"UNDO" ? level->Undo() : level->Redo()) {
+            // Redo sounds as undo does.
+            PlaySound(L"UNDO");
+        }
+        return 0;
+    }
+    if (event == L"USE_RESOLUTION" || event == L"RESET_RESOLUTION") {
+        Engine::Display* display = Engine::MyEngine::Instance().GetDisplay();
+        // Only a trial ends here: without one, rejecting would bring back an older mode.
+        if (display && display->IsConfirmRunning())
+            display->ConfirmMode(event == L"USE_RESOLUTION");
+        return 0;
+    }
+    if (event == L"RESET_TUTORIALS") {
+        if (m_tutorialManager)
+            m_tutorialManager->ResetTutorials();
+        return 0;
+    }
     if (s_log.IsEnabled(Engine::LogSeverity::DBG, Engine::LogLevel::L0))
         Engine::Log(s_log, Engine::LogSeverity::DBG, Engine::LogLevel::L0).Get()
             << "Mahjongg::MahjonggGame::onMenuEvent" << " " << event;
+    return 0;
+}
+
+BaseLevel* MahjonggGame::GetRunningLevel() const
+{
+    return m_levelStarter ? m_levelStarter->GetLevel().get() : nullptr;
+}
+
+void MahjonggGame::PlaySound(const std::wstring& name)
+{
+    if (Engine::ISound* sound = Engine::MyEngine::Instance().GetSound())
+        sound->Play(name, 0.0f);
+}
+
+int MahjonggGame::onFocusChanged(const bool& hasFocus)
+{
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    {
+        const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
+        const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
+        if (const std::shared_ptr<Engine::GUIWindow> dim = engine.GetGUISystem()->FindWindow(L"FOCUS_DUNKEL"))
+            BlendTo(*dim, hasFocus ? L"ANI_HASFOCUS" : L"ANI_NOFOCUS");
+    }
+    // The update step reads the pause word throughout: it changes between two steps.
+    Engine::LoopChanges::Update().Post([&update = engine.GetUpdateTimer(), hasFocus] {
+        const std::int32_t paused = update.GetPaused();
+        update.SetPaused(hasFocus ? paused & ~kFocusPause : paused | kFocusPause);
+    });
+    return 0;
+}
+
+int MahjonggGame::onMenuActionStart(const std::wstring& action, bool& allow)
+{
+    if (!m_profilManager)
+        return 0;
+    if (action == L"TO_CREATE_NEW_PROFIL") {
+        allow = static_cast<std::int32_t>(m_profilManager->GetProfilesSorted().size()) < m_profilManager->GetMaxProfiles();
+        if (!allow)
+            ShowScreen(L"ERROR_NO_PROFILES_LEFT");
+    } else if (action == L"PROFIL_BACK_TO_MAINMENU") {
+        allow = m_profilManager->GetActiveProfil() != nullptr;
+        if (!allow)
+            ShowScreen(L"ERROR_CHOOSE_PROFILE");
+    } else if (action == L"CREATE_NEW_PROFIL_CANCELED") {
+        m_profilManager->RemoveTemporaryProfil();
+    } else if (action == L"CREATE_NEW_PROFIL") {
+        if (!CreateNewProfil()) {
+            allow = false;
+            ShowScreen(L"ERROR_PROFIL_EXISTS");
+        }
+    }
+    return 0;
+}
+
+bool MahjonggGame::CreateNewProfil()
+{
+    Engine::GUISystem& gui = *Engine::MyEngine::Instance().GetGUISystem();
+    const std::shared_ptr<Engine::GUIWindow> entry = gui.FindWindow(L"NP_NAMENSEINGABE");
+    if (!entry)
+        return true;
+    const Engine::GUIText& text = entry->GetText();
+    const std::shared_ptr<Engine::LanguageText> pattern =
+        Engine::MyEngine::Instance().GetTextManager()->GetText(L"PLAYERNAME");
+    const std::wstring name = NewProfil::ChooseName(*m_profilManager, text.GetText(), text.DetectTextSource() == 0,
+                                                    [&pattern](std::int32_t n) { return pattern->Format(n); });
+    if (!NewProfil::Store(*m_profilManager, name))
+        return false;
+    onActiveProfilChanged(m_profilManager->GetActiveProfil(), nullptr);
+    return true;
+}
+
+void MahjonggGame::ShowScreen(const std::wstring& name)
+{
+    if (m_menuManager)
+        m_menuManager->SetActiveMenu(name, kDefaultScreenSpeed);
+}
+
+int MahjonggGame::onActiveProfilChanged(std::shared_ptr<Misc::BaseProfil> now, std::shared_ptr<Misc::BaseProfil>)
+{
+    // The profile's own name display, which also follows a rename.
+    if (now)
+        now->ShowName();
+    return 0;
+}
+
+void MahjonggGame::FillProfilePanel()
+{
+    Engine::GUISystem& gui = *Engine::MyEngine::Instance().GetGUISystem();
+    const std::shared_ptr<Engine::GUIWindow> panel = gui.FindWindow(L"PROFILE_PANEL");
+    const std::shared_ptr<Engine::GUIWindow> prefab = gui.GetPrefab(L"PROFIL_BUTTON_PREFAB");
+    if (!panel || !prefab || !m_profilManager)
+        return;
+    ReleaseProfileButtons();
+    // A panel keeps its content window and sliders; the entries go.
+    panel->RemoveAllSubWindows(true);
+    panel->SetDirty(true, true, true, true);
+    for (const auto& profil : m_profilManager->GetProfilesSorted()) {
+        const std::shared_ptr<Engine::GUIWindow> button = Engine::GUIWindow::CloneShared(prefab, true);
+        if (!button)
+            continue;
+        button->GetText().SetText(profil->GetName(), false);
+        if (ProfilTag* tag = button->HasComponent<ProfilTag>() ? button->GetComponent<ProfilTag>() : nullptr)
+            tag->SetTag(profil);
+        else
+            button->AddComponent(std::make_unique<ProfilTag>(*button, profil));
+        if (ButtonTag* tag = profil->HasComponent<ButtonTag>() ? profil->GetComponent<ButtonTag>() : nullptr)
+            tag->SetTag(button);
+        else
+            profil->AddComponent(std::make_unique<ButtonTag>(*profil, button));
+        button->sigClick.connect(this, &MahjonggGame::onProfileButtonClicked, SigSlot::kDefaultPriority);
+        panel->AddSubWindow(button);
+        m_profileButtons.push_back(button);
+    }
+    panel->SetDirty(true, true, true, true);
+    HighlightActiveProfile();
+}
+
+void MahjonggGame::ReleaseProfileButtons()
+{
+    for (const auto& weak : m_profileButtons) {
+        if (const std::shared_ptr<Engine::GUIWindow> button = weak.lock()) {
+            button->sigClick.disconnect(this);
+            if (ProfilTag* tag = button->HasComponent<ProfilTag>() ? button->GetComponent<ProfilTag>() : nullptr)
+                tag->SetTag(nullptr);
+        }
+    }
+    m_profileButtons.clear();
+}
+
+void MahjonggGame::HighlightActiveProfile()
+{
+    if (!m_profilManager)
+        return;
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    const Engine::FontManager& fonts = *engine.GetFontManager();
+    const std::shared_ptr<Engine::FontStyle> otherNormal = fonts.GetFontStyle(L"PROFIL_I_NORMAL");
+    const std::shared_ptr<Engine::FontStyle> otherMark = fonts.GetFontStyle(L"PROFIL_I_MARK");
+    const std::shared_ptr<Engine::FontStyle> activeNormal = fonts.GetFontStyle(L"PROFIL_A_NORMAL");
+    const std::shared_ptr<Engine::FontStyle> activeMark = fonts.GetFontStyle(L"PROFIL_A_MARK");
+    const std::shared_ptr<Engine::IFont> otherFont = fonts.GetFont(L"PROFIL_I").lock();
+    const std::shared_ptr<Engine::IFont> activeFont = fonts.GetFont(L"PROFIL_A").lock();
+    const auto panel = std::dynamic_pointer_cast<Engine::GUIPanel>(engine.GetGUISystem()->FindWindow(L"PROFILE_PANEL"));
+    const std::shared_ptr<Misc::BaseProfil> active = m_profilManager->GetActiveProfil();
+    for (const auto& profil : m_profilManager->GetProfilesSorted()) {
+        const ButtonTag* tag = profil->HasComponent<ButtonTag>() ? profil->GetComponent<ButtonTag>() : nullptr;
+        const std::shared_ptr<Engine::GUIWindow> button = tag ? tag->GetTag() : nullptr;
+        if (!button)
+            continue;
+        Engine::GUIText& text = button->GetText();
+        const bool isActive = profil == active;
+        text.SetFontStyleNormal(*(isActive ? activeNormal : otherNormal));
+        text.SetFontStyleMark(*(isActive ? activeMark : otherMark));
+        text.SetFont(isActive ? activeFont : otherFont);
+        BlendTo(*button, isActive ? L"ANI_MARK" : L"ANI_NORMAL");
+        if (isActive && panel)
+            panel->ScrollToWindow(button);
+    }
+}
+
+int MahjonggGame::onProfileButtonClicked(Engine::GUIWindow* button, const Engine::CursorAction::Enumeration&)
+{
+    if (!button || !m_profilManager)
+        return 0;
+    try {
+        const ProfilTag* tag = button->GetComponent<ProfilTag>();
+        // A button of an earlier fill has let go of its player.
+        const std::shared_ptr<Misc::BaseProfil> profil = tag ? tag->GetTag() : nullptr;
+        if (!profil)
+            return 0;
+        m_profilManager->SetActiveProfil(profil);
+        HighlightActiveProfile();
+    } catch (const Engine::error&) {
+        // A button without its player: the panel stays as it was.
+    }
     return 0;
 }
 
@@ -359,6 +636,7 @@ MahjonggGame::~MahjonggGame()
     m_tutorialManager.reset();
     // The options hold the profile manager; without them the reset below is its last.
     DestroyOptionValues();
+    ReleaseProfileButtons();
     // Writes the profile file.
     m_profilManager.reset();
     m_musicManager.reset();

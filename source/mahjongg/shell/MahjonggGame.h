@@ -4,12 +4,15 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/input/CursorAction.h"
 #include "engine/engine/resources/PlayerFile.h"
 #include "mahjongg/tiles/LevelType.h"
 
 namespace Engine {
+class GUIWindow;
 class IRenderer;
 namespace XML {
 class Node;
@@ -47,6 +50,7 @@ class TutorialManager;
 namespace Mahjongg {
 
 class BackgroundManager;
+class BaseLevel;
 class LevelStarter;
 class MahjonggLevelCategories;
 class MahjonggPropertys;
@@ -95,8 +99,32 @@ public:
     int onUpdate(Engine::Timer& timer);
     // The first entry into the board screen "INGAME" starts the first level at the next update.
     int onMenuChanged(const std::wstring& now, const std::wstring& old);
-    // "EXIT" ends the game; the other events wait for the screens that answer them.
+    // The named events of the menu files: the start screen's end picks the first screen by the
+    // players, "DELETE_ACTIVE_PROFIL" deletes the active player and refills the profile panel,
+    // "SHOW_GAME_TUTORIAL" the board with its strip again, "MIX", "TIPP", "UNDO" and "REDO" work
+    // the running level with their sounds, "USE_RESOLUTION" keeps and "RESET_RESOLUTION"
+    // rejects a display mode on trial, "EXIT" ends the game, "RESET_TUTORIALS" shows every strip
+    // again. Others are ignored. Returns 0.
     int onMenuEvent(const std::wstring& event);
+    // Without the focus the screen dims through "FOCUS_DUNKEL" and game time stands still
+    // (bit 0 of the update timer's pause word, changed at the update step's start); the
+    // real-time slots run on. Returns 0.
+    int onFocusChanged(const bool& hasFocus);
+    // Before a menu action starts: the profile screens' guards and the new player's creation.
+    // allow arrives true; a refused action shows the screen that says why. Returns 0.
+    int onMenuActionStart(const std::wstring& action, bool& allow);
+
+    // The active player's name into "$(PLAYER_NAME)"; an empty profile leaves it. Returns 0.
+    int onActiveProfilChanged(std::shared_ptr<Misc::BaseProfil> now, std::shared_ptr<Misc::BaseProfil> old);
+    // One button per player, cloned from "PROFIL_BUTTON_PREFAB" into "PROFILE_PANEL", in the
+    // players' order; nothing without the panel or the prefab.
+    void FillProfilePanel();
+    // The active player's button in the "PROFIL_A" look, scrolled into view; the others in the
+    // "PROFIL_I" look.
+    void HighlightActiveProfile();
+    // The clicked button's player becomes the active one; a button without its player is
+    // ignored. Returns 0.
+    int onProfileButtonClicked(Engine::GUIWindow* button, const Engine::CursorAction::Enumeration& action);
     // The "SUSPEND" slot of the update timer, on real time: refreshes the shared tick count and
     // asks every auto-suspending texture to check its idle time, unless the process lagged by a
     // second or more. Suspending frees device textures, so with the loops on workers the check
@@ -117,6 +145,8 @@ public:
     // The catalogs; empty until the game has loaded them.
     const std::shared_ptr<BackgroundManager>& GetBackgrounds() const { return m_backgrounds; }
     const std::shared_ptr<StonesManager>& GetStones() const { return m_stones; }
+    // The screens; none without menu files.
+    const std::shared_ptr<Menues::MenuManager>& GetMenuManager() const { return m_menuManager; }
 
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.
@@ -132,6 +162,10 @@ private:
     void AttachTutorials(Engine::MyEngine& engine);
     // The new level's own strip, over the board it explains.
     void StartLevelTutorial();
+    // The strip that explains the level: its kind and whether only its goals count.
+    std::wstring LevelTutorialName(const BaseLevel& level) const;
+    // "SHOW_GAME_TUTORIAL": the board and its strip again; nothing without a running level.
+    void ShowLevelTutorial();
     // The developers' test screens' widgets, when their windows are there.
     void ConnectWidgets(Engine::MyEngine& engine);
     // Every "input*.put" into the input controls.
@@ -168,6 +202,17 @@ private:
     // The player's options as "propertys.cfg" in the save folder; the options' texture manager
     // goes back to the renderer. A failed save is logged.
     void SaveGameOptions();
+    // "CREATE_NEW_PROFIL": the temporary player stored under the typed or a default name; false
+    // when that name is taken.
+    bool CreateNewProfil();
+    // The buttons let go of their players, so a player and its button do not keep each other.
+    void ReleaseProfileButtons();
+    // The running level, when its tiles may be worked: none before a level was built.
+    BaseLevel* GetRunningLevel() const;
+    // A sound by name, at once; what it returns is not kept.
+    static void PlaySound(const std::wstring& name);
+    // A screen change at the menus' default speed, when there are menus.
+    void ShowScreen(const std::wstring& name);
 
     // Selects the show-playable option's variant: unlimited and on by default when set.
     bool m_showPlayable;
@@ -212,6 +257,8 @@ private:
     std::shared_ptr<Misc::MusicManager> m_musicManager;
     // The tutorials: strips, their queue and the players' shown strips; none without menus.
     std::shared_ptr<Tutorial::TutorialManager> m_tutorialManager;
+    // The profile panel's buttons of the last fill.
+    std::vector<std::weak_ptr<Engine::GUIWindow>> m_profileButtons;
     // The test screens' wiring; none when they are not loaded.
     std::unique_ptr<WidgetsScreen> m_widgetsScreen;
 };

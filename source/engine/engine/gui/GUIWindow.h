@@ -12,6 +12,7 @@
 #include "engine/engine/foundation/Cml.h"
 #include "engine/engine/foundation/NamedObject.h"
 #include "engine/engine/foundation/POLYGON.h"
+#include "engine/engine/foundation/ReadableTypeName.h"
 #include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
@@ -546,6 +547,12 @@ private:
     std::optional<double> m_lastMarkFactor;
     mutable std::atomic<bool> m_goalCycleReported{false};
     mutable std::atomic<std::uint8_t> m_tooDeepReported{0};
+};
+
+// Named in the messages of components that carry a window.
+template <>
+struct ReadableTypeName<GUIWindow> {
+    static std::wstring Get() { return L"class Engine::GUIWindow"; }
 };
 
 } // namespace Engine

@@ -1,0 +1,320 @@
+// The game's profile screens over stub screens of a test menu file: the panel of player buttons,
+// the guards of the screens that make a player or leave the choice, and the new player's name.
+// The engine lives once per process, so the checks run in a child process.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineProcess.h"
+#include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/TagComponentShared.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/text/LanguageText.h"
+#include "engine/engine/text/TextManager.h"
+#include "mahjongg/menus/MenuManager.h"
+#include "mahjongg/shell/MahjonggGame.h"
+#include "misc/BaseProfil.h"
+#include "misc/ProfilManager.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using Engine::MyEngine;
+using Manager = Misc::ProfilManager<Misc::BaseProfil>;
+using Names = std::vector<std::wstring>;
+
+constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="HAUPTMENU">
+	<GUI_FILE FILE_NAME="profiles.gui"/>
+	<MENU NAME="HAUPTMENU"/>
+	<MENU NAME="PROFIL"/>
+	<MENU NAME="PROFILANLEGEN"/>
+	<MENU NAME="ERROR_NO_PROFILES_LEFT"/>
+	<MENU NAME="ERROR_CHOOSE_PROFILE"/>
+	<MENU NAME="ERROR_PROFIL_EXISTS"/>
+</MENUS>)";
+
+constexpr const char* kWindows = R"(<GUI>
+	<PREFAB>
+		<WINDOW NAME="PROFIL_BUTTON_PREFAB">
+			<WINDOW_PARAMS>
+				<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0" T="0" R="1" B="0.4"/></SHAPE_GOAL></SHAPE_GOALS>
+				<OPTION_GOALS><OPTION_GOAL NAME="BUTTON" INPUT_FOCUS_FLAGS="NORMAL" DRAW_TEXT="1"/></OPTION_GOALS>
+				<ANIM_GOALS>
+					<ANIM_GOAL NAME="ANI_NORMAL" SHAPE="PLACE" OPTIONS="BUTTON"/>
+					<ANIM_GOAL NAME="ANI_MARK" SHAPE="PLACE" OPTIONS="BUTTON"/>
+				</ANIM_GOALS>
+			</WINDOW_PARAMS>
+		</WINDOW>
+	</PREFAB>
+	<WINDOW NAME="PROFILE_PANEL" TYPE="PANEL">
+		<WINDOW_PARAMS>
+			<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0.1" T="0.1" R="0.5" B="0.5"/></SHAPE_GOAL></SHAPE_GOALS>
+			<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
+		</WINDOW_PARAMS>
+		<WINDOW NAME="PROFILE_PANEL_CONTENT">
+			<WINDOW_PARAMS>
+				<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0" T="0" R="1" B="1"/></SHAPE_GOAL></SHAPE_GOALS>
+				<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
+			</WINDOW_PARAMS>
+		</WINDOW>
+		<PANEL_PARAMS><PANEL PANEL="PROFILE_PANEL_CONTENT"/></PANEL_PARAMS>
+	</WINDOW>
+	<WINDOW NAME="NP_NAMENSEINGABE">
+		<WINDOW_PARAMS>
+			<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0.1" T="0.6" R="0.5" B="0.7"/></SHAPE_GOAL></SHAPE_GOALS>
+			<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
+			<TEXT_PARAM TEXT=""/>
+		</WINDOW_PARAMS>
+	</WINDOW>
+</GUI>)";
+
+constexpr const char* kTexts = R"(<TEXTE>
+	<TEXT NAME="PLAYERNAME" LANG="ENG">"|Player {}|"</TEXT>
+	<TEXT NAME="GREETING" LANG="ENG">"|Hello, $(PLAYER_NAME)!|"</TEXT>
+</TEXTE>)";
+
+void WriteContent(const TestSupport::TempFolder& folder)
+{
+    folder.Write("menu.mnu", kMenus);
+    folder.Write("profiles.gui", kWindows);
+    folder.Write("texte.lng", kTexts);
+}
+
+std::wstring NameOf(const std::shared_ptr<Misc::BaseProfil>& profil)
+{
+    return profil ? profil->GetName() : std::wstring();
+}
+
+Names StoredNames(const Manager& profiles)
+{
+    Names names;
+    for (const auto& profil : profiles.GetProfilesSorted())
+        names.push_back(profil->GetName());
+    return names;
+}
+
+// The stored players anew, the named one active, no player being set up.
+void SetPlayers(Manager& profiles, const Names& names, const std::wstring& active)
+{
+    profiles.RemoveTemporaryProfil();
+    profiles.SetActiveProfil(nullptr);
+    for (const auto& profil : profiles.GetProfilesSorted())
+        profiles.DeleteProfil(profil);
+    for (const auto& name : names)
+        profiles.AddProfil(name == active, std::make_shared<Misc::BaseProfil>(name));
+}
+
+std::wstring Greeting()
+{
+    return MyEngine::Instance().GetTextManager()->ReplaceVariables(L"$(GREETING)");
+}
+
+// What the player does: enter a screen, type into the name entry, start an action, throw an
+// event.
+struct Step {
+    enum Kind { SCREEN, TYPE, ACTION, EVENT } kind;
+    std::wstring text;
+};
+
+// Runs the steps; the answer of the last action.
+bool RunSteps(Menues::MenuManager& menus, const std::vector<Step>& steps)
+{
+    bool allow = true;
+    for (const Step& step : steps) {
+        switch (step.kind) {
+        case Step::SCREEN:
+            menus.SetActiveMenu(step.text, 0.0);
+            break;
+        case Step::TYPE:
+            menus.GetGUISystem()->FindWindow(L"NP_NAMENSEINGABE")->GetText().SetText(step.text, false);
+            break;
+        case Step::ACTION:
+            allow = true;
+            menus.SignalActionStartRequest.emit(step.text, allow);
+            break;
+        case Step::EVENT:
+            menus.ThrowEvent(step.text);
+            break;
+        }
+    }
+    return allow;
+}
+
+void CheckProfileFlows(MyEngine&)
+{
+    Mahjongg::MahjonggGame game(false);
+    ASSERT_NE(game.GetMenuManager(), nullptr);
+    Menues::MenuManager& menus = *game.GetMenuManager();
+    Manager& profiles = *game.GetProfilManager();
+    const Names five{L"A", L"B", L"C", L"D", L"E"};
+    const Names four{L"A", L"B", L"C", L"D"};
+    const Names three{L"Anna", L"Player 4", L"Bert"};
+    const struct {
+        const char* what;
+        Names stored;
+        std::wstring active;
+        std::vector<Step> steps;
+        bool allow;
+        std::wstring screen;
+        std::wstring nowActive;
+        Names nowStored;
+    } cases[] = {
+        {"five players leave no room for another",
+         five, L"A", {{Step::SCREEN, L"PROFIL"}, {Step::ACTION, L"TO_CREATE_NEW_PROFIL"}},
+         false, L"ERROR_NO_PROFILES_LEFT", L"A", five},
+        {"four players leave room for a fifth",
+         four, L"A", {{Step::SCREEN, L"PROFIL"}, {Step::ACTION, L"TO_CREATE_NEW_PROFIL"}},
+         true, L"PROFIL", L"A", four},
+        {"an empty name takes the first free default, the first try being one past the count",
+         three, L"Anna", {{Step::SCREEN, L"PROFILANLEGEN"}, {Step::TYPE, L""}, {Step::ACTION, L"CREATE_NEW_PROFIL"}},
+         true, L"PROFILANLEGEN", L"Player 5", {L"Anna", L"Player 4", L"Bert", L"Player 5"}},
+        {"a typed name is stored and shown",
+         three, L"Anna", {{Step::SCREEN, L"PROFILANLEGEN"}, {Step::TYPE, L"Cleo"}, {Step::ACTION, L"CREATE_NEW_PROFIL"}},
+         true, L"PROFILANLEGEN", L"Cleo", {L"Anna", L"Player 4", L"Bert", L"Cleo"}},
+        {"a taken name is refused and the player stays being set up",
+         three, L"Anna", {{Step::SCREEN, L"PROFILANLEGEN"}, {Step::TYPE, L"Bert"}, {Step::ACTION, L"CREATE_NEW_PROFIL"}},
+         false, L"ERROR_PROFIL_EXISTS", L"TEMPORARY", three},
+        {"cancelling brings back the player active before",
+         three, L"Bert", {{Step::SCREEN, L"PROFILANLEGEN"}, {Step::ACTION, L"CREATE_NEW_PROFIL_CANCELED"}},
+         true, L"PROFILANLEGEN", L"Bert", three},
+        {"cancelling with no player before leaves none",
+         three, L"", {{Step::SCREEN, L"PROFILANLEGEN"}, {Step::ACTION, L"CREATE_NEW_PROFIL_CANCELED"}},
+         true, L"PROFILANLEGEN", L"", three},
+        {"the very first player",
+         {}, L"", {{Step::SCREEN, L"PROFILANLEGEN"}, {Step::TYPE, L"Anna"}, {Step::ACTION, L"CREATE_NEW_PROFIL"}},
+         true, L"PROFILANLEGEN", L"Anna", {L"Anna"}},
+        {"deleting the active player leaves none, so the choice cannot be left",
+         three, L"Bert", {{Step::SCREEN, L"PROFIL"}, {Step::EVENT, L"DELETE_ACTIVE_PROFIL"}, {Step::ACTION, L"PROFIL_BACK_TO_MAINMENU"}},
+         false, L"ERROR_CHOOSE_PROFILE", L"", {L"Anna", L"Player 4"}},
+        {"with a player chosen the choice is left",
+         three, L"Bert", {{Step::SCREEN, L"PROFIL"}, {Step::ACTION, L"PROFIL_BACK_TO_MAINMENU"}},
+         true, L"PROFIL", L"Bert", three},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        menus.SetActiveMenu(L"HAUPTMENU", 0.0);
+        SetPlayers(profiles, row.stored, row.active);
+        EXPECT_EQ(RunSteps(menus, row.steps), row.allow);
+        EXPECT_EQ(menus.GetActiveMenuName(), row.screen);
+        EXPECT_EQ(NameOf(profiles.GetActiveProfil()), row.nowActive);
+        EXPECT_EQ(StoredNames(profiles), row.nowStored);
+        if (!row.nowActive.empty()) {
+            EXPECT_EQ(Greeting(), L"Hello, " + row.nowActive + L"!");
+        }
+    }
+}
+
+TEST(ProfileScreens, GuardTheScreensAndCreateTheNewPlayer)
+{
+    TestSupport::TempFolder folder;
+    WriteContent(folder);
+    EngineProcess::OnStartedEngine(folder, CheckProfileFlows);
+}
+
+// A default name that ignores its number: the tries end and the name is refused. A typed name
+// that the store cleans into a stored one is taken, though the typed text differs.
+void CheckNameMends(MyEngine& engine)
+{
+    Mahjongg::MahjonggGame game(false);
+    ASSERT_NE(game.GetMenuManager(), nullptr);
+    Menues::MenuManager& menus = *game.GetMenuManager();
+    Manager& profiles = *game.GetProfilManager();
+
+    engine.GetTextManager()->GetText(L"PLAYERNAME")->SetText(L"Player");
+    SetPlayers(profiles, {L"Player"}, L"Player");
+    EXPECT_FALSE(RunSteps(menus, {{Step::SCREEN, L"PROFILANLEGEN"}, {Step::TYPE, L""},
+                                  {Step::ACTION, L"CREATE_NEW_PROFIL"}}));
+    EXPECT_EQ(menus.GetActiveMenuName(), L"ERROR_PROFIL_EXISTS");
+    EXPECT_EQ(StoredNames(profiles), (Names{L"Player"}));
+
+    const std::wstring typed = L"Bo|\"b";
+    const std::wstring stored = Manager::CleanName(typed);
+    ASSERT_NE(typed, stored);
+    menus.SetActiveMenu(L"HAUPTMENU", 0.0);
+    SetPlayers(profiles, {stored}, stored);
+    EXPECT_FALSE(RunSteps(menus, {{Step::SCREEN, L"PROFILANLEGEN"}, {Step::TYPE, typed},
+                                  {Step::ACTION, L"CREATE_NEW_PROFIL"}}));
+    EXPECT_EQ(menus.GetActiveMenuName(), L"ERROR_PROFIL_EXISTS");
+    EXPECT_EQ(NameOf(profiles.GetActiveProfil()), L"TEMPORARY");
+    EXPECT_EQ(StoredNames(profiles), (Names{stored}));
+}
+
+TEST(ProfileScreens, RefuseANameNoTryFreesAndATypedNameCleanedIntoAStoredOne)
+{
+    TestSupport::TempFolder folder;
+    WriteContent(folder);
+    EngineProcess::OnStartedEngine(folder, CheckNameMends);
+}
+
+using ProfilTag = Engine::TagComponentShared<Misc::BaseProfil>;
+
+// The player each button of the panel stands for, in panel order, and the goal each blends to.
+struct PanelView {
+    Names players;
+    Names goals;
+    bool operator==(const PanelView&) const = default;
+};
+
+PanelView ViewPanel(Engine::GUISystem& gui)
+{
+    PanelView view;
+    for (const auto& button : gui.FindWindow(L"PROFILE_PANEL_CONTENT")->GetSubWindows()) {
+        const std::wstring text = button->GetText().GetText();
+        EXPECT_EQ(NameOf(button->GetComponent<ProfilTag>()->GetTag()), text);
+        view.players.push_back(text);
+        view.goals.push_back(button->GetActiveRequest().goal);
+    }
+    return view;
+}
+
+void PrintTo(const PanelView& view, std::ostream* out)
+{
+    for (std::size_t i = 0; i < view.players.size(); ++i)
+        *out << Engine::ToNarrowString(view.players[i], 65001) << ":" << Engine::ToNarrowString(view.goals[i], 65001) << " ";
+}
+
+void CheckThePanel(MyEngine& engine)
+{
+    Mahjongg::MahjonggGame game(false);
+    ASSERT_NE(game.GetMenuManager(), nullptr);
+    Menues::MenuManager& menus = *game.GetMenuManager();
+    Manager& profiles = *game.GetProfilManager();
+    Engine::GUISystem& gui = *engine.GetGUISystem();
+    SetPlayers(profiles, {L"Anna", L"Bert", L"Cleo"}, L"Bert");
+
+    menus.SetActiveMenu(L"PROFIL", 0.0);
+    EXPECT_EQ(ViewPanel(gui), (PanelView{{L"Anna", L"Bert", L"Cleo"}, {L"ANI_NORMAL", L"ANI_MARK", L"ANI_NORMAL"}}));
+
+    // A click on Cleo's button makes her the player, and her button the marked one.
+    const auto buttons = gui.FindWindow(L"PROFILE_PANEL_CONTENT")->GetSubWindows();
+    ASSERT_EQ(buttons.size(), 3u);
+    buttons[2]->sigClick.emit(buttons[2].get(), Engine::CursorAction::ACTION1);
+    EXPECT_EQ(NameOf(profiles.GetActiveProfil()), L"Cleo");
+    EXPECT_EQ(ViewPanel(gui), (PanelView{{L"Anna", L"Bert", L"Cleo"}, {L"ANI_NORMAL", L"ANI_NORMAL", L"ANI_MARK"}}));
+
+    // A window that stands for no player is ignored.
+    const auto stray = Engine::GUIWindow::CloneShared(gui.GetPrefab(L"PROFIL_BUTTON_PREFAB"), true);
+    game.onProfileButtonClicked(stray.get(), Engine::CursorAction::ACTION1);
+    EXPECT_EQ(NameOf(profiles.GetActiveProfil()), L"Cleo");
+
+    // Deleting the active player refills the panel without her; her old button lets her go.
+    const std::weak_ptr<Misc::BaseProfil> cleo = profiles.GetActiveProfil();
+    menus.ThrowEvent(L"DELETE_ACTIVE_PROFIL");
+    EXPECT_EQ(ViewPanel(gui), (PanelView{{L"Anna", L"Bert"}, {L"ANI_NORMAL", L"ANI_NORMAL"}}));
+    buttons[2]->sigClick.emit(buttons[2].get(), Engine::CursorAction::ACTION1);
+    EXPECT_EQ(profiles.GetActiveProfil(), nullptr);
+    EXPECT_TRUE(cleo.expired());
+}
+
+TEST(ProfileScreens, ThePanelHoldsAButtonPerPlayerAndMarksTheActiveOne)
+{
+    TestSupport::TempFolder folder;
+    WriteContent(folder);
+    EngineProcess::OnStartedEngine(folder, CheckThePanel);
+}
+
+} // namespace

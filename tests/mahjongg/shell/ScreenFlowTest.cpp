@@ -1,0 +1,197 @@
+// The game's answers to the menu files' events and to the window's focus, over stub screens of a
+// test menu file. The engine lives once per process, so the checks run in a child process.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineProcess.h"
+#include "engine/engine/foundation/LoopChanges.h"
+#include "engine/engine/foundation/Timer.h"
+#include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/rendering/IRenderer.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "mahjongg/menus/MenuManager.h"
+#include "mahjongg/shell/MahjonggGame.h"
+#include "misc/BaseProfil.h"
+#include "misc/ProfilManager.h"
+#include "platform/kernel/Clock.h"
+#include "support/TempFolder.h"
+
+namespace {
+namespace ScreenFlow {
+
+using Engine::MyEngine;
+using Manager = Misc::ProfilManager<Misc::BaseProfil>;
+
+constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="START">
+	<GUI_FILE FILE_NAME="dim.gui"/>
+	<MENU NAME="START"/>
+	<MENU NAME="HAUPTMENU"/>
+	<MENU NAME="PROFIL"/>
+	<MENU NAME="PROFILANLEGEN"/>
+</MENUS>)";
+
+constexpr const char* kWindows = R"(<GUI>
+	<WINDOW NAME="FOCUS_DUNKEL">
+		<WINDOW_PARAMS>
+			<SHAPE_GOALS><SHAPE_GOAL NAME="ALL"><RELATIV L="0" T="0" R="1" B="1"/></SHAPE_GOAL></SHAPE_GOALS>
+			<OPTION_GOALS>
+				<OPTION_GOAL NAME="CLEAR" ALPHA="0"/>
+				<OPTION_GOAL NAME="DARK" ALPHA="0.5"/>
+			</OPTION_GOALS>
+			<ANIM_GOALS>
+				<ANIM_GOAL NAME="ANI_HASFOCUS" SHAPE="ALL" OPTIONS="CLEAR"/>
+				<ANIM_GOAL NAME="ANI_NOFOCUS" SHAPE="ALL" OPTIONS="DARK"/>
+			</ANIM_GOALS>
+		</WINDOW_PARAMS>
+	</WINDOW>
+</GUI>)";
+
+void WriteContent(const TestSupport::TempFolder& folder)
+{
+    folder.Write("menu.mnu", kMenus);
+    folder.Write("dim.gui", kWindows);
+}
+
+void CheckTheFirstScreen(MyEngine&)
+{
+    Mahjongg::MahjonggGame game(false);
+    ASSERT_NE(game.GetMenuManager(), nullptr);
+    Menues::MenuManager& menus = *game.GetMenuManager();
+    Manager& profiles = *game.GetProfilManager();
+    const struct {
+        const char* what;
+        std::vector<std::wstring> stored;
+        std::wstring active;
+        std::wstring screen;
+    } cases[] = {
+        {"no player yet: a new one", {}, L"", L"PROFILANLEGEN"},
+        {"players but none chosen: the choice", {L"Anna", L"Bert"}, L"", L"PROFIL"},
+        {"a chosen player: the main menu", {L"Anna", L"Bert"}, L"Bert", L"HAUPTMENU"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        menus.SetActiveMenu(L"START", 0.0);
+        profiles.SetActiveProfil(nullptr);
+        for (const auto& profil : profiles.GetProfilesSorted())
+            profiles.DeleteProfil(profil);
+        for (const auto& name : row.stored)
+            profiles.AddProfil(name == row.active, std::make_shared<Misc::BaseProfil>(name));
+        menus.ThrowEvent(L"START_MENU_END");
+        EXPECT_EQ(menus.GetActiveMenuName(), row.screen);
+    }
+    // Without a level the level's events do nothing.
+    for (const wchar_t* event : {L"SHOW_GAME_TUTORIAL", L"MIX", L"TIPP", L"UNDO", L"REDO"})
+        menus.ThrowEvent(event);
+    EXPECT_EQ(menus.GetActiveMenuName(), L"HAUPTMENU");
+}
+
+TEST(ScreenFlow, TheStartScreensEndLeadsToTheScreenThePlayersCallFor)
+{
+    TestSupport::TempFolder folder;
+    WriteContent(folder);
+    EngineProcess::OnStartedEngine(folder, CheckTheFirstScreen);
+}
+
+// A display mode on trial is kept or rejected by the confirmation screen's events; without a
+// trial they change nothing.
+void CheckTheTrial(MyEngine& engine)
+{
+    Mahjongg::MahjonggGame game(false);
+    ASSERT_NE(game.GetMenuManager(), nullptr);
+    Menues::MenuManager& menus = *game.GetMenuManager();
+    Engine::Display& display = *engine.GetDisplay();
+    const Engine::DisplayModeFullscreen first = display.GetCurrentMode();
+    Engine::DisplayModeFullscreen trial = first;
+    trial.fullscreen = false;
+    trial.SetWindowSize(first.windowWidth / 2, first.windowHeight / 2);
+    const struct {
+        const wchar_t* event;
+        bool kept;
+    } cases[] = {{L"RESET_RESOLUTION", false}, {L"USE_RESOLUTION", true}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(Engine::ToNarrowString(row.event, 65001));
+        // The trial's mode is the one before: rejecting without a trial would bring it back.
+        display.SetMode(trial, false, false);
+        display.SetMode(first, false, false);
+        menus.ThrowEvent(row.event);
+        EXPECT_EQ(display.GetCurrentMode().windowWidth, first.windowWidth) << "no trial, no change";
+        display.SetMode(trial, true, false);
+        ASSERT_TRUE(display.IsConfirmRunning());
+        const std::int32_t tried = display.GetCurrentMode().windowWidth;
+        ASSERT_NE(tried, first.windowWidth);
+        menus.ThrowEvent(row.event);
+        EXPECT_FALSE(display.IsConfirmRunning());
+        EXPECT_EQ(display.GetCurrentMode().windowWidth, row.kept ? tried : first.windowWidth);
+    }
+}
+
+TEST(ScreenFlow, TheConfirmationKeepsOrRejectsTheModeOnTrial)
+{
+    TestSupport::TempFolder folder;
+    WriteContent(folder);
+    EngineProcess::OnStartedEngine(folder, CheckTheTrial);
+}
+
+class CheckCounter : public SigSlot::has_slots {
+public:
+    int onTextureCheck()
+    {
+        ++checks;
+        return 0;
+    }
+    int checks = 0;
+};
+
+// Without the focus the screen dims and game time stands still, changed at the update step's
+// start when the loops run on workers; the real-time texture check runs on.
+void CheckTheFocus(MyEngine& engine)
+{
+    Platform::FakeClock clock;
+    Mahjongg::MahjonggGame game(false);
+    Engine::Timer& update = engine.GetUpdateTimer();
+    const std::shared_ptr<Engine::GUIWindow> dim = engine.GetGUISystem()->FindWindow(L"FOCUS_DUNKEL");
+    ASSERT_NE(dim, nullptr);
+    EXPECT_EQ(dim->GetActiveRequest().goal, L"ANI_HASFOCUS");
+    EXPECT_EQ(update.GetPaused() & 1, 0);
+    CheckCounter counter;
+    engine.GetRenderer()->TextureCheckSignal.connect(&counter, &CheckCounter::onTextureCheck);
+    // Up to the slot's first check.
+    for (int step = 0; step < 10; ++step)
+        update.UpdateByStep(0.5, true);
+
+    const struct {
+        bool deferred;
+        bool focus;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << "deferred " << row.deferred << ", focus " << row.focus);
+        Engine::LoopChanges::SetDeferred(row.deferred);
+        engine.SignalFocusChanged.emit(row.focus);
+        EXPECT_EQ(dim->GetActiveRequest().goal, row.focus ? L"ANI_HASFOCUS" : L"ANI_NOFOCUS");
+        if (row.deferred) {
+            EXPECT_EQ(update.GetPaused() & 1, row.focus ? 1 : 0) << "the pause waits for the update step";
+            Engine::LoopChanges::Update().ApplyPending();
+        }
+        EXPECT_EQ(update.GetPaused() & 1, row.focus ? 0 : 1);
+        Engine::LoopChanges::SetDeferred(false);
+        const int before = counter.checks;
+        update.UpdateByStep(0.5, true);
+        EXPECT_GT(counter.checks, before) << "the real-time slot runs on";
+    }
+}
+
+TEST(ScreenFlow, WithoutTheFocusTheScreenDimsAndGameTimeStandsStill)
+{
+    TestSupport::TempFolder folder;
+    WriteContent(folder);
+    EngineProcess::OnStartedEngine(folder, CheckTheFocus);
+}
+
+} // namespace ScreenFlow
+} // namespace
