@@ -499,9 +499,10 @@ std::int32_t D3DSprite::SlotsFor(void* nativeEffect) const
     return std::clamp(slots, 1, m_mode != 0 ? kMaxTextureSlots : 1);
 }
 
-std::shared_ptr<Engine::Effect> D3DSprite::NarrowVariant(std::int32_t used) const
+std::shared_ptr<Engine::Effect> D3DSprite::NarrowVariant(const std::shared_ptr<Engine::Effect>& effect,
+                                                         std::int32_t used) const
 {
-    if (m_mode != 1 || m_effect != m_variants[1].lock() || used < 1 || used > 4)
+    if (!effect || effect != m_variants[1].lock() || used < 1 || used > 4)
         return {};
     std::shared_ptr<Engine::Effect> narrow = m_narrow[used == 1 ? 0 : used == 2 ? 1 : 2].lock();
     // Three textures take the four-slot variant. Content without the variants draws as before.
@@ -597,7 +598,8 @@ void D3DSprite::Flush()
             // The variant picks each pixel's texture by its slot, and a software rasteriser runs
             // every branch of that choice: a run of fewer textures draws with a variant of fewer
             // slots (the same pixels, one draw call all the same).
-            const std::shared_ptr<Engine::Effect> narrow = sprite.NarrowVariant(slots.used);
+            const std::shared_ptr<Engine::Effect> narrow =
+                sprite.m_mode == 1 ? sprite.NarrowVariant(sprite.m_effect, slots.used) : nullptr;
             if (narrow) {
                 auto* native = static_cast<Platform::GfxEffect*>(narrow->GetNativeEffect());
                 sprite.SetDrawParameters(*narrow, sprite.GetEffectiveSpriteParam());

@@ -115,9 +115,10 @@ private:
     bool InsideTarget(float x, float y) const;
     std::shared_ptr<Engine::Effect> VariantFor(std::int32_t mode);
     std::int32_t SlotsFor(void* nativeEffect) const;
-    // The variant of fewer slots a run of `used` textures draws with in the several-texture
-    // mode; null to draw with the current effect.
-    std::shared_ptr<Engine::Effect> NarrowVariant(std::int32_t used) const;
+    // The variant of fewer slots a run of `used` textures of the several-texture variant
+    // `effect` draws with; null to draw with `effect`.
+    std::shared_ptr<Engine::Effect> NarrowVariant(const std::shared_ptr<Engine::Effect>& effect,
+                                                  std::int32_t used) const;
     void SetDrawParameters(Engine::Effect& effect, const Engine::SpriteParam& params) const;
     // Walks the batch in runs; the sink gets each finished run (first entry, triangles, slots).
     void FormRuns(std::int32_t slots, bool ringLimited, RunSink& sink);

@@ -508,18 +508,29 @@ TEST_F(SpriteDrawing, InModeOneARunOfFewTexturesDrawsWithANarrowerVariant)
     std::vector<std::shared_ptr<Engine::Texture2D>> textures;
     for (std::uint32_t k = 0; k < 5; ++k)
         textures.push_back(Plain(Color(static_cast<float>(k * 0x20 + 0x10) / 255.0f, 0.0f, 1.0f, 1.0f)));
+    const auto expectEachOwnTexture = [&](std::uint32_t count) {
+        EXPECT_EQ(DrawCalls(), 1);
+        for (std::uint32_t k = 0; k <= count; ++k)
+            EXPECT_EQ(At(k * 5 + 1, 3), ((k % count) * 0x20u + 0x10u) << 16 | 0x0000FFu) << k;
+    };
     for (const std::uint32_t count : {2u, 3u, 4u, 5u}) {
         SCOPED_TRACE(count);
         ClearTo(0.0f, 0.0f, 0.0f);
         Engine::RenderCounters::Reset();
+        std::shared_ptr<Engine::CachedSprites> list;
+        ASSERT_TRUE(m_sprite->BeginCaching(list));
         // The first texture again last: it keeps slot 0.
         for (std::uint32_t k = 0; k < count; ++k)
             m_sprite->AddSprite(Piece(textures[k], static_cast<float>(k * 5), 2));
         m_sprite->AddSprite(Piece(textures[0], static_cast<float>(count * 5), 2));
         m_sprite->Flush();
-        EXPECT_EQ(DrawCalls(), 1);
-        for (std::uint32_t k = 0; k <= count; ++k)
-            EXPECT_EQ(At(k * 5 + 1, 3), ((k % count) * 0x20u + 0x10u) << 16 | 0x0000FFu) << k;
+        ASSERT_TRUE(m_sprite->EndCaching());
+        expectEachOwnTexture(count);
+        SCOPED_TRACE("replayed");
+        ClearTo(0.0f, 0.0f, 0.0f);
+        Engine::RenderCounters::Reset();
+        list->Draw();
+        expectEachOwnTexture(count);
     }
     m_sprite->SetParamMode(0);
 }
