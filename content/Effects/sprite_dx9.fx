@@ -8,7 +8,8 @@
 // Everything is 2D (w = 1), so the varyings are interpolated without perspective, and the extra
 // colour, the same for the whole batch, scales the vertex colour rather than every pixel.
 //
-// SPRITE_TEXTURES: 1 reads g_Textur0 only, 8 picks the texture by the vertex's slot.
+// SPRITE_TEXTURES: 1 reads g_Textur0 only; 2, 4 and 8 pick the texture by the vertex's slot
+// among that many (every branch of the choice costs a software rasteriser its sample).
 // SPRITE_FFD: the vertex position is the lattice point at the relative coordinates
 // TEXCOORD1.xy of the block whose top-left texel is TEXCOORD1.zw in g_TexturMatrix.
 
@@ -20,8 +21,12 @@
 @param texture g_Textur0 filter=linear address=clamp
 #if SPRITE_TEXTURES > 1
 @param texture g_Textur1 filter=linear address=clamp
+#endif
+#if SPRITE_TEXTURES > 2
 @param texture g_Textur2 filter=linear address=clamp
 @param texture g_Textur3 filter=linear address=clamp
+#endif
+#if SPRITE_TEXTURES > 4
 @param texture g_Textur4 filter=linear address=clamp
 @param texture g_Textur5 filter=linear address=clamp
 @param texture g_Textur6 filter=linear address=clamp
@@ -79,8 +84,12 @@ vec4 Sample(int index, vec2 at)
 {
 #if SPRITE_TEXTURES > 1
     if (index == 1) return texture(g_Textur1, at);
+#endif
+#if SPRITE_TEXTURES > 2
     if (index == 2) return texture(g_Textur2, at);
     if (index == 3) return texture(g_Textur3, at);
+#endif
+#if SPRITE_TEXTURES > 4
     if (index == 4) return texture(g_Textur4, at);
     if (index == 5) return texture(g_Textur5, at);
     if (index == 6) return texture(g_Textur6, at);

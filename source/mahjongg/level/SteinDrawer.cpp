@@ -741,6 +741,11 @@ void SteinDrawer::Draw()
         return;
     const Engine::SpriteParam saved = sprite->GetSpriteParam();
     m_window->PrepareSprite(*sprite);
+    // One texture a draw. The variant with several textures a draw picks each pixel's texture
+    // by its slot, and a software rasteriser samples every slot for every pixel: the board's
+    // pixels cost about twice as much that way as the extra draws do.
+    if (sprite->GetEffectiveSpriteParam().mode == 1)
+        sprite->SetParamMode(0);
     const bool showNotMoveable = m_options->GetSettings().showNotMoveable;
     const float blink = m_blinkValue.load(std::memory_order_relaxed);
     if (!DrawBands(*sprite, showNotMoveable, blink))

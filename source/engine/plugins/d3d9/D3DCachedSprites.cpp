@@ -146,10 +146,32 @@ void D3DCachedSprites::DrawBatch(D3DSprite& owner)
         if (!run->Upload(*device))
             continue;
         device->SetStreamSource(0, run->buffer, 0, kStride);
+        const std::uint32_t triangles = run->vertexCount / 3;
+        // As the sprite draws it: a run of fewer textures with the variant of fewer slots.
+        const std::shared_ptr<Engine::Effect> narrow =
+            m_ffd ? nullptr : owner.NarrowVariant(effect, static_cast<std::int32_t>(run->textures.size()));
+        if (narrow) {
+            auto* narrowNative = static_cast<Platform::GfxEffect*>(narrow->GetNativeEffect());
+            owner.SetDrawParameters(*narrow, m_params);
+            for (const auto& [name, texture] : run->textures)
+                narrow->SetTexture(*name, texture);
+            narrow->CommitParameters();
+            narrowNative->SetTechnique(narrowNative->GetTechniqueByName("Render2D_DX9"));
+            std::uint32_t narrowPasses = 0;
+            narrowNative->Begin(&narrowPasses, 0);
+            for (std::uint32_t pass = 0; pass < narrowPasses; ++pass) {
+                narrowNative->BeginPass(pass);
+                device->DrawPrimitive(Platform::D3DPT_TRIANGLELIST, 0, triangles);
+                narrowNative->EndPass();
+                Engine::RenderCounters::drawCalls.fetch_add(1, std::memory_order_relaxed);
+            }
+            narrowNative->End();
+            Engine::RenderCounters::sprites.fetch_add(static_cast<std::int32_t>(triangles), std::memory_order_relaxed);
+            continue;
+        }
         for (const auto& [name, texture] : run->textures)
             effect->SetTexture(*name, texture);
         effect->CommitParameters();
-        const std::uint32_t triangles = run->vertexCount / 3;
         for (std::uint32_t pass = 0; pass < passes; ++pass) {
             native->BeginPass(pass);
             device->DrawPrimitive(Platform::D3DPT_TRIANGLELIST, 0, triangles);

@@ -202,6 +202,7 @@ bool D3DSprite::Init()
             if (const std::shared_ptr<Engine::Effect> sprites = manager->GetEffect(L"SPRITES").lock()) {
                 m_variants[0] = sprites->GetSubEffect(L"DEFAULT");
                 m_variants[1] = sprites->GetSubEffect(L"NORMAL");
+                m_narrow = {m_variants[0], sprites->GetSubEffect(L"NORMAL2"), sprites->GetSubEffect(L"NORMAL4")};
                 const bool vertexTextures =
                     m_d3dRenderer->SupportsVertexTextureFormat(Engine::TextureFormat::RG16_F)
                     || m_d3dRenderer->SupportsVertexTextureFormat(Engine::TextureFormat::ARGB32_D);
@@ -498,6 +499,18 @@ std::int32_t D3DSprite::SlotsFor(void* nativeEffect) const
     return std::clamp(slots, 1, m_mode != 0 ? kMaxTextureSlots : 1);
 }
 
+std::shared_ptr<Engine::Effect> D3DSprite::NarrowVariant(const std::shared_ptr<Engine::Effect>& effect,
+                                                         std::int32_t used) const
+{
+    if (!effect || effect != m_variants[1].lock() || used < 1 || used > 4)
+        return {};
+    std::shared_ptr<Engine::Effect> narrow = m_narrow[used == 1 ? 0 : used == 2 ? 1 : 2].lock();
+    // Three textures take the four-slot variant. Content without the variants draws as before.
+    if (!narrow || narrow->GetNativeEffect() == nullptr)
+        return {};
+    return narrow;
+}
+
 void D3DSprite::SetDrawParameters(Engine::Effect& effect, const Engine::SpriteParam& params) const
 {
     // Made once: every flush sets them, several times a frame.
@@ -582,10 +595,33 @@ void D3DSprite::Flush()
                     std::memcpy(out + t * 3, sprite.m_batch[first + t].vertices, sizeof(SpriteDeviceVertex) * 3);
                 sprite.m_vertexBuffer->Unlock();
             }
-            for (std::int32_t s = slots.used - 1; s >= 0; --s)
-                sprite.m_effect->SetTexture(TextureParameterName(s), slots.textures[static_cast<std::size_t>(s)]);
-            sprite.m_effect->CommitParameters();
-            for (std::uint32_t pass = 0; pass < passes; ++pass) {
+            // The variant picks each pixel's texture by its slot, and a software rasteriser runs
+            // every branch of that choice: a run of fewer textures draws with a variant of fewer
+            // slots (the same pixels, one draw call all the same).
+            const std::shared_ptr<Engine::Effect> narrow =
+                sprite.m_mode == 1 ? sprite.NarrowVariant(sprite.m_effect, slots.used) : nullptr;
+            if (narrow) {
+                auto* native = static_cast<Platform::GfxEffect*>(narrow->GetNativeEffect());
+                sprite.SetDrawParameters(*narrow, sprite.GetEffectiveSpriteParam());
+                for (std::int32_t s = slots.used - 1; s >= 0; --s)
+                    narrow->SetTexture(TextureParameterName(s), slots.textures[static_cast<std::size_t>(s)]);
+                narrow->CommitParameters();
+                native->SetTechnique(native->GetTechniqueByName("Render2D_DX9"));
+                std::uint32_t narrowPasses = 0;
+                native->Begin(&narrowPasses, 0);
+                for (std::uint32_t pass = 0; pass < narrowPasses; ++pass) {
+                    native->BeginPass(pass);
+                    device.DrawPrimitive(Platform::D3DPT_TRIANGLELIST, sprite.m_writePosition, triangles);
+                    native->EndPass();
+                    Engine::RenderCounters::drawCalls.fetch_add(1, std::memory_order_relaxed);
+                }
+                native->End();
+            } else {
+                for (std::int32_t s = slots.used - 1; s >= 0; --s)
+                    sprite.m_effect->SetTexture(TextureParameterName(s), slots.textures[static_cast<std::size_t>(s)]);
+                sprite.m_effect->CommitParameters();
+            }
+            for (std::uint32_t pass = 0; narrow == nullptr && pass < passes; ++pass) {
                 effect->BeginPass(pass);
                 device.DrawPrimitive(Platform::D3DPT_TRIANGLELIST, sprite.m_writePosition, triangles);
                 effect->EndPass();

@@ -115,6 +115,10 @@ private:
     bool InsideTarget(float x, float y) const;
     std::shared_ptr<Engine::Effect> VariantFor(std::int32_t mode);
     std::int32_t SlotsFor(void* nativeEffect) const;
+    // The variant of fewer slots a run of `used` textures of the several-texture variant
+    // `effect` draws with; null to draw with `effect`.
+    std::shared_ptr<Engine::Effect> NarrowVariant(const std::shared_ptr<Engine::Effect>& effect,
+                                                  std::int32_t used) const;
     void SetDrawParameters(Engine::Effect& effect, const Engine::SpriteParam& params) const;
     // Walks the batch in runs; the sink gets each finished run (first entry, triangles, slots).
     void FormRuns(std::int32_t slots, bool ringLimited, RunSink& sink);
@@ -139,6 +143,9 @@ private:
     std::int32_t m_mode = 0;
     D3D9Renderer* m_d3dRenderer;
     std::array<std::weak_ptr<Engine::Effect>, 3> m_variants;
+    // The several-texture variant cut to 1, 2 and 4 slots ("DEFAULT", "NORMAL2", "NORMAL4"): a
+    // run that uses fewer slots draws with the smallest that holds them.
+    std::array<std::weak_ptr<Engine::Effect>, 3> m_narrow;
     Platform::GfxSurfaceDesc m_targetDesc;
     std::shared_ptr<D3DCachedSprites> m_recorder;
     // What recorded lists reach the sprite by; null once it has gone.

@@ -495,6 +495,46 @@ TEST_F(SpriteDrawing, InModeOneEightTexturesShareADrawCall)
     m_sprite->SetParamMode(0);
 }
 
+// A run of fewer textures draws with the variant of fewer slots: one draw call still, and every
+// sprite still shows its own texture, whichever slot it took.
+TEST_F(SpriteDrawing, InModeOneARunOfFewTexturesDrawsWithANarrowerVariant)
+{
+    const auto sprites = m_renderer->GetEffectManager()->GetEffect(L"SPRITES").lock();
+    ASSERT_TRUE(sprites);
+    for (const wchar_t* name : {L"NORMAL2", L"NORMAL4"})
+        ASSERT_FALSE(sprites->GetSubEffect(name).expired()) << "the variant of fewer slots loads";
+    const SpriteModes modes(false);
+    m_sprite->SetParamMode(1);
+    std::vector<std::shared_ptr<Engine::Texture2D>> textures;
+    for (std::uint32_t k = 0; k < 5; ++k)
+        textures.push_back(Plain(Color(static_cast<float>(k * 0x20 + 0x10) / 255.0f, 0.0f, 1.0f, 1.0f)));
+    const auto expectEachOwnTexture = [&](std::uint32_t count) {
+        EXPECT_EQ(DrawCalls(), 1);
+        for (std::uint32_t k = 0; k <= count; ++k)
+            EXPECT_EQ(At(k * 5 + 1, 3), ((k % count) * 0x20u + 0x10u) << 16 | 0x0000FFu) << k;
+    };
+    for (const std::uint32_t count : {2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(count);
+        ClearTo(0.0f, 0.0f, 0.0f);
+        Engine::RenderCounters::Reset();
+        std::shared_ptr<Engine::CachedSprites> list;
+        ASSERT_TRUE(m_sprite->BeginCaching(list));
+        // The first texture again last: it keeps slot 0.
+        for (std::uint32_t k = 0; k < count; ++k)
+            m_sprite->AddSprite(Piece(textures[k], static_cast<float>(k * 5), 2));
+        m_sprite->AddSprite(Piece(textures[0], static_cast<float>(count * 5), 2));
+        m_sprite->Flush();
+        ASSERT_TRUE(m_sprite->EndCaching());
+        expectEachOwnTexture(count);
+        SCOPED_TRACE("replayed");
+        ClearTo(0.0f, 0.0f, 0.0f);
+        Engine::RenderCounters::Reset();
+        list->Draw();
+        expectEachOwnTexture(count);
+    }
+    m_sprite->SetParamMode(0);
+}
+
 TEST_F(SpriteDrawing, TheRingIsDiscardedWhenARunReachesItsEnd)
 {
     const auto texture = Plain(Color(0.0f, 1.0f, 0.0f, 1.0f));
