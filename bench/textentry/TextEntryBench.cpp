@@ -11,6 +11,7 @@
 #include "engine/engine/foundation/VirtualKeyCode.h"
 #include "engine/engine/input/KeyState.h"
 #include "mahjongg/menus/TextEntryState.h"
+#include "support/CtrlKeyState.h"
 #include "support/Measure.h"
 
 namespace {
@@ -20,21 +21,7 @@ constexpr double kBudgetMs = 2.0;
 
 using Key = Engine::VirtualKeyCode;
 
-class CtrlKeyState final : public Engine::KeyState {
-public:
-    bool ctrl = false;
-    std::int32_t DownTime(std::uint32_t key) const override { return ctrl && key == Key::VKC_CONTROL ? 1 : 0; }
-    bool IsAnyKeyDown() const override { return ctrl; }
-    bool WasPressed(std::uint32_t) const override { return false; }
-    bool AnyPressed() const override { return false; }
-    std::int32_t UpTime(std::uint32_t) const override { return 0; }
-    bool AreAllKeysUp() const override { return !ctrl; }
-    bool AreKeysDownOnePressed(Engine::KeyList, const bool&) const override { return false; }
-    bool AreKeysDown(Engine::KeyList, const bool&) const override { return false; }
-    bool AreKeysUp(Engine::KeyList, const bool&) const override { return false; }
-    std::int32_t CountPressed(Engine::KeyList) const override { return 0; }
-    std::int32_t CountDown(Engine::KeyList) const override { return 0; }
-};
+using TestSupport::CtrlKeyState;
 
 // 20 words of 10 characters, each followed by a tag of 5: 300 characters.
 std::wstring TaggedText()
