@@ -165,11 +165,15 @@ std::string Left(const Mahjongg::Level::Tiles& tiles)
     return text;
 }
 
-TEST(BundledLevels, EveryClassicLevelIsWonWithItsHintAndItsShuffle)
+// Deals every bundled level of the kind for each seed and plays it with the level's hint,
+// shuffling when no pair is left (points granted), until it ends: every game must end won.
+// make builds the level from its description, tilesOf names the tiles on the board and
+// takeHinted takes the pair the hint shows.
+template <class PlayedKind, class Make, class TilesOf, class TakeHinted>
+void EveryLevelIsWonWithItsHint(Mahjongg::LevelType::Enumeration kind, Make make, TilesOf tilesOf,
+                                TakeHinted takeHinted)
 {
-    Table table;
-    ASSERT_TRUE(table.options->HasActualSteinSet()) << "the bundled tile set (its pictures come from the build)";
-    const std::vector<NamedLevel> levels = BundledLevels(Mahjongg::LevelType::NORMAL);
+    const std::vector<NamedLevel> levels = BundledLevels(kind);
     ASSERT_FALSE(levels.empty());
     for (const NamedLevel& entry : levels) {
         for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
@@ -178,20 +182,19 @@ TEST(BundledLevels, EveryClassicLevelIsWonWithItsHintAndItsShuffle)
             Mahjongg::LevelDescription description;
             description.Load(entry.node);
             description.statistics = std::make_shared<Misc::BaseStatistik>();
-            std::unique_ptr<PlayedLevel> made;
+            std::unique_ptr<PlayedKind> made;
             try {
-                made = std::make_unique<PlayedLevel>(
-                    description, nullptr, nullptr, table.options, table.window, &table.renderer);
+                made = make(description);
             } catch (const Engine::error& error) {
                 ADD_FAILURE() << "the deal failed: " << Engine::ToNarrowString(error.message);
                 continue;
             }
-            PlayedLevel& level = *made;
+            PlayedKind& level = *made;
             level.Settle();
             EXPECT_GT(level.GetMoveCount(), 0) << "no move at the start";
             // Each round removes a pair or shuffles; a board of n tiles needs n / 2 pairs, and a
             // shuffle that finds no pair ends the game.
-            const std::size_t rounds = 2 * level.GetTiles().size();
+            const std::size_t rounds = 2 * tilesOf(level).size();
             for (std::size_t round = 0; round < rounds && !level.IsFinished(); ++round) {
                 level.SetPoints(kPlentyOfPoints);
                 if (level.GetMoveCount() == 0) {
@@ -203,21 +206,37 @@ TEST(BundledLevels, EveryClassicLevelIsWonWithItsHintAndItsShuffle)
                 }
                 level.SetHintTimer(0.0f);
                 ASSERT_TRUE(level.Tipp());
-                std::vector<Mahjongg::Stein*> shown;
-                for (const auto& tile : level.GetTiles()) {
-                    if (tile->IsHinted() && !tile->IsRemoved())
-                        shown.push_back(tile.get());
-                }
-                ASSERT_EQ(shown.size(), 2u);
-                ASSERT_TRUE(
-                    shown[0]->IsFree(true) && shown[1]->IsFree(true) && Mahjongg::Stein::Matches(*shown[0], *shown[1]))
-                    << "the hint shows no pair";
-                level.Take(*shown[0], *shown[1]);
+                ASSERT_NO_FATAL_FAILURE(takeHinted(level));
                 level.Settle();
             }
-            EXPECT_EQ(level.GetState(), Mahjongg::LevelState::WON) << Left(level.GetTiles());
+            EXPECT_EQ(level.GetState(), Mahjongg::LevelState::WON) << Left(tilesOf(level));
         }
     }
+}
+
+TEST(BundledLevels, EveryClassicLevelIsWonWithItsHintAndItsShuffle)
+{
+    Table table;
+    ASSERT_TRUE(table.options->HasActualSteinSet()) << "the bundled tile set (its pictures come from the build)";
+    EveryLevelIsWonWithItsHint<PlayedLevel>(
+        Mahjongg::LevelType::NORMAL,
+        [&table](Mahjongg::LevelDescription& description) {
+            return std::make_unique<PlayedLevel>(description, nullptr, nullptr, table.options, table.window,
+                                                 &table.renderer);
+        },
+        [](const PlayedLevel& level) -> const Mahjongg::Level::Tiles& { return level.GetTiles(); },
+        [](PlayedLevel& level) {
+            std::vector<Mahjongg::Stein*> shown;
+            for (const auto& tile : level.GetTiles()) {
+                if (tile->IsHinted() && !tile->IsRemoved())
+                    shown.push_back(tile.get());
+            }
+            ASSERT_EQ(shown.size(), 2u);
+            ASSERT_TRUE(
+                shown[0]->IsFree(true) && shown[1]->IsFree(true) && Mahjongg::Stein::Matches(*shown[0], *shown[1]))
+                << "the hint shows no pair";
+            level.Take(*shown[0], *shown[1]);
+        });
 }
 
 TEST(BundledLevels, EveryDragonLevelIsWonWithItsHintAndItsShuffleWhileTheDragonStandsStill)
@@ -225,52 +244,24 @@ TEST(BundledLevels, EveryDragonLevelIsWonWithItsHintAndItsShuffleWhileTheDragonS
     Table table;
     ASSERT_TRUE(table.options->HasActualSteinSet());
     Mahjongg::DragonLevel::SetCasualMode(false);
-    const std::vector<NamedLevel> levels = BundledLevels(Mahjongg::LevelType::DRAGON);
-    ASSERT_FALSE(levels.empty());
     const Mahjongg::DragonLevel::WindowSeam seam = [](const std::shared_ptr<Engine::GUIWindow>& window) {
         return std::make_shared<LevelTest::GUIWindowSeam>(window);
     };
-    for (const NamedLevel& entry : levels) {
-        for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
-            SCOPED_TRACE(entry.name + " seed " + std::to_string(seed));
-            Mahjongg::SeedLevelRandom(seed);
-            Mahjongg::LevelDescription description;
-            description.Load(entry.node);
-            description.statistics = std::make_shared<Misc::BaseStatistik>();
-            std::unique_ptr<StillDragonLevel> made;
-            try {
-                made = std::make_unique<StillDragonLevel>(description, nullptr, nullptr, table.options, table.window,
-                                                          seam, &table.renderer);
-            } catch (const Engine::error& error) {
-                ADD_FAILURE() << "the deal failed: " << Engine::ToNarrowString(error.message);
-                continue;
-            }
-            StillDragonLevel& level = *made;
-            level.Settle();
-            EXPECT_GT(level.GetMoveCount(), 0) << "no move at the start";
-            const std::size_t rounds = 2 * level.GetBoardTiles().size();
-            for (std::size_t round = 0; round < rounds && !level.IsFinished(); ++round) {
-                level.SetPoints(kPlentyOfPoints);
-                if (level.GetMoveCount() == 0) {
-                    float jump = 0.0f;
-                    bool flag = false;
-                    level.Mix(jump, flag);
-                    level.Settle();
-                    continue;
-                }
-                level.SetHintTimer(0.0f);
-                ASSERT_TRUE(level.Tipp());
-                // The move shown is a free board tile and the segment tile it matches.
-                const std::vector<Mahjongg::BaseLevel::Move>& moves = level.GetMoves();
-                const Mahjongg::BaseLevel::Move& shown = moves.at(static_cast<std::size_t>(level.GetHintIndex()));
-                ASSERT_TRUE(shown.first != nullptr && shown.second != nullptr);
-                ASSERT_TRUE(shown.first->IsHinted() && shown.second->IsHinted());
-                ASSERT_NO_FATAL_FAILURE(level.Take(*shown.first, *shown.second));
-                level.Settle();
-            }
-            EXPECT_EQ(level.GetState(), Mahjongg::LevelState::WON) << Left(level.GetBoardTiles());
-        }
-    }
+    EveryLevelIsWonWithItsHint<StillDragonLevel>(
+        Mahjongg::LevelType::DRAGON,
+        [&table, &seam](Mahjongg::LevelDescription& description) {
+            return std::make_unique<StillDragonLevel>(description, nullptr, nullptr, table.options, table.window,
+                                                      seam, &table.renderer);
+        },
+        [](const StillDragonLevel& level) -> const auto& { return level.GetBoardTiles(); },
+        [](StillDragonLevel& level) {
+            // The move shown is a free board tile and the segment tile it matches.
+            const std::vector<Mahjongg::BaseLevel::Move>& moves = level.GetMoves();
+            const Mahjongg::BaseLevel::Move& shown = moves.at(static_cast<std::size_t>(level.GetHintIndex()));
+            ASSERT_TRUE(shown.first != nullptr && shown.second != nullptr);
+            ASSERT_TRUE(shown.first->IsHinted() && shown.second->IsHinted());
+            ASSERT_NO_FATAL_FAILURE(level.Take(*shown.first, *shown.second));
+        });
 }
 
 // A pharaoh level played by clicks, each area drawn in a band of the screen of its own.
