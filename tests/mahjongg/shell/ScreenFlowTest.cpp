@@ -17,6 +17,8 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/shell/MahjonggGame.h"
+#include "mahjongg/shell/MahjonggLevelCategories.h"
+#include "misc/Category.h"
 #include "misc/BaseProfil.h"
 #include "misc/ProfilManager.h"
 #include "platform/kernel/Clock.h"
@@ -34,6 +36,7 @@ constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="START">
 	<MENU NAME="HAUPTMENU"/>
 	<MENU NAME="PROFIL"/>
 	<MENU NAME="PROFILANLEGEN"/>
+	<MENU NAME="INGAME"/>
 </MENUS>)";
 
 constexpr const char* kWindows = R"(<GUI>
@@ -136,6 +139,83 @@ TEST(ScreenFlow, TheConfirmationKeepsOrRejectsTheModeOnTrial)
     TestSupport::TempFolder folder;
     WriteContent(folder);
     EngineProcess::OnStartedEngine(folder, CheckTheTrial);
+}
+
+// One tree per kind: an open level, a level whose stars are missing, a category in place of a
+// level; each the active item of its tree.
+constexpr const char* kCategories = R"(<CATEGORIES CHEAT_PROFILE="KVRTZ">
+	<CATEGORIES_NORMAL SAVE_NAME="N" ACTIVE_CATECORY="EASY">
+		<CATEGORY_NORMAL NAME="C" VAR_NAME="LEVEL"><LEVEL NAME="EASY" TYPE="NORMAL"/></CATEGORY_NORMAL>
+	</CATEGORIES_NORMAL>
+	<CATEGORIES_DRAGON SAVE_NAME="D" ACTIVE_CATECORY="HARD">
+		<CATEGORY_DRAGON NAME="C" VAR_NAME="LEVEL"><LEVEL NAME="HARD" TYPE="DRAGON" STARS_NEEDED="3"/></CATEGORY_DRAGON>
+	</CATEGORIES_DRAGON>
+	<CATEGORIES_PHARAO SAVE_NAME="P" ACTIVE_CATECORY="GROUP">
+		<CATEGORY_PHARAO NAME="GROUP" VAR_NAME="LEVEL"><LEVEL NAME="ROW" TYPE="PHARAO"/></CATEGORY_PHARAO>
+	</CATEGORIES_PHARAO>
+</CATEGORIES>)";
+
+// "START_" + kind chooses the kind, "START_GAME" enters the board with the kind's active level
+// when it is open; "RESTART" needs a level of the kind started before.
+void CheckTheLevelStarts(MyEngine&)
+{
+    Mahjongg::MahjonggGame game(false);
+    ASSERT_NE(game.GetMenuManager(), nullptr);
+    Menues::MenuManager& menus = *game.GetMenuManager();
+    Manager& profiles = *game.GetProfilManager();
+    bool allow = true;
+    game.onMenuActionStart(L"RESTART", allow);
+    EXPECT_FALSE(allow) << "no level started yet";
+
+    using Kind = Mahjongg::LevelType;
+    const struct {
+        const char* what;
+        const wchar_t* action;
+        Kind::Enumeration kind;
+        const wchar_t* player;
+        const wchar_t* started;
+    } cases[] = {
+        {"an open level", L"START_NORMAL", Kind::NORMAL, L"Anna", L"EASY"},
+        {"stars missing", L"START_DRAGON", Kind::DRAGON, L"Anna", nullptr},
+        {"stars missing, but the cheat profile", L"START_DRAGON", Kind::DRAGON, L"KVRTZ", L"HARD"},
+        {"a category, not a level", L"START_PHARAO", Kind::PHARAO, L"Anna", nullptr},
+        {"no such kind: the kind stays", L"START_NOTHING", Kind::PHARAO, L"Anna", nullptr},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        // A name taken is refused: the player stays as stored.
+        profiles.AddProfil(false, std::make_shared<Misc::BaseProfil>(row.player));
+        profiles.SetActiveProfilByName(row.player);
+        menus.SetActiveMenu(L"HAUPTMENU", 0.0);
+        allow = true;
+        game.onMenuActionStart(row.action, allow);
+        EXPECT_TRUE(allow);
+        EXPECT_EQ(game.GetCurrentKind(), row.kind);
+        const std::shared_ptr<Mahjongg::MahjonggLevelCategories> before = game.GetSelectedLevelItem(row.kind);
+        menus.ThrowEvent(L"START_GAME");
+        const std::shared_ptr<Mahjongg::MahjonggLevelCategories> after = game.GetSelectedLevelItem(row.kind);
+        if (row.started) {
+            EXPECT_EQ(menus.GetActiveMenuName(), L"INGAME");
+            ASSERT_NE(after, nullptr);
+            EXPECT_EQ(after->GetOwner()->GetName(), row.started);
+        } else {
+            EXPECT_EQ(menus.GetActiveMenuName(), L"HAUPTMENU") << "the screen stays";
+            EXPECT_EQ(after, before);
+        }
+    }
+    allow = false;
+    game.onMenuActionStart(L"START_NORMAL", allow);
+    allow = true;
+    game.onMenuActionStart(L"RESTART", allow);
+    EXPECT_TRUE(allow) << "the classic level was started";
+}
+
+TEST(ScreenFlow, TheStartActionsChooseTheKindAndStartGameStartsItsOpenActiveLevel)
+{
+    TestSupport::TempFolder folder;
+    WriteContent(folder);
+    folder.Write("level/categories.cat", kCategories);
+    EngineProcess::OnStartedEngine(folder, CheckTheLevelStarts);
 }
 
 class CheckCounter : public SigSlot::has_slots {
