@@ -107,6 +107,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
 
     engine.SignalRender.connect(this, &MahjonggGame::onRender, SigSlot::kDefaultPriority);
     engine.SignalUpdate.connect(this, &MahjonggGame::onUpdate, SigSlot::kDefaultPriority);
+    engine.GetCursor()->StartSignal.connect(this, &MahjonggGame::onCursorAction, SigSlot::kDefaultPriority);
     engine.GetUpdateTimer().SetMaxStep(kMaxUpdateStep);
     // Real time: idle textures are freed also while the game is paused.
     m_suspendTimer = engine.GetUpdateTimer().AddTimerSlot(L"SUSPEND");
@@ -326,6 +327,7 @@ void MahjonggGame::LoadMenus(Engine::MyEngine& engine)
     m_menuManager->SignalMenuChanged.connect(this, &MahjonggGame::onMenuChanged, SigSlot::kDefaultPriority);
     m_menuManager->SignalMenuEvent.connect(this, &MahjonggGame::onMenuEvent, SigSlot::kDefaultPriority);
     m_menuManager->SignalActionStartRequest.connect(this, &MahjonggGame::onMenuActionStart, SigSlot::kDefaultPriority);
+    m_menuManager->SignalMenuActivatedName.connect(this, &MahjonggGame::onMenuActivated, SigSlot::kDefaultPriority);
     m_menuManager->LoadFiles(L"menu*.mnu", Engine::FileSortFlags::DEFAULT);
     m_musicManager->SetMenuManager(m_menuManager);
 }
@@ -379,22 +381,29 @@ int MahjonggGame::onMenuEvent(const std::wstring& event)
         }
         return 0;
     }
+    if (event == L"CHANGE_VIEW" || event == L"CHANGE_VIEW_CCW") {
+        TurnView(event == L"CHANGE_VIEW" ? 1 : -1);
+        return 0;
+    }
     if (event == L"MIX" || event == L"TIPP" || event == L"UNDO" || event == L"REDO") {
-        BaseLevel* level = GetRunningLevel();
-        if (!level)
-            return 0;
-        if (event == L"MIX") {
-            float timeScale = 1.0f;
-            bool flag = false;
-            level->Mix(timeScale, flag);
-            PlaySound(L"MIX");
-        } else if (event == L"TIPP") {
-            if (level->Tipp())
-                PlaySound(L"TIPP");
-        } else if (event == L"UNDO" ? level->Undo() : level->Redo()) {
-            // Redo sounds as undo does.
-            PlaySound(L"UNDO");
-        }
+        // The level lives on the update path; a button's click arrives on the input path.
+        Engine::LoopChanges::Update().Post([this, event] {
+            BaseLevel* level = GetRunningLevel();
+            if (!level || m_levelClosed)
+                return;
+            if (event == L"MIX") {
+                float timeScale = 1.0f;
+                bool flag = false;
+                level->Mix(timeScale, flag);
+                PlaySound(L"MIX");
+            } else if (event == L"TIPP") {
+                if (level->Tipp())
+                    PlaySound(L"TIPP");
+            } else if (event == L"UNDO" ? level->Undo() : level->Redo()) {
+                // Redo sounds as undo does.
+                PlaySound(L"UNDO");
+            }
+        });
         return 0;
     }
     if (event == L"USE_RESOLUTION" || event == L"RESET_RESOLUTION") {
@@ -452,6 +461,10 @@ int MahjonggGame::onMenuActionStart(const std::wstring& action, bool& allow)
         allow = item != nullptr;
         if (allow)
             RequestLevelStart(std::move(item));
+        return 0;
+    }
+    if (action == L"APPLY_OPTIONS") {
+        ApplyOptions(allow);
         return 0;
     }
     if (!m_profilManager)

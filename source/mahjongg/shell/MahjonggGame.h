@@ -18,6 +18,8 @@ namespace XML {
 class Node;
 }
 class MyEngine;
+class Cursor;
+class ProcessedList;
 class Timer;
 class TimerSlot;
 }
@@ -115,6 +117,11 @@ public:
     // the new player's creation. allow arrives true; a refused profile action shows the screen
     // that says why. Returns 0.
     int onMenuActionStart(const std::wstring& action, bool& allow);
+    // A screen has finished appearing: the evaluation waits for its screen. Returns 0.
+    int onMenuActivated(const std::wstring& menu);
+    // The click sound on every primary click anywhere; the event goes on. Returns 0.
+    int onCursorAction(Engine::Cursor& cursor, const Engine::CursorAction::Enumeration& action,
+                       Engine::ProcessedList& processed);
 
     // The active player's name into "$(PLAYER_NAME)"; an empty profile leaves it. Returns 0.
     int onActiveProfilChanged(std::shared_ptr<Misc::BaseProfil> now, std::shared_ptr<Misc::BaseProfil> old);
@@ -201,6 +208,12 @@ private:
     void LoadCatalogs();
     // "START_" + a level kind's name: that kind becomes the current one. False for other names.
     bool ChooseLevelKind(const std::wstring& action);
+    // "CHANGE_VIEW" (+1) and "CHANGE_VIEW_CCW" (-1): every camera of the running level turns its
+    // view by an eighth of a turn in that direction.
+    void TurnView(int direction);
+    // "APPLY_OPTIONS": a changed display mode or fullscreen choice is tried (the confirmation
+    // screen keeps or rejects it, and the action stops there); the players are saved.
+    void ApplyOptions(bool& allow);
     // "START_GAME": the current kind's active item, when it is a level that is open (its stars
     // are there, or the player is the cheat profile); null otherwise.
     std::shared_ptr<MahjonggLevelCategories> OpenActiveLevel() const;
@@ -272,6 +285,8 @@ private:
     LevelType::Enumeration m_currentKind = LevelType::NORMAL;
     std::array<std::shared_ptr<MahjonggLevelCategories>, LevelType::END> m_selectedLevelItem;
     bool m_levelClosed = true;
+    // Raised when the evaluation screen is entered after a level; shown once it has appeared.
+    bool m_evaluationPending = false;
 };
 
 } // namespace Mahjongg

@@ -1,5 +1,6 @@
 // The game's answers to the menu files' events and to the window's focus, over stub screens of a
 // test menu file. The engine lives once per process, so the checks run in a child process.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/MahjonggLevelCategories.h"
+#include "mahjongg/shell/ViewTurn.h"
 #include "misc/Category.h"
 #include "misc/BaseProfil.h"
 #include "misc/ProfilManager.h"
@@ -37,6 +39,7 @@ constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="START">
 	<MENU NAME="PROFIL"/>
 	<MENU NAME="PROFILANLEGEN"/>
 	<MENU NAME="INGAME"/>
+	<MENU NAME="USE_RESOLUTION"/>
 </MENUS>)";
 
 constexpr const char* kWindows = R"(<GUI>
@@ -216,6 +219,96 @@ TEST(ScreenFlow, TheStartActionsChooseTheKindAndStartGameStartsItsOpenActiveLeve
     WriteContent(folder);
     folder.Write("level/categories.cat", kCategories);
     EngineProcess::OnStartedEngine(folder, CheckTheLevelStarts);
+}
+
+// The view buttons turn a camera's view target by an eighth of a turn: eight turns bring it
+// back, a turn and its opposite restore it; only the direction counts.
+TEST(ScreenFlow, ViewTurnsComeBackAfterEightAndUndoEachOther)
+{
+    const auto near = [](const cml::vector2f& a, const cml::vector2f& b) {
+        return std::abs(a[0] - b[0]) < 1e-4f * Mahjongg::kViewTargetDistance &&
+               std::abs(a[1] - b[1]) < 1e-4f * Mahjongg::kViewTargetDistance;
+    };
+    const cml::vector2f kDistance(1000.0f, 0.0f);
+    const struct {
+        const char* what;
+        cml::vector2f start;
+        cml::vector2f first;
+    } cases[] = {
+        {"the first direction of a board", {-1000.0f, -1000.0f}, {0.0f, -1000.0f * std::sqrt(2.0f)}},
+        {"a short target", {0.0f, 2.0f}, {-1000.0f / std::sqrt(2.0f), 1000.0f / std::sqrt(2.0f)}},
+        {"no direction: along x", {0.0f, 0.0f}, {1000.0f / std::sqrt(2.0f), 1000.0f / std::sqrt(2.0f)}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        const cml::vector2f turned = Mahjongg::TurnViewTarget(row.start, 45.0f);
+        EXPECT_TRUE(near(turned, row.first * (1.0f / std::sqrt(row.first[0] * row.first[0] + row.first[1] * row.first[1])) *
+                                     kDistance[0]))
+            << turned[0] << " " << turned[1];
+        EXPECT_TRUE(near(Mahjongg::TurnViewTarget(turned, -45.0f),
+                         Mahjongg::TurnViewTarget(row.start, 0.0f)));
+        cml::vector2f round = row.start;
+        for (int turn = 0; turn < 8; ++turn)
+            round = Mahjongg::TurnViewTarget(round, 45.0f);
+        EXPECT_TRUE(near(round, Mahjongg::TurnViewTarget(row.start, 0.0f))) << round[0] << " " << round[1];
+    }
+}
+
+class SaveCounter : public SigSlot::has_slots {
+public:
+    int onBeforeSave()
+    {
+        ++saves;
+        return 0;
+    }
+    int saves = 0;
+};
+
+// Applying the options tries a changed display mode (the action stops at the confirmation
+// screen) and goes on with an unchanged one; the players are saved either way.
+void CheckApplyOptions(MyEngine& engine)
+{
+    Mahjongg::MahjonggGame game(false);
+    ASSERT_NE(game.GetMenuManager(), nullptr);
+    Menues::MenuManager& menus = *game.GetMenuManager();
+    Engine::Display& display = *engine.GetDisplay();
+    SaveCounter counter;
+    game.GetProfilManager()->BeforeSave.connect(&counter, &SaveCounter::onBeforeSave);
+    const auto apply = [&game, &counter] {
+        const int before = counter.saves;
+        bool allow = true;
+        game.onMenuActionStart(L"APPLY_OPTIONS", allow);
+        EXPECT_EQ(counter.saves, before + 1) << "the players are saved";
+        return allow;
+    };
+    // The options' choice becomes the display's mode.
+    if (!apply())
+        menus.ThrowEvent(L"USE_RESOLUTION");
+    ASSERT_FALSE(display.IsConfirmRunning());
+    const Engine::DisplayModeFullscreen chosen = display.GetCurrentMode();
+    menus.SetActiveMenu(L"HAUPTMENU", 0.0);
+    EXPECT_TRUE(apply()) << "nothing changed";
+    EXPECT_FALSE(display.IsConfirmRunning());
+    EXPECT_EQ(menus.GetActiveMenuName(), L"HAUPTMENU");
+
+    // Another mode since: the choice is tried again.
+    Engine::DisplayModeFullscreen other = chosen;
+    other.fullscreen = !chosen.fullscreen;
+    display.SetMode(other, false, false);
+    ASSERT_NE(display.GetCurrentMode().fullscreen, chosen.fullscreen);
+    EXPECT_FALSE(apply()) << "the action waits for the confirmation";
+    EXPECT_TRUE(display.IsConfirmRunning());
+    EXPECT_EQ(display.GetCurrentMode().fullscreen, chosen.fullscreen);
+    EXPECT_EQ(menus.GetActiveMenuName(), L"USE_RESOLUTION");
+    menus.ThrowEvent(L"RESET_RESOLUTION");
+    EXPECT_EQ(display.GetCurrentMode().fullscreen, other.fullscreen);
+}
+
+TEST(ScreenFlow, ApplyingTheOptionsTriesAChangedModeAndSavesThePlayers)
+{
+    TestSupport::TempFolder folder;
+    WriteContent(folder);
+    EngineProcess::OnStartedEngine(folder, CheckApplyOptions);
 }
 
 class CheckCounter : public SigSlot::has_slots {
