@@ -1,6 +1,6 @@
 #pragma once
 // A mirror of the content folder whose game opens on the 144-tile classic level: the board
-// screen entered at once (the tests' menu file that starts "INGAME"), the level categories
+// screen entered at once (the tests' menu file that starts the active level), the level categories
 // holding only the terraces, and without the intro clip, the branding images and the main menu.
 // Benchmarks that time the level start here, not on the main menu.
 
@@ -13,7 +13,7 @@ namespace BenchSupport {
 
 inline constexpr const char* kLevelCategories =
     "<CATEGORIES><TEXT_FILE FILE_NAME=\"level\\categories.lng\"/>"
-    "<CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\">"
+    "<CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"TERRACES\">"
     "<CATEGORY_NORMAL NAME=\"NORMAL_1\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
     "<LEVEL NAME=\"TERRACES\" DEFAULT_UNLOCKED=\"1\" TIME_TO_BEAT=\"390\" TIPP_UNDO_MIX_TO_BEAT=\"3\" TYPE=\"NORMAL\" "
     "LEVEL_FILE=\"Boards\\terraces.brd\"/></CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>";

@@ -74,6 +74,14 @@ public:
     cml::vector2f GetDrag(bool& target) const;
     void SetDepthDirection(const cml::vector2f& direction, float duration);
     cml::vector2f GetDepthDirection(bool& target) const;
+    // The point the view looks toward is the depth direction's target; the view turns there over
+    // the duration.
+    cml::vector2f GetViewTarget() const
+    {
+        bool target = true;
+        return GetDepthDirection(target);
+    }
+    void SetViewTarget(const cml::vector2f& point, float duration) { SetDepthDirection(point, duration); }
     float GetZoom() const;
 
     // Fits every drawer entry with its fit flag set into the area of the board window; see

@@ -35,6 +35,7 @@
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/shell/LevelStarter.h"
+#include "mahjongg/shell/MahjonggLevelCategories.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
 #include "mahjongg/shell/NewProfil.h"
 #include "mahjongg/shell/WidgetsScreen.h"
@@ -74,12 +75,6 @@ void BlendTo(Engine::GUIWindow& window, const std::wstring& goal)
     window.BlendToAnimGoal(request);
 }
 
-// The developer keys the game reads from the command line.
-struct DeveloperKeys {
-    // "-LEVEL <kind>": the kind of the level the board screen starts; NORMAL without it.
-    LevelType::Enumeration startKind = LevelType::NORMAL;
-};
-
 // Asked between the loading's steps and files: the window's messages (a close or a quit stops
 // the engine), then whether the engine was stopped. The loading then leaves out the rest, and the
 // main loop, which a stopped engine never enters, ends the program at once.
@@ -92,20 +87,6 @@ bool LoadingStopped()
     return engine.GetEngineState() == -1;
 }
 
-DeveloperKeys ReadDeveloperKeys(const std::wstring& commandLine)
-{
-    DeveloperKeys keys;
-    const Engine::StartOptions options = Engine::MyEngine::SplitCommandLine(commandLine);
-    if (const auto level = options.find(L"LEVEL"); level != options.end()) {
-        std::wstring name = level->second;
-        std::erase(name, L'"');
-        const std::int32_t kind = LevelType::FromString(name);
-        if (kind >= LevelType::NORMAL && kind < LevelType::END)
-            keys.startKind = static_cast<LevelType::Enumeration>(kind);
-    }
-    return keys;
-}
-
 } // namespace
 
 MahjonggGame::MahjonggGame(const bool& showPlayable)
@@ -114,8 +95,6 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     , m_options(std::make_shared<MahjonggPropertys>(*m_renderer))
 {
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
-    const DeveloperKeys keys = ReadDeveloperKeys(engine.GetInitParams().commandLine);
-    m_startKind = keys.startKind;
     Engine::TextureManager::ActiveAutoSuspendSlots.fetch_and(~(1u << kNeverIdleSlot));
     SetAlphaBlendDefault();
     // Shown until the game is loaded. A missing file gives an empty node: a grey screen.
@@ -128,6 +107,7 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
 
     engine.SignalRender.connect(this, &MahjonggGame::onRender, SigSlot::kDefaultPriority);
     engine.SignalUpdate.connect(this, &MahjonggGame::onUpdate, SigSlot::kDefaultPriority);
+    engine.GetCursor()->StartSignal.connect(this, &MahjonggGame::onCursorAction, SigSlot::kDefaultPriority);
     engine.GetUpdateTimer().SetMaxStep(kMaxUpdateStep);
     // Real time: idle textures are freed also while the game is paused.
     m_suspendTimer = engine.GetUpdateTimer().AddTimerSlot(L"SUSPEND");
@@ -237,7 +217,7 @@ void MahjonggGame::StartLevelTutorial()
 
 std::wstring MahjonggGame::LevelTutorialName(const BaseLevel& level) const
 {
-    return L"TUT_" + LevelType::ToString(m_startKind) +
+    return L"TUT_" + LevelType::ToString(m_currentKind) +
            (level.GetDescription().checkGoalsOnly ? L"_GOALS" : L"_NO_GOALS");
 }
 
@@ -272,15 +252,36 @@ void MahjonggGame::LoadLevelCategories()
             categories->SetProfilManager(m_profilManager);
         m_levelCategories[static_cast<std::size_t>(type)] = std::move(categories);
     }
-    // The board screen starts the level.
-    m_categoryFile = std::make_unique<Engine::XML::Node>(std::move(root));
 }
 
-void MahjonggGame::StartFirstLevel(const Engine::XML::Node& categories)
+bool MahjonggGame::StartLevel(const std::shared_ptr<MahjonggLevelCategories>& item)
 {
-    m_levelStarter = std::make_unique<LevelStarter>(*Engine::MyEngine::Instance().GetGUISystem(), m_options);
-    if (!StartFirstLevelItem(categories))
-        m_levelStarter->StartFirst(categories, m_startKind);
+    if (!item)
+        return false;
+    m_selectedLevelItem[static_cast<std::size_t>(m_currentKind)] = item;
+    // The render step draws the board window while the level comes into it: the level is built
+    // under the locks its steps take.
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
+    const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
+    if (!m_levelStarter)
+        m_levelStarter = std::make_unique<LevelStarter>(*engine.GetGUISystem(), m_options);
+    m_levelItem.reset();
+    item->StartGameStatistik();
+    // A level that could not be built is logged by the starter; nothing runs then.
+    if (m_levelStarter->Start(item->GetDescription()) && m_levelStarter->GetLevel()) {
+        m_levelItem = item;
+        m_levelStarter->GetLevel()->LevelEnded.connect(this, &MahjonggGame::onLevelEnded, SigSlot::kDefaultPriority);
+        m_levelClosed = false;
+        StartLevelTutorial();
+    }
+    return true;
+}
+
+std::shared_ptr<MahjonggLevelCategories> MahjonggGame::GetSelectedLevelItem(LevelType::Enumeration kind) const
+{
+    return kind >= LevelType::NORMAL && kind < LevelType::END ? m_selectedLevelItem[static_cast<std::size_t>(kind)]
+                                                              : nullptr;
 }
 
 const std::shared_ptr<Misc::Category>& MahjonggGame::GetLevelCategories(std::int32_t type) const
@@ -326,6 +327,7 @@ void MahjonggGame::LoadMenus(Engine::MyEngine& engine)
     m_menuManager->SignalMenuChanged.connect(this, &MahjonggGame::onMenuChanged, SigSlot::kDefaultPriority);
     m_menuManager->SignalMenuEvent.connect(this, &MahjonggGame::onMenuEvent, SigSlot::kDefaultPriority);
     m_menuManager->SignalActionStartRequest.connect(this, &MahjonggGame::onMenuActionStart, SigSlot::kDefaultPriority);
+    m_menuManager->SignalMenuActivatedName.connect(this, &MahjonggGame::onMenuActivated, SigSlot::kDefaultPriority);
     m_menuManager->LoadFiles(L"menu*.mnu", Engine::FileSortFlags::DEFAULT);
     m_musicManager->SetMenuManager(m_menuManager);
 }
@@ -339,8 +341,6 @@ void MahjonggGame::ConnectWidgets(Engine::MyEngine& engine)
 
 int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
 {
-    if (now == L"INGAME" && !m_levelStarter)
-        m_levelRequested = true;
     // The menu files show their first screen before the players are read.
     if (!m_profilManager)
         return 0;
@@ -374,22 +374,36 @@ int MahjonggGame::onMenuEvent(const std::wstring& event)
         ShowLevelTutorial();
         return 0;
     }
-    if (event == L"MIX" || event == L"TIPP" || event == L"UNDO" || event == L"REDO") {
-        BaseLevel* level = GetRunningLevel();
-        if (!level)
-            return 0;
-        if (event == L"MIX") {
-            float timeScale = 1.0f;
-            bool flag = false;
-            level->Mix(timeScale, flag);
-            PlaySound(L"MIX");
-        } else if (event == L"TIPP") {
-            if (level->Tipp())
-                PlaySound(L"TIPP");
-        } else if (event == L"UNDO" ? level->Undo() : level->Redo()) {
-            // Redo sounds as undo does.
-            PlaySound(L"UNDO");
+    if (event == L"START_GAME") {
+        if (std::shared_ptr<MahjonggLevelCategories> item = OpenActiveLevel()) {
+            ShowScreen(L"INGAME");
+            RequestLevelStart(std::move(item));
         }
+        return 0;
+    }
+    if (event == L"CHANGE_VIEW" || event == L"CHANGE_VIEW_CCW") {
+        TurnView(event == L"CHANGE_VIEW" ? 1 : -1);
+        return 0;
+    }
+    if (event == L"MIX" || event == L"TIPP" || event == L"UNDO" || event == L"REDO") {
+        // The level lives on the update path; a button's click arrives on the input path.
+        Engine::LoopChanges::Update().Post([this, event] {
+            BaseLevel* level = GetRunningLevel();
+            if (!level || m_levelClosed)
+                return;
+            if (event == L"MIX") {
+                float timeScale = 1.0f;
+                bool flag = false;
+                level->Mix(timeScale, flag);
+                PlaySound(L"MIX");
+            } else if (event == L"TIPP") {
+                if (level->Tipp())
+                    PlaySound(L"TIPP");
+            } else if (event == L"UNDO" ? level->Undo() : level->Redo()) {
+                // Redo sounds as undo does.
+                PlaySound(L"UNDO");
+            }
+        });
         return 0;
     }
     if (event == L"USE_RESOLUTION" || event == L"RESET_RESOLUTION") {
@@ -440,6 +454,19 @@ int MahjonggGame::onFocusChanged(const bool& hasFocus)
 
 int MahjonggGame::onMenuActionStart(const std::wstring& action, bool& allow)
 {
+    if (ChooseLevelKind(action))
+        return 0;
+    if (action == L"RESTART") {
+        std::shared_ptr<MahjonggLevelCategories> item = m_selectedLevelItem[static_cast<std::size_t>(m_currentKind)];
+        allow = item != nullptr;
+        if (allow)
+            RequestLevelStart(std::move(item));
+        return 0;
+    }
+    if (action == L"APPLY_OPTIONS") {
+        ApplyOptions(allow);
+        return 0;
+    }
     if (!m_profilManager)
         return 0;
     if (action == L"TO_CREATE_NEW_PROFIL") {
@@ -695,15 +722,6 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
             m_tutorialManager->Update(step);
     }
     m_musicManager->Update(step);
-    if (m_levelRequested && m_categoryFile) {
-        m_levelRequested = false;
-        // The render step draws the board window while the level comes into it: the level is
-        // built under the locks its steps take.
-        const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
-        const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
-        StartFirstLevel(*m_categoryFile);
-        StartLevelTutorial();
-    }
     // The level stands still while a strip explains it.
     if (m_levelStarter)
         m_levelStarter->Update(m_tutorialManager && m_tutorialManager->HasActiveStrip() ? 0.0 : timer.GetDelta());

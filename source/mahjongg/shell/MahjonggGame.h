@@ -18,6 +18,8 @@ namespace XML {
 class Node;
 }
 class MyEngine;
+class Cursor;
+class ProcessedList;
 class Timer;
 class TimerSlot;
 }
@@ -97,10 +99,10 @@ public:
     // menus', the menu music's, then the running level's (built first when the board screen
     // was entered).
     int onUpdate(Engine::Timer& timer);
-    // The first entry into the board screen "INGAME" starts the first level at the next update.
+    // Entering a screen fills it: the profile choice, the new player's temporary profile.
     int onMenuChanged(const std::wstring& now, const std::wstring& old);
     // The named events of the menu files: the start screen's end picks the first screen by the
-    // players, "DELETE_ACTIVE_PROFIL" deletes the active player and refills the profile panel,
+    // players, "START_GAME" starts the current kind's active level when it is open, "DELETE_ACTIVE_PROFIL" deletes the active player and refills the profile panel,
     // "SHOW_GAME_TUTORIAL" the board with its strip again, "MIX", "TIPP", "UNDO" and "REDO" work
     // the running level with their sounds, "USE_RESOLUTION" keeps and "RESET_RESOLUTION"
     // rejects a display mode on trial, "EXIT" ends the game, "RESET_TUTORIALS" shows every strip
@@ -110,9 +112,16 @@ public:
     // (bit 0 of the update timer's pause word, changed at the update step's start); the
     // real-time slots run on. Returns 0.
     int onFocusChanged(const bool& hasFocus);
-    // Before a menu action starts: the profile screens' guards and the new player's creation.
-    // allow arrives true; a refused action shows the screen that says why. Returns 0.
+    // Before a menu action starts: "START_" + kind chooses the level kind, "RESTART" starts the
+    // kind's last level again (refused when none was started), the profile screens' guards and
+    // the new player's creation. allow arrives true; a refused profile action shows the screen
+    // that says why. Returns 0.
     int onMenuActionStart(const std::wstring& action, bool& allow);
+    // A screen has finished appearing: the evaluation waits for its screen. Returns 0.
+    int onMenuActivated(const std::wstring& menu);
+    // The click sound on every primary click anywhere; the event goes on. Returns 0.
+    int onCursorAction(Engine::Cursor& cursor, const Engine::CursorAction::Enumeration& action,
+                       Engine::ProcessedList& processed);
 
     // The active player's name into "$(PLAYER_NAME)"; an empty profile leaves it. Returns 0.
     int onActiveProfilChanged(std::shared_ptr<Misc::BaseProfil> now, std::shared_ptr<Misc::BaseProfil> old);
@@ -142,6 +151,13 @@ public:
     const std::shared_ptr<Misc::Category>& GetLevelCategories(std::int32_t type) const;
     // The running level and its windows; null before the game has started one.
     const LevelStarter* GetLevelStarter() const { return m_levelStarter.get(); }
+
+    // Level starts: the item becomes the current kind's selected item and its level is built
+    // into the board screen. False, with nothing changed, for no item.
+    bool StartLevel(const std::shared_ptr<MahjonggLevelCategories>& item);
+    // The item last started of a kind; empty before the first.
+    std::shared_ptr<MahjonggLevelCategories> GetSelectedLevelItem(LevelType::Enumeration kind) const;
+    LevelType::Enumeration GetCurrentKind() const { return m_currentKind; }
     // The catalogs; empty until the game has loaded them.
     const std::shared_ptr<BackgroundManager>& GetBackgrounds() const { return m_backgrounds; }
     const std::shared_ptr<StonesManager>& GetStones() const { return m_stones; }
@@ -182,21 +198,28 @@ private:
     void MakeOptionValues();
     // Before the profile manager goes: the bound options hold it.
     void DestroyOptionValues();
-    // A tree per level type from the first "level\categories*.cat", each bound to the players;
-    // the file is kept for the first entry into the board screen, which builds the first level of
-    // the start kind (NORMAL, or the kind named by "-LEVEL").
+    // A tree per level type from the first "level\categories*.cat", each bound to the players.
     void LoadLevelCategories();
-    void StartFirstLevel(const Engine::XML::Node& categories);
     // Every "Stones*.stn" into the tile-set catalog, whose lists load the tile sets into the
     // options.
     void LoadStonesCatalog();
     // Every "backgrounds*.bg" into the background catalog; then both catalogs follow the players,
     // after the level categories.
     void LoadCatalogs();
-    // The first level of the start kind as its category item: a fresh game statistic, the level
-    // built from the item's own description, its end evaluated into the item. False when the
-    // trees have no item for the first level node.
-    bool StartFirstLevelItem(const Engine::XML::Node& categories);
+    // "START_" + a level kind's name: that kind becomes the current one. False for other names.
+    bool ChooseLevelKind(const std::wstring& action);
+    // "CHANGE_VIEW" (+1) and "CHANGE_VIEW_CCW" (-1): every camera of the running level turns its
+    // view by an eighth of a turn in that direction.
+    void TurnView(int direction);
+    // "APPLY_OPTIONS": a changed display mode or fullscreen choice is tried (the confirmation
+    // screen keeps or rejects it, and the action stops there); the players are saved.
+    void ApplyOptions(bool& allow);
+    // "START_GAME": the current kind's active item, when it is a level that is open (its stars
+    // are there, or the player is the cheat profile); null otherwise.
+    std::shared_ptr<MahjonggLevelCategories> OpenActiveLevel() const;
+    // The level start at the update step's start: the level lives on the update path, and the
+    // menus may ask for it from the input step.
+    void RequestLevelStart(std::shared_ptr<MahjonggLevelCategories> item);
     // The running level's end: the game into its category item, then the profile file written.
     int onLevelEnded(const double& points, const bool& won, const std::uint32_t& tilesLeft);
     // The player's options as "propertys.cfg" in the save folder; the options' texture manager
@@ -216,8 +239,6 @@ private:
 
     // Selects the show-playable option's variant: unlimited and on by default when set.
     bool m_showPlayable;
-    // "-LEVEL <kind>": the level kind the game starts on.
-    LevelType::Enumeration m_startKind = LevelType::NORMAL;
     Engine::IRenderer* m_renderer;
     std::shared_ptr<MahjonggPropertys> m_options;
     // The options were read; a loading stopped before leaves the player's file alone.
@@ -249,10 +270,6 @@ private:
     // The running level and the board screen's input; none before the board screen was entered.
     std::unique_ptr<LevelStarter> m_levelStarter;
     std::shared_ptr<Menues::MenuManager> m_menuManager;
-    // The level category file, kept for the level the board screen starts.
-    std::unique_ptr<Engine::XML::Node> m_categoryFile;
-    // Set by the first entry into the board screen; the update step starts the level.
-    bool m_levelRequested = false;
     // "music.msc"; follows the menus once they exist.
     std::shared_ptr<Misc::MusicManager> m_musicManager;
     // The tutorials: strips, their queue and the players' shown strips; none without menus.
@@ -261,6 +278,15 @@ private:
     std::vector<std::weak_ptr<Engine::GUIWindow>> m_profileButtons;
     // The test screens' wiring; none when they are not loaded.
     std::unique_ptr<WidgetsScreen> m_widgetsScreen;
+
+    // Screen flow: the level kind the "START_" actions chose, per kind the item last started,
+    // and the closed board (before the first start and after each end), which ignores the
+    // level's events.
+    LevelType::Enumeration m_currentKind = LevelType::NORMAL;
+    std::array<std::shared_ptr<MahjonggLevelCategories>, LevelType::END> m_selectedLevelItem;
+    bool m_levelClosed = true;
+    // Raised when the evaluation screen is entered after a level; shown once it has appeared.
+    bool m_evaluationPending = false;
 };
 
 } // namespace Mahjongg

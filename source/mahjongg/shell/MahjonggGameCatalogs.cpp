@@ -10,7 +10,6 @@
 #include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/shell/BackgroundManager.h"
-#include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/MahjonggLevelCategories.h"
 #include "mahjongg/shell/StonesManager.h"
@@ -49,29 +48,10 @@ void MahjonggGame::LoadCatalogs()
         m_stones->Init(nullptr, m_profilManager);
 }
 
-bool MahjonggGame::StartFirstLevelItem(const Engine::XML::Node& categories)
-{
-    const Engine::XML::Node* node = LevelStarter::FindFirstLevel(categories, m_startKind);
-    const std::shared_ptr<Misc::Category>& tree = GetLevelCategories(m_startKind);
-    std::wstring name;
-    if (node == nullptr || !tree || !node->GetAttribute(name, L"NAME"))
-        return false;
-    const std::shared_ptr<Misc::Category> category = tree->FindByName(name, true);
-    std::shared_ptr<MahjonggLevelCategories> item =
-        category ? std::dynamic_pointer_cast<MahjonggLevelCategories>(category->GetItem()) : nullptr;
-    if (!item)
-        return false;
-    item->StartGameStatistik();
-    // A level that could not be built is logged by the starter; nothing runs then.
-    if (m_levelStarter->Start(item->GetDescription()) && m_levelStarter->GetLevel()) {
-        m_levelItem = std::move(item);
-        m_levelStarter->GetLevel()->LevelEnded.connect(this, &MahjonggGame::onLevelEnded, SigSlot::kDefaultPriority);
-    }
-    return true;
-}
-
 int MahjonggGame::onLevelEnded(const double& points, const bool& won, const std::uint32_t&)
 {
+    // The board takes no more moves until the next start.
+    m_levelClosed = true;
     if (!m_levelItem)
         return 0;
     std::uint32_t goals = 0;

@@ -42,7 +42,7 @@ void Prepare(const TestSupport::TempFolder& folder)
     ProgramRun::CopyContent(folder, kContent);
     ProgramRun::QuickEntry(folder);
     folder.Write("level/categories.cat",
-                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\">"
+                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"FOUR\">"
                  "<CATEGORY_NORMAL NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
                  "<LEVEL NAME=\"FOUR\" TYPE=\"NORMAL\" LEVEL_FILE=\"Boards\\four.brd\" TIME_TO_BEAT=\"600\" "
                  "TIPP_UNDO_MIX_TO_BEAT=\"3\"/></CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>");

@@ -32,7 +32,7 @@ double Warmth(const ProgramRun::Screenshot& shot, const Face& face)
 void WriteFourTileLevel(const TestSupport::TempFolder& folder, const std::vector<std::string>& kinds)
 {
     folder.Write("level/categories.cat",
-                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\">"
+                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"FOUR\">"
                  "<CATEGORY_NORMAL NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
                  "<LEVEL NAME=\"FOUR\" TYPE=\"NORMAL\" LEVEL_FILE=\"Boards\\four.brd\"/>"
                  "</CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>");
@@ -155,7 +155,7 @@ void WriteOneKindTileSet(const TestSupport::TempFolder& folder)
 void WriteDragonLevel(const TestSupport::TempFolder& folder, const std::string& speed)
 {
     folder.Write("level/categories.cat",
-                 "<CATEGORIES><CATEGORIES_DRAGON SAVE_NAME=\"LEVEL_CATEGORIES_DRAGON\">"
+                 "<CATEGORIES><CATEGORIES_DRAGON SAVE_NAME=\"LEVEL_CATEGORIES_DRAGON\" ACTIVE_CATECORY=\"FOUR\">"
                  "<CATEGORY_DRAGON NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
                  "<LEVEL NAME=\"FOUR\" TYPE=\"DRAGON\" LEVEL_FILE=\"Boards\\four.brd\" DRAGON_SPEED=\"" +
                      speed + "\" DRAGON_SPEED_FIRST_TILE=\"" + speed +
@@ -177,7 +177,7 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     // The dragon crawls in real time: on the sanitizers' slower time scale of the script it
     // crawls as much slower, so it stands where the script expects it.
     const auto prepare = [](const TestSupport::TempFolder& folder, double speed) {
-        ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, ProgramRun::kBoardMenu);
+        ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, ProgramRun::kDragonBoardMenu);
         ProgramRun::QuickEntry(folder);
         WriteOneKindTileSet(folder);
         WriteDragonLevel(folder, std::to_string(speed / kTimeScale));
@@ -186,7 +186,7 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     // The board's faces at rest, below the dragon, with a dragon too slow to end the game.
     TestSupport::TempFolder look;
     prepare(look, 0.01);
-    ASSERT_EQ(ProgramRun::RunProgram(look, LookAtTheLevel(), "-LEVEL DRAGON", 60 * kTimeScale), 0)
+    ASSERT_EQ(ProgramRun::RunProgram(look, LookAtTheLevel(), "", 60 * kTimeScale), 0)
         << look.Read("program.out");
     const std::vector<std::filesystem::path> lookShots = ProgramRun::ScreenshotFiles(look);
     ASSERT_EQ(lookShots.size(), 2u) << look.Read("Logs/log.log");
@@ -217,7 +217,7 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     const std::string& script = play.text;
     const auto fastDragon = [&prepare](const TestSupport::TempFolder& folder) { prepare(folder, 0.15); };
     for (const ProgramRun::Run& run :
-         ProgramRun::RunInBothLoopModes(script, "-LEVEL DRAGON", 60 * kTimeScale, fastDragon)) {
+         ProgramRun::RunInBothLoopModes(script, "", 60 * kTimeScale, fastDragon)) {
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& play = *run.folder;
         ASSERT_EQ(run.exitValue, 0) << play.Read("program.out");

@@ -46,7 +46,7 @@ std::string Places(int count)
 void WritePharaoLevel(const TestSupport::TempFolder& folder)
 {
     folder.Write("level/categories.cat",
-                 "<CATEGORIES><CATEGORIES_PHARAO SAVE_NAME=\"LEVEL_CATEGORIES_PHARAO\">"
+                 "<CATEGORIES><CATEGORIES_PHARAO SAVE_NAME=\"LEVEL_CATEGORIES_PHARAO\" ACTIVE_CATECORY=\"ROW\">"
                  "<CATEGORY_PHARAO NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
                  "<LEVEL NAME=\"ROW\" TYPE=\"PHARAO\" LEVEL_FILE=\"Boards\\field.brd\" PHARAO_STONE_COUNT=\"20\">"
                  "<ADDITIONAL_FILES>\"|Boards\\player.brd|\" \"|Boards\\pharao.brd|\" \"|Boards\\next.brd|\" "
@@ -65,13 +65,13 @@ void WritePharaoLevel(const TestSupport::TempFolder& folder)
 }
 
 // The pharaoh level and the move search's lines of detail 2.
-const std::string kArguments = "-LEVEL PHARAO -LOG_INFO L1";
+const std::string kArguments = "-LOG_INFO L1";
 
 TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
 {
     // First look at the stones at rest: the field's three faces and the player's two.
     TestSupport::TempFolder look;
-    ProgramRun::CopyContent(look, ProgramRun::kLevelContent, ProgramRun::kBoardMenu);
+    ProgramRun::CopyContent(look, ProgramRun::kLevelContent, ProgramRun::kPharaoBoardMenu);
     ProgramRun::QuickEntry(look);
     WritePharaoLevel(look);
     ProgramRun::StepScript lookScript(ProgramRun::Wait("LEVEL"));
@@ -102,7 +102,7 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
     // Then play: select the hand stone, lay it on the first place; the pharaoh lays a second
     // later, on the other one.
     TestSupport::TempFolder play;
-    ProgramRun::CopyContent(play, ProgramRun::kLevelContent, ProgramRun::kBoardMenu);
+    ProgramRun::CopyContent(play, ProgramRun::kLevelContent, ProgramRun::kPharaoBoardMenu);
     ProgramRun::QuickEntry(play);
     WritePharaoLevel(play);
     ProgramRun::StepScript script(ProgramRun::Wait("LEVEL"));

@@ -87,12 +87,15 @@ inline const std::vector<const char*> kGameContent = {
 
 // The tests' menu files (data/menus): each one's "ACTIVE_MENU" shows its screen as the program
 // starts. The test screen with the widgets' strip; the panels in place of the strip; the options
-// screen over the test screen; the board screen, whose first entry starts the level; a screen
-// without windows.
+// screen over the test screen; a start screen that chooses a level kind and starts the active
+// level of its category tree (the fixture's "ACTIVE_CATECORY") on the board screen, one per
+// kind; a screen without windows.
 inline constexpr const char* kTestScreenMenu = "menu_testscreen.mnu";
 inline constexpr const char* kPanelsMenu = "menu_panels.mnu";
 inline constexpr const char* kOptionsMenu = "menu_options.mnu";
 inline constexpr const char* kBoardMenu = "menu_ingame.mnu";
+inline constexpr const char* kDragonBoardMenu = "menu_ingame_dragon.mnu";
+inline constexpr const char* kPharaoBoardMenu = "menu_ingame_pharao.mnu";
 inline constexpr const char* kBlankMenu = "menu_blank.mnu";
 
 // Copies the named files and folders of the bundled content into the folder, with a Logs

@@ -1,5 +1,6 @@
 // The game's answers to the menu files' events and to the window's focus, over stub screens of a
 // test menu file. The engine lives once per process, so the checks run in a child process.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/shell/MahjonggGame.h"
+#include "mahjongg/shell/MahjonggLevelCategories.h"
+#include "mahjongg/shell/ViewTurn.h"
+#include "misc/Category.h"
 #include "misc/BaseProfil.h"
 #include "misc/ProfilManager.h"
 #include "platform/kernel/Clock.h"
@@ -34,6 +38,8 @@ constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="START">
 	<MENU NAME="HAUPTMENU"/>
 	<MENU NAME="PROFIL"/>
 	<MENU NAME="PROFILANLEGEN"/>
+	<MENU NAME="INGAME"/>
+	<MENU NAME="USE_RESOLUTION"/>
 </MENUS>)";
 
 constexpr const char* kWindows = R"(<GUI>
@@ -136,6 +142,173 @@ TEST(ScreenFlow, TheConfirmationKeepsOrRejectsTheModeOnTrial)
     TestSupport::TempFolder folder;
     WriteContent(folder);
     EngineProcess::OnStartedEngine(folder, CheckTheTrial);
+}
+
+// One tree per kind: an open level, a level whose stars are missing, a category in place of a
+// level; each the active item of its tree.
+constexpr const char* kCategories = R"(<CATEGORIES CHEAT_PROFILE="KVRTZ">
+	<CATEGORIES_NORMAL SAVE_NAME="N" ACTIVE_CATECORY="EASY">
+		<CATEGORY_NORMAL NAME="C" VAR_NAME="LEVEL"><LEVEL NAME="EASY" TYPE="NORMAL"/></CATEGORY_NORMAL>
+	</CATEGORIES_NORMAL>
+	<CATEGORIES_DRAGON SAVE_NAME="D" ACTIVE_CATECORY="HARD">
+		<CATEGORY_DRAGON NAME="C" VAR_NAME="LEVEL"><LEVEL NAME="HARD" TYPE="DRAGON" STARS_NEEDED="3"/></CATEGORY_DRAGON>
+	</CATEGORIES_DRAGON>
+	<CATEGORIES_PHARAO SAVE_NAME="P" ACTIVE_CATECORY="GROUP">
+		<CATEGORY_PHARAO NAME="GROUP" VAR_NAME="LEVEL"><LEVEL NAME="ROW" TYPE="PHARAO"/></CATEGORY_PHARAO>
+	</CATEGORIES_PHARAO>
+</CATEGORIES>)";
+
+// "START_" + kind chooses the kind, "START_GAME" enters the board with the kind's active level
+// when it is open; "RESTART" needs a level of the kind started before.
+void CheckTheLevelStarts(MyEngine&)
+{
+    Mahjongg::MahjonggGame game(false);
+    ASSERT_NE(game.GetMenuManager(), nullptr);
+    Menues::MenuManager& menus = *game.GetMenuManager();
+    Manager& profiles = *game.GetProfilManager();
+    bool allow = true;
+    game.onMenuActionStart(L"RESTART", allow);
+    EXPECT_FALSE(allow) << "no level started yet";
+
+    using Kind = Mahjongg::LevelType;
+    const struct {
+        const char* what;
+        const wchar_t* action;
+        Kind::Enumeration kind;
+        const wchar_t* player;
+        const wchar_t* started;
+    } cases[] = {
+        {"an open level", L"START_NORMAL", Kind::NORMAL, L"Anna", L"EASY"},
+        {"stars missing", L"START_DRAGON", Kind::DRAGON, L"Anna", nullptr},
+        {"stars missing, but the cheat profile", L"START_DRAGON", Kind::DRAGON, L"KVRTZ", L"HARD"},
+        {"a category, not a level", L"START_PHARAO", Kind::PHARAO, L"Anna", nullptr},
+        {"no such kind: the kind stays", L"START_NOTHING", Kind::PHARAO, L"Anna", nullptr},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        // A name taken is refused: the player stays as stored.
+        profiles.AddProfil(false, std::make_shared<Misc::BaseProfil>(row.player));
+        profiles.SetActiveProfilByName(row.player);
+        menus.SetActiveMenu(L"HAUPTMENU", 0.0);
+        allow = true;
+        game.onMenuActionStart(row.action, allow);
+        EXPECT_TRUE(allow);
+        EXPECT_EQ(game.GetCurrentKind(), row.kind);
+        const std::shared_ptr<Mahjongg::MahjonggLevelCategories> before = game.GetSelectedLevelItem(row.kind);
+        menus.ThrowEvent(L"START_GAME");
+        const std::shared_ptr<Mahjongg::MahjonggLevelCategories> after = game.GetSelectedLevelItem(row.kind);
+        if (row.started) {
+            EXPECT_EQ(menus.GetActiveMenuName(), L"INGAME");
+            ASSERT_NE(after, nullptr);
+            EXPECT_EQ(after->GetOwner()->GetName(), row.started);
+        } else {
+            EXPECT_EQ(menus.GetActiveMenuName(), L"HAUPTMENU") << "the screen stays";
+            EXPECT_EQ(after, before);
+        }
+    }
+    allow = false;
+    game.onMenuActionStart(L"START_NORMAL", allow);
+    allow = true;
+    game.onMenuActionStart(L"RESTART", allow);
+    EXPECT_TRUE(allow) << "the classic level was started";
+}
+
+TEST(ScreenFlow, TheStartActionsChooseTheKindAndStartGameStartsItsOpenActiveLevel)
+{
+    TestSupport::TempFolder folder;
+    WriteContent(folder);
+    folder.Write("level/categories.cat", kCategories);
+    EngineProcess::OnStartedEngine(folder, CheckTheLevelStarts);
+}
+
+// The view buttons turn a camera's view target by an eighth of a turn: eight turns bring it
+// back, a turn and its opposite restore it; only the direction counts.
+TEST(ScreenFlow, ViewTurnsComeBackAfterEightAndUndoEachOther)
+{
+    const auto near = [](const cml::vector2f& a, const cml::vector2f& b) {
+        return std::abs(a[0] - b[0]) < 1e-4f * Mahjongg::kViewTargetDistance &&
+               std::abs(a[1] - b[1]) < 1e-4f * Mahjongg::kViewTargetDistance;
+    };
+    const cml::vector2f kDistance(1000.0f, 0.0f);
+    const struct {
+        const char* what;
+        cml::vector2f start;
+        cml::vector2f first;
+    } cases[] = {
+        {"the first direction of a board", {-1000.0f, -1000.0f}, {0.0f, -1000.0f * std::sqrt(2.0f)}},
+        {"a short target", {0.0f, 2.0f}, {-1000.0f / std::sqrt(2.0f), 1000.0f / std::sqrt(2.0f)}},
+        {"no direction: along x", {0.0f, 0.0f}, {1000.0f / std::sqrt(2.0f), 1000.0f / std::sqrt(2.0f)}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        const cml::vector2f turned = Mahjongg::TurnViewTarget(row.start, 45.0f);
+        EXPECT_TRUE(near(turned, row.first * (1.0f / std::sqrt(row.first[0] * row.first[0] + row.first[1] * row.first[1])) *
+                                     kDistance[0]))
+            << turned[0] << " " << turned[1];
+        EXPECT_TRUE(near(Mahjongg::TurnViewTarget(turned, -45.0f),
+                         Mahjongg::TurnViewTarget(row.start, 0.0f)));
+        cml::vector2f round = row.start;
+        for (int turn = 0; turn < 8; ++turn)
+            round = Mahjongg::TurnViewTarget(round, 45.0f);
+        EXPECT_TRUE(near(round, Mahjongg::TurnViewTarget(row.start, 0.0f))) << round[0] << " " << round[1];
+    }
+}
+
+class SaveCounter : public SigSlot::has_slots {
+public:
+    int onBeforeSave()
+    {
+        ++saves;
+        return 0;
+    }
+    int saves = 0;
+};
+
+// Applying the options tries a changed display mode (the action stops at the confirmation
+// screen) and goes on with an unchanged one; the players are saved either way.
+void CheckApplyOptions(MyEngine& engine)
+{
+    Mahjongg::MahjonggGame game(false);
+    ASSERT_NE(game.GetMenuManager(), nullptr);
+    Menues::MenuManager& menus = *game.GetMenuManager();
+    Engine::Display& display = *engine.GetDisplay();
+    SaveCounter counter;
+    game.GetProfilManager()->BeforeSave.connect(&counter, &SaveCounter::onBeforeSave);
+    const auto apply = [&game, &counter] {
+        const int before = counter.saves;
+        bool allow = true;
+        game.onMenuActionStart(L"APPLY_OPTIONS", allow);
+        EXPECT_EQ(counter.saves, before + 1) << "the players are saved";
+        return allow;
+    };
+    // The options' choice becomes the display's mode.
+    if (!apply())
+        menus.ThrowEvent(L"USE_RESOLUTION");
+    ASSERT_FALSE(display.IsConfirmRunning());
+    const Engine::DisplayModeFullscreen chosen = display.GetCurrentMode();
+    menus.SetActiveMenu(L"HAUPTMENU", 0.0);
+    EXPECT_TRUE(apply()) << "nothing changed";
+    EXPECT_FALSE(display.IsConfirmRunning());
+    EXPECT_EQ(menus.GetActiveMenuName(), L"HAUPTMENU");
+
+    // Another mode since: the choice is tried again.
+    Engine::DisplayModeFullscreen other = chosen;
+    other.fullscreen = !chosen.fullscreen;
+    display.SetMode(other, false, false);
+    ASSERT_NE(display.GetCurrentMode().fullscreen, chosen.fullscreen);
+    EXPECT_FALSE(apply()) << "the action waits for the confirmation";
+    EXPECT_TRUE(display.IsConfirmRunning());
+    EXPECT_EQ(display.GetCurrentMode().fullscreen, chosen.fullscreen);
+    EXPECT_EQ(menus.GetActiveMenuName(), L"USE_RESOLUTION");
+    menus.ThrowEvent(L"RESET_RESOLUTION");
+    EXPECT_EQ(display.GetCurrentMode().fullscreen, other.fullscreen);
+}
+
+TEST(ScreenFlow, ApplyingTheOptionsTriesAChangedModeAndSavesThePlayers)
+{
+    TestSupport::TempFolder folder;
+    WriteContent(folder);
+    EngineProcess::OnStartedEngine(folder, CheckApplyOptions);
 }
 
 class CheckCounter : public SigSlot::has_slots {

@@ -54,7 +54,7 @@ void WriteFourTileLevel(const TestSupport::TempFolder& folder, const std::string
 {
     WriteOneKindTileSet(folder);
     folder.Write("level/categories.cat", "<CATEGORIES><CATEGORIES_" + kind + " SAVE_NAME=\"LEVEL_CATEGORIES_" + kind +
-                                             "\"><CATEGORY_" + kind +
+                                             "\" ACTIVE_CATECORY=\"FOUR\"><CATEGORY_" + kind +
                                              " NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
                                              "<LEVEL NAME=\"FOUR\" TYPE=\"" +
                                              kind + "\" LEVEL_FILE=\"Boards\\four.brd\" " + attributes +
@@ -86,7 +86,7 @@ std::string Places(int count)
 void WritePharaoLevel(const TestSupport::TempFolder& folder)
 {
     folder.Write("level/categories.cat",
-                 "<CATEGORIES><CATEGORIES_PHARAO SAVE_NAME=\"LEVEL_CATEGORIES_PHARAO\">"
+                 "<CATEGORIES><CATEGORIES_PHARAO SAVE_NAME=\"LEVEL_CATEGORIES_PHARAO\" ACTIVE_CATECORY=\"ROW\">"
                  "<CATEGORY_PHARAO NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
                  "<LEVEL NAME=\"ROW\" TYPE=\"PHARAO\" LEVEL_FILE=\"Boards\\field.brd\" PHARAO_STONE_COUNT=\"20\">"
                  "<ADDITIONAL_FILES>\"|Boards\\player.brd|\" \"|Boards\\pharao.brd|\" \"|Boards\\next.brd|\" "
@@ -114,6 +114,8 @@ struct Stones {
 struct LevelKind {
     // Of the test.
     const char* id;
+    // The test menu that starts the kind's level, and the arguments after -DEBUG.
+    const char* menu;
     const char* arguments;
     // The level's files, for the first run, which only looks, or for the run that plays.
     std::function<void(const TestSupport::TempFolder&, bool looking)> write;
@@ -136,7 +138,7 @@ void Click(ProgramRun::StepScript& script, const Face& face)
 // The bundled content with the kind's level.
 void Prepare(const TestSupport::TempFolder& folder, const LevelKind& kind, bool looking)
 {
-    ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, ProgramRun::kBoardMenu);
+    ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, kind.menu);
     ProgramRun::QuickEntry(folder);
     kind.write(folder, looking);
 }
@@ -147,7 +149,7 @@ std::vector<LevelKind> LevelKinds()
 {
     return {
         // Both pairs taken, the level won.
-        {"Classic", "",
+        {"Classic", ProgramRun::kBoardMenu, "",
          [](const TestSupport::TempFolder& folder, bool) { WriteFourTileLevel(folder, "NORMAL", ""); },
          FindBoard, 4, 0,
          [](ProgramRun::StepScript& script, const Stones& stones) {
@@ -166,7 +168,7 @@ std::vector<LevelKind> LevelKinds()
              EXPECT_NE(log.find("won: 1 tiles left: 0"), std::string::npos) << log;
          }},
         // A board tile taken with its partner on the dragon.
-        {"Dragon", "-LEVEL DRAGON",
+        {"Dragon", ProgramRun::kDragonBoardMenu, "",
          // Too slow to take the board's tiles while the first run looks.
          [](const TestSupport::TempFolder& folder, bool looking) {
              WriteFourTileLevel(folder, "DRAGON", DragonSpeed(looking ? 0.01 : 0.15));
@@ -190,7 +192,7 @@ std::vector<LevelKind> LevelKinds()
              }
          }},
         // A stone laid out, and the pharaoh's answer.
-        {"Pharaoh", "-LEVEL PHARAO -LOG_INFO L1",
+        {"Pharaoh", ProgramRun::kPharaoBoardMenu, "-LOG_INFO L1",
          [](const TestSupport::TempFolder& folder, bool) { WritePharaoLevel(folder); },
          [](const ProgramRun::Screenshot& shot) {
              return Stones{FindFaces(shot, kFieldTop, kFieldBottom), FindFaces(shot, kHandTop, kHandBottom)};
