@@ -218,29 +218,6 @@ void MahjonggGame::AttachTutorials(Engine::MyEngine& engine)
     m_tutorialManager->AttachManagers(m_menuManager, m_profilManager);
 }
 
-void MahjonggGame::StartLevelTutorial()
-{
-    if (!m_tutorialManager || !m_levelStarter || !m_levelStarter->GetLevel())
-        return;
-    BaseLevel& level = *m_levelStarter->GetLevel();
-    Misc::TutorialStartParams params;
-    params.NAME = LevelTutorialName(level);
-    params.PRIORITY = -1;
-    params.OVERRIDE_CAN_SHOW = true;
-    const int started = m_tutorialManager->StartTutorial(params);
-    // The strip explains the board as it lies: the tiles stop flying in.
-    if (started == 2 || started == 3) {
-        bool extraStep = false;
-        level.SkipAnimations(extraStep);
-    }
-}
-
-std::wstring MahjonggGame::LevelTutorialName(const BaseLevel& level) const
-{
-    return L"TUT_" + LevelType::ToString(m_startKind) +
-           (level.GetDescription().checkGoalsOnly ? L"_GOALS" : L"_NO_GOALS");
-}
-
 void MahjonggGame::ShowLevelTutorial()
 {
     const BaseLevel* level = GetRunningLevel();
@@ -251,7 +228,7 @@ void MahjonggGame::ShowLevelTutorial()
         return;
     // Asked for: shown again, over any strip on screen, whatever the player's setting.
     Misc::TutorialStartParams params;
-    params.NAME = LevelTutorialName(*level);
+    params.NAME = level->GetDescription().tutorialName;
     params.PRIORITY = 0;
     params.PAUSE_ACTUAL_TUTORIAL = true;
     params.OVERRIDE_SHOWN = true;
@@ -278,9 +255,15 @@ void MahjonggGame::LoadLevelCategories()
 
 void MahjonggGame::StartFirstLevel(const Engine::XML::Node& categories)
 {
-    m_levelStarter = std::make_unique<LevelStarter>(*Engine::MyEngine::Instance().GetGUISystem(), m_options);
-    if (!StartFirstLevelItem(categories))
-        m_levelStarter->StartFirst(categories, m_startKind);
+    m_currentKind = m_startKind;
+    if (StartFirstLevelItem(categories))
+        return;
+    // A level outside the category trees: played, but recorded nowhere.
+    LevelStarter& starter = MakeLevelStarter();
+    if (!starter.StartFirst(categories, m_startKind))
+        return;
+    ConnectLevel(*starter.GetLevel());
+    m_levelClosed = false;
 }
 
 const std::shared_ptr<Misc::Category>& MahjonggGame::GetLevelCategories(std::int32_t type) const
@@ -624,8 +607,9 @@ MahjonggGame::~MahjonggGame()
 {
     // The level reads the options and its category item's description, and draws in the GUI
     // system's windows.
-    m_levelStarter.reset();
-    m_levelItem.reset();
+    ReleaseLevelStarter();
+    for (auto& item : m_selectedLevelItem)
+        item.reset();
     m_backgrounds.reset();
     m_stones.reset();
     SaveGameOptions();
@@ -702,7 +686,6 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
         const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
         const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
         StartFirstLevel(*m_categoryFile);
-        StartLevelTutorial();
     }
     // The level stands still while a strip explains it.
     if (m_levelStarter)
