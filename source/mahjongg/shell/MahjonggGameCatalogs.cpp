@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/FileSortFlags.h"
 #include "engine/engine/resources/FileSystems.h"
@@ -20,6 +22,8 @@
 namespace Mahjongg {
 
 namespace {
+
+constinit Engine::LogSource s_log(L"MahjonggGame", L"GAME");
 
 template <class Catalog>
 void LoadCatalogFiles(Catalog& catalog, const wchar_t* pattern)
@@ -66,8 +70,12 @@ bool MahjonggGame::StartFirstLevelItem(const Engine::XML::Node& categories)
     return true;
 }
 
-int MahjonggGame::onLevelEnded(const double& points, const bool& won, const std::uint32_t&)
+int MahjonggGame::onLevelEnded(const double& points, const bool& won, const std::uint32_t& tilesLeft)
 {
+    if (s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L0))
+        Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L0).Get()
+            << L"Mahjongg::MahjonggGame::onLevelEnded points: " << points << L" won: " << (won ? L"1" : L"0")
+            << L" tiles left: " << tilesLeft;
     const std::shared_ptr<MahjonggLevelCategories>& item = m_selectedLevelItem[static_cast<std::size_t>(m_currentKind)];
     m_levelClosed = true;
     if (!item)

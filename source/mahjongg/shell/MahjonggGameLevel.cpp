@@ -56,6 +56,15 @@ void Play(const wchar_t* name)
         sound->Play(name, 0.0f);
 }
 
+bool PlainStartFollows(const Engine::Cursor& cursor, Engine::CursorAction::Enumeration action)
+{
+    for (const Engine::Cursor::CursorInputAction& record : cursor.GetActions()) {
+        if (record.action == action && record.sendDoubleStarts && record.sendNormalStartsAfterDouble)
+            return true;
+    }
+    return false;
+}
+
 const wchar_t* TutorialPrefix(LevelType::Enumeration kind)
 {
     switch (kind) {
@@ -253,7 +262,9 @@ int MahjonggGame::onBoardDoubleClick(Engine::GUIWindow*, Engine::Cursor& cursor,
                                      const Engine::CursorAction::Enumeration& action,
                                      Engine::GUICursorEventProcessed&)
 {
-    if (!m_levelStarter)
+    // When the cursor sends the plain start after the double start too, that start is the
+    // click: a quick second click must not select and deselect a tile at once.
+    if (!m_levelStarter || PlainStartFollows(cursor, action))
         return 0;
     BoardInput input;
     input.kind = BoardInput::Kind::DOUBLE_CLICK;

@@ -2,13 +2,22 @@
 // test's own that emits the signals on demand, HUD windows from node snippets and a recording
 // sound back-end. The engine lives once per process, so the checks run in a child process.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "EngineProcess.h"
+#include "engine/engine/input/InputControllerManager.h"
+#include "engine/engine/rendering/Display.h"
+#include "engine/engine/rendering/IWindow.h"
+#include "engine/plugins/windesktop/WinDesktopWindow.h"
+#include "platform/kernel/Clock.h"
+#include "platform/window/SdlEvents.h"
+#include "platform/window/Window.h"
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
@@ -22,7 +31,11 @@
 #include "engine/engine/sound/RecordingSound.h"
 #include "engine/engine/sound/SoundManager.h"
 #include "engine/engine/text/TextManager.h"
+#include "mahjongg/level/CameraGUISlot.h"
+#include "mahjongg/level/ClassicLevelTestData.h"
 #include "mahjongg/level/InertLevel.h"
+#include "mahjongg/level/LevelTestData.h"
+#include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/MahjonggLevelCategories.h"
@@ -90,8 +103,19 @@ public:
     }
     int GetMoveCount() override { return m_moves; }
     void SkipAnimations(bool&) override { ++skips; }
+    bool OnClick(const cml::vector2f&) override
+    {
+        ++clicks;
+        return false;
+    }
+    void OnHover(const cml::vector2f&) override { ++hovers; }
+    using InertLevel::GetCamera;
+    std::shared_ptr<Mahjongg::CameraGUISlot> GetCamera(const cml::vector2f&) override { return camera; }
 
     int skips = 0;
+    int clicks = 0;
+    int hovers = 0;
+    std::shared_ptr<Mahjongg::CameraGUISlot> camera;
 
 private:
     int m_moves;
@@ -301,6 +325,183 @@ TEST(LevelStart, ALevelThatCannotBeBuiltLeavesTheBoardClosedWithAnErrorLine)
 {
     TestSupport::TempFolder folder;
     EngineProcess::OnStartedEngine(folder, StartALevelThatThrows);
+}
+
+// A board of 10 x 8 tile widths fitted into (0, 0) to (1000, 800), which a camera shows.
+struct CameraRig : LevelTest::LevelFixture {
+    CameraRig()
+        : level(MakeLevel())
+        , window(std::make_shared<ClassicTest::ScreenWindow>())
+        , drawer(std::make_shared<Mahjongg::SteinDrawer>(tiles, places, blink, stones.options))
+    {
+        window->screen = Engine::RECTANGLE<float>(0.0f, 0.0f, 1000.0f, 800.0f);
+        Tile(0, 0, 0);
+        Tile(9, 7, 0);
+        camera = std::make_shared<Mahjongg::CameraGUISlot>(*level, window, stones.options);
+        bool fit = true;
+        bool draw = true;
+        camera->AddDrawer(fit, draw, drawer);
+        camera->SetOwnScales(0.5f, 2.0f, 10.0f);
+    }
+    cml::vector2f Drag() const
+    {
+        bool target = true;
+        return camera->GetDrag(target);
+    }
+
+    std::unique_ptr<LevelTest::TestLevel> level;
+    std::shared_ptr<ClassicTest::ScreenWindow> window;
+    std::atomic<float> blink{0.0f};
+    Mahjongg::SteinDrawer::Places places;
+    std::shared_ptr<Mahjongg::SteinDrawer> drawer;
+    std::shared_ptr<Mahjongg::CameraGUISlot> camera;
+};
+
+std::uint32_t WindowId(MyEngine& engine)
+{
+    auto* desktop = dynamic_cast<WinDesktop::WinDesktopWindow*>(engine.GetDisplay()->GetWindow());
+    if (desktop == nullptr || desktop->GetNativeWindow() == nullptr)
+        std::_Exit(4);
+    return SDL_GetWindowID(static_cast<SDL_Window*>(desktop->GetNativeWindow()->GetNativeWindow()));
+}
+
+void PushWheel(std::uint32_t windowId, int notches)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = windowId;
+    event.wheel.y = notches;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&event);
+}
+
+// The board's input from the window through the input controls, the cursor and the GUI system to
+// the game's slots, applied by the game's update step.
+void PlayOnTheBoard(MyEngine& engine)
+{
+    // Presses count as a double click by their ticks.
+    Platform::FakeClock clock;
+    std::uint32_t ticks = 1000;
+    const auto later = [&](std::uint32_t ms) { clock.SetTickCount(ticks += ms); };
+    Mahjongg::MahjonggGame game(false);
+    LoadBoardScreen(engine);
+    for (const wchar_t* name : {L"DRAW_LEVEL_HG", L"DRAW_LEVEL"}) {
+        const auto window = engine.GetGUISystem()->FindWindow(name);
+        ASSERT_NE(window, nullptr);
+        window->GetActualState().Shape().SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 1.0f, 1.0f)));
+        window->GetActualState().Options().SetFocusFlags(Engine::GUIEventPropagation::NORMAL);
+        window->GetActualState().Options().SetInputFlags(Engine::GUIEventPropagation::NORMAL);
+        window->ApplyActualChanges();
+    }
+    CameraRig rig;
+    Builds builds;
+    const auto builder = builds.Builder();
+    game.SetLevelBuilder([&](Mahjongg::LevelDescription& description, LevelType::Enumeration kind,
+                             Mahjongg::LevelStarter& starter) {
+        auto level = builder(description, kind, starter);
+        static_cast<SignalLevel&>(*level).camera = rig.camera;
+        return level;
+    });
+    const auto ingame = engine.GetUpdateTimer().AddTimerSlot(L"INGAME_TIMER");
+    ASSERT_TRUE(game.StartLevel(Item(L"<LEVEL/>")));
+    auto& level = static_cast<SignalLevel&>(*builds.last.lock());
+
+    Engine::IWindow& window = *engine.GetDisplay()->GetWindow();
+    const std::uint32_t id = WindowId(engine);
+    // The window's messages, the input step, the game's update step.
+    const auto step = [&] {
+        std::uint32_t exitValue = 0;
+        window.ProcessMessages(exitValue);
+        engine.GetInputControllerManager()->Update(0.01f);
+        engine.GetUpdateTimer().UpdateByStep(0.01, true);
+        game.onUpdate(engine.GetUpdateTimer());
+    };
+    const auto moveTo = [&](int x, int y) {
+        WindowTest::PushMotion(id, x, y);
+        step();
+    };
+    moveTo(500, 400);
+
+    // The wheel zooms by 1.2 a notch, gliding over 3 seconds.
+    const struct {
+        int notches;
+        float zoom;
+    } wheel[] = {{1, 1.2f}, {1, 1.44f}, {-1, 1.2f}};
+    for (const auto& c : wheel) {
+        SCOPED_TRACE(c.zoom);
+        PushWheel(id, c.notches);
+        step();
+        // The wheel's control ends at the next input step.
+        step();
+        rig.camera->Update(3.0f);
+        EXPECT_NEAR(rig.camera->GetZoom(), c.zoom, 1e-4f);
+    }
+
+    // Zoomed in, the camera drags wherever it is sent. A press that moves 24 units in all stays
+    // a click; with 26 the board follows by the whole way.
+    rig.camera->SetZoom(2.0f, 0.0f);
+    rig.camera->FitToBoard();
+    ASSERT_TRUE(rig.camera->IsZoomedIn());
+    const struct {
+        int distance;
+        float dragged;
+    } drags[] = {{24, 0.0f}, {26, 26.0f}};
+    for (const auto& c : drags) {
+        SCOPED_TRACE(c.distance);
+        const cml::vector2f before = rig.Drag();
+        const int clicks = level.clicks;
+        later(1000);
+        WindowTest::PushButton(id, true, SDL_BUTTON_LEFT, 1, 500, 400);
+        step();
+        EXPECT_EQ(level.clicks, clicks + 1);
+        for (int x = 504; x <= 500 + c.distance; x += 4)
+            moveTo(x, 400);
+        if (c.distance % 4 != 0)
+            moveTo(500 + c.distance, 400);
+        EXPECT_NEAR(rig.Drag()[0] - before[0], c.dragged, 1e-3f);
+        EXPECT_NEAR(rig.Drag()[1] - before[1], 0.0f, 1e-3f);
+        WindowTest::PushButton(id, false, SDL_BUTTON_LEFT, 1, 500 + c.distance, 400);
+        moveTo(500, 400);
+    }
+
+    // A double click's second press is a click while the game runs in a window with the focus.
+    const struct {
+        const char* name;
+        std::int32_t paused;
+        bool focus;
+        int clicks;
+    } doubles[] = {{"running", 0, true, 1}, {"paused", 1, true, 0}, {"without the focus", 0, false, 0}};
+    for (const auto& c : doubles) {
+        SCOPED_TRACE(c.name);
+        ingame->SetPaused(c.paused);
+        engine.onFocusChanged(c.focus);
+        later(1000);
+        WindowTest::PushButton(id, true, SDL_BUTTON_LEFT, 1, 500, 400);
+        WindowTest::PushButton(id, false, SDL_BUTTON_LEFT, 1, 500, 400);
+        step();
+        const int clicks = level.clicks;
+        later(100);
+        WindowTest::PushButton(id, true, SDL_BUTTON_LEFT, 2, 500, 400);
+        WindowTest::PushButton(id, false, SDL_BUTTON_LEFT, 2, 500, 400);
+        step();
+        EXPECT_EQ(level.clicks - clicks, c.clicks);
+        ingame->SetPaused(0);
+        engine.onFocusChanged(true);
+        step();
+    }
+}
+
+TEST(LevelStart, TheBoardTakesClicksWheelNotchesAndDragsPastItsThreshold)
+{
+    TestSupport::TempFolder folder;
+    std::filesystem::copy_file(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "input.put", folder.Path() / "input.put");
+    // The second press of a double click is the double start alone.
+    folder.Write("cursor.cur", R"(<CURSOR NAME="CURSOR" POSITION_ABS_X="CURSOR_ABS_X" POSITION_ABS_Y="CURSOR_ABS_Y"
+        AUTO_SEND_GUI="ALL" CLEAR_DEFAULTS="1">
+        <INPUT_ACTION INPUT_CONTROL="CURSOR_ACTION_1" ACTION="ACTION1" SEND_DBL_NORMAL_STARTS="0"/>
+        <INPUT_ACTION INPUT_CONTROL="CURSOR_ACTION_UP" ACTION="ACTIONUP"/>
+        <INPUT_ACTION INPUT_CONTROL="CURSOR_ACTION_DOWN" ACTION="ACTIONDOWN"/></CURSOR>)");
+    EngineProcess::OnStartedEngine(folder, PlayOnTheBoard);
 }
 
 } // namespace LevelStart
