@@ -327,6 +327,38 @@ TEST(LevelStart, ALevelThatCannotBeBuiltLeavesTheBoardClosedWithAnErrorLine)
     EngineProcess::OnStartedEngine(folder, StartALevelThatThrows);
 }
 
+// The level's own strip is asked for at the start; when it comes on screen or waits for its turn
+// the tiles stop flying in.
+void StartWithTheLevelsStrip(MyEngine& engine)
+{
+    Mahjongg::MahjonggGame game(false);
+    ASSERT_NE(game.GetMenuManager(), nullptr);
+    LoadBoardScreen(engine);
+    Builds builds;
+    game.SetLevelBuilder(builds.Builder());
+    const struct {
+        const wchar_t* level;
+        int skips;
+    } cases[] = {
+        {L"<LEVEL TYPE=\"NORMAL\"/>", 0},
+        {L"<LEVEL TYPE=\"DRAGON\" CHECK_GOALS_ONLY=\"0\"/>", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Engine::ToNarrowString(c.level));
+        ASSERT_TRUE(game.StartLevel(Item(c.level)));
+        EXPECT_EQ(static_cast<SignalLevel&>(*builds.last.lock()).skips, c.skips);
+    }
+}
+
+TEST(LevelStart, TheLevelsOwnStripSettlesTheTilesWhenItIsShown)
+{
+    TestSupport::TempFolder folder;
+    folder.Write("menu.mnu", R"(<MENUS ACTIVE_MENU="INGAME"><MENU NAME="INGAME"/><MENU NAME="TUTORIAL"/></MENUS>)");
+    folder.Write("tutorial.tut",
+                 R"(<TUTORIALS TUTORIALMENU="TUTORIAL"><STRIP NAME="TUT_DRAGON_NO_GOALS"><PAGE/></STRIP></TUTORIALS>)");
+    EngineProcess::OnStartedEngine(folder, StartWithTheLevelsStrip);
+}
+
 // A board of 10 x 8 tile widths fitted into (0, 0) to (1000, 800), which a camera shows.
 struct CameraRig : LevelTest::LevelFixture {
     CameraRig()
@@ -375,15 +407,9 @@ void PushWheel(std::uint32_t windowId, int notches)
     SDL_PushEvent(&event);
 }
 
-// The board's input from the window through the input controls, the cursor and the GUI system to
-// the game's slots, applied by the game's update step.
-void PlayOnTheBoard(MyEngine& engine)
+// The board screen's windows over the whole screen, taking the cursor.
+void OpenBoardScreen(MyEngine& engine)
 {
-    // Presses count as a double click by their ticks.
-    Platform::FakeClock clock;
-    std::uint32_t ticks = 1000;
-    const auto later = [&](std::uint32_t ms) { clock.SetTickCount(ticks += ms); };
-    Mahjongg::MahjonggGame game(false);
     LoadBoardScreen(engine);
     for (const wchar_t* name : {L"DRAW_LEVEL_HG", L"DRAW_LEVEL"}) {
         const auto window = engine.GetGUISystem()->FindWindow(name);
@@ -393,6 +419,28 @@ void PlayOnTheBoard(MyEngine& engine)
         window->GetActualState().Options().SetInputFlags(Engine::GUIEventPropagation::NORMAL);
         window->ApplyActualChanges();
     }
+}
+
+// The window's messages, the input step, the game's update step.
+void Step(MyEngine& engine, Mahjongg::MahjonggGame& game)
+{
+    std::uint32_t exitValue = 0;
+    engine.GetDisplay()->GetWindow()->ProcessMessages(exitValue);
+    engine.GetInputControllerManager()->Update(0.01f);
+    engine.GetUpdateTimer().UpdateByStep(0.01, true);
+    game.onUpdate(engine.GetUpdateTimer());
+}
+
+// The board's input from the window through the input controls, the cursor and the GUI system to
+// the game's slots, applied by the game's update step.
+void PlayOnTheBoard(MyEngine& engine)
+{
+    // Presses count as a double click by their ticks.
+    Platform::FakeClock clock;
+    std::uint32_t ticks = 1000;
+    const auto later = [&](std::uint32_t ms) { clock.SetTickCount(ticks += ms); };
+    Mahjongg::MahjonggGame game(false);
+    OpenBoardScreen(engine);
     CameraRig rig;
     Builds builds;
     const auto builder = builds.Builder();
@@ -406,16 +454,8 @@ void PlayOnTheBoard(MyEngine& engine)
     ASSERT_TRUE(game.StartLevel(Item(L"<LEVEL/>")));
     auto& level = static_cast<SignalLevel&>(*builds.last.lock());
 
-    Engine::IWindow& window = *engine.GetDisplay()->GetWindow();
     const std::uint32_t id = WindowId(engine);
-    // The window's messages, the input step, the game's update step.
-    const auto step = [&] {
-        std::uint32_t exitValue = 0;
-        window.ProcessMessages(exitValue);
-        engine.GetInputControllerManager()->Update(0.01f);
-        engine.GetUpdateTimer().UpdateByStep(0.01, true);
-        game.onUpdate(engine.GetUpdateTimer());
-    };
+    const auto step = [&] { Step(engine, game); };
     const auto moveTo = [&](int x, int y) {
         WindowTest::PushMotion(id, x, y);
         step();
@@ -502,6 +542,35 @@ TEST(LevelStart, TheBoardTakesClicksWheelNotchesAndDragsPastItsThreshold)
         <INPUT_ACTION INPUT_CONTROL="CURSOR_ACTION_UP" ACTION="ACTIONUP"/>
         <INPUT_ACTION INPUT_CONTROL="CURSOR_ACTION_DOWN" ACTION="ACTIONDOWN"/></CURSOR>)");
     EngineProcess::OnStartedEngine(folder, PlayOnTheBoard);
+}
+
+// With the bundled cursor a double click's second press is a double start and a plain start:
+// it selects once, not twice.
+void DoubleClickWithPlainStarts(MyEngine& engine)
+{
+    Platform::FakeClock clock;
+    Mahjongg::MahjonggGame game(false);
+    OpenBoardScreen(engine);
+    Builds builds;
+    game.SetLevelBuilder(builds.Builder());
+    ASSERT_TRUE(game.StartLevel(Item(L"<LEVEL/>")));
+    const auto& level = static_cast<const SignalLevel&>(*builds.last.lock());
+    const std::uint32_t id = WindowId(engine);
+    for (const std::uint32_t ticks : {1000u, 1100u}) {
+        clock.SetTickCount(ticks);
+        WindowTest::PushButton(id, true, SDL_BUTTON_LEFT, 1, 500, 400);
+        WindowTest::PushButton(id, false, SDL_BUTTON_LEFT, 1, 500, 400);
+        Step(engine, game);
+    }
+    EXPECT_EQ(level.clicks, 2);
+}
+
+TEST(LevelStart, ADoubleClickWhosePlainStartFollowsCountsOnce)
+{
+    TestSupport::TempFolder folder;
+    for (const char* name : {"input.put", "cursor.cur"})
+        std::filesystem::copy_file(std::filesystem::path(VERDALUNE_CONTENT_DIR) / name, folder.Path() / name);
+    EngineProcess::OnStartedEngine(folder, DoubleClickWithPlainStarts);
 }
 
 } // namespace LevelStart
