@@ -40,6 +40,7 @@
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/MahjonggLevelCategories.h"
 #include "mahjongg/tiles/LevelDescription.h"
+#include "mahjongg/tiles/MahjonggPropertys.h"
 #include "support/LogLines.h"
 #include "support/TempFolder.h"
 
@@ -193,11 +194,13 @@ void StartLevels(MyEngine& engine, SoundTest::RecordingSound& recorded)
 {
     SoundTest::RecordingSound* sound = &recorded;
     ASSERT_EQ(engine.GetSound(), sound);
-    Mahjongg::MahjonggGame game(false);
+    // The variant whose show-playable option is on until a level starts.
+    Mahjongg::MahjonggGame game(true);
     LoadBoardScreen(engine);
     Builds builds;
     game.SetLevelBuilder(builds.Builder());
     EXPECT_TRUE(game.IsLevelClosed()) << "before the first start";
+    EXPECT_TRUE(game.GetOptions()->GetSettings().showNotMoveable);
 
     // The level kind and the tutorial strip by the description.
     const struct {
@@ -220,6 +223,7 @@ void StartLevels(MyEngine& engine, SoundTest::RecordingSound& recorded)
         EXPECT_EQ(Engine::ToNarrowString(item->GetDescription().tutorialName), c.tutorial);
         EXPECT_NE(item->GetGameStatistik(), nullptr) << "a fresh game statistic";
         EXPECT_FALSE(game.IsLevelClosed());
+        EXPECT_FALSE(game.GetOptions()->GetSettings().showNotMoveable) << "show-playable off for the level";
     }
 
     // Started twice: the old level goes before the new one is built, and the game hears the new
