@@ -9,6 +9,9 @@
 //            its partner: to the first frame of the pair's removal, and the removal flight's
 //            frames per second until the board is at rest again (>= 60)
 //   rest     frames drawn while nothing moves (none)
+//   start    the game's level start on the 144-tile level again, once the loop has ended: the
+//            old level released, the new one dealt and built, the HUD and the signals set up
+//            (median of 5, <= 15 ms)
 // Arguments go to the game's command line (-THREADS "RENDER UPDATE INPUT" runs the loops on
 // workers). Run with SDL_VIDEODRIVER=offscreen and LP_NUM_THREADS=4.
 
@@ -36,12 +39,15 @@
 #include "mahjongg/level/SteinDrawer.h"
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggGame.h"
+#include "mahjongg/shell/MahjonggLevelCategories.h"
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "mahjongg/tiles/Stein.h"
 #include "mahjongg/tiles/SteinFace.h"
 #include "platform/gfx/GfxDevice.h"
+#include "misc/Category.h"
 #include "platform/kernel/Clock.h"
 #include "support/LevelContent.h"
+#include "support/Measure.h"
 
 namespace {
 
@@ -58,6 +64,8 @@ constexpr auto kRest = 1200ms;
 constexpr std::size_t kDealFramesSeen = 10;
 constexpr auto kLongestWait = 30s;
 constexpr int kSelections = 6;
+constexpr double kMaxStartMs = 15.0;
+constexpr int kStarts = 5;
 
 double Ms(Clock::duration duration)
 {
@@ -195,6 +203,7 @@ struct Figures {
     double removalMs = -1.0;
     double flightFramesPerSecond = 0.0;
     std::size_t restFrames = 0;
+    std::vector<double> startMs;
     std::string problem;
 };
 
@@ -345,6 +354,17 @@ int main(int argc, char** argv)
                            std::ref(figures));
         engine.Start();
         player.join();
+        // The loop has ended: the starts run on this thread alone.
+        const std::shared_ptr<Misc::Category>& tree = game.GetLevelCategories(Mahjongg::LevelType::NORMAL);
+        const std::shared_ptr<Misc::Category> category = tree ? tree->FindByName(L"TERRACES", true) : nullptr;
+        const auto item =
+            category ? std::dynamic_pointer_cast<Mahjongg::MahjonggLevelCategories>(category->GetItem()) : nullptr;
+        for (int i = 0; i < kStarts && item; ++i) {
+            bool started = false;
+            figures.startMs.push_back(BenchSupport::TimeUs([&] { started = game.StartLevel(item); }) / 1000.0);
+            if (!started)
+                figures.startMs.clear();
+        }
     }
     engine.Release();
     std::filesystem::remove_all(folder);
@@ -369,5 +389,11 @@ int main(int argc, char** argv)
     std::printf("removal flight            %7.1f frames/s  budget %.0f  %s\n", figures.flightFramesPerSecond,
                 kMinFlightFramesPerSecond, flightOk ? "ok" : "MISSED");
     std::printf("frames at rest over 2 s   %7zu  %s\n", figures.restFrames, restOk ? "ok" : "MISSED");
-    return dealOk && clickOk && flightOk && restOk ? 0 : 1;
+    const double startMs = figures.startMs.empty() ? -1.0 : Median(figures.startMs);
+    const bool startOk = startMs >= 0.0 && startMs <= kMaxStartMs;
+    std::printf("level start (144 tiles)   %7.1f ms  median of", startMs);
+    for (const double ms : figures.startMs)
+        std::printf(" %.1f", ms);
+    std::printf("  budget %.0f ms  %s\n", kMaxStartMs, startOk ? "ok" : "MISSED");
+    return dealOk && clickOk && flightOk && restOk && startOk ? 0 : 1;
 }

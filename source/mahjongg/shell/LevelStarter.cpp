@@ -1,5 +1,6 @@
 #include "mahjongg/shell/LevelStarter.h"
 
+#include <optional>
 #include <utility>
 
 #include "engine/engine/foundation/Log.h"
@@ -8,9 +9,6 @@
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
-#include "engine/engine/input/Cursor.h"
-#include "engine/engine/resources/MyEngine.h"
-#include "engine/engine/sound/ISound.h"
 #include "mahjongg/level/DragonLevel.h"
 #include "mahjongg/level/GUISteinDrawerWindow.h"
 #include "mahjongg/level/Level.h"
@@ -59,13 +57,6 @@ const Engine::XML::Node* FirstLevelBelow(const Engine::XML::Node& category, std:
     return nullptr;
 }
 
-void Play(const wchar_t* sound)
-{
-    Engine::ISound* back = Engine::MyEngine::Instance().GetSound();
-    if (back != nullptr)
-        back->Play(sound, 0.0f);
-}
-
 } // namespace
 
 LevelStarter::LevelStarter(Engine::GUISystem& gui, std::shared_ptr<MahjonggPropertys> options)
@@ -73,17 +64,12 @@ LevelStarter::LevelStarter(Engine::GUISystem& gui, std::shared_ptr<MahjonggPrope
     , m_boardWindow(FindWindow(gui, L"DRAW_LEVEL"))
     , m_levelWindow(FindWindow(gui, L"DRAW_LEVEL_HG"))
 {
-    m_pendingClicks.reserve(kMaxPendingClicks);
-    if (m_boardWindow) {
-        m_boardWindow->sigCursorStart.connect(this, &LevelStarter::onCursorStart, SigSlot::kDefaultPriority);
-        m_boardWindow->sigCursorMove.connect(this, &LevelStarter::onCursorMove, SigSlot::kDefaultPriority);
-    }
+    m_pending.reserve(kMaxPendingInput);
+    m_applying.reserve(kMaxPendingInput);
 }
 
 LevelStarter::~LevelStarter()
 {
-    // No input slot may run while the level goes.
-    disconnect_all();
     Stop();
 }
 
@@ -96,33 +82,21 @@ const Engine::XML::Node* LevelStarter::FindFirstLevel(const Engine::XML::Node& r
     return FirstLevelBelow(*categories, L"CATEGORY_" + typeName, 0);
 }
 
+LevelType::Enumeration LevelStarter::KindOf(const LevelDescription& description)
+{
+    if (description.type == LevelType::NORMAL || description.type == LevelType::DRAGON)
+        return description.type;
+    return LevelType::PHARAO;
+}
+
 bool LevelStarter::Start(const Engine::XML::Node& levelNode)
 {
+    Stop();
     auto description = std::make_unique<LevelDescription>();
     description->Load(levelNode);
-    LevelDescription& read = *description;
-    return Begin(read, std::move(description));
-}
-
-bool LevelStarter::Start(LevelDescription& description)
-{
-    return Begin(description, nullptr);
-}
-
-bool LevelStarter::Begin(LevelDescription& description, std::unique_ptr<LevelDescription> owned)
-{
-    Stop();
-    if (!m_boardWindow) {
-        if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
-            Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
-                << kStart << L" no window \"DRAW_LEVEL\": no level";
-        return false;
-    }
-    // Every start deals anew; VERDALUNE_SEED repeats a deal.
-    SeedLevelStart(s_log, kStart);
     std::shared_ptr<BaseLevel> level;
     try {
-        level = Build(description);
+        level = Build(*description, KindOf(*description));
     } catch (const Engine::error& failure) {
         if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
             Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
@@ -131,15 +105,32 @@ bool LevelStarter::Begin(LevelDescription& description, std::unique_ptr<LevelDes
     }
     if (!level)
         return false;
-    Connect(*level);
-    m_ownedDescription = std::move(owned);
-    m_description = &description;
-    m_level = std::move(level);
-    if (s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L0))
-        Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L0).Get()
-            << kStart << L" " << LevelType::ToString(m_description->type) << L" \"" << m_description->levelFile
-            << L"\" " << m_description->stoneCount / 2 << L" tiles";
+    m_ownedDescription = std::move(description);
+    SetLevel(std::move(level));
     return true;
+}
+
+std::shared_ptr<BaseLevel> LevelStarter::Build(LevelDescription& description, LevelType::Enumeration kind)
+{
+    if (!m_boardWindow) {
+        if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
+            Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
+                << kStart << L" no window \"DRAW_LEVEL\": no level";
+        return nullptr;
+    }
+    // Every start deals anew; VERDALUNE_SEED repeats a deal.
+    SeedLevelStart(s_log, kStart);
+    std::shared_ptr<BaseLevel> level = m_builder ? m_builder(description, kind, *this) : BuildKind(description, kind);
+    if (level && s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L0))
+        Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L0).Get()
+            << kStart << L" " << LevelType::ToString(kind) << L" \"" << description.levelFile << L"\" "
+            << description.stoneCount / 2 << L" tiles";
+    return level;
+}
+
+void LevelStarter::SetLevel(std::shared_ptr<BaseLevel> level)
+{
+    m_level = std::move(level);
 }
 
 bool LevelStarter::StartFirst(const Engine::XML::Node& categories, LevelType::Enumeration kind)
@@ -153,10 +144,10 @@ bool LevelStarter::StartFirst(const Engine::XML::Node& categories, LevelType::En
     return false;
 }
 
-std::shared_ptr<BaseLevel> LevelStarter::Build(LevelDescription& description)
+std::shared_ptr<BaseLevel> LevelStarter::BuildKind(LevelDescription& description, LevelType::Enumeration kind)
 {
     const auto drawWindow = std::make_shared<GUISteinDrawerWindow>(m_boardWindow);
-    switch (description.type) {
+    switch (kind) {
     case LevelType::NORMAL:
         return std::make_shared<Level>(description, m_boardWindow, m_levelWindow, m_options, drawWindow);
     case LevelType::DRAGON: {
@@ -184,8 +175,7 @@ std::shared_ptr<BaseLevel> LevelStarter::Build(LevelDescription& description)
     }
     if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
         Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
-            << kStart << L" " << LevelType::ToString(description.type)
-            << L": the board screen has no windows for this kind: no level";
+            << kStart << L" " << LevelType::ToString(kind) << L": the board screen has no windows for this kind: no level";
     return nullptr;
 }
 
@@ -203,39 +193,40 @@ bool LevelStarter::AddPharaoWindows()
     return m_boardWindow->FindSubWindow(field) != nullptr;
 }
 
-void LevelStarter::Connect(BaseLevel& level)
-{
-    level.PairRemoved.connect(this, &LevelStarter::onPairRemoved, SigSlot::kDefaultPriority);
-    level.InvalidClick.connect(this, &LevelStarter::onInvalidClick, SigSlot::kDefaultPriority);
-    level.LevelEnded.connect(this, &LevelStarter::onLevelEnded, SigSlot::kDefaultPriority);
-}
-
 void LevelStarter::Stop()
 {
     {
         const std::lock_guard lock(m_pendingLock);
-        m_pendingClicks.clear();
-        m_pendingHover.reset();
+        m_pending.clear();
     }
     m_level.reset();
-    m_description = nullptr;
     m_ownedDescription.reset();
+}
+
+void LevelStarter::Record(const BoardInput& input)
+{
+    const std::lock_guard lock(m_pendingLock);
+    if (m_pending.size() < kMaxPendingInput) {
+        m_pending.push_back(input);
+        return;
+    }
+    // A flood of moves within one step: the last one takes the rest's way along.
+    BoardInput& last = m_pending.back();
+    if (input.kind == BoardInput::Kind::MOVE && last.kind == BoardInput::Kind::MOVE) {
+        const cml::vector2f movement = last.movement + input.movement;
+        last = input;
+        last.movement = movement;
+    }
 }
 
 void LevelStarter::Update(double elapsed)
 {
     if (!m_level)
         return;
-    std::vector<cml::vector2f> clicks;
-    std::optional<cml::vector2f> hover;
     {
         const std::lock_guard lock(m_pendingLock);
-        // Most steps bring no click: the list and its room stay, nothing is allocated.
-        if (!m_pendingClicks.empty()) {
-            clicks.swap(m_pendingClicks);
-            m_pendingClicks.reserve(kMaxPendingClicks);
-        }
-        hover.swap(m_pendingHover);
+        // Both lists keep their room: no step allocates.
+        m_applying.swap(m_pending);
     }
     // The level moves, marks and animates windows of the GUI (the board's, the dragon's
     // segments), which the GUI draws, on the render loop's worker with -THREADS: it plays under
@@ -245,56 +236,21 @@ void LevelStarter::Update(double elapsed)
         frame.emplace(*m_boardWindow->GetGUISystem());
     const Stein* hovered = m_level->GetHovered();
     const Stein* selected = m_level->GetSelected();
-    if (hover)
-        m_level->OnHover(*hover);
-    for (const cml::vector2f& click : clicks)
-        m_level->OnClick(click);
+    for (const BoardInput& input : m_applying) {
+        if (m_inputHandler)
+            m_inputHandler(input);
+        // A handler may start another level or none.
+        if (!m_level)
+            break;
+    }
+    m_applying.clear();
+    if (!m_level)
+        return;
     // The hover and selection marks are drawn from the tiles' flags: the board must be drawn
     // again to show them, also where the GUI keeps its last frame.
     if (m_level->GetHovered() != hovered || m_level->GetSelected() != selected)
         m_boardWindow->MarkGUIChanged();
     m_level->Update(elapsed);
-}
-
-int LevelStarter::onCursorStart(Engine::GUIWindow*, Engine::Cursor& cursor,
-                                const Engine::CursorAction::Enumeration& action, Engine::GUICursorEventProcessed&)
-{
-    if (action != Engine::CursorAction::ACTION1)
-        return 0;
-    const cml::vector2f position = cursor.GetPosition();
-    const std::lock_guard lock(m_pendingLock);
-    if (m_pendingClicks.size() < kMaxPendingClicks)
-        m_pendingClicks.push_back(position);
-    return 0;
-}
-
-int LevelStarter::onCursorMove(Engine::GUIWindow*, Engine::Cursor&, const cml::vector2f& position,
-                               Engine::GUICursorEventProcessed&)
-{
-    const std::lock_guard lock(m_pendingLock);
-    m_pendingHover = position;
-    return 0;
-}
-
-int LevelStarter::onPairRemoved(Stein*, Stein*)
-{
-    Play(L"MATCH");
-    return 0;
-}
-
-int LevelStarter::onInvalidClick()
-{
-    Play(L"NO_MATCH");
-    return 0;
-}
-
-int LevelStarter::onLevelEnded(const double& points, const bool& won, const std::uint32_t& tilesLeft)
-{
-    if (s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L0))
-        Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L0).Get()
-            << L"Mahjongg::MahjonggGame::onLevelEnded points: " << points << L" won: " << (won ? L"1" : L"0")
-            << L" tiles left: " << tilesLeft;
-    return 0;
 }
 
 } // namespace Mahjongg

@@ -198,29 +198,6 @@ void MahjonggGame::AttachTutorials(Engine::MyEngine& engine)
     m_tutorialManager->AttachManagers(m_menuManager, m_profilManager);
 }
 
-void MahjonggGame::StartLevelTutorial()
-{
-    if (!m_tutorialManager || !m_levelStarter || !m_levelStarter->GetLevel())
-        return;
-    BaseLevel& level = *m_levelStarter->GetLevel();
-    Misc::TutorialStartParams params;
-    params.NAME = LevelTutorialName(level);
-    params.PRIORITY = -1;
-    params.OVERRIDE_CAN_SHOW = true;
-    const int started = m_tutorialManager->StartTutorial(params);
-    // The strip explains the board as it lies: the tiles stop flying in.
-    if (started == 2 || started == 3) {
-        bool extraStep = false;
-        level.SkipAnimations(extraStep);
-    }
-}
-
-std::wstring MahjonggGame::LevelTutorialName(const BaseLevel& level) const
-{
-    return L"TUT_" + LevelType::ToString(m_currentKind) +
-           (level.GetDescription().checkGoalsOnly ? L"_GOALS" : L"_NO_GOALS");
-}
-
 void MahjonggGame::ShowLevelTutorial()
 {
     const BaseLevel* level = GetRunningLevel();
@@ -231,7 +208,7 @@ void MahjonggGame::ShowLevelTutorial()
         return;
     // Asked for: shown again, over any strip on screen, whatever the player's setting.
     Misc::TutorialStartParams params;
-    params.NAME = LevelTutorialName(*level);
+    params.NAME = level->GetDescription().tutorialName;
     params.PRIORITY = 0;
     params.PAUSE_ACTUAL_TUTORIAL = true;
     params.OVERRIDE_SHOWN = true;
@@ -252,30 +229,6 @@ void MahjonggGame::LoadLevelCategories()
             categories->SetProfilManager(m_profilManager);
         m_levelCategories[static_cast<std::size_t>(type)] = std::move(categories);
     }
-}
-
-bool MahjonggGame::StartLevel(const std::shared_ptr<MahjonggLevelCategories>& item)
-{
-    if (!item)
-        return false;
-    m_selectedLevelItem[static_cast<std::size_t>(m_currentKind)] = item;
-    // The render step draws the board window while the level comes into it: the level is built
-    // under the locks its steps take.
-    Engine::MyEngine& engine = Engine::MyEngine::Instance();
-    const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
-    const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
-    if (!m_levelStarter)
-        m_levelStarter = std::make_unique<LevelStarter>(*engine.GetGUISystem(), m_options);
-    m_levelItem.reset();
-    item->StartGameStatistik();
-    // A level that could not be built is logged by the starter; nothing runs then.
-    if (m_levelStarter->Start(item->GetDescription()) && m_levelStarter->GetLevel()) {
-        m_levelItem = item;
-        m_levelStarter->GetLevel()->LevelEnded.connect(this, &MahjonggGame::onLevelEnded, SigSlot::kDefaultPriority);
-        m_levelClosed = false;
-        StartLevelTutorial();
-    }
-    return true;
 }
 
 std::shared_ptr<MahjonggLevelCategories> MahjonggGame::GetSelectedLevelItem(LevelType::Enumeration kind) const
@@ -377,7 +330,7 @@ int MahjonggGame::onMenuEvent(const std::wstring& event)
     if (event == L"START_GAME") {
         if (std::shared_ptr<MahjonggLevelCategories> item = OpenActiveLevel()) {
             ShowScreen(L"INGAME");
-            RequestLevelStart(std::move(item));
+            RequestLevelStart(std::move(item), true);
         }
         return 0;
     }
@@ -460,7 +413,7 @@ int MahjonggGame::onMenuActionStart(const std::wstring& action, bool& allow)
         std::shared_ptr<MahjonggLevelCategories> item = m_selectedLevelItem[static_cast<std::size_t>(m_currentKind)];
         allow = item != nullptr;
         if (allow)
-            RequestLevelStart(std::move(item));
+            RequestLevelStart(std::move(item), false);
         return 0;
     }
     if (action == L"APPLY_OPTIONS") {
@@ -651,8 +604,9 @@ MahjonggGame::~MahjonggGame()
 {
     // The level reads the options and its category item's description, and draws in the GUI
     // system's windows.
-    m_levelStarter.reset();
-    m_levelItem.reset();
+    ReleaseLevelStarter();
+    for (auto& item : m_selectedLevelItem)
+        item.reset();
     m_backgrounds.reset();
     m_stones.reset();
     SaveGameOptions();

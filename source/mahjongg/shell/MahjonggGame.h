@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine/foundation/Cml.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/input/CursorAction.h"
 #include "engine/engine/resources/PlayerFile.h"
+#include "mahjongg/level/TextBoxReason.h"
+#include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/tiles/LevelType.h"
 
 namespace Engine {
+class Cursor;
+class GUICursorEventProcessed;
 class GUIWindow;
 class IRenderer;
 namespace XML {
@@ -53,9 +58,9 @@ namespace Mahjongg {
 
 class BackgroundManager;
 class BaseLevel;
-class LevelStarter;
 class MahjonggLevelCategories;
 class MahjonggPropertys;
+class Stein;
 class StonesManager;
 template <class Profil>
 class AutoZoom;
@@ -152,9 +157,6 @@ public:
     // The running level and its windows; null before the game has started one.
     const LevelStarter* GetLevelStarter() const { return m_levelStarter.get(); }
 
-    // Level starts: the item becomes the current kind's selected item and its level is built
-    // into the board screen. False, with nothing changed, for no item.
-    bool StartLevel(const std::shared_ptr<MahjonggLevelCategories>& item);
     // The item last started of a kind; empty before the first.
     std::shared_ptr<MahjonggLevelCategories> GetSelectedLevelItem(LevelType::Enumeration kind) const;
     LevelType::Enumeration GetCurrentKind() const { return m_currentKind; }
@@ -163,6 +165,39 @@ public:
     const std::shared_ptr<StonesManager>& GetStones() const { return m_stones; }
     // The screens; none without menu files.
     const std::shared_ptr<Menues::MenuManager>& GetMenuManager() const { return m_menuManager; }
+
+    // The level start, the running level's signals and the board's input (MahjonggGameLevel.cpp).
+    // The item becomes the selected level of the current kind and starts anew: a fresh game
+    // statistic, the old level gone before the new one is built by the description's kind, the
+    // show-playable option reset for the level, the in-game time running, the level's own
+    // tutorial strip asked for (its name kept in the description), the HUD told the moves, the
+    // game connected to the new level's signals only, the message windows hidden, the board
+    // open. False for no item (nothing else changes) and for a level that could not be built
+    // (logged; the board stays closed and no level runs).
+    bool StartLevel(const std::shared_ptr<MahjonggLevelCategories>& item);
+    // The running level's signals; each returns 0. A pair: "MATCH"; a click that matched
+    // nothing: "NO_MATCH".
+    int onPairRemoved(Stein* first, Stein* second);
+    int onNoMatch();
+    // "I_NO_MOVES_LEFT" shown while none is left, with "NO_MOVES".
+    int onNoMovesLeft(bool none);
+    // Of the message windows "I_" + reason + "_" + kind, the one of the reason and the current
+    // kind is shown when show is set; every other one is hidden.
+    int onTextBox(bool show, TextBoxReason::Enumeration reason);
+    // "I_MOVES_LEFT" gets its own text formatted with the count.
+    int onMovesLeft(int count);
+    // The board window's slots (input path): what they report is applied to the running level
+    // at the next update step, in order (ApplyBoardInput). Each returns 0 and consumes nothing.
+    int onBoardCursorStart(Engine::GUIWindow* window, Engine::Cursor& cursor,
+                           const Engine::CursorAction::Enumeration& action, Engine::GUICursorEventProcessed& processed);
+    int onBoardDoubleClick(Engine::GUIWindow* window, Engine::Cursor& cursor,
+                           const Engine::CursorAction::Enumeration& action, Engine::GUICursorEventProcessed& processed);
+    int onBoardCursorMove(Engine::GUIWindow* window, Engine::Cursor& cursor, const cml::vector2f& position,
+                          Engine::GUICursorEventProcessed& processed);
+    // Levels built by this in place of the three kinds (tests, tools); empty for the kinds.
+    void SetLevelBuilder(LevelStarter::Builder builder);
+    // Whether the board takes no input and the help events do nothing.
+    bool IsLevelClosed() const { return m_levelClosed; }
 
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.
@@ -176,10 +211,6 @@ private:
     void LoadTutorials(Engine::MyEngine& engine);
     // Once the profiles are there: the tutorials follow the menus and the active player.
     void AttachTutorials(Engine::MyEngine& engine);
-    // The new level's own strip, over the board it explains.
-    void StartLevelTutorial();
-    // The strip that explains the level: its kind and whether only its goals count.
-    std::wstring LevelTutorialName(const BaseLevel& level) const;
     // "SHOW_GAME_TUTORIAL": the board and its strip again; nothing without a running level.
     void ShowLevelTutorial();
     // The developers' test screens' widgets, when their windows are there.
@@ -218,8 +249,9 @@ private:
     // are there, or the player is the cheat profile); null otherwise.
     std::shared_ptr<MahjonggLevelCategories> OpenActiveLevel() const;
     // The level start at the update step's start: the level lives on the update path, and the
-    // menus may ask for it from the input step.
-    void RequestLevelStart(std::shared_ptr<MahjonggLevelCategories> item);
+    // menus may ask for it from the input step. backOnFailure: a level that cannot be built
+    // returns to the screen before the board.
+    void RequestLevelStart(std::shared_ptr<MahjonggLevelCategories> item, bool backOnFailure);
     // The running level's end: the game into its category item, then the profile file written.
     int onLevelEnded(const double& points, const bool& won, const std::uint32_t& tilesLeft);
     // The player's options as "propertys.cfg" in the save folder; the options' texture manager
@@ -232,6 +264,16 @@ private:
     void ReleaseProfileButtons();
     // The running level, when its tiles may be worked: none before a level was built.
     BaseLevel* GetRunningLevel() const;
+    // The level starter over the board screen's windows, made at the first level start; the
+    // board window's input goes to the game from then on.
+    LevelStarter& MakeLevelStarter();
+    // The game's slots on the level's six signals, made anew.
+    void ConnectLevel(BaseLevel& level);
+    // One record of the board's input, on the update path: the level's click, hover, zoom and
+    // drag.
+    void ApplyBoardInput(const BoardInput& input);
+    // The board window's slots go before the level starter does.
+    void ReleaseLevelStarter();
     // A sound by name, at once; what it returns is not kept.
     static void PlaySound(const std::wstring& name);
     // A screen change at the menus' default speed, when there are menus.
@@ -260,8 +302,6 @@ private:
     std::array<std::shared_ptr<Misc::Category>, LevelType::END> m_levelCategories;
     std::shared_ptr<BackgroundManager> m_backgrounds;
     std::shared_ptr<StonesManager> m_stones;
-    // The category item of the running level; empty while none runs.
-    std::shared_ptr<MahjonggLevelCategories> m_levelItem;
     // Shown in the statistics overlay; a debug key toggles it.
     bool m_spriteBatching = true;
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;
@@ -279,12 +319,20 @@ private:
     // The test screens' wiring; none when they are not loaded.
     std::unique_ptr<WidgetsScreen> m_widgetsScreen;
 
-    // Screen flow: the level kind the "START_" actions chose, per kind the item last started,
-    // and the closed board (before the first start and after each end), which ignores the
-    // level's events.
+    // The level start, the level's signals and the board input.
     LevelType::Enumeration m_currentKind = LevelType::NORMAL;
     std::array<std::shared_ptr<MahjonggLevelCategories>, LevelType::END> m_selectedLevelItem;
+    // Set until a level starts and again once it ended: the board takes no input.
     bool m_levelClosed = true;
+    float m_evaluationCountdown = -1.0f;
+    double m_shownPoints = 0.0;
+    std::shared_ptr<Engine::TimerSlot> m_ingameTimer;
+    // From one primary press on the board to the next: the movement while it is below the drag
+    // threshold.
+    float m_dragDistance = 0.0f;
+    float m_dragX = 0.0f;
+    float m_dragY = 0.0f;
+    LevelStarter::Builder m_levelBuilder;
     // Raised when the evaluation screen is entered after a level; shown once it has appeared.
     bool m_evaluationPending = false;
 };

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/FileSortFlags.h"
 #include "engine/engine/resources/FileSystems.h"
@@ -19,6 +21,8 @@
 namespace Mahjongg {
 
 namespace {
+
+constinit Engine::LogSource s_log(L"MahjonggGame", L"GAME");
 
 template <class Catalog>
 void LoadCatalogFiles(Catalog& catalog, const wchar_t* pattern)
@@ -48,16 +52,20 @@ void MahjonggGame::LoadCatalogs()
         m_stones->Init(nullptr, m_profilManager);
 }
 
-int MahjonggGame::onLevelEnded(const double& points, const bool& won, const std::uint32_t&)
+int MahjonggGame::onLevelEnded(const double& points, const bool& won, const std::uint32_t& tilesLeft)
 {
-    // The board takes no more moves until the next start.
+    if (s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L0))
+        Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L0).Get()
+            << L"Mahjongg::MahjonggGame::onLevelEnded points: " << points << L" won: " << (won ? L"1" : L"0")
+            << L" tiles left: " << tilesLeft;
+    const std::shared_ptr<MahjonggLevelCategories>& item = m_selectedLevelItem[static_cast<std::size_t>(m_currentKind)];
     m_levelClosed = true;
-    if (!m_levelItem)
+    if (!item)
         return 0;
     std::uint32_t goals = 0;
     float timeMargin = 0.0f;
     std::int32_t movesMargin = 0;
-    m_levelItem->EvaluateGame(goals, timeMargin, movesMargin, points, won, true);
+    item->EvaluateGame(goals, timeMargin, movesMargin, points, won, true);
     // The trees store the stars, statistics and highscores into the profiles as the file is built.
     if (m_profilManager)
         m_profilManager->Save();

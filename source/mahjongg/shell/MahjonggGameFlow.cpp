@@ -2,12 +2,16 @@
 // ask for.
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <string_view>
 
 #include "engine/engine/foundation/LoopChanges.h"
+#include "mahjongg/menus/MenuManager.h"
+#include "engine/engine/input/InputControllerManager.h"
+#include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/input/CursorAction.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/DisplayMode.h"
@@ -73,11 +77,20 @@ std::shared_ptr<MahjonggLevelCategories> MahjonggGame::OpenActiveLevel() const
     return item;
 }
 
-void MahjonggGame::RequestLevelStart(std::shared_ptr<MahjonggLevelCategories> item)
+void MahjonggGame::RequestLevelStart(std::shared_ptr<MahjonggLevelCategories> item, bool backOnFailure)
 {
     // Applied at once while the loops share the main thread; with workers the main loop applies
     // what waits before the game goes.
-    Engine::LoopChanges::Update().Post([this, item = std::move(item)] { StartLevel(item); });
+    Engine::LoopChanges::Update().Post([this, item = std::move(item), backOnFailure] {
+        // The render step draws the board window while the level comes into it, and the input
+        // step hands the board's clicks to the starter: the level is built under both locks.
+        Engine::MyEngine& engine = Engine::MyEngine::Instance();
+        const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
+        const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
+        // A level that cannot be dealt leaves the player where the start was asked for.
+        if (!StartLevel(item) && backOnFailure && m_menuManager)
+            m_menuManager->UndoLastActiveMenu(-1, {}, -1.0);
+    });
 }
 
 } // namespace Mahjongg

@@ -58,6 +58,15 @@ void ShowPlayable<Profil>::Update(float step)
     m_remainingCoolDown -= step;
 }
 
+template <class Profil>
+void ShowPlayable<Profil>::ResetForLevel()
+{
+    this->SetValue(false);
+    m_remainingDisplayTime = 0.0f;
+    m_remainingCoolDown = 0.0f;
+    m_remainingUses = m_uses;
+}
+
 template class ShowPlayable<Misc::BaseProfil>;
 
 } // namespace Mahjongg

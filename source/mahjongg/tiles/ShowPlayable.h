@@ -29,6 +29,9 @@ public:
     // A step of the running level in seconds: the display time runs while the value is on,
     // and switches it off at its end; the cool-down runs always.
     void Update(float step);
+    // A new level: switched off (through SetValue), no display time or cool-down left, and the
+    // uses of a level.
+    void ResetForLevel();
 
     float GetRemainingDisplayTime() const { return m_remainingDisplayTime; }
     float GetRemainingCoolDown() const { return m_remainingCoolDown; }

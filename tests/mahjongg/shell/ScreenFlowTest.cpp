@@ -10,13 +10,16 @@
 #include "EngineProcess.h"
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Timer.h"
+#include "engine/engine/foundation/error.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/IRenderer.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "mahjongg/level/InertLevel.h"
 #include "mahjongg/menus/MenuManager.h"
+#include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/MahjonggLevelCategories.h"
 #include "mahjongg/shell/ViewTurn.h"
@@ -43,6 +46,7 @@ constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="START">
 </MENUS>)";
 
 constexpr const char* kWindows = R"(<GUI>
+	<WINDOW NAME="DRAW_LEVEL_HG"><WINDOW NAME="DRAW_LEVEL"/></WINDOW>
 	<WINDOW NAME="FOCUS_DUNKEL">
 		<WINDOW_PARAMS>
 			<SHAPE_GOALS><SHAPE_GOAL NAME="ALL"><RELATIV L="0" T="0" R="1" B="1"/></SHAPE_GOAL></SHAPE_GOALS>
@@ -163,6 +167,12 @@ constexpr const char* kCategories = R"(<CATEGORIES CHEAT_PROFILE="KVRTZ">
 void CheckTheLevelStarts(MyEngine&)
 {
     Mahjongg::MahjonggGame game(false);
+    // Levels that need no board file: the flow is what counts here.
+    game.SetLevelBuilder([](Mahjongg::LevelDescription& description, Mahjongg::LevelType::Enumeration,
+                            Mahjongg::LevelStarter& starter) -> std::shared_ptr<Mahjongg::BaseLevel> {
+        return std::make_shared<LevelTest::InertLevel>(description, starter.GetBoardWindow(), starter.GetLevelWindow(),
+                                                       starter.GetOptions());
+    });
     ASSERT_NE(game.GetMenuManager(), nullptr);
     Menues::MenuManager& menus = *game.GetMenuManager();
     Manager& profiles = *game.GetProfilManager();
@@ -211,6 +221,16 @@ void CheckTheLevelStarts(MyEngine&)
     allow = true;
     game.onMenuActionStart(L"RESTART", allow);
     EXPECT_TRUE(allow) << "the classic level was started";
+
+    // A level that cannot be dealt leaves the player on the screen the start was asked from.
+    game.SetLevelBuilder([](Mahjongg::LevelDescription&, Mahjongg::LevelType::Enumeration,
+                            Mahjongg::LevelStarter&) -> std::shared_ptr<Mahjongg::BaseLevel> {
+        throw Engine::error(L"ERROR Steinverteilung!");
+    });
+    menus.SetActiveMenu(L"HAUPTMENU", 0.0);
+    menus.ThrowEvent(L"START_GAME");
+    EXPECT_EQ(menus.GetActiveMenuName(), L"HAUPTMENU");
+    EXPECT_TRUE(game.IsLevelClosed());
 }
 
 TEST(ScreenFlow, TheStartActionsChooseTheKindAndStartGameStartsItsOpenActiveLevel)

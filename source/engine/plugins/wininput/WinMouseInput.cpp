@@ -414,6 +414,13 @@ void WinMouseInput::Wheel(std::uint32_t wParam, WinMouseState& state, Engine::Mo
     if (wheel == 0)
         return;
     state.AddDeltas(Engine::MouseState::Deltas{0, 0, wheel});
+    // A turn is a move of the wheel's axis: the step's end says it is over, so the controls on
+    // the wheel stop and the next turn starts them again, also while the pointer stands still.
+    if (!m_moving) {
+        m_moving = true;
+        ProcessedList started(L"MOUSEMOVESTART");
+        EmitUnlocked(lock, signals.MoveStart, state, started);
+    }
     ProcessedList processed(L"MOUSEMOVE");
     EmitUnlocked(lock, signals.Axis, state, AxisName::WHEEL, wheel > 0 ? AxisMode::PLUS : AxisMode::MINUS, processed);
     EmitUnlocked(lock, signals.Axis, state, AxisName::WHEEL, AxisMode::PLUS_MINUS, processed);
