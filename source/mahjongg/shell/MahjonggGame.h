@@ -2,11 +2,13 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/foundation/VirtualKeyCode.h"
 #include "engine/engine/input/CursorAction.h"
 #include "engine/engine/resources/PlayerFile.h"
 #include "mahjongg/tiles/LevelType.h"
@@ -14,6 +16,8 @@
 namespace Engine {
 class GUIWindow;
 class IRenderer;
+class KeyState;
+class ProcessedList;
 namespace XML {
 class Node;
 }
@@ -148,6 +152,31 @@ public:
     // The screens; none without menu files.
     const std::shared_ptr<Menues::MenuManager>& GetMenuManager() const { return m_menuManager; }
 
+    // ---- The in-game display, the evaluation screen and the debug keys ----
+    // The running level's end: "END_WIN" for a win; with a level item of the current kind the
+    // game is recorded into it, the evaluation screen laid out under the finished board, the
+    // board closed to input, the countdown to the screen started and the profiles saved.
+    // Returns 0.
+    int onLevelEnded(const double& points, const bool& won, const std::uint32_t& tilesLeft);
+    // The medal sound and the stars and texts of the last game, one after the other; once per
+    // level end, when "AUSWERTUNG" has come up.
+    void ShowEvaluation();
+    // A screen's activation has run out: "AUSWERTUNG" after a level's end shows the evaluation.
+    // Returns 0.
+    int onMenuActivated(const std::wstring& name);
+    // Debug mode only: Shift+F1 switches the sprite batching (and the overlay's line). Returns 0.
+    int onKeyDown(Engine::KeyState& state, Engine::VirtualKeyCode::Enumeration key, Engine::ProcessedList& processed);
+    // The level's step (0 while a strip explains the board), after the board was hidden or shown
+    // as the pause decides; 0 without a running level.
+    double BeginLevelStep(Engine::Timer& timer);
+    // After the level's update: the shown points, the show-playable timers, the in-game texts
+    // and the countdown to the evaluation screen.
+    void FinishLevelStep(Engine::Timer& timer, double levelStep);
+    double GetShownPoints() const { return m_shownPoints; }
+    float GetEvaluationCountdown() const { return m_evaluationCountdown; }
+    bool IsLevelClosed() const { return m_levelClosed; }
+    bool IsSpriteBatching() const { return m_spriteBatching.load(std::memory_order_relaxed); }
+
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.
     static void LoadFonts(Engine::MyEngine& engine);
@@ -197,8 +226,6 @@ private:
     // built from the item's own description, its end evaluated into the item. False when the
     // trees have no item for the first level node.
     bool StartFirstLevelItem(const Engine::XML::Node& categories);
-    // The running level's end: the game into its category item, then the profile file written.
-    int onLevelEnded(const double& points, const bool& won, const std::uint32_t& tilesLeft);
     // The player's options as "propertys.cfg" in the save folder; the options' texture manager
     // goes back to the renderer. A failed save is logged.
     void SaveGameOptions();
@@ -241,8 +268,8 @@ private:
     std::shared_ptr<StonesManager> m_stones;
     // The category item of the running level; empty while none runs.
     std::shared_ptr<MahjonggLevelCategories> m_levelItem;
-    // Shown in the statistics overlay; a debug key toggles it.
-    bool m_spriteBatching = true;
+    // Shown in the statistics overlay; a debug key on the input step toggles it.
+    std::atomic<bool> m_spriteBatching{true};
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;
     // A texture check waits for the render step: one at a time. Shared with the waiting check.
     std::shared_ptr<std::atomic<bool>> m_textureCheckWaits = std::make_shared<std::atomic<bool>>(false);
@@ -261,6 +288,39 @@ private:
     std::vector<std::weak_ptr<Engine::GUIWindow>> m_profileButtons;
     // The test screens' wiring; none when they are not loaded.
     std::unique_ptr<WidgetsScreen> m_widgetsScreen;
+
+    // ---- The in-game display, the evaluation screen and the debug keys ----
+    // The selected level item of the current kind; may be empty.
+    const std::shared_ptr<MahjonggLevelCategories>& SelectedLevelItem() const;
+    // The countdown runs on the update timer's step; at its end "AUSWERTUNG" comes up.
+    void CountDownToEvaluation(const Engine::Timer& timer);
+    // The refresh flag, consumed once per update step.
+    void HandleRefreshRequest();
+    // After a display-mode change: the screens whose pictures were drawn for the old mode.
+    void RefreshAfterModeChange();
+    // The board's detail follows the render rate while a level runs.
+    void ApplyFrameRateFactor();
+
+    // The kind of the running (or next) level; names that depend on the kind use it.
+    LevelType::Enumeration m_currentKind = LevelType::NORMAL;
+    // The last level item started, per kind.
+    std::array<std::shared_ptr<MahjonggLevelCategories>, LevelType::END> m_selectedLevelItem;
+    // Set until a level starts and again once it is over: no board input, no "MIX", "TIPP",
+    // "UNDO", "REDO".
+    bool m_levelClosed = true;
+    // Seconds until "AUSWERTUNG" comes up after a level's end; -1 while none runs.
+    float m_evaluationCountdown = -1.0f;
+    // "AUSWERTUNG" was entered for a level's end and waits to show its stars.
+    bool m_evaluationPending = false;
+    // A display-mode change asks the screens with pictures of their own to draw them again.
+    bool m_refreshRequested = false;
+    // The points the display shows, following the level's points.
+    double m_shownPoints = 0.0;
+    // Of the last game: the goals reached (StarGoal bits) and their count.
+    std::uint32_t m_lastStars = 0;
+    std::uint32_t m_lastGoals = 0;
+    // The level's clock ("INGAME_TIMER"), which menu actions may pause; none: the update step.
+    std::shared_ptr<Engine::TimerSlot> m_ingameTimer;
 };
 
 } // namespace Mahjongg

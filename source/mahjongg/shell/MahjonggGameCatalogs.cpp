@@ -64,24 +64,14 @@ bool MahjonggGame::StartFirstLevelItem(const Engine::XML::Node& categories)
     item->StartGameStatistik();
     // A level that could not be built is logged by the starter; nothing runs then.
     if (m_levelStarter->Start(item->GetDescription()) && m_levelStarter->GetLevel()) {
+        m_currentKind = m_startKind;
+        m_selectedLevelItem[static_cast<std::size_t>(m_currentKind)] = item;
+        m_levelClosed = false;
+        m_evaluationCountdown = -1.0f;
         m_levelItem = std::move(item);
         m_levelStarter->GetLevel()->LevelEnded.connect(this, &MahjonggGame::onLevelEnded, SigSlot::kDefaultPriority);
     }
     return true;
-}
-
-int MahjonggGame::onLevelEnded(const double& points, const bool& won, const std::uint32_t&)
-{
-    if (!m_levelItem)
-        return 0;
-    std::uint32_t goals = 0;
-    float timeMargin = 0.0f;
-    std::int32_t movesMargin = 0;
-    m_levelItem->EvaluateGame(goals, timeMargin, movesMargin, points, won, true);
-    // The trees store the stars, statistics and highscores into the profiles as the file is built.
-    if (m_profilManager)
-        m_profilManager->Save();
-    return 0;
 }
 
 } // namespace Mahjongg
