@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/sound/ISound.h"
@@ -16,6 +18,8 @@
 
 namespace Mahjongg {
 namespace {
+
+constinit Engine::LogSource s_log(L"MahjonggGame", L"GAME");
 
 // From the level's end to the evaluation screen; seconds.
 constexpr float kEvaluationDelay = 2.0f;
@@ -70,6 +74,9 @@ int MahjonggGame::onLevelEnded(const double& points, const bool& won, const std:
 
 void MahjonggGame::ShowEvaluation()
 {
+    if (s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L0))
+        Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L0).Get()
+            << L"Mahjongg::MahjonggGame::ShowEvaluation stars: " << m_lastStars << L" goals: " << m_lastGoals;
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
     const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
     MakeScreens().RevealEvaluation(m_currentKind, m_lastStars, m_lastGoals, PlayDelayed);
