@@ -1,6 +1,7 @@
 // The game's update step around the running level: the board hidden while the game is paused,
 // the in-game display, the countdown to the evaluation screen; the frame-rate factor of the
 // board's detail and the debug keys.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -53,26 +54,30 @@ double MahjonggGame::BeginLevelStep(Engine::Timer& timer)
     BaseLevel* level = GetRunningLevel();
     if (!level)
         return 0.0;
-    const double dt = timer.GetDelta();
-    double levelStep = m_ingameTimer ? std::min(m_ingameTimer->GetDelta(), dt) : dt;
-    const bool stripActive = m_tutorialManager && m_tutorialManager->HasActiveStrip();
-    // The level's time stands still while a strip explains it.
-    if (stripActive)
-        levelStep = 0.0;
-
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
     HudValues::BoardState board;
     board.levelOver = IsOver(*level);
     board.timerPaused = m_ingameTimer && m_ingameTimer->GetPaused() != 0;
     board.hasFocus = engine.HasFocus();
+    bool stripActive = false;
+    // The menus and the tutorials change on the input step too: read under their locks, in their
+    // order. The board is laid out again under the GUI's frame lock, as the render step draws it.
+    const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
+    const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
     board.onBoardScreen = m_menuManager && m_menuManager->GetActiveMenuName() == L"INGAME";
-    if (stripActive) {
+    if (m_tutorialManager && m_tutorialManager->HasActiveStrip()) {
+        stripActive = true;
         board.activeStrip = m_tutorialManager->GetActiveStripName();
         board.levelTutorial = LevelTutorialName(*level);
     }
-    // The level lays its tiles out again, through the options' tile-set signal, on a change.
+    // A change lays the tiles out again, through the options' tile-set signal.
     level->SetBoardHidden(HudValues::BoardHidden(board));
-    return levelStep;
+
+    // The level's time stands still while a strip explains it.
+    if (stripActive)
+        return 0.0;
+    const double dt = timer.GetDelta();
+    return m_ingameTimer ? std::min(m_ingameTimer->GetDelta(), dt) : dt;
 }
 
 void MahjonggGame::FinishLevelStep(Engine::Timer& timer, double levelStep)
