@@ -98,8 +98,9 @@ public:
     // Both return 0, so the emission goes on.
     int onRender(Engine::Timer& timer);
     // The sound back-end's update with the update timer's step, the default GUI system's, the
-    // menus', the menu music's, then the running level's (built first when the board screen
-    // was entered).
+    // menus', the tutorials', the menu music's, then the running level's (built first when the
+    // board screen was entered) between the board's hiding and the in-game display, then a
+    // refresh asked for by a display-mode change.
     int onUpdate(Engine::Timer& timer);
     // The first entry into the board screen "INGAME" starts the first level at the next update.
     int onMenuChanged(const std::wstring& now, const std::wstring& old);
@@ -132,7 +133,9 @@ public:
     // The "SUSPEND" slot of the update timer, on real time: refreshes the shared tick count and
     // asks every auto-suspending texture to check its idle time, unless the process lagged by a
     // second or more. Suspending frees device textures, so with the loops on workers the check
-    // runs at the start of the next render step; at once otherwise. Returns 0.
+    // runs at the start of the next render step; at once otherwise. While a level runs, the
+    // board's detail follows the render rate (lowest at 20 frames per second, highest at 40).
+    // Returns 0.
     int onSuspendTimer(Engine::TimerSlot& slot, double overshoot);
 
     // The game options, shared with the option values and, later, the levels.
@@ -172,9 +175,6 @@ public:
     // After the level's update: the shown points, the show-playable timers, the in-game texts
     // and the countdown to the evaluation screen.
     void FinishLevelStep(Engine::Timer& timer, double levelStep);
-    double GetShownPoints() const { return m_shownPoints; }
-    float GetEvaluationCountdown() const { return m_evaluationCountdown; }
-    bool IsLevelClosed() const { return m_levelClosed; }
     bool IsSpriteBatching() const { return m_spriteBatching.load(std::memory_order_relaxed); }
 
 private:

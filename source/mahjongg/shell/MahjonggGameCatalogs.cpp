@@ -68,6 +68,8 @@ bool MahjonggGame::StartFirstLevelItem(const Engine::XML::Node& categories)
         m_selectedLevelItem[static_cast<std::size_t>(m_currentKind)] = item;
         m_levelClosed = false;
         m_evaluationCountdown = -1.0f;
+        // The display starts at the new level's points, not easing from the last game's.
+        m_shownPoints = m_levelStarter->GetLevel()->GetPoints();
         m_levelItem = std::move(item);
         m_levelStarter->GetLevel()->LevelEnded.connect(this, &MahjonggGame::onLevelEnded, SigSlot::kDefaultPriority);
     }
