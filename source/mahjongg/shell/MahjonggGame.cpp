@@ -14,6 +14,7 @@
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/input/Cursor.h"
+#include "engine/engine/input/IKeyInput.h"
 #include "engine/engine/input/InputControllerManager.h"
 #include "engine/engine/rendering/Display.h"
 #include "engine/engine/rendering/FFD.h"
@@ -173,6 +174,8 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     splash.SetProgress(1.0f, true);
     engine.SignalFocusChanged.connect(this, &MahjonggGame::onFocusChanged, SigSlot::kDefaultPriority);
     onFocusChanged(engine.HasFocus());
+    if (Engine::IKeyInput* keys = engine.GetKeyInput())
+        keys->GetSignals(false).KeyDown.connect(this, &MahjonggGame::onKeyDown, SigSlot::kDefaultPriority);
 }
 
 void MahjonggGame::LoadTutorials(Engine::MyEngine& engine)
@@ -676,9 +679,11 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
             m_tutorialManager->Update(step);
     }
     m_musicManager->Update(step);
-    // The level stands still while a strip explains it.
+    const double levelStep = BeginLevelStep(timer);
     if (m_levelStarter)
-        m_levelStarter->Update(m_tutorialManager && m_tutorialManager->HasActiveStrip() ? 0.0 : timer.GetDelta());
+        m_levelStarter->Update(levelStep);
+    FinishLevelStep(timer, levelStep);
+    HandleRefreshRequest();
     return 0;
 }
 
@@ -688,6 +693,7 @@ int MahjonggGame::onSuspendTimer(Engine::TimerSlot& slot, double overshoot)
         slot.Start(kSuspendCheckPeriod);
     if (overshoot >= 1.0)
         return 0;
+    ApplyFrameRateFactor();
     // The render loop owns the graphics context: freeing device textures from this loop would
     // wait for it while the render loop may wait for one of the textures.
     if (m_textureCheckWaits->exchange(true, std::memory_order_acq_rel))

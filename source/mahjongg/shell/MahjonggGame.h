@@ -2,12 +2,14 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/engine/foundation/Cml.h"
 #include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/foundation/VirtualKeyCode.h"
 #include "engine/engine/input/CursorAction.h"
 #include "engine/engine/resources/PlayerFile.h"
 #include "mahjongg/level/TextBoxReason.h"
@@ -19,6 +21,8 @@ class Cursor;
 class GUICursorEventProcessed;
 class GUIWindow;
 class IRenderer;
+class KeyState;
+class ProcessedList;
 namespace XML {
 class Node;
 }
@@ -101,8 +105,9 @@ public:
     // Both return 0, so the emission goes on.
     int onRender(Engine::Timer& timer);
     // The sound back-end's update with the update timer's step, the default GUI system's, the
-    // menus', the menu music's, then the running level's (built first when the board screen
-    // was entered).
+    // menus', the tutorials', the menu music's, then the running level's (built first when the
+    // board screen was entered) between the board's hiding and the in-game display, then a
+    // refresh asked for by a display-mode change.
     int onUpdate(Engine::Timer& timer);
     // Entering a screen fills it: the profile choice, the new player's temporary profile.
     int onMenuChanged(const std::wstring& now, const std::wstring& old);
@@ -122,7 +127,8 @@ public:
     // the new player's creation. allow arrives true; a refused profile action shows the screen
     // that says why. Returns 0.
     int onMenuActionStart(const std::wstring& action, bool& allow);
-    // A screen has finished appearing: the evaluation waits for its screen. Returns 0.
+    // A screen has finished appearing: "AUSWERTUNG" after a level's end shows the evaluation.
+    // Returns 0.
     int onMenuActivated(const std::wstring& menu);
     // The click sound on every primary click anywhere; the event goes on. Returns 0.
     int onCursorAction(Engine::Cursor& cursor, const Engine::CursorAction::Enumeration& action,
@@ -142,7 +148,9 @@ public:
     // The "SUSPEND" slot of the update timer, on real time: refreshes the shared tick count and
     // asks every auto-suspending texture to check its idle time, unless the process lagged by a
     // second or more. Suspending frees device textures, so with the loops on workers the check
-    // runs at the start of the next render step; at once otherwise. Returns 0.
+    // runs at the start of the next render step; at once otherwise. While a level runs, the
+    // board's detail follows the render rate (lowest at 20 frames per second, highest at 40).
+    // Returns 0.
     int onSuspendTimer(Engine::TimerSlot& slot, double overshoot);
 
     // The game options, shared with the option values and, later, the levels.
@@ -198,6 +206,24 @@ public:
     void SetLevelBuilder(LevelStarter::Builder builder);
     // Whether the board takes no input and the help events do nothing.
     bool IsLevelClosed() const { return m_levelClosed; }
+    // ---- The in-game display, the evaluation screen and the debug keys ----
+    // The running level's end: "END_WIN" for a win; with a level item of the current kind the
+    // game is recorded into it, the evaluation screen laid out under the finished board, the
+    // board closed to input, the countdown to the screen started and the profiles saved.
+    // Returns 0.
+    int onLevelEnded(const double& points, const bool& won, const std::uint32_t& tilesLeft);
+    // The medal sound and the stars and texts of the last game, one after the other; once per
+    // level end, when "AUSWERTUNG" has come up.
+    void ShowEvaluation();
+    // Debug mode only: Shift+F1 switches the sprite batching (and the overlay's line). Returns 0.
+    int onKeyDown(Engine::KeyState& state, Engine::VirtualKeyCode::Enumeration key, Engine::ProcessedList& processed);
+    // The level's step (0 while a strip explains the board), after the board was hidden or shown
+    // as the pause decides; 0 without a running level.
+    double BeginLevelStep(Engine::Timer& timer);
+    // After the level's update: the shown points, the show-playable timers, the in-game texts
+    // and the countdown to the evaluation screen.
+    void FinishLevelStep(Engine::Timer& timer, double levelStep);
+    bool IsSpriteBatching() const { return m_spriteBatching.load(std::memory_order_relaxed); }
 
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.
@@ -252,8 +278,6 @@ private:
     // menus may ask for it from the input step. backOnFailure: a level that cannot be built
     // returns to the screen before the board.
     void RequestLevelStart(std::shared_ptr<MahjonggLevelCategories> item, bool backOnFailure);
-    // The running level's end: the game into its category item, then the profile file written.
-    int onLevelEnded(const double& points, const bool& won, const std::uint32_t& tilesLeft);
     // The player's options as "propertys.cfg" in the save folder; the options' texture manager
     // goes back to the renderer. A failed save is logged.
     void SaveGameOptions();
@@ -302,8 +326,8 @@ private:
     std::array<std::shared_ptr<Misc::Category>, LevelType::END> m_levelCategories;
     std::shared_ptr<BackgroundManager> m_backgrounds;
     std::shared_ptr<StonesManager> m_stones;
-    // Shown in the statistics overlay; a debug key toggles it.
-    bool m_spriteBatching = true;
+    // Shown in the statistics overlay; a debug key on the input step toggles it.
+    std::atomic<bool> m_spriteBatching{true};
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;
     // A texture check waits for the render step: one at a time. Shared with the waiting check.
     std::shared_ptr<std::atomic<bool>> m_textureCheckWaits = std::make_shared<std::atomic<bool>>(false);
@@ -319,13 +343,37 @@ private:
     // The test screens' wiring; none when they are not loaded.
     std::unique_ptr<WidgetsScreen> m_widgetsScreen;
 
-    // The level start, the level's signals and the board input.
+    // ---- The in-game display, the evaluation screen and the debug keys ----
+    // The selected level item of the current kind; may be empty.
+    const std::shared_ptr<MahjonggLevelCategories>& SelectedLevelItem() const;
+    // The countdown runs on the update timer's step; at its end "AUSWERTUNG" comes up.
+    void CountDownToEvaluation(const Engine::Timer& timer);
+    // The refresh flag, consumed once per update step.
+    void HandleRefreshRequest();
+    // After a display-mode change: the screens whose pictures were drawn for the old mode.
+    void RefreshAfterModeChange();
+    // The board's detail follows the render rate while a level runs.
+    void ApplyFrameRateFactor();
+
+    // The kind of the running (or next) level; names that depend on the kind use it.
     LevelType::Enumeration m_currentKind = LevelType::NORMAL;
+    // The last level item started, per kind.
     std::array<std::shared_ptr<MahjonggLevelCategories>, LevelType::END> m_selectedLevelItem;
-    // Set until a level starts and again once it ended: the board takes no input.
+    // Set until a level starts and again once it is over: no board input, no "MIX", "TIPP",
+    // "UNDO", "REDO".
     bool m_levelClosed = true;
+    // Seconds until "AUSWERTUNG" comes up after a level's end; -1 while none runs.
     float m_evaluationCountdown = -1.0f;
+    // "AUSWERTUNG" was entered for a level's end and waits to show its stars.
+    bool m_evaluationPending = false;
+    // A display-mode change asks the screens with pictures of their own to draw them again.
+    bool m_refreshRequested = false;
+    // The points the display shows, following the level's points.
     double m_shownPoints = 0.0;
+    // Of the last game: the goals reached (StarGoal bits) and their count.
+    std::uint32_t m_lastStars = 0;
+    std::uint32_t m_lastGoals = 0;
+    // The level's clock ("INGAME_TIMER"), which menu actions may pause; none: the update step.
     std::shared_ptr<Engine::TimerSlot> m_ingameTimer;
     // From one primary press on the board to the next: the movement while it is below the drag
     // threshold.
@@ -333,8 +381,6 @@ private:
     float m_dragX = 0.0f;
     float m_dragY = 0.0f;
     LevelStarter::Builder m_levelBuilder;
-    // Raised when the evaluation screen is entered after a level; shown once it has appeared.
-    bool m_evaluationPending = false;
 };
 
 } // namespace Mahjongg

@@ -52,24 +52,4 @@ void MahjonggGame::LoadCatalogs()
         m_stones->Init(nullptr, m_profilManager);
 }
 
-int MahjonggGame::onLevelEnded(const double& points, const bool& won, const std::uint32_t& tilesLeft)
-{
-    if (s_log.IsEnabled(Engine::LogSeverity::INFO, Engine::LogLevel::L0))
-        Engine::Log(s_log, Engine::LogSeverity::INFO, Engine::LogLevel::L0).Get()
-            << L"Mahjongg::MahjonggGame::onLevelEnded points: " << points << L" won: " << (won ? L"1" : L"0")
-            << L" tiles left: " << tilesLeft;
-    const std::shared_ptr<MahjonggLevelCategories>& item = m_selectedLevelItem[static_cast<std::size_t>(m_currentKind)];
-    m_levelClosed = true;
-    if (!item)
-        return 0;
-    std::uint32_t goals = 0;
-    float timeMargin = 0.0f;
-    std::int32_t movesMargin = 0;
-    item->EvaluateGame(goals, timeMargin, movesMargin, points, won, true);
-    // The trees store the stars, statistics and highscores into the profiles as the file is built.
-    if (m_profilManager)
-        m_profilManager->Save();
-    return 0;
-}
-
 } // namespace Mahjongg

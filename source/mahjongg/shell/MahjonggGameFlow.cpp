@@ -136,13 +136,6 @@ void MahjonggGame::ApplyOptions(bool& allow)
         m_profilManager->Save();
 }
 
-int MahjonggGame::onMenuActivated(const std::wstring& menu)
-{
-    if (menu == L"AUSWERTUNG" && m_evaluationPending)
-        m_evaluationPending = false;
-    return 0;
-}
-
 int MahjonggGame::onCursorAction(Engine::Cursor&, const Engine::CursorAction::Enumeration& action,
                                  Engine::ProcessedList&)
 {

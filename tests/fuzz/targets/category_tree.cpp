@@ -5,10 +5,12 @@
 // lead to the target), the state is stored, the player switched and switched back, and the
 // manager's file built and read again. The first level of each type, as the game starts it, is
 // found and its description read. Games are recorded into the first items of each tree (goals
-// left, evaluated, stars up the tree); a tree whose state is kept whole (one save root, leaves
+// left and evaluated, each also formatted as the in-game display and the evaluation screen show
+// them, stars up the tree); a tree whose state is kept whole (one save root, leaves
 // saved, names unique) is built again from the file and must read back what was recorded.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstddef>
 #include <memory>
@@ -17,7 +19,10 @@
 
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/NodeFile.h"
+#include "engine/engine/text/FormatArgument.h"
+#include "engine/engine/text/LanguageText.h"
 #include "fuzz/FuzzTarget.h"
+#include "mahjongg/shell/HudValues.h"
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
 #include "mahjongg/tiles/LevelDescription.h"
@@ -56,6 +61,48 @@ void Activate(Misc::Category& root)
     root.GetSubCategoriesByVarName(root.GetVarName());
 }
 
+// A clock as the in-game display and the evaluation screen show it: whole minutes, seconds 0..59.
+void CheckClock(const Mahjongg::HudValues::Clock& clock, const char* what)
+{
+    Fuzz::Check(clock.seconds >= 0.0f && clock.seconds < 60.0f && clock.seconds == static_cast<float>(static_cast<int>(clock.seconds)),
+                what);
+    Fuzz::Check(clock.minutes == clock.minutes && std::fabs(clock.minutes) <= 71582789.0f, what);
+}
+
+std::wstring FormatClock(const Mahjongg::HudValues::Clock& clock)
+{
+    const Engine::FormatArgument arguments[] = {clock.minutes, clock.seconds};
+    return Engine::LanguageText::FormatText(L"FUZZ_CLOCK", L"{:.0f}:{:02.0f}", arguments);
+}
+
+// The in-game display's texts of a game's goals left: what the thresholds give is shown.
+void FormatGoalsLeft(float timeLeft, std::int32_t movesLeft)
+{
+    const Mahjongg::HudValues::Clock clock = Mahjongg::HudValues::TimeLeft(timeLeft);
+    CheckClock(clock, "the time left shows as minutes and seconds");
+    Fuzz::Check(!FormatClock(clock).empty(), "the time left formats");
+    const float moves = Mahjongg::HudValues::MovesMagnitude(movesLeft);
+    Fuzz::Check(moves >= 0.0f, "the moves left show without their sign");
+    const Engine::FormatArgument arguments[] = {moves};
+    Fuzz::Check(!Engine::LanguageText::FormatText(L"FUZZ_MOVES", std::wstring(L"{:.0f}") +
+                                                  Mahjongg::HudValues::MovesLeftSuffix(movesLeft), arguments).empty(),
+                "the moves left format");
+}
+
+// The evaluation screen's texts of a recorded game.
+void FormatEvaluation(std::uint32_t goals, float timeMargin, std::int32_t movesMargin)
+{
+    const Mahjongg::HudValues::Clock margin = Mahjongg::HudValues::Margin(timeMargin);
+    CheckClock(margin, "the time margin shows as minutes and seconds");
+    Fuzz::Check(margin.minutes >= 0.0f, "a margin shows by its magnitude");
+    Fuzz::Check(!FormatClock(margin).empty(), "the time margin formats");
+    const std::wstring suffixes = std::wstring(Mahjongg::HudValues::TimeRowSuffix(goals)) +
+                                  Mahjongg::HudValues::WinRowSuffix(goals) +
+                                  Mahjongg::HudValues::MovesRowSuffix(goals, movesMargin);
+    Fuzz::Check(!suffixes.empty(), "every row has an outcome");
+    Fuzz::Check(Mahjongg::HudValues::MovesMagnitude(movesMargin) >= 0.0f, "the moves margin shows by its magnitude");
+}
+
 // A category's item as the game's loader makes it.
 Mahjongg::MahjonggLevelCategories& ItemOf(const Misc::Category& category)
 {
@@ -88,11 +135,13 @@ std::vector<Recorded> PlayGames(const std::vector<std::shared_ptr<Misc::Category
         if (i % 3 != 0)
             game->ChangeValue(L"WIN", 1.0, Misc::StatistikChangeType::SET, true);
         Fuzz::Check(item.GetGoalsLeft(timeLeft, movesLeft), "a game has goals left");
+        FormatGoalsLeft(timeLeft, movesLeft);
         const std::uint32_t starsBefore = item.GetStars();
         std::uint32_t goals = 0;
         float timeMargin = 0.0f;
         std::int32_t movesMargin = 0;
         const std::uint32_t count = item.EvaluateGame(goals, timeMargin, movesMargin, static_cast<double>(i), i % 5 != 0, true);
+        FormatEvaluation(goals, timeMargin, movesMargin);
         Fuzz::Check(count <= 3 && goals <= 7 && static_cast<std::uint32_t>(std::popcount(goals)) == count,
                     "the goals of a game are its count");
         Fuzz::Check(item.GetStars() >= std::max(count, starsBefore), "stars never drop below a game's goals");

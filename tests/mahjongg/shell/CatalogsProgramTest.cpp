@@ -29,8 +29,10 @@ const std::filesystem::path kSaveFolder = std::filesystem::path("data") / "Verda
 // The main menu's play button in a window of 1024 x 768.
 constexpr double kButtonX = 512;
 constexpr double kPlayY = 300;
-// Below the statistics overlay, whose white text would count as faces.
+// Below the statistics overlay, whose white text would count as faces, and above the in-game
+// display's buttons, whose light rims would.
 constexpr int kOverlayBottom = 120;
+constexpr int kButtonsTop = 700;
 
 // The wood's brown, neither the felt's green nor the clear grey.
 bool IsWood(const ProgramRun::Pixel& p) { return p.r > p.g + 25 && p.g > p.b + 10; }
@@ -104,8 +106,8 @@ TEST(Program, ThePlayersBackgroundIsBehindTheBoardAndAWonGameIsKeptInTheProfile)
     ASSERT_EQ(shots.size(), 1u) << look.Read("Logs/log.log");
     const ProgramRun::Screenshot board = ProgramRun::DecodeScreenshot(look, shots.front());
     ASSERT_EQ(board.width, 1024);
-    EXPECT_TRUE(IsWood(board.At(30, 740))) << "beside the board: " << ProgramRun::Describe(board.At(30, 740));
-    const std::vector<Face> faces = BoardFaces::FindFaces(board, kOverlayBottom);
+    EXPECT_TRUE(IsWood(board.At(30, 650))) << "beside the board: " << ProgramRun::Describe(board.At(30, 650));
+    const std::vector<Face> faces = BoardFaces::FindFaces(board, kOverlayBottom, kButtonsTop);
     ASSERT_EQ(faces.size(), 4u) << look.Read("Logs/MahjonggGame.log");
 
     // Then the win: the inner pair, then the outer one.

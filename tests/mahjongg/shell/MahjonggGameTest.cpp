@@ -11,6 +11,7 @@
 #include "EngineProcess.h"
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Timer.h"
+#include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/input/ProcessedList.h"
 #include "engine/engine/foundation/VirtualKeyCode.h"
 #include "engine/engine/rendering/Display.h"

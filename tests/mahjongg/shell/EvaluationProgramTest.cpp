@@ -1,0 +1,134 @@
+// The real program, headless, on the bundled menus with the in-game display and the evaluation
+// screen: a level won from the main menu shows, two seconds after its end, the evaluation screen,
+// with its three stars; it is entered once.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BoardFaces.h"
+#include "ProgramRun.h"
+#include "support/TempFolder.h"
+
+namespace EvaluationProgramTests {
+
+using BoardFaces::Face;
+
+const std::vector<const char*> kContent = {
+    "Init.ini", "font.fnt", "font_auswertung.fnt", "texte.lng", "texte_ingame.lng", "texte_auswertung.lng", "Fonts",
+    "Effects", "gui", "input.put", "cursor.cur", "Stones.stn", "Tiles", "default_propertys.cfg", "sounds.tload", "Sounds",
+    "menu.mnu", "menu_auswertung.mnu"};
+const std::filesystem::path kSaveFolder = std::filesystem::path("data") / "Verdalune Mahjong";
+
+// The main menu's play button in a window of 1024 x 768.
+constexpr double kButtonX = 512;
+constexpr double kPlayY = 300;
+// The board's rows: below the in-game display's top row and the statistics overlay, above its
+// buttons (light rims and texts would count as faces).
+constexpr int kOverlayBottom = 120;
+constexpr int kButtonsTop = 700;
+// The middles of the three stars and a spot of the panel between them and their texts.
+constexpr int kStarX = 240;
+constexpr int kStarY[] = {250, 343, 436};
+constexpr int kPanelX = 290;
+constexpr int kPanelY = 300;
+
+// Four free tiles in a row, the outer pair one kind and the inner another, as the only level,
+// with goals a quick game without help reaches; Anna, active, without tutorials.
+void Prepare(const TestSupport::TempFolder& folder)
+{
+    ProgramRun::CopyContent(folder, kContent);
+    ProgramRun::QuickEntry(folder);
+    folder.Write("level/categories.cat",
+                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"FOUR\">"
+                 "<CATEGORY_NORMAL NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
+                 "<LEVEL NAME=\"FOUR\" TYPE=\"NORMAL\" LEVEL_FILE=\"Boards\\four.brd\" TIME_TO_BEAT=\"600\" "
+                 "TIPP_UNDO_MIX_TO_BEAT=\"3\"/></CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>");
+    std::string board = "<BOARD SIZE_FREE=\"1.25\">";
+    const char* kinds[] = {"WIND_EAST", "DRAGON_RED", "DRAGON_RED", "WIND_EAST"};
+    for (int i = 0; i < 4; ++i)
+        board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\" STEIN_NAME=\"" + kinds[i] + "\"/>";
+    folder.Write("Boards/four.brd", board + "</BOARD>");
+    folder.Write((kSaveFolder / "profile.prf").string(),
+                 R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME><VALUE NAME="SHOW_TUTORIALS" VALUE="0"/></PROFIL>)"
+                 R"(<ACTIVE_PROFIL>"|Anna|"</ACTIVE_PROFIL></PROFILMANAGER>)");
+}
+
+// From the main menu into the level.
+ProgramRun::StepScript PlayFromTheMenu()
+{
+    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW HM_PLAY"));
+    // The buttons blend in after the frame.
+    script.Pause(1500);
+    script.Move(kButtonX, kPlayY);
+    script.Click(kButtonX, kPlayY);
+    script.Until("LEVEL");
+    return script;
+}
+
+int Difference(const ProgramRun::Pixel& a, const ProgramRun::Pixel& b)
+{
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(Program, AWonLevelShowsTheEvaluationScreenOnceWithItsThreeStars)
+{
+    // A look at the board at rest finds the faces.
+    TestSupport::TempFolder look;
+    Prepare(look);
+    ProgramRun::StepScript looking = PlayFromTheMenu();
+    looking.Pause(1500);
+    looking.Screenshot();
+    looking.Close();
+    ASSERT_EQ(ProgramRun::RunProgram(look, looking.text, "", 60 * ProgramRun::kTimeScale), 0) << look.Read("program.out");
+    const std::vector<std::filesystem::path> shots = ProgramRun::ScreenshotFiles(look);
+    ASSERT_EQ(shots.size(), 1u) << look.Read("Logs/log.log");
+    const std::vector<Face> faces =
+        BoardFaces::FindFaces(ProgramRun::DecodeScreenshot(look, shots.front()), kOverlayBottom, kButtonsTop);
+    ASSERT_EQ(faces.size(), 4u) << look.Read("Logs/MahjonggGame.log");
+
+    // The win, then the evaluation screen with its three stars (their order and delays are the
+    // evaluation tests' own: a screenshot between two stars would race a loaded machine).
+    ProgramRun::StepScript script = PlayFromTheMenu();
+    script.Pause(1500);
+    for (const std::size_t i : {1, 2, 0, 3}) {
+        script.Move(faces[i].x, faces[i].y);
+        script.Click(faces[i].x, faces[i].y);
+        script.Pause(300);
+    }
+    script.Until("WINDOW A_STAR_UNDO_MIX_TIPP_NORMAL");
+    script.Pause(1500);
+    script.Screenshot();
+    script.Close();
+
+    for (const ProgramRun::Run& run :
+         ProgramRun::RunInBothLoopModes(script.text, "", 60 * ProgramRun::kTimeScale, Prepare)) {
+        SCOPED_TRACE(run.name);
+        const TestSupport::TempFolder& folder = *run.folder;
+        ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
+        const std::string log = folder.Read("Logs/MahjonggGame.log");
+        EXPECT_EQ(Count(log, "won: 1 tiles left: 0"), 1u) << log;
+        EXPECT_EQ(Count(log, "Mahjongg::MahjonggGame::ShowEvaluation"), 1u) << log;
+        EXPECT_NE(log.find("Mahjongg::MahjonggGame::ShowEvaluation stars: 3 goals: 7"), std::string::npos) << log;
+        ASSERT_EQ(run.shots.size(), 1u);
+        const ProgramRun::Screenshot& screen = run.shots.front();
+        ASSERT_EQ(screen.width, 1024);
+        // Each star stands out of the panel it lies on.
+        const ProgramRun::Pixel panel = screen.At(kPanelX, kPanelY);
+        for (const int y : kStarY)
+            EXPECT_GT(Difference(screen.At(kStarX, y), panel), 90) << y << ": " << ProgramRun::Describe(screen.At(kStarX, y));
+    }
+}
+
+} // namespace EvaluationProgramTests
