@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "mahjongg/tiles/LevelType.h"
 
 namespace Engine {
+class GUIChoosePanel;
 class GUIWindow;
 class IRenderer;
 namespace XML {
@@ -148,6 +150,31 @@ public:
     // The screens; none without menu files.
     const std::shared_ptr<Menues::MenuManager>& GetMenuManager() const { return m_menuManager; }
 
+    // ---- The level selection "SPIELAUSWAHL" (MahjonggGameSelection.cpp) ----
+
+    // The kind whose categories and levels the selection shows and "START_GAME" plays.
+    LevelType::Enumeration GetCurrentKind() const { return m_currentKind; }
+    void SetCurrentKind(LevelType::Enumeration kind) { m_currentKind = kind; }
+    // The category buttons of the current kind, one per category in loading order, cloned from
+    // "SPIELAUSWAHL_KATEGORIE_BUTTON_PREFAB" into "KATEGORIE_PANEL"; nothing without either.
+    void FillCategoryPanel();
+    // The chosen button's category becomes the active one of the current kind's tree, whose
+    // change rebuilds the level buttons. Returns 0.
+    int onCategoryChosen(Engine::GUIChoosePanel* panel, std::shared_ptr<Engine::GUIWindow>& chosen, std::uint32_t index);
+    // The level buttons of the tree's active category in "LEVEL_PANEL": open or not, stars still
+    // missing, goals beaten; the first open level selected when none is. The scroll position stays
+    // for the category shown before and starts at 0 for another. Returns 0.
+    int onActiveCategoryChanged(Misc::Category& root);
+    // The clicked button's level becomes the selection, open or not. Returns 0.
+    int onLevelButtonClicked(Engine::GUIWindow* button, const Engine::CursorAction::Enumeration& action);
+    // Marks the selected level's button and fills "SA_LEVEL_DETAILS" with its best score and
+    // starts. Takes the render lock (only while the loops run on workers), then the input lock,
+    // then the frame lock: call it with none of them held, or through QueueLevelDetails.
+    void ShowLevelDetails();
+    // ShowLevelDetails at the start of the next update step, once however often asked, while the
+    // loops run on workers; at once otherwise, since nothing then waits for the render lock.
+    void QueueLevelDetails();
+
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.
     static void LoadFonts(Engine::MyEngine& engine);
@@ -213,6 +240,11 @@ private:
     static void PlaySound(const std::wstring& name);
     // A screen change at the menus' default speed, when there are menus.
     void ShowScreen(const std::wstring& name);
+    // Entering "SPIELAUSWAHL": the category buttons once per kind, the level buttons of the
+    // kind's selection (or of its first category), then the players.
+    void EnterLevelSelection();
+    // Steps 3 to 10 of the level buttons' rebuild for the first category of the active path.
+    void RebuildLevelPanel(Misc::Category& root, const Misc::Category& category, bool sameCategory);
 
     // Selects the show-playable option's variant: unlimited and on by default when set.
     bool m_showPlayable;
@@ -261,6 +293,16 @@ private:
     std::vector<std::weak_ptr<Engine::GUIWindow>> m_profileButtons;
     // The test screens' wiring; none when they are not loaded.
     std::unique_ptr<WidgetsScreen> m_widgetsScreen;
+
+    // The level selection: the kind shown, whether each kind's category buttons were made, the
+    // tree's active path at the last rebuild, the guard against a rebuild inside a rebuild, and
+    // the queued detail display with what tells a queued one that the game is gone.
+    LevelType::Enumeration m_currentKind = LevelType::NORMAL;
+    std::array<bool, LevelType::END> m_categoryPanelFilled{};
+    std::vector<std::shared_ptr<Misc::Category>> m_activePathSeenLast;
+    bool m_rebuildGuard = false;
+    std::atomic<bool> m_levelDetailsQueued{false};
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace Mahjongg
