@@ -161,6 +161,11 @@ void MahjonggGame::FillCategoryPanel()
     const std::shared_ptr<Engine::GUIWindow> prefab = gui.GetPrefab(L"SPIELAUSWAHL_KATEGORIE_BUTTON_PREFAB");
     if (!panel || !prefab)
         return;
+    // The panel announces a selection as each button comes: an earlier fill's connection would
+    // choose those categories, and a second connection would choose each twice.
+    auto* choose = dynamic_cast<Engine::GUIChoosePanel*>(panel.get());
+    if (choose)
+        choose->signalSelected.disconnect(this);
     panel->RemoveAllSubWindows(true);
     MarkChanged(*panel);
     const std::shared_ptr<Misc::Category>& root = GetLevelCategories(m_currentKind);
@@ -178,11 +183,8 @@ void MahjonggGame::FillCategoryPanel()
         }
     }
     MarkChanged(*panel);
-    if (auto* choose = dynamic_cast<Engine::GUIChoosePanel*>(panel.get())) {
-        // One connection however often the panel is filled: a choice rebuilds the levels once.
-        choose->signalSelected.disconnect(this);
+    if (choose)
         choose->signalSelected.connect(this, &MahjonggGame::onCategoryChosen, SigSlot::kDefaultPriority);
-    }
 }
 
 int MahjonggGame::onCategoryChosen(Engine::GUIChoosePanel*, std::shared_ptr<Engine::GUIWindow>& chosen, std::uint32_t)

@@ -2,6 +2,7 @@
 // their stars and the selected level's details, from a three-kind category file and two players
 // (one of them the cheat player). The engine lives once per process, so the checks run in a
 // child process.
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -201,7 +202,10 @@ struct Screen {
     WindowPtr Find(const std::wstring& name) const { return gui.FindWindow(name); }
     Engine::GUIChoosePanel& Categories() const { return dynamic_cast<Engine::GUIChoosePanel&>(*Find(L"KATEGORIE_PANEL")); }
     Engine::GUIPanel& Levels() const { return dynamic_cast<Engine::GUIPanel&>(*Find(L"LEVEL_PANEL")); }
-    std::vector<WindowPtr> LevelButtons() const { return Find(L"LEVEL_CONTENT")->GetSubWindows(); }
+    std::vector<WindowPtr> LevelButtons() const
+    {
+        return Levels().FindSubWindow(Levels().GetContentName())->GetSubWindows();
+    }
 
     Names CategoryTexts() const
     {
@@ -422,14 +426,16 @@ struct ChangeCounter : SigSlot::has_slots {
     }
 };
 
-// However often the category buttons are made, a choice changes the tree as one choice does:
-// the category, then its first open level.
+// Making the category buttons again chooses no category, and however often they are made, a
+// choice changes the tree as one choice does: the category, then its first open level.
 void CheckOneConnection(MyEngine&)
 {
     Fixture f;
     f.Enter(L"Anna", LevelType::NORMAL);
+    f.Click(L"A3");
     f.game.FillCategoryPanel();
     f.game.FillCategoryPanel();
+    EXPECT_EQ(f.SelectedLevel(LevelType::NORMAL), L"A3");
     f.Choose(L"ZEN");
     ChangeCounter counter;
     f.Root(LevelType::NORMAL).ActiveChanged.connect(&counter, &ChangeCounter::onChanged);
@@ -497,6 +503,38 @@ TEST(LevelSelection, DetailsAfterAClickWaitForTheUpdateStep)
     TestSupport::TempFolder folder;
     WriteContent(folder);
     EngineProcess::OnStartedEngine(folder, CheckDeferredDetails);
+}
+
+// The bundled screen, which a menu file of its own adds to the main menu's: NORMAL's four
+// categories, the first one's levels with their goal stars, and the first level selected.
+void CheckBundledScreen(MyEngine&)
+{
+    Fixture f;
+    f.Enter(L"Anna", LevelType::NORMAL);
+    EXPECT_EQ(f.menus.GetActiveMenuName(), L"SPIELAUSWAHL");
+    EXPECT_EQ(f.screen.CategoryTexts(), (Names{L"NORMAL_1", L"NORMAL_2", L"NORMAL_3", L"NORMAL_4"}));
+    const std::vector<LevelView> levels = f.screen.LevelViews();
+    ASSERT_EQ(levels.size(), 7u);
+    for (const LevelView& level : levels) {
+        SCOPED_TRACE(Engine::ToNarrowString(level.level, 65001));
+        EXPECT_EQ(level.earnedLook, L"ANI_NORMAL");
+        EXPECT_EQ(level.stars, kUnplayed);
+    }
+    EXPECT_EQ(f.screen.Marked(), Names{L"POND"});
+    EXPECT_EQ(f.screen.Details(), L"ANI_NORMAL");
+    EXPECT_EQ(f.screen.Infos(), L"Best score: 0 - started: 0");
+}
+
+TEST(LevelSelection, TheBundledScreenInAMenuFileOfItsOwn)
+{
+    TestSupport::TempFolder folder;
+    const std::filesystem::path content = VERDALUNE_CONTENT_DIR;
+    for (const char* name : {"Init.ini", "menu.mnu", "menu_selection.mnu", "gui", "level", "texte.lng", "texte_selection.lng",
+                             "font.fnt", "font_selection.fnt", "Fonts"})
+        std::filesystem::copy(content / name, folder.Path() / name, std::filesystem::copy_options::recursive);
+    folder.Write("profile.prf", R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME></PROFIL>)"
+                                R"(<ACTIVE_PROFIL>"|Anna|"</ACTIVE_PROFIL></PROFILMANAGER>)");
+    EngineProcess::OnStartedEngine(folder, CheckBundledScreen);
 }
 
 } // namespace LevelSelection
