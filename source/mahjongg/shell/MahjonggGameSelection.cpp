@@ -344,11 +344,9 @@ void MahjonggGame::QueueLevelDetails()
 void MahjonggGame::ShowLevelDetails()
 {
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
-    const std::shared_ptr<Misc::Category>& root = GetLevelCategories(m_currentKind);
-    if (!root)
-        return;
     // The preview is set while the render loop waits: that lock comes first, then those of the
-    // menus in their order. The render lock is only there while the loops run on workers.
+    // menus in their order. The render lock is only there while the loops run on workers. The
+    // kind and the tree change under the menus' locks.
     struct RenderHold {
         Engine::MyEngine& engine;
         Engine::RWLock::Hold held;
@@ -357,6 +355,9 @@ void MahjonggGame::ShowLevelDetails()
     const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
     Engine::GUISystem& gui = *engine.GetGUISystem();
     const Engine::GUISystem::FrameLock frame(gui);
+    const std::shared_ptr<Misc::Category>& root = GetLevelCategories(m_currentKind);
+    if (!root)
+        return;
 
     const Engine::FontManager& fonts = *engine.GetFontManager();
     const Engine::FontStyle otherNormal = StyleOf(fonts, L"LEVEL_I_NORMAL");
