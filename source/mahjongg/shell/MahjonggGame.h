@@ -159,7 +159,8 @@ public:
     // "SPIELAUSWAHL_KATEGORIE_BUTTON_PREFAB" into "KATEGORIE_PANEL"; nothing without either.
     void FillCategoryPanel();
     // The chosen button's category becomes the active one of the current kind's tree, whose
-    // change rebuilds the level buttons. Returns 0.
+    // change rebuilds the level buttons; the rebuild's own selection of the shown category's
+    // button changes nothing. Returns 0.
     int onCategoryChosen(Engine::GUIChoosePanel* panel, std::shared_ptr<Engine::GUIWindow>& chosen, std::uint32_t index);
     // The level buttons of the tree's active category in "LEVEL_PANEL": open or not, stars still
     // missing, goals beaten; the first open level selected when none is. The scroll position stays

@@ -190,7 +190,9 @@ void MahjonggGame::FillCategoryPanel()
 int MahjonggGame::onCategoryChosen(Engine::GUIChoosePanel*, std::shared_ptr<Engine::GUIWindow>& chosen, std::uint32_t)
 {
     const std::shared_ptr<Misc::Category>& root = GetLevelCategories(m_currentKind);
-    if (!chosen || !root)
+    // A rebuild selects the button of the category the tree shows already: choosing it again
+    // would drop the level selected in it.
+    if (!chosen || !root || m_rebuildGuard)
         return 0;
     try {
         const std::shared_ptr<MahjonggLevelCategories> item = chosen->GetComponent<ItemTag>()->GetTag();

@@ -426,8 +426,9 @@ struct ChangeCounter : SigSlot::has_slots {
     }
 };
 
-// Making the category buttons again chooses no category, and however often they are made, a
-// choice changes the tree as one choice does: the category, then its first open level.
+// Making the category buttons again chooses no category, nor does the selection's own choice of
+// its category's button; however often the buttons are made, a choice changes the tree as one
+// choice does: the category, then its first open level.
 void CheckOneConnection(MyEngine&)
 {
     Fixture f;
@@ -436,6 +437,12 @@ void CheckOneConnection(MyEngine&)
     f.game.FillCategoryPanel();
     f.game.FillCategoryPanel();
     EXPECT_EQ(f.SelectedLevel(LevelType::NORMAL), L"A3");
+    // Coming back shows the selection: its category's button is selected again, the level stays.
+    f.menus.SetActiveMenu(L"HAUPTMENU", 0.0);
+    f.menus.SetActiveMenu(L"SPIELAUSWAHL", 0.0);
+    EXPECT_EQ(f.screen.Categories().GetSelectedWindow()->GetText().GetTextId(), L"ALPHA");
+    EXPECT_EQ(f.SelectedLevel(LevelType::NORMAL), L"A3");
+    EXPECT_EQ(f.screen.Marked(), Names{L"A3"});
     f.Choose(L"ZEN");
     ChangeCounter counter;
     f.Root(LevelType::NORMAL).ActiveChanged.connect(&counter, &ChangeCounter::onChanged);
