@@ -170,7 +170,8 @@ public:
     int onLevelButtonClicked(Engine::GUIWindow* button, const Engine::CursorAction::Enumeration& action);
     // Marks the selected level's button and fills "SA_LEVEL_DETAILS" with its best score and
     // starts. Takes the render lock (only while the loops run on workers), then the input lock,
-    // then the frame lock: call it with none of them held, or through QueueLevelDetails.
+    // then the frame lock; called under the frame lock while the loops run on workers, it waits
+    // for the next update step as QueueLevelDetails does.
     void ShowLevelDetails();
     // ShowLevelDetails at the start of the next update step, once however often asked, while the
     // loops run on workers; at once otherwise, since nothing then waits for the render lock.

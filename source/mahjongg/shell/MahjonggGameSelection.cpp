@@ -345,6 +345,12 @@ void MahjonggGame::QueueLevelDetails()
 
 void MahjonggGame::ShowLevelDetails()
 {
+    // Under the frame lock, waiting for the render lock could wait for a render step that waits
+    // for the frame lock.
+    if (Engine::LoopChanges::IsDeferred() && Engine::GUISystem::HoldsFrameLock()) {
+        QueueLevelDetails();
+        return;
+    }
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
     // The preview is set while the render loop waits: that lock comes first, then those of the
     // menus in their order. The render lock is only there while the loops run on workers. The

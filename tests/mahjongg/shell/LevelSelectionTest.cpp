@@ -497,6 +497,9 @@ void CheckDeferredDetails(MyEngine& engine)
         f.Click(L"HILL");
         EXPECT_EQ(f.SelectedLevel(LevelType::NORMAL), L"HILL");
         EXPECT_EQ(f.screen.Marked(), Names{}) << "the new buttons wait for their marks";
+        // Asked for directly, they wait as well.
+        f.game.ShowLevelDetails();
+        EXPECT_EQ(f.screen.Marked(), Names{});
     }
     EXPECT_EQ(f.screen.Marked(), Names{});
     Engine::LoopChanges::Update().ApplyPending();
