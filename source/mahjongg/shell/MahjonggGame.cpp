@@ -228,8 +228,11 @@ void MahjonggGame::LoadLevelCategories()
     for (std::int32_t type = LevelType::NORMAL; type < LevelType::END; ++type) {
         MahjonggLevelCategoriesLoader loader(static_cast<LevelType::Enumeration>(type));
         std::shared_ptr<Misc::Category> categories = loader.Load(root);
-        if (categories)
+        if (categories) {
             categories->SetProfilManager(m_profilManager);
+            // A new category or level chosen rebuilds the level selection.
+            categories->ActiveChanged.connect(this, &MahjonggGame::onActiveCategoryChanged, SigSlot::kDefaultPriority);
+        }
         m_levelCategories[static_cast<std::size_t>(type)] = std::move(categories);
     }
 }
@@ -305,6 +308,8 @@ int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
     else if (now == L"PROFILANLEGEN")
         // Refused, with a warning, while one is being set up already: that one stays.
         m_profilManager->SetTemporaryProfil(std::make_shared<Misc::BaseProfil>(NewProfil::kTemporaryName));
+    else if (now == L"SPIELAUSWAHL")
+        EnterLevelSelection();
     return 0;
 }
 

@@ -19,6 +19,7 @@
 namespace Engine {
 class Cursor;
 class GUICursorEventProcessed;
+class GUIChoosePanel;
 class GUIWindow;
 class IRenderer;
 class KeyState;
@@ -224,6 +225,31 @@ public:
     // and the countdown to the evaluation screen.
     void FinishLevelStep(Engine::Timer& timer, double levelStep);
     bool IsSpriteBatching() const { return m_spriteBatching.load(std::memory_order_relaxed); }
+    // ---- The level selection "SPIELAUSWAHL" (MahjonggGameSelection.cpp) ----
+
+    // The kind whose categories and levels the selection shows and "START_GAME" plays.
+    void SetCurrentKind(LevelType::Enumeration kind) { m_currentKind = kind; }
+    // The category buttons of the current kind, one per category in loading order, cloned from
+    // "SPIELAUSWAHL_KATEGORIE_BUTTON_PREFAB" into "KATEGORIE_PANEL"; nothing without either.
+    void FillCategoryPanel();
+    // The chosen button's category becomes the active one of the current kind's tree, whose
+    // change rebuilds the level buttons; the rebuild's own selection of the shown category's
+    // button changes nothing. Returns 0.
+    int onCategoryChosen(Engine::GUIChoosePanel* panel, std::shared_ptr<Engine::GUIWindow>& chosen, std::uint32_t index);
+    // The level buttons of the tree's active category in "LEVEL_PANEL": open or not, stars still
+    // missing, goals beaten; the first open level selected when none is. The scroll position stays
+    // for the category shown before and starts at 0 for another. Returns 0.
+    int onActiveCategoryChanged(Misc::Category& root);
+    // The clicked button's level becomes the selection, open or not. Returns 0.
+    int onLevelButtonClicked(Engine::GUIWindow* button, const Engine::CursorAction::Enumeration& action);
+    // Marks the selected level's button and fills "SA_LEVEL_DETAILS" with its best score and
+    // starts. Takes the render lock (only while the loops run on workers), then the input lock,
+    // then the frame lock; called under the frame lock while the loops run on workers, it waits
+    // for the next update step as QueueLevelDetails does.
+    void ShowLevelDetails();
+    // ShowLevelDetails at the start of the next update step, once however often asked, while the
+    // loops run on workers; at once otherwise, since nothing then waits for the render lock.
+    void QueueLevelDetails();
 
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.
@@ -302,6 +328,11 @@ private:
     static void PlaySound(const std::wstring& name);
     // A screen change at the menus' default speed, when there are menus.
     void ShowScreen(const std::wstring& name);
+    // Entering "SPIELAUSWAHL": the category buttons once per kind, the level buttons of the
+    // kind's selection (or of its first category), then the players.
+    void EnterLevelSelection();
+    // Steps 3 to 10 of the level buttons' rebuild for the first category of the active path.
+    void RebuildLevelPanel(Misc::Category& root, const Misc::Category& category, bool sameCategory);
 
     // Selects the show-playable option's variant: unlimited and on by default when set.
     bool m_showPlayable;
@@ -381,6 +412,14 @@ private:
     float m_dragX = 0.0f;
     float m_dragY = 0.0f;
     LevelStarter::Builder m_levelBuilder;
+    // The level selection: the kind shown, whether each kind's category buttons were made, the
+    // tree's active path at the last rebuild, the guard against a rebuild inside a rebuild, and
+    // the queued detail display with what tells a queued one that the game is gone.
+    std::array<bool, LevelType::END> m_categoryPanelFilled{};
+    std::vector<std::shared_ptr<Misc::Category>> m_activePathSeenLast;
+    bool m_rebuildGuard = false;
+    std::atomic<bool> m_levelDetailsQueued{false};
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace Mahjongg

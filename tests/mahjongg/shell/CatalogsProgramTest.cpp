@@ -26,9 +26,6 @@ const std::vector<const char*> kContent = {
     "default_propertys.cfg", "sounds.tload", "Sounds", "menu.mnu", "backgrounds.bg", "Backgrounds"};
 const std::filesystem::path kSaveFolder = std::filesystem::path("data") / "Verdalune Mahjong";
 
-// The main menu's play button in a window of 1024 x 768.
-constexpr double kButtonX = 512;
-constexpr double kPlayY = 300;
 // Below the statistics overlay, whose white text would count as faces, and above the in-game
 // display's buttons, whose light rims would.
 constexpr int kOverlayBottom = 120;
@@ -42,6 +39,7 @@ bool IsWood(const ProgramRun::Pixel& p) { return p.r > p.g + 25 && p.g > p.b + 1
 void Prepare(const TestSupport::TempFolder& folder)
 {
     ProgramRun::CopyContent(folder, kContent);
+    ProgramRun::CopyContent(folder, ProgramRun::kSelectionContent);
     ProgramRun::QuickEntry(folder);
     folder.Write("level/categories.cat",
                  "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"FOUR\">"
@@ -63,11 +61,7 @@ void Prepare(const TestSupport::TempFolder& folder)
 ProgramRun::StepScript PlayFromTheMenu()
 {
     ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW HM_PLAY"));
-    // The buttons blend in after the frame.
-    script.Pause(1500);
-    script.Move(kButtonX, kPlayY);
-    script.Click(kButtonX, kPlayY);
-    script.Until("LEVEL");
+    ProgramRun::PlayFromTheMainMenu(script);
     return script;
 }
 

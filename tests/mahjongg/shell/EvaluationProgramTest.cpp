@@ -23,9 +23,6 @@ const std::vector<const char*> kContent = {
     "menu.mnu", "menu_auswertung.mnu"};
 const std::filesystem::path kSaveFolder = std::filesystem::path("data") / "Verdalune Mahjong";
 
-// The main menu's play button in a window of 1024 x 768.
-constexpr double kButtonX = 512;
-constexpr double kPlayY = 300;
 // The board's rows: below the in-game display's top row and the statistics overlay, above its
 // buttons (light rims and texts would count as faces).
 constexpr int kOverlayBottom = 120;
@@ -41,6 +38,7 @@ constexpr int kPanelY = 300;
 void Prepare(const TestSupport::TempFolder& folder)
 {
     ProgramRun::CopyContent(folder, kContent);
+    ProgramRun::CopyContent(folder, ProgramRun::kSelectionContent);
     ProgramRun::QuickEntry(folder);
     folder.Write("level/categories.cat",
                  "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"FOUR\">"
@@ -61,11 +59,7 @@ void Prepare(const TestSupport::TempFolder& folder)
 ProgramRun::StepScript PlayFromTheMenu()
 {
     ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW HM_PLAY"));
-    // The buttons blend in after the frame.
-    script.Pause(1500);
-    script.Move(kButtonX, kPlayY);
-    script.Click(kButtonX, kPlayY);
-    script.Until("LEVEL");
+    ProgramRun::PlayFromTheMainMenu(script);
     return script;
 }
 

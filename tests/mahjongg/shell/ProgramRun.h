@@ -352,4 +352,24 @@ struct StepScript {
     void Close() { text += std::to_string(time) + " CLOSE\n"; }
 };
 
+// What the bundled level selection needs besides the main menu's content.
+inline const std::vector<const char*> kSelectionContent = {"menu_selection.mnu", "texte_selection.lng",
+                                                           "font_selection.fnt"};
+
+// From the bundled main menu (its buttons on the screen) onto the board, in a window of
+// 1024 x 768: the play button opens the level selection, whose play button starts the level
+// marked there (the category tree's active one).
+inline void PlayFromTheMainMenu(StepScript& script)
+{
+    // The buttons blend in after the frame.
+    script.Pause(1500);
+    script.Move(512, 300);
+    script.Click(512, 300);
+    script.Until("WINDOW SA_START");
+    script.Pause(1500);
+    script.Move(819, 707);
+    script.Click(819, 707);
+    script.Until("LEVEL");
+}
+
 } // namespace ProgramRun
