@@ -192,6 +192,10 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     AttachTutorials(engine);
     splash.SetProgress(1.0f, true);
     engine.SignalFocusChanged.connect(this, &MahjonggGame::onFocusChanged, SigSlot::kDefaultPriority);
+    if (Engine::Display* display = engine.GetDisplay()) {
+        display->ConfirmTickSignal.connect(this, &MahjonggGame::onResolutionCountdown, SigSlot::kDefaultPriority);
+        display->ConfirmEndedSignal.connect(this, &MahjonggGame::onResolutionTrialEnded, SigSlot::kDefaultPriority);
+    }
     onFocusChanged(engine.HasFocus());
 }
 
@@ -349,6 +353,10 @@ int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
     else if (now == L"PROFILANLEGEN")
         // Refused, with a warning, while one is being set up already: that one stays.
         m_profilManager->SetTemporaryProfil(std::make_shared<Misc::BaseProfil>(NewProfil::kTemporaryName));
+    else if (now == L"OPTIONEN") {
+        FillBackgroundChoice();
+        FillStonesChoice();
+    }
     return 0;
 }
 
@@ -626,6 +634,7 @@ MahjonggGame::~MahjonggGame()
     // system's windows.
     m_levelStarter.reset();
     m_levelItem.reset();
+    ReleaseChoiceButtons();
     m_backgrounds.reset();
     m_stones.reset();
     SaveGameOptions();

@@ -12,6 +12,7 @@
 #include "mahjongg/tiles/LevelType.h"
 
 namespace Engine {
+class GUIChoosePanel;
 class GUIWindow;
 class IRenderer;
 namespace XML {
@@ -148,6 +149,36 @@ public:
     // The screens; none without menu files.
     const std::shared_ptr<Menues::MenuManager>& GetMenuManager() const { return m_menuManager; }
 
+    // ---- The options screen's picture choices and the display-mode trial; the statistics and
+    // highscore screens (MahjonggGameChoices.cpp, MahjonggGameStatistics.cpp) ----
+
+    // "O_HGS" / "O_SETS" rebuilt from the catalog, one button per item in name order, the
+    // selected item's button selected. A missing panel, or a missing prefab while the catalog
+    // has items, leaves the panel as it was.
+    void FillBackgroundChoice();
+    void FillStonesChoice();
+    // The chosen button's item becomes the catalog's selected one; a button without its item is
+    // ignored. Return 0.
+    int onBackgroundChosen(Engine::GUIChoosePanel* panel, std::shared_ptr<Engine::GUIWindow>& chosen,
+                           std::uint32_t index);
+    int onStonesChosen(Engine::GUIChoosePanel* panel, std::shared_ptr<Engine::GUIWindow>& chosen,
+                       std::uint32_t index);
+    // The display's trial signals come on the render step; both hand their work to the next
+    // update step. The countdown writes the seconds left into "USE_RESOLUTION_LABEL"; the end
+    // leaves "USE_RESOLUTION" through the menu history, past "OPTIONEN" as well when the mode
+    // was kept. Return 0.
+    int onResolutionCountdown(float seconds);
+    int onResolutionTrialEnded(bool kept);
+    // "STATISTIKEN": the three kinds' totals and a trophy per kind (on when every level of the
+    // kind was won at least once).
+    void FillStatistics();
+    // "LEVELSTATISTIKEN": the current kind's last started level, its numbers and a button per
+    // highscore entry; nothing without such a level.
+    void FillLevelStatistics();
+    // The clicked entry into "HD_LABEL", then "HIGHSCOREDETAIL"; a button without its entry is
+    // ignored. Returns 0.
+    int onHighscoreClicked(Engine::GUIWindow* button, const Engine::CursorAction::Enumeration& action);
+
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.
     static void LoadFonts(Engine::MyEngine& engine);
@@ -261,6 +292,20 @@ private:
     std::vector<std::weak_ptr<Engine::GUIWindow>> m_profileButtons;
     // The test screens' wiring; none when they are not loaded.
     std::unique_ptr<WidgetsScreen> m_widgetsScreen;
+
+    // ---- The options screen's choices, the display-mode trial and the statistics screens ----
+    // The catalog items let go of their choice buttons, so an item and its button do not keep
+    // each other.
+    void ReleaseChoiceButtons();
+    // The level kind the player plays now, and per kind the level item started last.
+    LevelType::Enumeration m_currentKind = LevelType::NORMAL;
+    std::array<std::shared_ptr<MahjonggLevelCategories>, LevelType::END> m_selectedLevelItem;
+    // The trial's seconds left, written on the render step; one label update waits in the
+    // update step's queue at a time.
+    std::atomic<float> m_trialSeconds{0.0f};
+    std::atomic<bool> m_trialTickWaits{false};
+    // Work handed to a later step holds this weakly and is dropped once the game is gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace Mahjongg

@@ -64,6 +64,8 @@ bool MahjonggGame::StartFirstLevelItem(const Engine::XML::Node& categories)
     item->StartGameStatistik();
     // A level that could not be built is logged by the starter; nothing runs then.
     if (m_levelStarter->Start(item->GetDescription()) && m_levelStarter->GetLevel()) {
+        m_currentKind = m_startKind;
+        m_selectedLevelItem[static_cast<std::size_t>(m_startKind)] = item;
         m_levelItem = std::move(item);
         m_levelStarter->GetLevel()->LevelEnded.connect(this, &MahjonggGame::onLevelEnded, SigSlot::kDefaultPriority);
     }
