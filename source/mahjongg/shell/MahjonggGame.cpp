@@ -356,7 +356,10 @@ int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
     else if (now == L"OPTIONEN") {
         FillBackgroundChoice();
         FillStonesChoice();
-    }
+    } else if (now == L"STATISTIKEN")
+        FillStatistics();
+    else if (now == L"LEVELSTATISTIKEN")
+        FillLevelStatistics();
     return 0;
 }
 

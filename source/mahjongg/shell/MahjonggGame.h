@@ -306,6 +306,8 @@ private:
     std::atomic<bool> m_trialTickWaits{false};
     // Work handed to a later step holds this weakly and is dropped once the game is gone.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // The screens' tests put the current kind and level in place, as a level start does.
+    friend struct MahjonggGameScreensAccess;
 };
 
 } // namespace Mahjongg
