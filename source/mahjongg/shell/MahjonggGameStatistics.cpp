@@ -9,6 +9,8 @@
 #include "engine/engine/foundation/TagComponentShared.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
+#include "engine/engine/gui/GUIAnim.h"
+#include "engine/engine/gui/GUIShapeGoal.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/MyEngine.h"
@@ -83,6 +85,25 @@ bool AllLevelsWon(const Misc::Category& root)
             return false;
     }
     return true;
+}
+
+// The buttons come from one prefab: each goes its own height further down the column than the
+// one before, in its look and in every shape it blends to.
+void PlaceInColumn(Engine::GUIWindow& button, std::int32_t row)
+{
+    const auto shift = [row](Engine::GUIShape& shape) {
+        Engine::QUAD<float> quad = shape.GetRelativ(0);
+        const float down = static_cast<float>(row) * (quad.c3[1] - quad.c0[1]);
+        for (cml::vector2f* corner : {&quad.c0, &quad.c1, &quad.c2, &quad.c3})
+            (*corner)[1] += down;
+        shape.SetRelativ(quad);
+    };
+    shift(button.GetActualState().Shape());
+    for (const auto& [name, goal] : button.GetShapeGoals()) {
+        if (goal)
+            shift(*goal);
+    }
+    button.SetDirty(true, true, true, true, false);
 }
 
 } // namespace
@@ -165,6 +186,7 @@ void MahjonggGame::FillLevelStatistics()
             text.SetText(format->Format(rank, entry->GetName(), entry->GetScore(), entry->GetDay(), entry->GetMonth(),
                                         entry->GetYear(), entry->GetHour(), entry->GetMinute()),
                          false);
+        PlaceInColumn(*button, rank - 1);
         panel->AddSubWindow(button);
         button->AddComponent(std::make_unique<HighscoreTag>(*button, entry));
         button->sigClick.connect(this, &MahjonggGame::onHighscoreClicked, SigSlot::kDefaultPriority);

@@ -11,6 +11,7 @@
 #include "EngineProcess.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/gui/GUIAnim.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/MyEngine.h"
@@ -236,9 +237,15 @@ void CheckTheLevel(MyEngine& engine)
         {L"3. anna 700 4.5.2025 11:6", false},
     };
     ASSERT_EQ(panel->GetSubWindows().size(), std::size(rows));
+    float top = 0.0f;
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(Engine::ToNarrowString(rows[i].text, 65001));
-        const Engine::GUIText& text = panel->GetSubWindows()[i]->GetText();
+        const Engine::GUIWindow& button = *panel->GetSubWindows()[i];
+        // A column: each button just below the one before.
+        const Engine::QUAD<float>& place = button.GetActualState().Shape().GetRelativ(0);
+        EXPECT_FLOAT_EQ(place.c0[1], top);
+        top = place.c3[1];
+        const Engine::GUIText& text = button.GetText();
         EXPECT_EQ(text.GetText(), rows[i].text);
         EXPECT_TRUE(text.GetFontStyleNormal() == (rows[i].own ? own : other));
         EXPECT_TRUE(text.GetFontStyleMark() == (rows[i].own ? own : other));
