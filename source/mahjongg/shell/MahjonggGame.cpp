@@ -173,6 +173,10 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     AttachTutorials(engine);
     splash.SetProgress(1.0f, true);
     engine.SignalFocusChanged.connect(this, &MahjonggGame::onFocusChanged, SigSlot::kDefaultPriority);
+    if (Engine::Display* display = engine.GetDisplay()) {
+        display->ConfirmTickSignal.connect(this, &MahjonggGame::onResolutionCountdown, SigSlot::kDefaultPriority);
+        display->ConfirmEndedSignal.connect(this, &MahjonggGame::onResolutionTrialEnded, SigSlot::kDefaultPriority);
+    }
     onFocusChanged(engine.HasFocus());
     if (Engine::IKeyInput* keys = engine.GetKeyInput())
         keys->GetSignals(false).KeyDown.connect(this, &MahjonggGame::onKeyDown, SigSlot::kDefaultPriority);
@@ -310,6 +314,13 @@ int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
         m_profilManager->SetTemporaryProfil(std::make_shared<Misc::BaseProfil>(NewProfil::kTemporaryName));
     else if (now == L"SPIELAUSWAHL")
         EnterLevelSelection();
+    else if (now == L"OPTIONEN") {
+        FillBackgroundChoice();
+        FillStonesChoice();
+    } else if (now == L"STATISTIKEN")
+        FillStatistics();
+    else if (now == L"LEVELSTATISTIKEN")
+        FillLevelStatistics();
     return 0;
 }
 
@@ -615,6 +626,7 @@ MahjonggGame::~MahjonggGame()
     ReleaseLevelStarter();
     for (auto& item : m_selectedLevelItem)
         item.reset();
+    ReleaseChoiceButtons();
     m_backgrounds.reset();
     m_stones.reset();
     SaveGameOptions();

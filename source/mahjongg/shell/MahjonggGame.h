@@ -250,6 +250,35 @@ public:
     // ShowLevelDetails at the start of the next update step, once however often asked, while the
     // loops run on workers; at once otherwise, since nothing then waits for the render lock.
     void QueueLevelDetails();
+    // ---- The options screen's picture choices and the display-mode trial; the statistics and
+    // highscore screens (MahjonggGameChoices.cpp, MahjonggGameStatistics.cpp) ----
+
+    // "O_HGS" / "O_SETS" rebuilt from the catalog, one button per item in name order, the
+    // selected item's button selected. A missing panel, or a missing prefab while the catalog
+    // has items, leaves the panel as it was.
+    void FillBackgroundChoice();
+    void FillStonesChoice();
+    // The chosen button's item becomes the catalog's selected one; a button without its item is
+    // ignored. Return 0.
+    int onBackgroundChosen(Engine::GUIChoosePanel* panel, std::shared_ptr<Engine::GUIWindow>& chosen,
+                           std::uint32_t index);
+    int onStonesChosen(Engine::GUIChoosePanel* panel, std::shared_ptr<Engine::GUIWindow>& chosen,
+                       std::uint32_t index);
+    // The display's trial signals come on the render step; both hand their work to the next
+    // update step. The countdown writes the seconds left into "USE_RESOLUTION_LABEL"; the end
+    // leaves "USE_RESOLUTION" through the menu history, past "OPTIONEN" as well when the mode
+    // was kept. Return 0.
+    int onResolutionCountdown(float seconds);
+    int onResolutionTrialEnded(bool kept);
+    // "STATISTIKEN": the three kinds' totals and a trophy per kind (on when every level of the
+    // kind was won at least once).
+    void FillStatistics();
+    // "LEVELSTATISTIKEN": the current kind's last started level, its numbers and a button per
+    // highscore entry; nothing without such a level.
+    void FillLevelStatistics();
+    // The clicked entry into "HD_LABEL", then "HIGHSCOREDETAIL"; a button without its entry is
+    // ignored. Returns 0.
+    int onHighscoreClicked(Engine::GUIWindow* button, const Engine::CursorAction::Enumeration& action);
 
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.
@@ -420,6 +449,16 @@ private:
     bool m_rebuildGuard = false;
     std::atomic<bool> m_levelDetailsQueued{false};
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+    // ---- The options screen's choices, the display-mode trial and the statistics screens ----
+    // The catalog items let go of their choice buttons, so an item and its button do not keep
+    // each other.
+    void ReleaseChoiceButtons();
+    // The trial's seconds left, written on the render step; one label update waits in the
+    // update step's queue at a time.
+    std::atomic<float> m_trialSeconds{0.0f};
+    std::atomic<bool> m_trialTickWaits{false};
+    // The screens' tests put the current kind and level in place, as a level start does.
+    friend struct MahjonggGameScreensAccess;
 };
 
 } // namespace Mahjongg

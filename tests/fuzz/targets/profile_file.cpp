@@ -6,7 +6,11 @@
 // kind bound, which follow the active profile and write their defaults into it. The first
 // manager owns the file and saves it when it ends: a file that did not read whole must then be
 // kept byte for byte beside the new one, and no file but "profile.prf" may have been opened (the
-// player's file follows no include).
+// player's file follows no include). Level trees of the three kinds are bound to the first
+// manager as the game binds them, so their players' statistics and every highscore list come
+// from the file; the statistics screens are filled from them into the windows of a GUI system
+// on no renderer (every level, every highscore's detail), and the file the manager would write
+// must come out the same after the fills as before them.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,10 +20,17 @@
 #include <vector>
 
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/resources/StorableText.h"
+#include "engine/engine/text/TextManager.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/MemoryFiles.h"
+#include "mahjongg/shell/MahjonggLevelCategories.h"
+#include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
+#include "mahjongg/shell/StatisticsScreens.h"
+#include "misc/Category.h"
 #include "misc/ProfilManager.h"
 #include "misc/ValueManager.h"
 
@@ -74,6 +85,104 @@ std::optional<std::map<std::wstring, std::wstring>> StoredVariables(const std::m
     return stored;
 }
 
+// Two levels of NORMAL, one of DRAGON, none of PHARAO, under the bundled trees' save names.
+constexpr const wchar_t* kCategories = LR"(<CATEGORIES>
+	<CATEGORIES_NORMAL SAVE_NAME="LEVEL_CATEGORIES_NORMAL">
+		<CATEGORY_NORMAL NAME="N1" VAR_NAME="LEVEL" DEFAULT_UNLOCKED="1"><LEVEL NAME="N_A"/><LEVEL NAME="N_B"/></CATEGORY_NORMAL>
+	</CATEGORIES_NORMAL>
+	<CATEGORIES_DRAGON SAVE_NAME="LEVEL_CATEGORIES_DRAGON">
+		<CATEGORY_DRAGON NAME="D1" VAR_NAME="LEVEL"><LEVEL NAME="D_A"/></CATEGORY_DRAGON>
+	</CATEGORIES_DRAGON>
+	<CATEGORIES_PHARAO SAVE_NAME="LEVEL_CATEGORIES_PHARAO"><CATEGORY_PHARAO NAME="P1"/></CATEGORIES_PHARAO>
+</CATEGORIES>)";
+
+// The screens' windows, each label with a text of its id that takes every value the game hands it.
+std::wstring ScreenWindows()
+{
+    const auto window = [](const std::wstring& name) {
+        return L"<WINDOW NAME=\"" + name + L"\"><WINDOW_PARAMS><SHAPE_GOALS><SHAPE_GOAL NAME=\"P\"><RELATIV L=\"0\" T=\"0\" "
+               L"R=\"0.1\" B=\"0.1\"/></SHAPE_GOAL></SHAPE_GOALS><ANIM_GOALS><ANIM_GOAL NAME=\"DEFAULT\" SHAPE=\"P\"/>"
+               L"<ANIM_GOAL NAME=\"ANI_ON\" SHAPE=\"P\"/><ANIM_GOAL NAME=\"ANI_OFF\" SHAPE=\"P\"/></ANIM_GOALS>"
+               L"<TEXT_PARAM TEXT_ID=\"" + name + L"\"/></WINDOW_PARAMS></WINDOW>";
+    };
+    std::wstring gui = L"<GUI><PREFAB>" + window(L"HIGHSCORE_BUTTON_PREFAB") + L"</PREFAB>";
+    for (const wchar_t* label : {L"STARTED", L"WIN", L"LOST", L"REMOVED_PAIRS", L"UNDO", L"MIX", L"TIPPS", L"ERFOLG", L"TIME"})
+        gui += window(std::wstring(L"S_") + label) + window(std::wstring(L"LS_") + label);
+    for (const wchar_t* kind : {L"NORMAL", L"DRAGON", L"PHARAO"})
+        gui += window(std::wstring(L"S_TROPHY_") + kind);
+    return gui + window(L"HIGHSCORE_PANEL") + window(L"HD_LABEL") + L"</GUI>";
+}
+
+void LoadScreenTexts()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    std::wstring texts = L"<TEXTE>";
+    const auto text = [&texts](const std::wstring& name, const std::wstring& pattern) {
+        texts += L"<TEXT NAME=\"" + name + L"\" LANG=\"ENG\">\"|" + pattern + L"|\"</TEXT>";
+    };
+    for (const wchar_t* prefix : {L"S_", L"LS_"}) {
+        for (const wchar_t* label : {L"STARTED", L"WIN", L"LOST", L"REMOVED_PAIRS", L"UNDO", L"MIX", L"TIPPS"})
+            text(prefix + std::wstring(label), L"{:.0f}");
+        text(prefix + std::wstring(L"ERFOLG"), L"{:.1f} %");
+        text(prefix + std::wstring(L"TIME"), L"{:.0f}:{:02.0f}:{:02.0f}");
+    }
+    text(L"HIGHSCORE_BUTTON_PREFAB", L"{}. {} {:.0f} {:02}.{:02}.{} {:02}:{:02}");
+    text(L"HD_LABEL", L"{} {:.0f} {}.{}.{} {:.0f}m{:.0f}s {:.0f} {:.0f} {:.0f} {:.0f}");
+    Engine::XML::Node node;
+    Engine::XML::NodeFile::Deserialize(node, texts + L"</TEXTE>");
+    Engine::MyEngine::Instance().GetTextManager()->Load(node);
+}
+
+// The file as the manager would write it now.
+std::vector<std::uint8_t> Written(Manager& manager)
+{
+    Engine::XML::Node root(L"PROFILMANAGER");
+    manager.SaveNode(root);
+    return Engine::XML::NodeFile::ToBytes(root, false);
+}
+
+void FillStatisticsScreens(const std::shared_ptr<Manager>& manager)
+{
+    Engine::XML::Node categories;
+    Engine::XML::NodeFile::Deserialize(categories, kCategories);
+    Mahjongg::StatisticsScreens::Roots roots;
+    for (const auto kind : {Mahjongg::LevelType::NORMAL, Mahjongg::LevelType::DRAGON, Mahjongg::LevelType::PHARAO}) {
+        Mahjongg::MahjonggLevelCategoriesLoader loader(kind);
+        std::shared_ptr<Misc::Category>& root = roots[static_cast<std::size_t>(kind)];
+        root = loader.Load(categories);
+        if (root)
+            root->SetProfilManager(manager);
+    }
+    const std::vector<std::uint8_t> before = Written(*manager);
+    LoadScreenTexts();
+    Engine::GUISystem gui;
+    Engine::XML::Node windows;
+    Engine::XML::NodeFile::Deserialize(windows, ScreenWindows());
+    gui.Load(windows);
+    Mahjongg::StatisticsScreens::FillTotals(gui, roots);
+    for (const auto& root : roots) {
+        if (!root)
+            continue;
+        for (const auto& linked : root->GetLinkedItemsByCategory(L"LEVEL")) {
+            const auto* level = dynamic_cast<const Mahjongg::MahjonggLevelCategories*>(linked.get());
+            if (!level)
+                continue;
+            Mahjongg::StatisticsScreens::FillLevel(gui, *level, manager->GetActiveProfil().get());
+            for (const auto& entry : level->GetHighscoreList()->GetEntries()) {
+                if (entry)
+                    Mahjongg::StatisticsScreens::FillDetail(gui, *entry);
+            }
+        }
+    }
+    Fuzz::Check(Written(*manager) == before, "filling the statistics screens changes nothing the file keeps");
+    // The trees store their state as they go; the manager then writes it with its file.
+    for (auto& root : roots)
+        root.reset();
+}
+
 void Run(Fuzz::Bytes input)
 {
     const std::vector<std::uint8_t> bytes(input.begin(), input.end());
@@ -118,6 +227,7 @@ void Run(Fuzz::Bytes input)
     }
     Fuzz::Check(NameOf(first.GetActiveProfil()) == NameOf(second.GetActiveProfil()), "the active profile reads back");
     Fuzz::Check(read.FindAttribute(L"SAVE_COMPRESSED") == nullptr, "the compressed switch is never written");
+    FillStatisticsScreens(firstManager);
 
     firstValues.reset();
     firstManager.reset();
