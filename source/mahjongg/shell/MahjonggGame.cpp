@@ -193,6 +193,8 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     splash.SetProgress(1.0f, true);
     engine.SignalFocusChanged.connect(this, &MahjonggGame::onFocusChanged, SigSlot::kDefaultPriority);
     onFocusChanged(engine.HasFocus());
+    // Previews drawn for one display mode are not kept for another.
+    engine.GetDisplay()->ModeChangedSignal.connect(this, &MahjonggGame::onDisplayModeChanged, SigSlot::kDefaultPriority);
 }
 
 void MahjonggGame::LoadTutorials(Engine::MyEngine& engine)
@@ -341,6 +343,9 @@ int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
 {
     if (now == L"INGAME" && !m_levelStarter)
         m_levelRequested = true;
+    // Drawn at the next update step, outside the menus' locks.
+    if (now == L"VORSCHAU")
+        m_tileSetPreviewWanted.store(true, std::memory_order_release);
     // The menu files show their first screen before the players are read.
     if (!m_profilManager)
         return 0;
@@ -626,6 +631,11 @@ MahjonggGame::~MahjonggGame()
     // system's windows.
     m_levelStarter.reset();
     m_levelItem.reset();
+    {
+        const std::lock_guard lock(m_previewLock);
+        m_previewCache.Clear();
+        m_tileSetPreview.reset();
+    }
     m_backgrounds.reset();
     m_stones.reset();
     SaveGameOptions();
@@ -704,6 +714,7 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
         StartFirstLevel(*m_categoryFile);
         StartLevelTutorial();
     }
+    RefreshPreviews();
     // The level stands still while a strip explains it.
     if (m_levelStarter)
         m_levelStarter->Update(m_tutorialManager && m_tutorialManager->HasActiveStrip() ? 0.0 : timer.GetDelta());

@@ -2,17 +2,25 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/input/CursorAction.h"
 #include "engine/engine/resources/PlayerFile.h"
+#include "mahjongg/shell/PreviewCache.h"
 #include "mahjongg/tiles/LevelType.h"
+#include "platform/kernel/Clock.h"
 
 namespace Engine {
+class Animation2D;
+class DisplayModeFullscreen;
 class GUIWindow;
+class Texture2D;
 class IRenderer;
 namespace XML {
 class Node;
@@ -51,6 +59,7 @@ namespace Mahjongg {
 
 class BackgroundManager;
 class BaseLevel;
+struct LevelDescription;
 class LevelStarter;
 class MahjonggLevelCategories;
 class MahjonggPropertys;
@@ -147,6 +156,79 @@ public:
     const std::shared_ptr<StonesManager>& GetStones() const { return m_stones; }
     // The screens; none without menu files.
     const std::shared_ptr<Menues::MenuManager>& GetMenuManager() const { return m_menuManager; }
+
+    // ---- Previews and in-game screenshots (MahjonggGamePreviews.cpp) ----
+    // Boards drawn off screen into textures: the level selection's level previews, the preview
+    // screen's tile-set preview and the running board as an image file. Each drawing holds the
+    // render lock exclusively while the loops run as workers; it must not start while this
+    // thread holds a GUI system's frame lock (the render step waits for it under the render
+    // lock), and a call made there draws nothing.
+
+    // The board of the tile-set preview.
+    static constexpr const wchar_t* kTileSetPreviewBoard = L"StonePreview.cfg";
+    // The render lock taken exclusively, once per thread however deeply scopes nest: a caller
+    // that keeps the render step out around a preview (the level selection) takes it through
+    // this, and the drawing inside does not take it again.
+    class RenderLock {
+    public:
+        RenderLock();
+        ~RenderLock();
+        RenderLock(const RenderLock&) = delete;
+        RenderLock& operator=(const RenderLock&) = delete;
+
+    private:
+        bool m_outermost;
+        Engine::RWLock::Hold m_held = Engine::RWLock::Hold::None;
+    };
+
+    // The level's picture, from the cache or drawn from the prefab "PREVIEW_LEVEL_HG" and kept
+    // under the item's preview name; prefix names the tile set. Empty when none could be made.
+    std::shared_ptr<Engine::Animation2D> GetLevelPreview(const std::shared_ptr<MahjonggLevelCategories>& item,
+                                                         const std::wstring& prefix);
+    // The selected tile set on "StonePreview.cfg", drawn from the prefab "PREVIEW_STONES_HG" and
+    // held while the name stays the same. Empty when none could be made.
+    std::shared_ptr<Engine::Animation2D> GetTileSetPreview(const std::wstring& tileSetName);
+    // The selected tile set's preview on the BACKGROUND layer of "V_VORSCHAU"; nothing changes
+    // without the window or a selected tile set. Under a frame lock it waits for the lock's end.
+    void ShowTileSetPreview();
+    // The running board as "Screenshot_Ingame_" + local time + ".png" through the first writable
+    // file system; false (logged) when there is no board or nothing was written. Under a frame
+    // lock it waits for the lock's end and answers false.
+    bool TakeIngameScreenshot();
+    // Year.month.day_hour.minute.second, no leading zeros.
+    static std::wstring IngameScreenshotName(const Platform::LocalTime& time);
+    // The display's new mode: the previews of the old one are dropped and the refresh flag is
+    // raised. Any thread. Returns 0.
+    int onDisplayModeChanged(const Engine::DisplayModeFullscreen& mode);
+    // The level previews held now, newest first (for the tests and the benchmark).
+    std::vector<std::wstring> GetPreviewNames() const;
+
+private:
+    // The update step, outside the menus' locks: the tile-set preview the preview screen asked
+    // for, and after a mode change the previews of the screen on show.
+    void RefreshPreviews();
+    // The window drawn into a new texture of its size; build, when given, makes the level
+    // whose cameras are fitted (empty: no picture). Empty when nothing could be drawn.
+    std::shared_ptr<Engine::Texture2D> DrawOffscreen(const std::shared_ptr<Engine::GUIWindow>& window,
+                                                     const std::function<std::shared_ptr<BaseLevel>()>& build,
+                                                     bool clearDepth);
+    // A new level of the description's kind in the clone of a preview prefab, its tiles at rest;
+    // empty (logged) when the clone has no "PREVIEW_LEVEL", the level throws or deals nothing.
+    std::shared_ptr<BaseLevel> BuildPreviewLevel(LevelDescription& description,
+                                                 const std::shared_ptr<Engine::GUIWindow>& clone,
+                                                 const wchar_t* method);
+    // A copy of the prefab drawn with its level; empty when there is no such prefab.
+    std::shared_ptr<Engine::Texture2D> DrawPreview(const wchar_t* prefab, LevelDescription description,
+                                                   const wchar_t* method);
+
+    // Guards the cache and the tile-set preview; never held while waiting for the render lock.
+    mutable std::mutex m_previewLock;
+    PreviewCache m_previewCache;
+    std::shared_ptr<Engine::Texture2D> m_tileSetPreview;
+    // Raised by a display-mode change, taken by the update step.
+    std::atomic<bool> m_refreshRequested{false};
+    // The preview screen came up: its picture is drawn at the next update step.
+    std::atomic<bool> m_tileSetPreviewWanted{false};
 
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.
