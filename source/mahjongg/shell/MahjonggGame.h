@@ -192,8 +192,10 @@ public:
     // without the window or a selected tile set. Under a frame lock it waits for the lock's end.
     void ShowTileSetPreview();
     // The running board as "Screenshot_Ingame_" + local time + ".png" through the first writable
-    // file system; false (logged) when there is no board or nothing was written. Under a frame
-    // lock it waits for the lock's end and answers false.
+    // file system; false (logged) when there is no board or nothing was written. With the loops
+    // on workers it is taken at the start of the next update step, where the level lives and no
+    // input or frame lock is held, and the answer is true; under a frame lock it waits for the
+    // lock's end and answers false.
     bool TakeIngameScreenshot();
     // Year.month.day_hour.minute.second, no leading zeros.
     static std::wstring IngameScreenshotName(const Platform::LocalTime& time);
@@ -229,6 +231,9 @@ private:
     std::atomic<bool> m_refreshRequested{false};
     // The preview screen came up: its picture is drawn at the next update step.
     std::atomic<bool> m_tileSetPreviewWanted{false};
+    // Held by the game only: work handed to a loop is dropped once the game is gone.
+    std::shared_ptr<int> m_lifeToken = std::make_shared<int>(0);
+    bool TakeIngameScreenshotNow();
 
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.

@@ -9,6 +9,7 @@
 #include "engine/engine/core/Screenshot.h"
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUIAnim.h"
@@ -82,7 +83,8 @@ std::int32_t MaxTextureSide(Engine::IRenderer& renderer)
 // the frame lock.
 bool MustNotDraw()
 {
-    return Engine::GUISystem::HoldsFrameLock() && Engine::MyEngine::Instance().AreWorkersInUse();
+    return (Engine::GUISystem::HoldsFrameLock() || Engine::LoopLockBarrier::Active()) &&
+           Engine::MyEngine::Instance().AreWorkersInUse();
 }
 
 } // namespace
@@ -210,10 +212,22 @@ void MahjonggGame::ShowTileSetPreview()
 
 bool MahjonggGame::TakeIngameScreenshot()
 {
+    if (Engine::LoopChanges::IsDeferred()) {
+        Engine::LoopChanges::Update().Post([this, alive = std::weak_ptr<int>(m_lifeToken)] {
+            if (alive.lock())
+                TakeIngameScreenshotNow();
+        });
+        return true;
+    }
     if (Engine::GUISystem::HoldsFrameLock()) {
-        Engine::GUISystem::RunAfterFrameLock([this] { TakeIngameScreenshot(); });
+        Engine::GUISystem::RunAfterFrameLock([this] { TakeIngameScreenshotNow(); });
         return false;
     }
+    return TakeIngameScreenshotNow();
+}
+
+bool MahjonggGame::TakeIngameScreenshotNow()
+{
     BaseLevel* running = GetRunningLevel();
     const std::shared_ptr<Engine::GUIWindow> board = running != nullptr ? running->GetBoardWindow() : nullptr;
     if (!board) {

@@ -16,6 +16,7 @@
 #include "ProgramRun.h"
 #include "engine/engine/animation/Animation2D.h"
 #include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/Timer.h"
@@ -261,9 +262,14 @@ TEST(Previews, AnInGameScreenshotIsAPngOfTheBoardWindowNamedAfterTheLocalTime)
 
         Platform::FakeClock clock;
         clock.SetLocalTime(At(2025, 2, 3, 9, 5, 7));
-        ASSERT_TRUE(game.TakeIngameScreenshot());
         const std::filesystem::path file =
             folder.Path() / "data" / "Verdalune Mahjong" / "Screenshot_Ingame_2025.2.3_9.5.7.png";
+        // With the loops on workers the key's step hands it to the next update step.
+        Engine::LoopChanges::SetDeferred(true);
+        EXPECT_TRUE(game.TakeIngameScreenshot());
+        EXPECT_FALSE(std::filesystem::exists(file));
+        Engine::LoopChanges::Update().ApplyPending();
+        Engine::LoopChanges::SetDeferred(false);
         ASSERT_TRUE(std::filesystem::exists(file));
         const ProgramRun::Screenshot shot = ProgramRun::DecodeScreenshot(folder, file);
         EXPECT_EQ(shot.width, static_cast<int>(bounds.R - bounds.L));
