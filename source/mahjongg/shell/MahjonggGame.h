@@ -166,9 +166,9 @@ public:
 
     // The board of the tile-set preview.
     static constexpr const wchar_t* kTileSetPreviewBoard = L"StonePreview.cfg";
-    // The render lock taken exclusively, once per thread however deeply scopes nest: a caller
-    // that keeps the render step out around a preview (the level selection) takes it through
-    // this, and the drawing inside does not take it again.
+    // The engine's render lock taken exclusively for the scope (nothing without loop workers).
+    // A caller that keeps the render step out around a preview (the level selection) may hold
+    // it already: the engine's lock takes nothing for the same thread then.
     class RenderLock {
     public:
         RenderLock();
@@ -177,8 +177,7 @@ public:
         RenderLock& operator=(const RenderLock&) = delete;
 
     private:
-        bool m_outermost;
-        Engine::RWLock::Hold m_held = Engine::RWLock::Hold::None;
+        Engine::RWLock::Hold m_held;
     };
 
     // The level's picture, from the cache or drawn from the prefab "PREVIEW_LEVEL_HG" and kept

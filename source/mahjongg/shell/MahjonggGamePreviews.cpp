@@ -61,8 +61,6 @@ constexpr const wchar_t* kGetLevelPreview = L"Mahjongg::MahjonggGame::GetLevelPr
 constexpr const wchar_t* kGetTileSetPreview = L"Mahjongg::MahjonggGame::GetTileSetPreview";
 constexpr const wchar_t* kTakeIngameScreenshot = L"Mahjongg::MahjonggGame::TakeIngameScreenshot";
 
-thread_local int t_renderLockDepth = 0;
-
 void LogError(const std::wstring& line)
 {
     if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
@@ -90,18 +88,13 @@ bool MustNotDraw()
 } // namespace
 
 MahjonggGame::RenderLock::RenderLock()
-    : m_outermost(t_renderLockDepth == 0)
+    : m_held(Engine::MyEngine::Instance().LockRender(true))
 {
-    if (m_outermost)
-        m_held = Engine::MyEngine::Instance().LockRender(true);
-    ++t_renderLockDepth;
 }
 
 MahjonggGame::RenderLock::~RenderLock()
 {
-    --t_renderLockDepth;
-    if (m_outermost)
-        Engine::MyEngine::Instance().UnlockRender(m_held);
+    Engine::MyEngine::Instance().UnlockRender(m_held);
 }
 
 std::wstring MahjonggGame::IngameScreenshotName(const Platform::LocalTime& time)
