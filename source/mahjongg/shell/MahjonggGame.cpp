@@ -180,6 +180,8 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
     onFocusChanged(engine.HasFocus());
     if (Engine::IKeyInput* keys = engine.GetKeyInput())
         keys->GetSignals(false).KeyDown.connect(this, &MahjonggGame::onKeyDown, SigSlot::kDefaultPriority);
+    // Previews drawn for one display mode are not kept for another.
+    engine.GetDisplay()->ModeChangedSignal.connect(this, &MahjonggGame::onDisplayModeChanged, SigSlot::kDefaultPriority);
 }
 
 void MahjonggGame::LoadTutorials(Engine::MyEngine& engine)
@@ -304,6 +306,9 @@ void MahjonggGame::ConnectWidgets(Engine::MyEngine& engine)
 
 int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
 {
+    // Drawn at the next update step, outside the menus' locks.
+    if (now == L"VORSCHAU")
+        m_tileSetPreviewWanted.store(true, std::memory_order_release);
     // The menu files show their first screen before the players are read.
     if (!m_profilManager)
         return 0;
@@ -627,6 +632,11 @@ MahjonggGame::~MahjonggGame()
     for (auto& item : m_selectedLevelItem)
         item.reset();
     ReleaseChoiceButtons();
+    {
+        const std::lock_guard lock(m_previewLock);
+        m_previewCache.Clear();
+        m_tileSetPreview.reset();
+    }
     m_backgrounds.reset();
     m_stones.reset();
     SaveGameOptions();
@@ -696,6 +706,7 @@ int MahjonggGame::onUpdate(Engine::Timer& timer)
             m_tutorialManager->Update(step);
     }
     m_musicManager->Update(step);
+    RefreshPreviews();
     const double levelStep = BeginLevelStep(timer);
     if (m_levelStarter)
         m_levelStarter->Update(levelStep);

@@ -3,24 +3,32 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/engine/foundation/Cml.h"
+#include "engine/engine/foundation/RWLock.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/foundation/VirtualKeyCode.h"
 #include "engine/engine/input/CursorAction.h"
 #include "engine/engine/resources/PlayerFile.h"
 #include "mahjongg/level/TextBoxReason.h"
 #include "mahjongg/shell/LevelStarter.h"
+#include "mahjongg/shell/PreviewCache.h"
 #include "mahjongg/tiles/LevelType.h"
+#include "platform/kernel/Clock.h"
 
 namespace Engine {
 class Cursor;
 class GUICursorEventProcessed;
 class GUIChoosePanel;
+class Animation2D;
+class DisplayModeFullscreen;
 class GUIWindow;
+class Texture2D;
 class IRenderer;
 class KeyState;
 class ProcessedList;
@@ -63,6 +71,7 @@ namespace Mahjongg {
 
 class BackgroundManager;
 class BaseLevel;
+struct LevelDescription;
 class MahjonggLevelCategories;
 class MahjonggPropertys;
 class Stein;
@@ -280,6 +289,83 @@ public:
     // ignored. Returns 0.
     int onHighscoreClicked(Engine::GUIWindow* button, const Engine::CursorAction::Enumeration& action);
 
+    // ---- Previews and in-game screenshots (MahjonggGamePreviews.cpp) ----
+    // Boards drawn off screen into textures: the level selection's level previews, the preview
+    // screen's tile-set preview and the running board as an image file. Each drawing holds the
+    // render lock exclusively while the loops run as workers; it must not start while this
+    // thread holds a GUI system's frame lock (the render step waits for it under the render
+    // lock), and a call made there draws nothing.
+
+    // The board of the tile-set preview.
+    static constexpr const wchar_t* kTileSetPreviewBoard = L"StonePreview.cfg";
+    // The engine's render lock taken exclusively for the scope (nothing without loop workers).
+    // A caller that keeps the render step out around a preview (the level selection) may hold
+    // it already: the engine's lock takes nothing for the same thread then.
+    class RenderLock {
+    public:
+        RenderLock();
+        ~RenderLock();
+        RenderLock(const RenderLock&) = delete;
+        RenderLock& operator=(const RenderLock&) = delete;
+
+    private:
+        Engine::RWLock::Hold m_held;
+    };
+
+    // The level's picture, from the cache or drawn from the prefab "PREVIEW_LEVEL_HG" and kept
+    // under the item's preview name; prefix names the tile set. Empty when none could be made.
+    std::shared_ptr<Engine::Animation2D> GetLevelPreview(const std::shared_ptr<MahjonggLevelCategories>& item,
+                                                         const std::wstring& prefix);
+    // The selected tile set on "StonePreview.cfg", drawn from the prefab "PREVIEW_STONES_HG" and
+    // held while the name stays the same. Empty when none could be made.
+    std::shared_ptr<Engine::Animation2D> GetTileSetPreview(const std::wstring& tileSetName);
+    // The selected tile set's preview on the BACKGROUND layer of "V_VORSCHAU"; nothing changes
+    // without the window or a selected tile set. Under a frame lock it waits for the lock's end.
+    void ShowTileSetPreview();
+    // The running board as "Screenshot_Ingame_" + local time + ".png" through the first writable
+    // file system; false (logged) when there is no board or nothing was written. With the loops
+    // on workers it is taken at the start of the next update step, where the level lives and no
+    // input or frame lock is held, and the answer is true; under a frame lock it waits for the
+    // lock's end and answers false.
+    bool TakeIngameScreenshot();
+    // Year.month.day_hour.minute.second, no leading zeros.
+    static std::wstring IngameScreenshotName(const Platform::LocalTime& time);
+    // The display's new mode: the previews of the old one are dropped and the refresh flag is
+    // raised. Any thread. Returns 0.
+    int onDisplayModeChanged(const Engine::DisplayModeFullscreen& mode);
+    // The level previews held now, newest first (for the tests and the benchmark).
+    std::vector<std::wstring> GetPreviewNames() const;
+
+private:
+    // The update step, outside the menus' locks: the tile-set preview the preview screen asked
+    // for, and after a mode change the previews of the screen on show.
+    void RefreshPreviews();
+    // The window drawn into a new texture of its size; build, when given, makes the level
+    // whose cameras are fitted (empty: no picture). Empty when nothing could be drawn.
+    std::shared_ptr<Engine::Texture2D> DrawOffscreen(const std::shared_ptr<Engine::GUIWindow>& window,
+                                                     const std::function<std::shared_ptr<BaseLevel>()>& build,
+                                                     bool clearDepth);
+    // A new level of the description's kind in the clone of a preview prefab, its tiles at rest;
+    // empty (logged) when the clone has no "PREVIEW_LEVEL", the level throws or deals nothing.
+    std::shared_ptr<BaseLevel> BuildPreviewLevel(LevelDescription& description,
+                                                 const std::shared_ptr<Engine::GUIWindow>& clone,
+                                                 const wchar_t* method);
+    // A copy of the prefab drawn with its level; empty when there is no such prefab.
+    std::shared_ptr<Engine::Texture2D> DrawPreview(const wchar_t* prefab, LevelDescription description,
+                                                   const wchar_t* method);
+
+    // Guards the cache and the tile-set preview; never held while waiting for the render lock.
+    mutable std::mutex m_previewLock;
+    PreviewCache m_previewCache;
+    std::shared_ptr<Engine::Texture2D> m_tileSetPreview;
+    // Raised by a display-mode change, taken by the update step.
+    std::atomic<bool> m_refreshRequested{false};
+    // The preview screen came up: its picture is drawn at the next update step.
+    std::atomic<bool> m_tileSetPreviewWanted{false};
+    // Held by the game only: work handed to a loop is dropped once the game is gone.
+    std::shared_ptr<int> m_lifeToken = std::make_shared<int>(0);
+    bool TakeIngameScreenshotNow();
+
 private:
     // Every "font*.fnt" into the font manager, in file-search order, before the texts.
     static void LoadFonts(Engine::MyEngine& engine);
@@ -426,8 +512,6 @@ private:
     float m_evaluationCountdown = -1.0f;
     // "AUSWERTUNG" was entered for a level's end and waits to show its stars.
     bool m_evaluationPending = false;
-    // A display-mode change asks the screens with pictures of their own to draw them again.
-    bool m_refreshRequested = false;
     // The points the display shows, following the level's points.
     double m_shownPoints = 0.0;
     // Of the last game: the goals reached (StarGoal bits) and their count.

@@ -20,11 +20,14 @@
 #include "engine/engine/rendering/SpriteParam.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "mahjongg/level/BaseLevel.h"
+#include "mahjongg/level/CameraGUISlot.h"
 #include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/shell/HudScreens.h"
 #include "mahjongg/shell/HudValues.h"
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/MahjonggLevelCategories.h"
+#include "mahjongg/shell/Stones.h"
+#include "mahjongg/shell/StonesManager.h"
 #include "mahjongg/tiles/LevelState.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/ShowPlayable.h"
@@ -119,16 +122,27 @@ void MahjonggGame::CountDownToEvaluation(const Engine::Timer& timer)
 
 void MahjonggGame::HandleRefreshRequest()
 {
-    if (!m_refreshRequested)
-        return;
-    m_refreshRequested = false;
-    RefreshAfterModeChange();
+    if (m_refreshRequested.exchange(false, std::memory_order_acq_rel))
+        RefreshAfterModeChange();
 }
 
 void MahjonggGame::RefreshAfterModeChange()
 {
-    // The level selection's details and the tile-set preview are drawn off screen for the
-    // display mode they were made in; their screens hook their redraw in here.
+    // The level selection's preview and the tile-set preview were drawn off screen for the old
+    // mode: the screen that shows one draws it again. The menus change on the input step.
+    std::wstring screen;
+    {
+        Engine::MyEngine& engine = Engine::MyEngine::Instance();
+        const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
+        const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
+        if (m_menuManager)
+            screen = m_menuManager->GetActiveMenuName();
+    }
+    // Both draw with neither lock held.
+    if (screen == L"VORSCHAU")
+        ShowTileSetPreview();
+    else if (screen == L"SPIELAUSWAHL")
+        QueueLevelDetails();
 }
 
 void MahjonggGame::ApplyFrameRateFactor()
@@ -153,6 +167,20 @@ int MahjonggGame::onKeyDown(Engine::KeyState& state, Engine::VirtualKeyCode::Enu
             renderer->GetSprite()->SetDrawOptions(Engine::SpriteOptions(flags, 1, {1.0f, 1.0f, 1.0f, 1.0f}));
             Engine::MyEngine::Instance().RequestFrame();
         });
+    } else if (key == Engine::VirtualKeyCode::VKC_F8) {
+        // The live board written as the selected level's preview picture at its next draw; the
+        // level lives on the update step.
+        Engine::LoopChanges::Update().Post([this] {
+            BaseLevel* level = GetRunningLevel();
+            const std::shared_ptr<MahjonggLevelCategories>& item = SelectedLevelItem();
+            const auto tileSet = m_stones ? m_stones->GetSelected() : nullptr;
+            if (!level || !item || !tileSet)
+                return;
+            if (const std::shared_ptr<CameraGUISlot> camera = level->GetCamera())
+                camera->SetCaptureFile(item->GetPreviewFileName(tileSet->GetName()));
+        });
+    } else if (key == Engine::VirtualKeyCode::VKC_F9 && GetRunningLevel()) {
+        TakeIngameScreenshot();
     }
     return 0;
 }

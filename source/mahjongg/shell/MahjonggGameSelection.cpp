@@ -27,6 +27,8 @@
 #include "engine/engine/text/TextManager.h"
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/MahjonggLevelCategories.h"
+#include "mahjongg/shell/Stones.h"
+#include "mahjongg/shell/StonesManager.h"
 #include "mahjongg/shell/StarGoal.h"
 #include "misc/BaseHighscore.h"
 #include "misc/BaseStatistik.h"
@@ -360,6 +362,28 @@ void MahjonggGame::ShowLevelDetails()
         Engine::RWLock::Hold held;
         ~RenderHold() { engine.UnlockRender(held); }
     } render{engine, engine.LockRender(true)};
+    // The board picture of the active level, drawn before the menus' locks are taken: a drawing
+    // must not wait for the render step while this thread holds the frame lock.
+    std::shared_ptr<Engine::Animation2D> picture;
+    {
+        std::shared_ptr<MahjonggLevelCategories> active;
+        {
+            const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
+            const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
+            if (const std::shared_ptr<Misc::Category>& root = GetLevelCategories(m_currentKind)) {
+                for (const auto& linked : root->GetLinkedItemsByCategory(L"LEVEL")) {
+                    auto item = std::dynamic_pointer_cast<MahjonggLevelCategories>(linked);
+                    if (item && item->IsActive()) {
+                        active = std::move(item);
+                        break;
+                    }
+                }
+            }
+        }
+        const auto tileSet = m_stones ? m_stones->GetSelected() : nullptr;
+        if (active && tileSet)
+            picture = GetLevelPreview(active, tileSet->GetName());
+    }
     const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
     Engine::GUISystem& gui = *engine.GetGUISystem();
     const Engine::GUISystem::FrameLock frame(gui);
@@ -408,8 +432,8 @@ void MahjonggGame::ShowLevelDetails()
             SetFormatted(*infos, score, started);
         }
         if (const std::shared_ptr<Engine::GUIWindow> preview = details->FindSubWindow(L"SA_LEVEL_VORSCHAU")) {
-            // No board picture yet: the layer shows nothing.
-            preview->GetActualState().Layer(Engine::GUIAnimKind::BACKGROUND).SetAnimation(nullptr);
+            // No picture (no tile set, a board that cannot be dealt) empties the layer.
+            preview->GetActualState().Layer(Engine::GUIAnimKind::BACKGROUND).SetAnimation(picture);
             MarkChanged(*preview);
         }
     }

@@ -8,6 +8,11 @@
 
 #include "engine/engine/foundation/Attribute.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/TigerHash.h"
+#include "engine/engine/foundation/error.h"
+#include "engine/engine/resources/File.h"
+#include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/level/CasualModeValueManagement.h"
 #include "mahjongg/shell/StarGoal.h"
 #include "misc/BaseProfil.h"
@@ -161,6 +166,24 @@ void MahjonggLevelCategories::AddStars(std::uint32_t count)
 {
     for (MahjonggLevelCategories* item = this; item != nullptr; item = item->ParentItem())
         item->m_stars = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t(item->m_stars) + count, kNoLimit));
+}
+
+std::wstring MahjonggLevelCategories::GetPreviewFileName(const std::wstring& prefix) const
+{
+    std::wstring board;
+    Engine::File file;
+    if (!m_description.levelFile.empty() && file.Open(m_description.levelFile, 0)) {
+        try {
+            const std::shared_ptr<Engine::FileBuffer> bytes = file.GetBuffer();
+            if (bytes && bytes->GetSize() <= Engine::XML::NodeFile::kMaxFileBytes)
+                Engine::DecodeText(bytes, board, file.GetCodePage());
+        } catch (const Engine::error&) {
+            // Unreadable: named as a missing board.
+            board.clear();
+        }
+    }
+    return L"Previews\\Level_" + Engine::TigerHashString(prefix + LevelType::ToString(m_description.type) + board) +
+           L"_preview.png";
 }
 
 bool MahjonggLevelCategories::HasStars(std::uint32_t count) const

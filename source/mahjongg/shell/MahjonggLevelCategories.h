@@ -65,6 +65,11 @@ public:
     // What the top-most ancestor item of this class lacks of count stars.
     std::uint32_t GetMissingStars(std::uint32_t count) const;
     const std::shared_ptr<Highscores>& GetHighscoreList() const { return m_highscores; }
+    // The name the level's off-screen picture is kept under: "Previews\\Level_", the Tiger hash
+    // of prefix (the tile set's name), the level type's name and the board file's decoded text,
+    // and "_preview.png". A board file that is missing (or larger than the board reader reads)
+    // adds no text. Two levels with the same board text and type share the name.
+    std::wstring GetPreviewFileName(const std::wstring& prefix) const;
 
     // "UNLOCKED", the statistic from "STATISTIK", "STARS" and "BEATEN" (absent keys keep theirs).
     void LoadProfileState(const Engine::XML::Node& node) override;

@@ -218,7 +218,8 @@ public:
     // Keep a render or update step out (exclusive) or run as one (shared). Only while loop
     // workers are in use; otherwise the steps share the caller's thread and nothing is locked.
     // The answer is what was taken: hand it to the unlock, which releases exactly that even if
-    // the workers or the system's locks came or went in between.
+    // the workers or the system's locks came or went in between. Inside an exclusive hold of the
+    // render lock the same thread's further requests for it take nothing.
     RWLock::Hold LockRender(bool exclusive);
     void UnlockRender(RWLock::Hold held);
     RWLock::Hold LockUpdate(bool exclusive);

@@ -36,6 +36,11 @@ RWLock::Hold LockLoop(RWLock& lock, bool exclusive)
 
 constinit MyEngine::Construction s_construction = nullptr;
 
+// Whether this thread holds the render lock exclusively: a request of the same thread inside that
+// hold takes nothing, where the lock would wait for its own holder (a caller keeps the render
+// step out around work that keeps it out again).
+thread_local bool t_renderHeldExclusive = false;
+
 } // namespace
 
 void MyEngine::SetConstruction(Construction construction)
@@ -186,11 +191,18 @@ void MyEngine::Stop(int exitValue)
 
 RWLock::Hold MyEngine::LockRender(bool exclusive)
 {
-    return AreWorkersInUse() ? LockLoop(m_renderLock, exclusive) : RWLock::Hold::None;
+    if (!AreWorkersInUse() || t_renderHeldExclusive)
+        return RWLock::Hold::None;
+    const RWLock::Hold held = LockLoop(m_renderLock, exclusive);
+    if (held == RWLock::Hold::Exclusive)
+        t_renderHeldExclusive = true;
+    return held;
 }
 
 void MyEngine::UnlockRender(RWLock::Hold held)
 {
+    if (held == RWLock::Hold::Exclusive)
+        t_renderHeldExclusive = false;
     m_renderLock.Unlock(held);
 }
 

@@ -454,6 +454,50 @@ TEST(MainLoop, LoopSettingsChangeSafelyWhileTheLoopsRunOnWorkers)
     });
 }
 
+TEST(MainLoop, AThreadHoldingTheRenderLockExclusivelyTakesNothingMoreAndTheRenderStepWaitsForIt)
+{
+    InChild([] {
+        MyEngine& engine = MyEngine::Instance();
+        engine.SetRenderPeriod(0.002);
+        engine.SetUpdatePeriod(0.002);
+        engine.SetInputPeriod(0.002);
+        engine.SetLoopThreads(Engine::EngineThreads::RENDER | Engine::EngineThreads::UPDATE |
+                              Engine::EngineThreads::INPUT);
+        LoopObserver observer;
+        engine.SignalRender.connect(&observer, &LoopObserver::onRender);
+        InstallWindow(engine, nullptr, -1);
+
+        using Hold = Engine::RWLock::Hold;
+        std::vector<Hold> holds;
+        int rendersWhileHeld = -1;
+        bool rendersAfter = false;
+        std::thread worker([&] {
+            WaitFor([&] { return observer.renders > 0; });
+            holds.push_back(engine.LockRender(true));
+            // Nested requests of the holder, as a drawing inside a caller's hold makes them.
+            holds.push_back(engine.LockRender(true));
+            holds.push_back(engine.LockRender(false));
+            const int before = observer.renders;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            rendersWhileHeld = observer.renders - before;
+            for (auto held = holds.rbegin(); held != holds.rend(); ++held)
+                engine.UnlockRender(*held);
+            const int released = observer.renders;
+            rendersAfter = WaitFor([&] { return observer.renders > released; });
+            // Released: the next hold takes the lock again.
+            const Hold again = engine.LockRender(true);
+            EXPECT_EQ(again, Hold::Exclusive);
+            engine.UnlockRender(again);
+            engine.Stop(0);
+        });
+        EXPECT_EQ(engine.Start(), 0);
+        worker.join();
+        EXPECT_EQ(holds, (std::vector<Hold>{Hold::Exclusive, Hold::None, Hold::None}));
+        EXPECT_EQ(rendersWhileHeld, 0);
+        EXPECT_TRUE(rendersAfter);
+    });
+}
+
 // One update step on the main thread, with its slot firing `overshoot` seconds late after
 // `elapsed` seconds of real time.
 struct UpdateStepResult {
