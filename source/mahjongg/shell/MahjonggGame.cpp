@@ -1,5 +1,6 @@
 #include "mahjongg/shell/MahjonggGame.h"
 
+#include <chrono>
 #include <mutex>
 
 #include "engine/engine/foundation/Log.h"
@@ -158,12 +159,18 @@ void MahjonggGame::AddTimerSlots(Engine::MyEngine& engine)
 
 bool MahjonggGame::LoadContent(Engine::MyEngine& engine, Misc::SplashScreen& splash)
 {
-    // A frame of the splash, then whether to go on.
-    const auto carryOn = [&splash](float progress) {
+    // A frame of the splash, then whether to go on. Each step's time since the one before is
+    // logged with it.
+    auto last = std::chrono::steady_clock::now();
+    const auto carryOn = [&splash, &last](float progress) {
         splash.SetProgress(progress, true);
-        if (s_log.IsEnabled(Engine::LogSeverity::DBG, Engine::LogLevel::L1))
+        if (s_log.IsEnabled(Engine::LogSeverity::DBG, Engine::LogLevel::L1)) {
+            const auto now = std::chrono::steady_clock::now();
             Engine::Log(s_log, Engine::LogSeverity::DBG, Engine::LogLevel::L1).Get()
-                << "Mahjongg::MahjonggGame::MahjonggGame progress " << progress;
+                << "Mahjongg::MahjonggGame::MahjonggGame progress " << progress << " ("
+                << std::chrono::duration<double, std::milli>(now - last).count() << " ms)";
+            last = now;
+        }
         return !LoadingStopped();
     };
     if (!carryOn(0.0f))

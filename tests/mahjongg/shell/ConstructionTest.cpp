@@ -55,7 +55,8 @@ void CheckAnEmptyInstallation(MyEngine& engine)
         for (const std::wstring& message : TestSupport::LogMessages(capture)) {
             if (message.starts_with(L"Engine::XML::Node::Load") || message.starts_with(L"Misc::ProfilManager") ||
                 message.starts_with(L"Mahjongg::MahjonggGame::MahjonggGame"))
-                steps.push_back(message);
+                // The step's time follows in brackets.
+                steps.push_back(message.substr(0, message.find(L" (")));
         }
         ASSERT_EQ(steps.size(), expected.size());
         // The players' line goes on with the file's full name.
