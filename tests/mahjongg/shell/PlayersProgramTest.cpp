@@ -1,6 +1,7 @@
 // The real program, headless, on the bundled menus with their start screen and no player yet:
 // the start screen leads to the new player's screen, the typed name becomes the active player,
-// the players' screen leads back to the main menu, and the next start opens on the main menu.
+// the players' screen marks the one button and leads back to the main menu, and the next start
+// opens on the main menu.
 
 #include <cstdint>
 #include <span>
@@ -35,6 +36,11 @@ constexpr double kExitX = 512;
 constexpr double kExitY = 599;
 constexpr double kFieldX = 512;
 constexpr double kFieldY = 396;
+// The players' list and the height of its first button.
+constexpr int kListLeft = 300;
+constexpr int kListRight = 724;
+constexpr int kListTop = 229;
+constexpr int kButtonHeight = 70;
 
 // The names of the players the run saved.
 std::vector<std::wstring> SavedPlayers(const TestSupport::TempFolder& folder)
@@ -66,7 +72,7 @@ void ExpectInOrder(const std::string& log, const std::vector<const char*>& lines
     }
 }
 
-TEST(Program, ANewPlayerIsStoredAndTheNextStartOpensOnTheMainMenu)
+TEST(Program, ANewPlayerIsStoredAndMarkedAndTheNextStartOpensOnTheMainMenu)
 {
     ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW NP_NAMENSEINGABE"));
     script.Pause(1000);
@@ -82,6 +88,7 @@ TEST(Program, ANewPlayerIsStoredAndTheNextStartOpensOnTheMainMenu)
     script.Click(kPlayersX, kPlayersY);
     script.Until("WINDOW PR_BACK");
     script.Pause(1500);
+    script.Screenshot();
     script.Move(kBackX, kBackY);
     script.Click(kBackX, kBackY);
     script.Until("WINDOW HM_EXIT");
@@ -99,6 +106,11 @@ TEST(Program, ANewPlayerIsStoredAndTheNextStartOpensOnTheMainMenu)
                       {"SetActiveMenu START", "ThrowEvent START_MENU_END", "SetActiveMenu PROFILANLEGEN",
                        "SetActiveMenu HAUPTMENU", "SetActiveMenu PROFIL", "SetActiveMenu HAUPTMENU", "ThrowEvent EXIT"});
         EXPECT_EQ(SavedPlayers(folder), (std::vector<std::wstring>{L"Anna"}));
+        // The one button in the list's first place, marked: the glow of the active player's.
+        ASSERT_EQ(run.shots.size(), 1u);
+        const int glowing = run.shots[0].Count(kListLeft, kListTop, kListRight, kListTop + kButtonHeight,
+                                               [](const ProgramRun::Pixel& p) { return p.r > 200 && p.g > 160; });
+        EXPECT_GT(glowing, 200) << "bright pixels of the marked button";
 
         // The next start: Anna is the active player.
         folder.Write("Logs/Menumanager.log", "");
