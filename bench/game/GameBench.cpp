@@ -10,6 +10,10 @@
 //   reused  the same frame when the device finds it the same as the last one and shows it
 //           again without drawing: CPU time of the whole process per frame, at most a tenth of
 //           a drawn frame's
+//   rows    the game's construction on all the bundled content (its menus too) step by step:
+//           the time of each row of the loading, as the game logs it with the splash's progress
+//   players a screen change into the players' screen, which refills its list with a button per
+//           player, with 5 players: median of 20 (<= 2 ms)
 // Each start is a fresh process (this program run with "--start"), which goes through the
 // program's own start-up: engine, plug-ins, display, device, effects, sound, then the game.
 // The save folder (and with it the effect cache) is a temporary one, warmed by one start first.
@@ -34,13 +38,19 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/engine/foundation/Log.h"
+#include "engine/engine/foundation/LogCapture.h"
+#include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/rendering/SpriteParam.h"
 #include "engine/engine/resources/FileSystemType.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
+#include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/shell/MahjonggGame.h"
+#include "misc/BaseProfil.h"
+#include "misc/ProfilManager.h"
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "platform/gfx/GfxDevice.h"
 #include "support/LevelContent.h"
@@ -56,6 +66,8 @@ constexpr double kMinIdleFramesPerSecond = 400.0;
 constexpr double kMaxCacheWaitMs = 3000.0;
 constexpr int kIdleFrames = 400;
 constexpr double kMaxReusedShare = 0.10;
+constexpr int kPlayerScreenRounds = 20;
+constexpr double kPlayerScreenBudgetMs = 2.0;
 
 double Clock(clockid_t clock)
 {
@@ -135,6 +147,58 @@ int RunGame(bool measureIdle)
     std::printf("%.3f %.1f %.4f %.4f\n", firstFrame, idle, drawnCpu, reusedCpu);
     std::fflush(stdout);
     return 0;
+}
+
+// In the child, in a mirror of all the bundled content: the construction's rows as the game
+// logs them, then the players' screen entered with 5 players. Prints its own lines; answers 1
+// when the screen change missed its budget.
+int RunRows()
+{
+    Engine::DisableSpriteModes();
+    static STATIC_INIT registration(Engine::MyEngine::Instance());
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    Engine::MyEngineInitParams params;
+    params.saveFolderFileSystemType = Engine::FileSystemType::NATIVE;
+    if (!engine.Init(params))
+        return 2;
+    bool ok = true;
+    {
+        Engine::Log::ReportingLevel(Engine::LogSeverity::DBG).store(Engine::LogLevel::L1);
+        Engine::LogCapture capture;
+        const double before = Now();
+        Mahjongg::MahjonggGame game(false);
+        const double constructed = Now() - before;
+        Engine::Log::ReportingLevel(Engine::LogSeverity::DBG).store(Engine::LogLevel::OFF);
+        std::printf("construction on all the bundled content %8.1f ms, by row (progress after the row):\n",
+                    constructed);
+        for (const std::wstring& line : capture.Lines()) {
+            const std::size_t at = line.find(L"progress ");
+            if (at != std::wstring::npos)
+                std::printf("  %s", Engine::ToNarrowString(line.substr(at), 65001).c_str());
+        }
+        std::fflush(stdout);
+
+        auto& profiles = *game.GetProfilManager();
+        for (const wchar_t* name : {L"Anna", L"Bert", L"Carla", L"Dora", L"Emil"})
+            profiles.AddProfil(false, std::make_shared<Misc::BaseProfil>(name));
+        profiles.SetActiveProfilByName(L"Carla");
+        Menues::MenuManager& menus = *game.GetMenuManager();
+        std::vector<double> changes;
+        for (int round = 0; round < kPlayerScreenRounds; ++round) {
+            menus.SetActiveMenu(L"HAUPTMENU", 0.0);
+            const double start = Now();
+            menus.SetActiveMenu(L"PROFIL", 0.0);
+            changes.push_back(Now() - start);
+        }
+        std::sort(changes.begin(), changes.end());
+        const double median = changes[changes.size() / 2];
+        ok = median <= kPlayerScreenBudgetMs && menus.GetActiveMenuName() == L"PROFIL";
+        std::printf("players' screen with 5 players refilled %8.3f ms  (median of %d)  budget %.0f ms  %s\n", median,
+                    kPlayerScreenRounds, kPlayerScreenBudgetMs, ok ? "ok" : "MISSED");
+        std::fflush(stdout);
+    }
+    engine.Release();
+    return ok ? 0 : 1;
 }
 
 // In the child: the bare GL start, printed as RunGame prints its first frame.
@@ -249,6 +313,8 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--start" || mode == "--start-testscreen" || mode == "--start-idle")
         return RunGame(mode == "--start-idle");
+    if (mode == "--rows")
+        return RunRows();
     if (mode == "--floor")
         return RunFloor();
 
@@ -274,6 +340,19 @@ int main(int argc, char** argv)
     const std::filesystem::path content = mirror("content", "", "menu_ingame.mnu");
     const std::filesystem::path bare = mirror("content-without-splash", "splash.spl", "menu_ingame.mnu");
     const std::filesystem::path testScreen = mirror("content-testscreen", "", "menu_testscreen.mnu");
+    // The construction's rows and the players' screen on all the bundled content, menus too.
+    const std::filesystem::path all = std::filesystem::path(folder) / "content-all";
+    std::filesystem::create_directories(all / "Logs");
+    for (const auto& entry : std::filesystem::directory_iterator(VERDALUNE_CONTENT_DIR)) {
+        const std::string file = entry.path().filename().string();
+        if (file != "intro.wmv" && file != "branding" && file != "Logs")
+            std::filesystem::create_symlink(entry.path(), all / file);
+    }
+    if (chdir(all.c_str()) != 0)
+        return 2;
+    // Its lines go straight to this program's output; the engine's log lines do not.
+    const int rows = std::system(("'" + self.string() + "' --rows 2>/dev/null").c_str());
+    const bool rowsOk = rows == 0;
     if (chdir(content.c_str()) != 0)
         return 2;
 
@@ -328,5 +407,5 @@ int main(int argc, char** argv)
     std::printf("CPU per drawn frame     %8.3f ms (all threads)\n", idle.drawnCpu);
     std::printf("CPU per reused frame    %8.3f ms  %.1f %% of a drawn one  budget %.0f %%  %s\n", idle.reusedCpu,
                 reusedShare * 100.0, kMaxReusedShare * 100.0, reusedOk ? "ok" : "MISSED");
-    return startOk && testScreenOk && idleOk && reusedOk ? 0 : 1;
+    return startOk && testScreenOk && idleOk && reusedOk && rowsOk ? 0 : 1;
 }

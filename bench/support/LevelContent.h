@@ -19,7 +19,8 @@ inline constexpr const char* kLevelCategories =
     "LEVEL_FILE=\"Boards\\terraces.brd\"/></CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>";
 
 // Fills `mirror` with links to the content's files but those left out (and "intro.wmv" unless
-// `withIntro`); `menuFile` (a file of the tests' menus folder) stands in for "menu.mnu".
+// `withIntro`); `menuFile` (a file of the tests' menus folder) stands in for the game's menu
+// files.
 inline void MirrorLevelContent(const std::filesystem::path& mirror, const std::filesystem::path& contentDir,
                                const std::filesystem::path& testMenusDir, bool withIntro = false,
                                std::initializer_list<const char*> leftOut = {},
@@ -29,7 +30,9 @@ inline void MirrorLevelContent(const std::filesystem::path& mirror, const std::f
     std::filesystem::create_directories(mirror / "level");
     for (const auto& entry : std::filesystem::directory_iterator(contentDir)) {
         const std::string file = entry.path().filename().string();
-        bool skip = file == "branding" || file == "Logs" || file == "menu.mnu" || file == "level" ||
+        // Every menu file of the game goes: the start screen's would open the game elsewhere.
+        const bool menus = file.starts_with("menu") && file.ends_with(".mnu");
+        bool skip = file == "branding" || file == "Logs" || menus || file == "level" ||
                     (file == "intro.wmv" && !withIntro);
         for (const char* name : leftOut)
             skip = skip || file == name;

@@ -218,13 +218,16 @@ int EnterTextToSendInputActionChild::onEditTriggerEnd(const std::wstring&)
 template <class Edit>
 bool EnterTextToSendInputActionChild::EditWindow(Engine::ProcessedList& processed, Edit&& edit)
 {
-    if (!processed.TryProcess(L"ALL", 1))
+    if (processed.GetCount(L"ALL") != 0)
         return false;
     std::optional<Engine::GUISystem::FrameLock> frame;
     if (m_manager != nullptr && m_manager->GetGUISystem() != nullptr)
         frame.emplace(*m_manager->GetGUISystem());
+    // A key the entry refuses (a line break it does not take) goes on to the menus' triggers,
+    // so Return can confirm what was typed.
     if (!m_current || !Internal::CanChangeText(*m_current) || !edit(m_state))
         return false;
+    processed.MarkProcessed(L"ALL");
     Internal::ShowTextEntryState(*m_current, m_state, m_showCursor);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "mahjongg/shell/MahjonggGame.h"
 
+#include <chrono>
 #include <mutex>
 
 #include "engine/engine/foundation/Log.h"
@@ -35,10 +36,12 @@
 #include "engine/engine/text/TextManager.h"
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/menus/MenuManager.h"
+#include "mahjongg/shell/BackgroundManager.h"
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggLevelCategories.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
 #include "mahjongg/shell/NewProfil.h"
+#include "mahjongg/shell/StonesManager.h"
 #include "mahjongg/shell/WidgetsScreen.h"
 #include "mahjongg/tutorials/TutorialManager.h"
 #include "misc/TutorialStartParams.h"
@@ -108,86 +111,146 @@ MahjonggGame::MahjonggGame(const bool& showPlayable)
 
     engine.SignalRender.connect(this, &MahjonggGame::onRender, SigSlot::kDefaultPriority);
     engine.SignalUpdate.connect(this, &MahjonggGame::onUpdate, SigSlot::kDefaultPriority);
+    engine.SignalFocusChanged.connect(this, &MahjonggGame::onFocusChanged, SigSlot::kDefaultPriority);
     engine.GetCursor()->StartSignal.connect(this, &MahjonggGame::onCursorAction, SigSlot::kDefaultPriority);
-    engine.GetUpdateTimer().SetMaxStep(kMaxUpdateStep);
-    // Real time: idle textures are freed also while the game is paused.
-    m_suspendTimer = engine.GetUpdateTimer().AddTimerSlot(L"SUSPEND");
+    if (Engine::IKeyInput* keys = engine.GetKeyInput())
+        keys->GetSignals(false).KeyDown.connect(this, &MahjonggGame::onKeyDown, SigSlot::kDefaultPriority);
+    if (Engine::Display* display = engine.GetDisplay()) {
+        display->ConfirmTickSignal.connect(this, &MahjonggGame::onResolutionCountdown, SigSlot::kDefaultPriority);
+        display->ConfirmEndedSignal.connect(this, &MahjonggGame::onResolutionTrialEnded, SigSlot::kDefaultPriority);
+    }
+    // Before any menu file: the first screen a file activates is a change like any other.
+    MakeMenuManager(engine);
+    // The GUI draws with the renderer's sprite batch, whatever loads windows into it.
+    engine.GetGUISystem()->SetSprite(m_renderer->GetSprite());
+    // Previews drawn for one display mode are not kept for another.
+    if (Engine::Display* display = engine.GetDisplay())
+        display->ModeChangedSignal.connect(this, &MahjonggGame::onDisplayModeChanged, SigSlot::kDefaultPriority);
+    AddTimerSlots(engine);
+    // The players come before any content: the files that follow bind to them as they load.
+    // Written compressed; a plain file from before still reads.
+    m_profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfiles, L"profile.prf", true);
+    m_profilManager->ActiveProfilChanged.connect(this, &MahjonggGame::onActiveProfilChanged, SigSlot::kDefaultPriority);
+    onActiveProfilChanged(m_profilManager->GetActiveProfil(), nullptr);
+    m_backgrounds = std::make_shared<BackgroundManager>();
+    m_stones = std::make_shared<StonesManager>(m_options);
+    m_tutorialManager = std::make_shared<Tutorial::TutorialManager>(L"SHOW_TUTORIALS", L"SHOWN_TUTORIALSTRIPS", nullptr,
+                                                                    engine.GetGUISystem());
+    m_musicManager = std::make_shared<Misc::MusicManager>();
+    LoadContent(engine, splash);
+}
+
+void MahjonggGame::MakeMenuManager(Engine::MyEngine& engine)
+{
+    m_menuManager = std::make_shared<Menues::MenuManager>(engine.GetGUISystem());
+    m_menuManager->SignalMenuChanged.connect(this, &MahjonggGame::onMenuChanged, SigSlot::kDefaultPriority);
+    m_menuManager->SignalMenuEvent.connect(this, &MahjonggGame::onMenuEvent, SigSlot::kDefaultPriority);
+    m_menuManager->SignalActionStartRequest.connect(this, &MahjonggGame::onMenuActionStart, SigSlot::kDefaultPriority);
+    m_menuManager->SignalMenuActivatedName.connect(this, &MahjonggGame::onMenuActivated, SigSlot::kDefaultPriority);
+}
+
+void MahjonggGame::AddTimerSlots(Engine::MyEngine& engine)
+{
+    Engine::Timer& update = engine.GetUpdateTimer();
+    // The level's clock, found by name by the level start.
+    m_ingameTimer = update.AddTimerSlot(L"INGAME_TIMER");
+    // Runs on while the window has no focus; the menu files address it by name.
+    m_noFocusTimer = update.AddTimerSlot(L"TIMER_NO_FOCUS");
+    if (m_noFocusTimer)
+        m_noFocusTimer->SetFollowsRealTime(true);
+    update.SetMaxStep(kMaxUpdateStep);
+    // Real time: idle textures are freed also while the game is paused. Started once loaded.
+    m_suspendTimer = update.AddTimerSlot(L"SUSPEND");
     if (m_suspendTimer) {
         m_suspendTimer->SetFollowsRealTime(true);
         m_suspendTimer->SignalElapsed.connect(this, &MahjonggGame::onSuspendTimer, SigSlot::kDefaultPriority);
-        m_suspendTimer->Start(kFirstSuspendCheck);
     }
-    m_musicManager = std::make_shared<Misc::MusicManager>();
+}
 
-    // A frame of the splash, then whether to go on.
-    const auto carryOn = [&splash](float progress) {
+bool MahjonggGame::LoadContent(Engine::MyEngine& engine, Misc::SplashScreen& splash)
+{
+    // A frame of the splash, then whether to go on. Each step's time since the one before is
+    // logged with it.
+    auto last = std::chrono::steady_clock::now();
+    const auto carryOn = [&splash, &last](float progress) {
         splash.SetProgress(progress, true);
+        if (s_log.IsEnabled(Engine::LogSeverity::DBG, Engine::LogLevel::L1)) {
+            const auto now = std::chrono::steady_clock::now();
+            Engine::Log(s_log, Engine::LogSeverity::DBG, Engine::LogLevel::L1).Get()
+                << "Mahjongg::MahjonggGame::MahjonggGame progress " << progress << " ("
+                << std::chrono::duration<double, std::milli>(now - last).count() << " ms)";
+            last = now;
+        }
         return !LoadingStopped();
     };
     if (!carryOn(0.0f))
-        return;
+        return false;
     LoadFonts(engine);
     if (!carryOn(0.1f))
-        return;
+        return false;
     LoadTexts(engine);
     if (!carryOn(0.1f))
-        return;
+        return false;
     // A missing file leaves the node empty: no channels.
     Engine::XML::Node music;
     Engine::XML::NodeFile::Load(music, L"music.msc");
     m_musicManager->Load(music);
     if (!carryOn(0.2f))
-        return;
-    // The cursor's own texture list comes with the menus' content.
-    splash.SetProgress(0.3f, true);
+        return false;
+    LoadCursorTextures(engine);
+    if (!carryOn(0.3f))
+        return false;
     LoadInputControls(engine);
     if (!carryOn(0.4f))
-        return;
+        return false;
     LoadCursor(engine);
     if (!carryOn(0.5f))
-        return;
-    // The GUI draws with the renderer's sprite batch, whatever loads windows into it.
-    engine.GetGUISystem()->SetSprite(m_renderer->GetSprite());
+        return false;
     // Every screen, the developers' test screens too, comes with the menu files.
-    LoadMenus(engine);
+    m_menuManager->LoadFiles(L"menu*.mnu", Engine::FileSortFlags::DEFAULT);
     if (LoadingStopped())
-        return;
+        return false;
     ConnectWidgets(engine);
     // The deformed windows share one matrix texture; the game makes it unless the GUI already has.
     if (!Engine::FFD::GetSharedMatrixTexture())
         Engine::FFD::CreateSharedMatrixTexture(kSharedMatrixTextureSize, kSharedMatrixTextureSize);
-    splash.SetProgress(0.8f, true);
-    if (m_menuManager)
-        LoadTutorials(engine);
+    if (!carryOn(0.8f))
+        return false;
+    LoadTutorials(engine);
+    if (LoadingStopped())
+        return false;
+    AttachTutorials(engine);
     if (!carryOn(0.9f))
-        return;
-    LoadGameOptions();
-    m_optionsLoaded = true;
-    // Written compressed; a plain file from before still reads.
-    m_profilManager = std::make_shared<Misc::ProfilManager<Misc::BaseProfil>>(kMaxProfiles, L"profile.prf", true);
-    m_profilManager->ActiveProfilChanged.connect(this, &MahjonggGame::onActiveProfilChanged, SigSlot::kDefaultPriority);
-    onActiveProfilChanged(m_profilManager->GetActiveProfil(), nullptr);
-    MakeOptionValues();
+        return false;
     LoadLevelCategories();
     LoadCatalogs();
-    AttachTutorials(engine);
-    splash.SetProgress(1.0f, true);
-    engine.SignalFocusChanged.connect(this, &MahjonggGame::onFocusChanged, SigSlot::kDefaultPriority);
-    if (Engine::Display* display = engine.GetDisplay()) {
-        display->ConfirmTickSignal.connect(this, &MahjonggGame::onResolutionCountdown, SigSlot::kDefaultPriority);
-        display->ConfirmEndedSignal.connect(this, &MahjonggGame::onResolutionTrialEnded, SigSlot::kDefaultPriority);
-    }
+    LoadGameOptions();
+    m_optionsLoaded = true;
+    // The texts are there now.
+    onActiveProfilChanged(m_profilManager->GetActiveProfil(), nullptr);
+    MakeOptionValues();
+    // From here on the music follows the screens.
+    m_musicManager->SetMenuManager(m_menuManager);
+    carryOn(1.0f);
     onFocusChanged(engine.HasFocus());
-    if (Engine::IKeyInput* keys = engine.GetKeyInput())
-        keys->GetSignals(false).KeyDown.connect(this, &MahjonggGame::onKeyDown, SigSlot::kDefaultPriority);
-    // Previews drawn for one display mode are not kept for another.
-    engine.GetDisplay()->ModeChangedSignal.connect(this, &MahjonggGame::onDisplayModeChanged, SigSlot::kDefaultPriority);
+    if (m_suspendTimer)
+        m_suspendTimer->Start(kFirstSuspendCheck);
+    return true;
 }
 
-void MahjonggGame::LoadTutorials(Engine::MyEngine& engine)
+void MahjonggGame::LoadCursorTextures(Engine::MyEngine& engine)
 {
-    m_tutorialManager = std::make_shared<Tutorial::TutorialManager>(L"SHOW_TUTORIALS", L"SHOWN_TUTORIALSTRIPS", nullptr,
-                                                                    engine.GetGUISystem());
+    Engine::TextureManager* textures = m_renderer->GetTextureManager();
+    Engine::XML::Node list;
+    Engine::XML::NodeFile::Load(list, L"cursor.tex");
+    if (!textures)
+        return;
+    textures->Load(list, engine.GetAnimationManager(), Engine::TextureLoadParams());
+    m_cursorTexture = textures->GetTexture(L"TEX_CURSOR");
+}
+
+void MahjonggGame::LoadTutorials(Engine::MyEngine&)
+{
     for (const auto& entry : Engine::FileSystems::Instance().FindFiles(L"tutorial*.tut", 0)) {
         if (LoadingStopped())
             return;
@@ -280,21 +343,6 @@ void MahjonggGame::LoadTexts(Engine::MyEngine& engine)
         Engine::XML::NodeFile::Load(root, entry);
         texts.Load(root);
     }
-}
-
-void MahjonggGame::LoadMenus(Engine::MyEngine& engine)
-{
-    if (Engine::FileSystems::Instance().FindFiles(L"menu*.mnu", 0).empty())
-        return;
-    Engine::GUISystem& gui = *engine.GetGUISystem();
-    m_menuManager = std::make_shared<Menues::MenuManager>(&gui);
-    // Before the files: the first screen a file activates is a change like any other.
-    m_menuManager->SignalMenuChanged.connect(this, &MahjonggGame::onMenuChanged, SigSlot::kDefaultPriority);
-    m_menuManager->SignalMenuEvent.connect(this, &MahjonggGame::onMenuEvent, SigSlot::kDefaultPriority);
-    m_menuManager->SignalActionStartRequest.connect(this, &MahjonggGame::onMenuActionStart, SigSlot::kDefaultPriority);
-    m_menuManager->SignalMenuActivatedName.connect(this, &MahjonggGame::onMenuActivated, SigSlot::kDefaultPriority);
-    m_menuManager->LoadFiles(L"menu*.mnu", Engine::FileSortFlags::DEFAULT);
-    m_musicManager->SetMenuManager(m_menuManager);
 }
 
 void MahjonggGame::ConnectWidgets(Engine::MyEngine& engine)
@@ -626,37 +674,45 @@ void MahjonggGame::SetAlphaBlendDefault()
 
 MahjonggGame::~MahjonggGame()
 {
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
     // The level reads the options and its category item's description, and draws in the GUI
-    // system's windows.
+    // system's windows: it goes first. The catalogs' items let go of their choice buttons.
     ReleaseLevelStarter();
-    for (auto& item : m_selectedLevelItem)
-        item.reset();
     ReleaseChoiceButtons();
+    SaveGameOptions();
     {
         const std::lock_guard lock(m_previewLock);
         m_previewCache.Clear();
         m_tileSetPreview.reset();
     }
-    m_backgrounds.reset();
-    m_stones.reset();
-    SaveGameOptions();
+    // The rest in the reverse order of their making.
+    Engine::Timer& update = engine.GetUpdateTimer();
+    for (const auto* slot : {&m_noFocusTimer, &m_ingameTimer}) {
+        if (*slot)
+            update.Remove(*slot);
+    }
+    m_noFocusTimer.reset();
+    m_ingameTimer.reset();
+    m_selectedLevelItem = {};
     // Each tree stores its state into the active profile as it goes, before the file is written.
     for (auto& categories : m_levelCategories)
         categories.reset();
+    m_musicManager.reset();
     // Writes the shown strips into the player's profile and lets go of the profile manager.
     m_tutorialManager.reset();
     // The options hold the profile manager; without them the reset below is its last.
     DestroyOptionValues();
+    m_stones.reset();
+    m_backgrounds.reset();
     ReleaseProfileButtons();
     // Writes the profile file.
     m_profilManager.reset();
-    m_musicManager.reset();
     // Its menus hold windows of the GUI system and triggers registered with the input.
     m_menuManager.reset();
     // The GUI system may outlive the game; the sprite batch it was given is the renderer's.
-    Engine::MyEngine::Instance().GetGUISystem()->SetSprite(nullptr);
+    engine.GetGUISystem()->SetSprite(nullptr);
     if (m_suspendTimer)
-        Engine::MyEngine::Instance().GetUpdateTimer().Remove(m_suspendTimer);
+        update.Remove(m_suspendTimer);
 }
 
 int MahjonggGame::onRender(Engine::Timer&)

@@ -38,6 +38,7 @@ class Node;
 class MyEngine;
 class Cursor;
 class ProcessedList;
+class Texture2D;
 class Timer;
 class TimerSlot;
 }
@@ -45,6 +46,7 @@ namespace Misc {
 class BaseProfil;
 class Category;
 class MusicManager;
+class SplashScreen;
 template <class Profil>
 class FullscreenWindow;
 template <class Profil>
@@ -371,9 +373,16 @@ private:
     static void LoadFonts(Engine::MyEngine& engine);
     // Every "texte*.lng" into the text manager, each file into its own node.
     static void LoadTexts(Engine::MyEngine& engine);
-    // Every "menu*.mnu" into the menu manager, which loads the GUI files they name and shows the
-    // first screen; with none there is no manager and no screen.
-    void LoadMenus(Engine::MyEngine& engine);
+    // The screens' manager on the default GUI system, with the game's four slots on it.
+    void MakeMenuManager(Engine::MyEngine& engine);
+    // "INGAME_TIMER", "TIMER_NO_FOCUS" and "SUSPEND" on the update timer; the last two on real
+    // time.
+    void AddTimerSlots(Engine::MyEngine& engine);
+    // The content files in their order, each followed by a step of the splash's progress; false
+    // when the engine was stopped on the way, which leaves out the rest.
+    bool LoadContent(Engine::MyEngine& engine, Misc::SplashScreen& splash);
+    // "cursor.tex" into the renderer's textures; "TEX_CURSOR" is kept weakly.
+    void LoadCursorTextures(Engine::MyEngine& engine);
     // Every "tutorial*.tut" into the tutorial manager, after the menus whose windows they name.
     void LoadTutorials(Engine::MyEngine& engine);
     // Once the profiles are there: the tutorials follow the menus and the active player.
@@ -388,8 +397,7 @@ private:
     static void LoadCursor(Engine::MyEngine& engine);
     // Alpha blending on the first target becomes the renderer's default blend state.
     void SetAlphaBlendDefault();
-    // The tile-set catalog (with the tile sets its lists name), then "propertys.cfg" and over it
-    // "default_propertys.cfg", into the game options.
+    // "propertys.cfg" and over it "default_propertys.cfg", into the game options.
     void LoadGameOptions();
     // The player's options, after the profile manager: those that follow the player are bound
     // to it.
@@ -398,11 +406,9 @@ private:
     void DestroyOptionValues();
     // A tree per level type from the first "level\categories*.cat", each bound to the players.
     void LoadLevelCategories();
-    // Every "Stones*.stn" into the tile-set catalog, whose lists load the tile sets into the
-    // options.
-    void LoadStonesCatalog();
-    // Every "backgrounds*.bg" into the background catalog; then both catalogs follow the players,
-    // after the level categories.
+    // Every "backgrounds*.bg" into the background catalog, then every "Stones*.stn" into the
+    // tile-set catalog, whose lists load the tile sets into the options; each follows the players
+    // from there on.
     void LoadCatalogs();
     // "START_" + a level kind's name: that kind becomes the current one. False for other names.
     bool ChooseLevelKind(const std::wstring& action);
@@ -517,8 +523,6 @@ private:
     // Of the last game: the goals reached (StarGoal bits) and their count.
     std::uint32_t m_lastStars = 0;
     std::uint32_t m_lastGoals = 0;
-    // The level's clock ("INGAME_TIMER"), which menu actions may pause; none: the update step.
-    std::shared_ptr<Engine::TimerSlot> m_ingameTimer;
     // From one primary press on the board to the next: the movement while it is below the drag
     // threshold.
     float m_dragDistance = 0.0f;
@@ -543,6 +547,12 @@ private:
     std::atomic<bool> m_trialTickWaits{false};
     // The screens' tests put the current kind and level in place, as a level start does.
     friend struct MahjonggGameScreensAccess;
+
+    // Construction: the level's clock and the real-time slot the menus address, both children
+    // of the update timer; the cursor's texture, owned by the renderer's textures.
+    std::shared_ptr<Engine::TimerSlot> m_ingameTimer;
+    std::shared_ptr<Engine::TimerSlot> m_noFocusTimer;
+    std::weak_ptr<Engine::Texture2D> m_cursorTexture;
 };
 
 } // namespace Mahjongg

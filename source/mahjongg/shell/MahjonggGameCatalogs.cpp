@@ -4,9 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine/foundation/Log.h"
-#include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/rendering/IRenderer.h"
+#include "engine/engine/rendering/ISprite.h"
+#include "engine/engine/rendering/SpriteParam.h"
 #include "engine/engine/resources/FileSortFlags.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/NodeFile.h"
@@ -22,7 +23,8 @@ namespace Mahjongg {
 
 namespace {
 
-constinit Engine::LogSource s_log(L"MahjonggGame", L"GAME");
+// The sprite batch's variant that batches over several textures.
+constexpr std::int32_t kBatchingSpriteMode = 1;
 
 template <class Catalog>
 void LoadCatalogFiles(Catalog& catalog, const wchar_t* pattern)
@@ -36,20 +38,18 @@ void LoadCatalogFiles(Catalog& catalog, const wchar_t* pattern)
 
 } // namespace
 
-void MahjonggGame::LoadStonesCatalog()
-{
-    m_stones = std::make_shared<StonesManager>(m_options);
-    LoadCatalogFiles(*m_stones, L"Stones*.stn");
-}
-
 void MahjonggGame::LoadCatalogs()
 {
-    m_backgrounds = std::make_shared<BackgroundManager>();
     LoadCatalogFiles(*m_backgrounds, L"backgrounds*.bg");
     // Both select the active player's items now and follow the player from here on.
     m_backgrounds->Init(nullptr, m_profilManager);
-    if (m_stones)
-        m_stones->Init(nullptr, m_profilManager);
+    // The backgrounds are drawn with the sprite batch's standing options: no forced flags, the
+    // batching variant unless sprite modes are off for the process.
+    if (Engine::ISprite* sprite = m_renderer->GetSprite())
+        sprite->SetDrawOptions(Engine::SpriteOptions(0, kBatchingSpriteMode, cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f)));
+    // The tile sets the lists name load into the options.
+    LoadCatalogFiles(*m_stones, L"Stones*.stn");
+    m_stones->Init(nullptr, m_profilManager);
 }
 
 } // namespace Mahjongg

@@ -48,9 +48,6 @@ constexpr float kDefaultVolume = 50.0f;
 
 void MahjonggGame::LoadGameOptions()
 {
-    // The tile-set catalog loads the tile sets into the options; it follows the players once
-    // they are read.
-    LoadStonesCatalog();
     // A key of the defaults file wins over the player's.
     m_optionsFile = Engine::PlayerFile(kOptionsFile);
     Engine::XML::Node options;
@@ -66,17 +63,8 @@ void MahjonggGame::LoadGameOptions()
 
 void MahjonggGame::MakeOptionValues()
 {
-    m_autoZoom = std::make_shared<AutoZoom<Misc::BaseProfil>>(m_options, L"AUTOZOOM", L"O_AUTOZOOM");
-    m_perspective = std::make_shared<Perspective<Misc::BaseProfil>>(m_options, L"PERSPECTIVE", L"O_PERSPECTIVE");
-    if (m_showPlayable)
-        m_showPlayableOption = std::make_shared<ShowPlayable<Misc::BaseProfil>>(
-            m_options, L"SHOW_PLAYABLE", L"I_SHOWPLAYABLE", true, 0.0f, 0.0f, std::numeric_limits<std::int32_t>::max());
-    else
-        m_showPlayableOption = std::make_shared<ShowPlayable<Misc::BaseProfil>>(
-            m_options, L"SHOW_PLAYABLE", L"I_SHOWPLAYABLE", false, kShowTime, kShowCoolDown, kShowUses);
-
-    // Volumes, tutorials and casual mode follow the player; resolution, fullscreen and language
-    // belong to the installation (the display's mode and the language are in "config.cfg").
+    // Everything but resolution, fullscreen and language follows the player; those three belong
+    // to the installation (the display's mode and the language are in "config.cfg").
     using Misc::BaseProfil;
     m_soundVolume = std::make_shared<Misc::VolumeSlider<BaseProfil>>(L"SOUND_VOLUME", L"O_SOUND_SLIDER", L"SOUND_VOLUME",
                                                                      kDefaultVolume);
@@ -87,24 +75,38 @@ void MahjonggGame::MakeOptionValues()
     m_resolution = std::make_shared<Misc::Resolution<BaseProfil>>(L"O_RESOLUTON_SLIDER");
     m_fullscreen = std::make_shared<Misc::FullscreenWindow<BaseProfil>>(L"FULLSCREEN", L"O_FULLSCREEN");
     m_tutorials = std::make_shared<Misc::TutorialSwitch<BaseProfil>>(
-        L"SHOW_TUTORIALS", std::array<std::wstring, 3>{L"TUT_TUTORIAL", L"H_TUT_AKT", L"NP_TUTORIAL"});
+        L"SHOW_TUTORIALS", std::array<std::wstring, 3>{L"NP_TUTORIAL", L"TUT_TUTORIAL", L"H_TUT_AKT"});
     m_tutorials->SetProfilManager(m_profilManager);
     m_language = std::make_shared<Misc::LanguageSwitch<BaseProfil>>(L"LANGUAGE");
     m_language->BindChoosePanel(L"SM_LANGUAGE");
     m_language->BindChoosePanel(L"O_LANGUAGE");
+    m_autoZoom = std::make_shared<AutoZoom<Misc::BaseProfil>>(m_options, L"AUTOZOOM", L"O_AUTOZOOM");
+    m_autoZoom->SetProfilManager(m_profilManager);
+    m_perspective = std::make_shared<Perspective<Misc::BaseProfil>>(m_options, L"PERSPECTIVE", L"O_PERSPECTIVE");
+    m_perspective->SetProfilManager(m_profilManager);
+    if (m_showPlayable)
+        m_showPlayableOption = std::make_shared<ShowPlayable<Misc::BaseProfil>>(
+            m_options, L"SHOW_PLAYABLE", L"I_SHOWPLAYABLE", true, 0.0f, 0.0f, std::numeric_limits<std::int32_t>::max());
+    else
+        m_showPlayableOption = std::make_shared<ShowPlayable<Misc::BaseProfil>>(
+            m_options, L"SHOW_PLAYABLE", L"I_SHOWPLAYABLE", false, kShowTime, kShowCoolDown, kShowUses);
+    m_showPlayableOption->SetProfilManager(m_profilManager);
     m_casualMode = std::make_shared<CasualModeValueManagement<BaseProfil>>(L"CASUAL_MODE", L"SA_CASUAL");
     m_casualMode->SetProfilManager(m_profilManager);
 }
 
 void MahjonggGame::DestroyOptionValues()
 {
+    m_casualMode.reset();
+    m_showPlayableOption.reset();
+    m_perspective.reset();
+    m_autoZoom.reset();
     m_soundVolume.reset();
     m_musicVolume.reset();
     m_resolution.reset();
     m_fullscreen.reset();
     m_tutorials.reset();
     m_language.reset();
-    m_casualMode.reset();
 }
 
 void MahjonggGame::SaveGameOptions()

@@ -52,7 +52,7 @@ void Prepare(const TestSupport::TempFolder& folder)
         board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\" STEIN_NAME=\"" + kinds[i] + "\"/>";
     folder.Write("Boards/four.brd", board + "</BOARD>");
     folder.Write((kSaveFolder / "profile.prf").string(),
-                 R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME><VALUE NAME="BACKGROUND" VALUE="WOOD"/>)"
+                 R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME><VALUE NAME="BACKGROUND" VALUE="WOOD"/><VALUE NAME="AUTOZOOM" VALUE="1"/>)"
                  R"(<VALUE NAME="SHOW_TUTORIALS" VALUE="0"/></PROFIL><ACTIVE_PROFIL>"|Anna|"</ACTIVE_PROFIL>)"
                  R"(</PROFILMANAGER>)");
 }

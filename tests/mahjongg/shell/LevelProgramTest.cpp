@@ -64,6 +64,7 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     const auto prepare = [&kinds](const TestSupport::TempFolder& folder) {
         ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, ProgramRun::kBoardMenu);
         ProgramRun::QuickEntry(folder);
+        ProgramRun::ZoomingPlayer(folder);
         WriteFourTileLevel(folder, kinds);
     };
 
@@ -179,6 +180,7 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
     const auto prepare = [](const TestSupport::TempFolder& folder, double speed) {
         ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, ProgramRun::kDragonBoardMenu);
         ProgramRun::QuickEntry(folder);
+        ProgramRun::ZoomingPlayer(folder);
         WriteOneKindTileSet(folder);
         WriteDragonLevel(folder, std::to_string(speed / kTimeScale));
     };

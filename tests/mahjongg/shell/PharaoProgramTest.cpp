@@ -73,6 +73,7 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
     TestSupport::TempFolder look;
     ProgramRun::CopyContent(look, ProgramRun::kLevelContent, ProgramRun::kPharaoBoardMenu);
     ProgramRun::QuickEntry(look);
+    ProgramRun::ZoomingPlayer(look);
     WritePharaoLevel(look);
     ProgramRun::StepScript lookScript(ProgramRun::Wait("LEVEL"));
     lookScript.Screenshot();
@@ -104,6 +105,7 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
     TestSupport::TempFolder play;
     ProgramRun::CopyContent(play, ProgramRun::kLevelContent, ProgramRun::kPharaoBoardMenu);
     ProgramRun::QuickEntry(play);
+    ProgramRun::ZoomingPlayer(play);
     WritePharaoLevel(play);
     ProgramRun::StepScript script(ProgramRun::Wait("LEVEL"));
     const auto click = [&script](const Face& face) {

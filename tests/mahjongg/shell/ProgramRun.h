@@ -256,6 +256,16 @@ inline void QuickEntry(const TestSupport::TempFolder& folder)
     folder.Write("default_propertys.cfg", options);
 }
 
+// A player, active, who chose the automatic zoom (a small board fills the board window, as
+// the tests' tile positions were measured) and no tutorials.
+inline void ZoomingPlayer(const TestSupport::TempFolder& folder)
+{
+    folder.Write("data/Verdalune Mahjong/profile.prf",
+                 R"(<PROFILMANAGER><PROFIL><NAME>"|Tester|"</NAME><VALUE NAME="AUTOZOOM" VALUE="1"/>)"
+                 R"(<VALUE NAME="SHOW_TUTORIALS" VALUE="0"/></PROFIL><ACTIVE_PROFIL>"|Tester|"</ACTIVE_PROFIL>)"
+                 R"(</PROFILMANAGER>)");
+}
+
 // Script lines that wait for the program (WAIT, platform/window/InputScript.h); the times of the
 // lines below a wait count from the moment it was met.
 inline std::string Wait(const std::string& what) { return "WAIT " + what + "\n"; }

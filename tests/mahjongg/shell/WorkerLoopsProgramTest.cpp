@@ -140,6 +140,7 @@ void Prepare(const TestSupport::TempFolder& folder, const LevelKind& kind, bool 
 {
     ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, kind.menu);
     ProgramRun::QuickEntry(folder);
+    ProgramRun::ZoomingPlayer(folder);
     kind.write(folder, looking);
 }
 

@@ -1,0 +1,127 @@
+// The real program, headless, on the bundled menus with their start screen and no player yet:
+// the start screen leads to the new player's screen, the typed name becomes the active player,
+// the players' screen marks the one button and leads back to the main menu, and the next start
+// opens on the main menu.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProgramRun.h"
+#include "engine/engine/foundation/Node.h"
+#include "engine/engine/resources/NodeFile.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// The bundled game with its start screen and players' screens, without tutorials.
+const std::vector<const char*> kContent = {
+    "Init.ini",  "font.fnt",       "font_profile.fnt", "texte.lng",      "texte_profile.lng", "Fonts",
+    "Effects",   "gui",            "input.put",        "cursor.cur",     "Stones.stn",        "Tiles",
+    "default_propertys.cfg", "sounds.tload", "Sounds", "Boards", "level", "menu.mnu", "menu_profile.mnu",
+    "menu_start.mnu"};
+
+// In a window of 1024 x 768: the new player's OK button, the main menu's players' button, the
+// players' screen's way back, the main menu's exit button, the name field.
+constexpr double kOkX = 512;
+constexpr double kOkY = 522;
+constexpr double kPlayersX = 901;
+constexpr double kPlayersY = 46;
+constexpr double kBackX = 512;
+constexpr double kBackY = 598;
+constexpr double kExitX = 512;
+constexpr double kExitY = 599;
+constexpr double kFieldX = 512;
+constexpr double kFieldY = 396;
+// The players' list and the height of its first button.
+constexpr int kListLeft = 300;
+constexpr int kListRight = 724;
+constexpr int kListTop = 229;
+constexpr int kButtonHeight = 70;
+
+// The names of the players the run saved.
+std::vector<std::wstring> SavedPlayers(const TestSupport::TempFolder& folder)
+{
+    const std::string bytes = folder.Read("data/Verdalune Mahjong/profile.prf");
+    Engine::XML::Node root;
+    if (!Engine::XML::NodeFile::FromBytes(root,
+                                          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())))
+        return {L"(no profile file)"};
+    std::vector<std::wstring> names;
+    for (const Engine::XML::Node* profil : root.GetChildren(L"PROFIL")) {
+        std::vector<std::wstring> name;
+        if (const Engine::XML::Node* child = profil->GetChild(L"NAME"))
+            child->ForEachProperty(name);
+        names.push_back(name.empty() ? L"" : name.front());
+    }
+    return names;
+}
+
+// The lines of the log in their order: each found after the one before.
+void ExpectInOrder(const std::string& log, const std::vector<const char*>& lines)
+{
+    std::size_t at = 0;
+    for (const char* line : lines) {
+        const std::size_t found = log.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+        if (found != std::string::npos)
+            at = found;
+    }
+}
+
+TEST(Program, ANewPlayerIsStoredAndMarkedAndTheNextStartOpensOnTheMainMenu)
+{
+    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW NP_NAMENSEINGABE"));
+    script.Pause(1000);
+    script.Move(kFieldX, kFieldY);
+    script.Click(kFieldX, kFieldY);
+    script.text += std::to_string(script.time) + " CHAR Anna\n";
+    script.Frames(2);
+    script.Move(kOkX, kOkY);
+    script.Click(kOkX, kOkY);
+    script.Until("WINDOW HM_EXIT");
+    script.Pause(1500);
+    script.Move(kPlayersX, kPlayersY);
+    script.Click(kPlayersX, kPlayersY);
+    script.Until("WINDOW PR_BACK");
+    script.Pause(1500);
+    script.Screenshot();
+    script.Move(kBackX, kBackY);
+    script.Click(kBackX, kBackY);
+    script.Until("WINDOW HM_EXIT");
+    script.Pause(1500);
+    script.Move(kExitX, kExitY);
+    script.Click(kExitX, kExitY);
+
+    const auto prepare = [](const TestSupport::TempFolder& folder) { ProgramRun::CopyContent(folder, kContent); };
+    for (const ProgramRun::Run& run :
+         ProgramRun::RunInBothLoopModes(script.text, "", 60 * ProgramRun::kTimeScale, prepare)) {
+        SCOPED_TRACE(run.name);
+        const TestSupport::TempFolder& folder = *run.folder;
+        ASSERT_EQ(run.exitValue, 0) << "the exit button ends the game\n" << folder.Read("program.out");
+        ExpectInOrder(folder.Read("Logs/Menumanager.log"),
+                      {"SetActiveMenu START", "ThrowEvent START_MENU_END", "SetActiveMenu PROFILANLEGEN",
+                       "SetActiveMenu HAUPTMENU", "SetActiveMenu PROFIL", "SetActiveMenu HAUPTMENU", "ThrowEvent EXIT"});
+        EXPECT_EQ(SavedPlayers(folder), (std::vector<std::wstring>{L"Anna"}));
+        // The one button in the list's first place, marked: the glow of the active player's.
+        ASSERT_EQ(run.shots.size(), 1u);
+        const int glowing = run.shots[0].Count(kListLeft, kListTop, kListRight, kListTop + kButtonHeight,
+                                               [](const ProgramRun::Pixel& p) { return p.r > 200 && p.g > 160; });
+        EXPECT_GT(glowing, 200) << "bright pixels of the marked button";
+
+        // The next start: Anna is the active player.
+        folder.Write("Logs/Menumanager.log", "");
+        ProgramRun::StepScript again(ProgramRun::kStarted + ProgramRun::Wait("WINDOW HM_EXIT"));
+        again.Close();
+        ASSERT_EQ(ProgramRun::RunProgram(folder, again.text, "", 60 * ProgramRun::kTimeScale), 0)
+            << folder.Read("program.out");
+        const std::string menus = folder.Read("Logs/Menumanager.log");
+        ExpectInOrder(menus, {"ThrowEvent START_MENU_END", "SetActiveMenu HAUPTMENU"});
+        EXPECT_EQ(menus.find("SetActiveMenu PROFILANLEGEN"), std::string::npos) << menus;
+    }
+}
+
+} // namespace
