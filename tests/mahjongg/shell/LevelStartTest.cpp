@@ -233,7 +233,9 @@ void StartLevels(MyEngine& engine, SoundTest::RecordingSound& recorded)
     ASSERT_TRUE(game.StartLevel(selected));
     const auto firstStatistic = item->GetGameStatistik();
     builds.previousGone.clear();
-    engine.GetUpdateTimer().AddTimerSlot(L"INGAME_TIMER")->SetPaused(5);
+    // The game made the level's clock; a menu action paused it.
+    ASSERT_NE(engine.GetUpdateTimer().FindChild(L"INGAME_TIMER"), nullptr);
+    engine.GetUpdateTimer().FindChild(L"INGAME_TIMER")->SetPaused(5);
     ASSERT_TRUE(game.StartLevel(selected));
     EXPECT_EQ(builds.previousGone, std::vector<bool>{true});
     EXPECT_NE(item->GetGameStatistik(), firstStatistic);
@@ -454,7 +456,8 @@ void PlayOnTheBoard(MyEngine& engine)
         static_cast<SignalLevel&>(*level).camera = rig.camera;
         return level;
     });
-    const auto ingame = engine.GetUpdateTimer().AddTimerSlot(L"INGAME_TIMER");
+    const auto ingame = engine.GetUpdateTimer().FindChild(L"INGAME_TIMER");
+    ASSERT_NE(ingame, nullptr);
     ASSERT_TRUE(game.StartLevel(Item(L"<LEVEL/>")));
     auto& level = static_cast<SignalLevel&>(*builds.last.lock());
 

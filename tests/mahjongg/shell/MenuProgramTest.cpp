@@ -64,17 +64,22 @@ TEST(Program, TheMainMenuLeadsToTheOptionsTheLevelAndTheEnd)
     script.Pause(1500);
     script.Move(kButtonX, kLanguageY);
     script.Click(kButtonX, kLanguageY);
-    script.Move(kButtonX, kPlayY);
-    script.Click(kButtonX, kPlayY);
-    script.Until("LEVEL");
+    ProgramRun::PlayFromTheMainMenu(script);
     script.Screenshot();
+    // Back through the level selection.
+    PressEscape(script);
+    script.Until("WINDOW SA_START");
+    script.Pause(1000);
     PressEscape(script);
     script.Until("WINDOW HM_EXIT");
     script.Pause(1500);
     script.Move(kButtonX, kExitY);
     script.Click(kButtonX, kExitY);
 
-    const auto copyContent = [](const TestSupport::TempFolder& folder) { ProgramRun::CopyContent(folder, ProgramRun::kGameContent); };
+    const auto copyContent = [](const TestSupport::TempFolder& folder) {
+        ProgramRun::CopyContent(folder, ProgramRun::kGameContent);
+        ProgramRun::CopyContent(folder, ProgramRun::kSelectionContent);
+    };
     for (const ProgramRun::Run& run :
          ProgramRun::RunInBothLoopModes(script.text, "", 60 * ProgramRun::kTimeScale, copyContent)) {
         SCOPED_TRACE(run.name);

@@ -249,10 +249,10 @@ TEST(Previews, AnInGameScreenshotIsAPngOfTheBoardWindowNamedAfterTheLocalTime)
     EXPECT_EQ(MahjonggGame::IngameScreenshotName(At(2025, 2, 3, 9, 5, 7)), L"Screenshot_Ingame_2025.2.3_9.5.7.png");
     EXPECT_EQ(MahjonggGame::IngameScreenshotName(At(2031, 12, 24, 23, 59, 30)), L"Screenshot_Ingame_2031.12.24_23.59.30.png");
 
-    WithGame([](MyEngine& engine, MahjonggGame& game, const TestSupport::TempFolder& folder) {
+    WithGame([](MyEngine&, MahjonggGame& game, const TestSupport::TempFolder& folder) {
         EXPECT_FALSE(game.TakeIngameScreenshot()) << "no board before a level runs";
         game.GetMenuManager()->SetActiveMenu(L"INGAME", 0.0);
-        game.onUpdate(engine.GetUpdateTimer());
+        ASSERT_TRUE(game.StartLevel(LevelItem(L"<LEVEL LEVEL_FILE=\"Boards\\four.brd\"/>")));
         ASSERT_TRUE(game.GetLevelStarter() && game.GetLevelStarter()->GetLevel());
         // The tiles at their places.
         bool settle = true;

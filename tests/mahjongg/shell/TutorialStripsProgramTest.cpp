@@ -87,8 +87,7 @@ TEST(Program, TheTutorialStripsShowOncePerPlayerOverTheMainMenuAndTheLevel)
     PressEnter(script);
     // The tutorial window has blended out and the main menu answers again.
     script.Pause(1000);
-    script.Move(512, 300);
-    script.Click(512, 300);
+    ProgramRun::PlayFromTheMainMenu(script);
     script.Until("WINDOW TUT_WINDOW");
     script.Pause(1000);
     script.Screenshot();
@@ -99,6 +98,7 @@ TEST(Program, TheTutorialStripsShowOncePerPlayerOverTheMainMenuAndTheLevel)
     script.Close();
     const auto prepare = [](const TestSupport::TempFolder& folder) {
         ProgramRun::CopyContent(folder, kContent);
+        ProgramRun::CopyContent(folder, ProgramRun::kSelectionContent);
         WriteProfiles(folder);
     };
     for (const ProgramRun::Run& run :
