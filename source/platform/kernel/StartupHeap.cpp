@@ -35,6 +35,12 @@ struct Populator {
 
 Populator s_populator;
 std::once_flag s_prepared;
+
+// One heap for every thread, set before main starts any: the threads that decode pictures,
+// read files or open the sound device would otherwise each keep a heap of their own, holding
+// what they freed (20 MB in the level). Small blocks still come from each thread's own cache,
+// without the heap's lock.
+[[maybe_unused]] const bool s_oneHeap = [] { return mallopt(M_ARENA_MAX, 1) == 1; }();
 #endif
 
 } // namespace

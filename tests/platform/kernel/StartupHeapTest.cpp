@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -61,5 +62,26 @@ TEST(StartupHeap, ALargeBlockMadeAfterwardsIsBackedBeforeItsFirstTouch)
     }
     EXPECT_TRUE(resident);
     std::free(block);
+#endif
+}
+
+// A thread the program starts allocates from the program's one heap (between the data segment
+// and the break), not from a heap of its own that would keep what the thread frees.
+TEST(StartupHeap, AnotherThreadsBlocksComeFromTheOneHeap)
+{
+#if defined(VERDALUNE_SANITIZED_HEAP)
+    GTEST_SKIP() << "the sanitizer's allocator serves the blocks";
+#else
+    // A single-threaded start gives the main thread's heap its first blocks.
+    std::free(std::malloc(64));
+    std::uintptr_t address = 0;
+    std::thread([&address] {
+        void* block = std::malloc(4096);
+        address = reinterpret_cast<std::uintptr_t>(block);
+        std::free(block);
+    }).join();
+    const auto heapEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    EXPECT_LT(address, heapEnd);
+    EXPECT_GT(address + (std::uintptr_t(1) << 30), heapEnd);
 #endif
 }

@@ -57,9 +57,12 @@ void RestartSlot(TimerSlot& slot, double period, double overshoot)
 // to the microsecond: an idle engine wakes about once per step (the timer's own rule,
 // LoopSleepMilliseconds, sleeps 0.8 of the wait in whole milliseconds and then naps). Another
 // slot of the timer (a delayed sound's start) comes within a millisecond of the timer's next
-// event; while the timer says not to wait, a loop with slots looks again within
-// kShortestWaitMicroseconds. A loop without a slot of its own (the main thread while every loop
-// runs on a worker) pumps messages every few milliseconds, well within the input loop's step.
+// event; while a one-shot slot is pending the timer says not to wait, and a loop with slots
+// looks again within kShortestWaitMicroseconds. A loop slot that has just fired says the same
+// although its handler started it again: that wait is the slot's own, known to the loop, so it
+// costs no extra wake per step. A loop without a slot of its own (the main thread while every
+// loop runs on a worker) pumps messages every few milliseconds, well within the input loop's
+// step.
 constexpr double kLongestSleep = 0.1;
 constexpr double kNapWithoutSlots = 0.003;
 constexpr std::uint32_t kShortestWaitMicroseconds = 2000;
@@ -85,7 +88,7 @@ void SleepUntilNearlyDue(const Timer& timer, const std::vector<std::shared_ptr<T
     std::uint32_t microseconds = MicrosecondsUntilDue(slots);
     if (nextEvent > 0)
         microseconds = std::min((std::min<std::uint32_t>(nextEvent, 100) + 1) * 1000, microseconds);
-    else if (!slots.empty())
+    else if (!slots.empty() && timer.HasOneShotSlots())
         microseconds = std::min(kShortestWaitMicroseconds, microseconds);
     // Whole milliseconds, rounded up: a wake a little late is made up by the slot's overshoot,
     // one a little early would cost a second wake.

@@ -44,6 +44,12 @@ const double& Timer::Step(double inputStep, double realStep, bool updateSlots)
     return GetEffectiveStep();
 }
 
+bool Timer::HasOneShotSlots() const
+{
+    std::lock_guard guard(m_oneShotLock);
+    return !m_oneShotSlots.empty();
+}
+
 void Timer::UpdateSlots()
 {
     m_nextEvent = 0;

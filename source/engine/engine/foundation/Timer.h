@@ -51,6 +51,8 @@ public:
     // Milliseconds until the next slot is due, as of the last slot update; 0 means do not wait
     // (no slot waiting, or a one-shot slot pending).
     std::uint32_t GetNextEvent() const { return m_nextEvent; }
+    // Whether a one-shot slot is waiting to fire or to be dropped. Any thread.
+    bool HasOneShotSlots() const;
 
     TimeCounter& GetCounter() { return m_counter; }
     const TimeCounter& GetCounter() const { return m_counter; }

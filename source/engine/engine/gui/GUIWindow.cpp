@@ -596,7 +596,11 @@ const GUIOptionsGoal* GUIWindow::FindOptionsGoal(const std::wstring& name) const
 
 void GUIWindow::AddShapeGoal(std::shared_ptr<GUIShapeGoal> goal) { Add(m_shapeGoals, std::move(goal)); }
 void GUIWindow::AddTextureGoal(std::shared_ptr<GUITexturesGoal> goal) { Add(m_textureGoals, std::move(goal)); }
-void GUIWindow::AddAnimGoal(std::shared_ptr<GUIAnimGoal> goal) { Add(m_animGoals, std::move(goal)); }
+void GUIWindow::AddAnimGoal(std::shared_ptr<GUIAnimGoal> goal)
+{
+    ++m_animGoalsChanges;
+    Add(m_animGoals, std::move(goal));
+}
 void GUIWindow::AddOptionsGoal(std::shared_ptr<GUIOptionsGoal> goal) { Add(m_optionsGoals, std::move(goal)); }
 
 void GUIWindow::ReportGoalCycle(const wchar_t* method, std::uint32_t depth) const

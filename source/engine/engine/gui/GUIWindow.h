@@ -484,6 +484,7 @@ private:
     template <class F>
     bool WalkSubWindowSnapshot(bool inputOrder, F&& f) const;
     void AdvanceBlend(float dt);
+    const GUIAnimGoal* CurrentGoalForUpdate();
     void StepTextures(float dt);
     bool StepSlot(const GUITextures& textures, std::size_t slot, float dt);
     void UpdateVisibleSound();
@@ -532,6 +533,13 @@ private:
     GoalMap<GUITexturesGoal> m_textureGoals;
     GoalMap<GUIOptionsGoal> m_optionsGoals;
     GoalMap<GUIAnimGoal> m_animGoals;
+    // Changes with every change to m_animGoals.
+    std::uint64_t m_animGoalsChanges = 0;
+    // Update's lookup of the current goal, kept while neither its name nor the goals change:
+    // every window looks it up every step.
+    const GUIAnimGoal* m_updateGoal = nullptr;
+    std::wstring m_updateGoalName;
+    std::uint64_t m_updateGoalChanges = ~std::uint64_t(0);
     std::int32_t m_stencilLevel = -1;
     GUIWindow* m_parent = nullptr;
     std::vector<std::shared_ptr<GUIWindowAnimator>> m_animators;

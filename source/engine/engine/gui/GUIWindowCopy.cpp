@@ -113,6 +113,7 @@ void GUIWindow::applyVlg(const GUIWindow& pattern, bool withSubWindows)
     CopyBlocks(pattern.m_optionsGoals, m_optionsGoals, this);
     // The animation goal's owner setter reaches its waypoint goals too.
     CopyBlocks(pattern.m_animGoals, m_animGoals, this);
+    ++m_animGoalsChanges;
     for (const auto& animator : pattern.m_animators) {
         if (animator)
             m_animators.push_back(std::shared_ptr<GUIWindowAnimator>(animator->Clone()));

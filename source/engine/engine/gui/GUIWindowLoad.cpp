@@ -152,6 +152,7 @@ void GUIWindow::Load(const XML::Node& node, bool skipPrefab, GUIWindow* prefabSc
         list = LoadList(*params, kOptionGoals, m_optionsGoals, *this);
         logCount(list, kOptionGoals.logText, m_optionsGoals.size());
         list = LoadList(*params, kAnimGoals, m_animGoals, *this);
+        ++m_animGoalsChanges;
         logCount(list, kAnimGoals.logText, m_animGoals.size());
         list = LoadList(*params, kToolTips, m_toolTips, *this);
         if (list != nullptr) {

@@ -70,7 +70,7 @@ void GUIWindow::Update(const TimeMeasure& timer, const bool& parentShown)
 
     // The marked shape follows the mark factor while no blend runs.
     if (!m_blending) {
-        const GUIAnimGoal* goal = FindAnimGoal(m_currentGoal);
+        const GUIAnimGoal* goal = CurrentGoalForUpdate();
         if (goal != nullptr && goal->IsUseShapeMark()) {
             const float mark = GetMarkFactor();
             if (m_lastMarkFactor && *m_lastMarkFactor != mark) {
@@ -172,6 +172,16 @@ void GUIWindow::Update(const TimeMeasure& timer, const bool& parentShown)
     }
     const bool shown = m_shown;
     ForEachSubWindow([&timer, shown](GUIWindow& child) { child.Update(timer, shown); });
+}
+
+const GUIAnimGoal* GUIWindow::CurrentGoalForUpdate()
+{
+    if (m_updateGoalChanges != m_animGoalsChanges || m_updateGoalName != m_currentGoal) {
+        m_updateGoal = FindAnimGoal(m_currentGoal);
+        m_updateGoalName = m_currentGoal;
+        m_updateGoalChanges = m_animGoalsChanges;
+    }
+    return m_updateGoal;
 }
 
 void GUIWindow::AdvanceBlend(float dt)
@@ -291,6 +301,7 @@ void GUIWindow::AddAnimator(std::shared_ptr<GUIWindowAnimator> animator)
 
 bool GUIWindow::RemoveAnimGoal(const std::wstring& name)
 {
+    ++m_animGoalsChanges;
     return m_animGoals.erase(name) > 0;
 }
 

@@ -29,6 +29,12 @@ constexpr const wchar_t* kFromFile = L"Engine::Texture2D::CreateFromFile";
 constexpr const wchar_t* kPart = L"Engine::Texture2D::CreatePartFromTexture";
 constexpr const wchar_t* kUser = L"Engine::Texture2D::CreateFromUserEingabe";
 
+// A suspended texture keeps its decoded picture for its first use only up to this size (a
+// tile's picture is kept, a full-screen background is not): pictures of choices the player
+// has not made would otherwise stay in memory for the whole run. A larger one is read and
+// decoded again when it is first used.
+constexpr std::int64_t kMaxKeptPictureBytes = std::int64_t(64) << 10;
+
 // Success lines at INF detail 3, failures at ERR detail 1.
 template <class Write>
 void LogSuccess(const wchar_t* method, Write write)
@@ -244,7 +250,8 @@ TextureCreateResult Texture2D::FinishCreateFromNode(const XML::Node& node, NodeC
                 return result;
             }
             // A picture that follows the language is read again when it is needed.
-            if (!m_languageConnected)
+            const std::int64_t pictureBytes = std::int64_t(decoded->width) * decoded->height * 4;
+            if (!m_languageConnected && pictureBytes <= kMaxKeptPictureBytes)
                 m_keptPicture = std::make_unique<DecodedImage>(*decoded);
         }
         result.ok = CreateSuspended(kFromNode, fileName);

@@ -278,13 +278,16 @@ TEST_F(TimerTest, PendingOneShotSlotMeansNoWaitUntilItIsDropped)
     const std::weak_ptr<Engine::TimerSlot> oneShot = timer.AddOneShotSlot(0.1);
     FireRecorder recorder(*oneShot.lock());
 
+    EXPECT_TRUE(timer.HasOneShotSlots());
     timer.UpdateByStep(0.06, true);
     EXPECT_EQ(timer.GetNextEvent(), 0u);
     EXPECT_FALSE(oneShot.expired());
+    EXPECT_TRUE(timer.HasOneShotSlots());
 
     timer.UpdateByStep(0.06, true);
     EXPECT_EQ(recorder.overshoots.size(), 1u);
     EXPECT_TRUE(oneShot.expired());
+    EXPECT_FALSE(timer.HasOneShotSlots());
 
     timer.UpdateByStep(0.06, true);
     EXPECT_EQ(timer.GetNextEvent(), 820u);

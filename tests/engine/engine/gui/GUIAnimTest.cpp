@@ -129,6 +129,42 @@ TEST_F(States, AGoalNodeGivesReferencesFlagsSpeedAndSortedClampedWaypoints)
     EXPECT_EQ(detour.GetWaypointsToThis()[2]->anim->GetShape(0), window.FindShapeGoal(L"TILTED"));
 }
 
+// A step moves the shape with the mark factor while the current goal asks for its marked
+// shape; a goal put in its place under the same name, or taken away, is what the next steps read.
+TEST_F(States, TheMarkedShapeFollowsTheCurrentGoalAsItStandsNow)
+{
+    Engine::AnimGoalRequest request(L"DETOUR", 0.0f, 0.0f, Engine::DelayDelType::DEL_ALL, false);
+    window.BlendToAnimGoal(request);
+    ASSERT_EQ(window.GetCurrentGoalName(), L"DETOUR");
+    window.GetActualState().Options().SetBlendInTime(1.0f);
+    GUITest::SteppedTimer timer;
+    timer.Step(0.01);
+    float markTime = 0.0f;
+    // Steps with a new mark factor; whether the shape moved.
+    const auto stepMoves = [&] {
+        window.Update(timer, true);
+        const QUAD<float> before = window.GetActualState().Shape().GetRelativ(0);
+        markTime += 0.25f;
+        window.GetState().markTime = markTime;
+        window.Update(timer, true);
+        const QUAD<float> after = window.GetActualState().Shape().GetRelativ(0);
+        return !(before.c0 == after.c0 && before.c1 == after.c1 && before.c2 == after.c2 && before.c3 == after.c3);
+    };
+    EXPECT_TRUE(stepMoves());
+
+    const auto marked = std::make_shared<GUIAnimGoal>(Goal(L"DETOUR"));
+    auto plain = std::make_shared<GUIAnimGoal>(Goal(L"HIDDEN"));
+    ASSERT_FALSE(plain->IsUseShapeMark());
+    plain->SetName(L"DETOUR");
+    window.AddAnimGoal(plain);
+    EXPECT_FALSE(stepMoves());
+
+    window.AddAnimGoal(marked);
+    EXPECT_TRUE(stepMoves());
+    ASSERT_TRUE(window.RemoveAnimGoal(L"DETOUR"));
+    EXPECT_FALSE(stepMoves());
+}
+
 TEST_F(States, BlockGettersResolveThroughTheirRecords)
 {
     // DEFAULT_INHERT USE_FROM="SHOWN": the shape of the goal SHOWN; the layer key read after it

@@ -342,6 +342,35 @@ TEST_F(TextureManagerTest, ASuspendedListTextureIsCheckedAtLoadAndMadeFromItsPic
     }
 }
 
+// Only a small picture is kept for a suspended texture's first use: a large one (a background
+// the player may never choose) is read from its file again then, and what the file holds at
+// that time is what the texture shows.
+TEST_F(TextureManagerTest, ASuspendedListTextureKeepsOnlyASmallPictureForItsFirstUse)
+{
+    const struct {
+        int side;
+        bool kept;
+    } cases[] = {{16, true}, {128, true}, {129, false}, {300, false}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.side);
+        files.WritePng(L"picture.png", entry.side, entry.side,
+                       [](int, int) { return TestSupport::Rgba{10, 20, 30, 255}; });
+        TextureTest::SignalRenderer ownRenderer;
+        CpuTextureManager loader{&ownRenderer};
+        loader.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"Picture\" FILE_NAME=\"picture.png\" SUSPEND_ON_CREATE=\"1\"/></LIST>"),
+                    nullptr, TextureLoadParams());
+        const auto picture = loader.Find(L"Picture");
+        ASSERT_TRUE(picture);
+        ASSERT_TRUE(picture->IsSuspended());
+
+        files.WritePng(L"picture.png", entry.side, entry.side,
+                       [](int, int) { return TestSupport::Rgba{200, 20, 30, 255}; });
+        Engine::Texture2D::Color color;
+        ASSERT_TRUE(picture->ReadPixel(color, 3, 4));
+        EXPECT_FLOAT_EQ(color[0] * 255.0f, entry.kept ? 10.0f : 200.0f);
+    }
+}
+
 // The files are read ahead on other threads, but an entry whose name is taken when its turn to
 // be read comes is not read at all, as when the textures load one after the other.
 TEST_F(TextureManagerTest, AnEntryWhoseNameIsTakenIsNotRead)
