@@ -37,6 +37,7 @@
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/shell/BackgroundManager.h"
+#include "mahjongg/shell/ButtonColumn.h"
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggLevelCategories.h"
 #include "mahjongg/shell/MahjonggLevelCategoriesLoader.h"
@@ -555,10 +556,12 @@ void MahjonggGame::FillProfilePanel()
     // A panel keeps its content window and sliders; the entries go.
     panel->RemoveAllSubWindows(true);
     panel->SetDirty(true, true, true, true);
+    std::int32_t row = 0;
     for (const auto& profil : m_profilManager->GetProfilesSorted()) {
         const std::shared_ptr<Engine::GUIWindow> button = Engine::GUIWindow::CloneShared(prefab, true);
         if (!button)
             continue;
+        PlaceInColumn(*button, row++);
         button->GetText().SetText(profil->GetName(), false);
         if (ProfilTag* tag = button->HasComponent<ProfilTag>() ? button->GetComponent<ProfilTag>() : nullptr)
             tag->SetTag(profil);

@@ -16,6 +16,7 @@
 #include "engine/engine/text/FontStyle.h"
 #include "engine/engine/text/LanguageText.h"
 #include "engine/engine/text/TextManager.h"
+#include "mahjongg/shell/ButtonColumn.h"
 #include "mahjongg/shell/MahjonggLevelCategories.h"
 #include "misc/BaseHighscore.h"
 #include "misc/BaseProfil.h"
@@ -78,25 +79,6 @@ bool AllLevelsWon(const Misc::Category& root)
             return false;
     }
     return true;
-}
-
-// The buttons come from one prefab: each goes its own height further down the column than the
-// one before, in its look and in every shape it blends to.
-void PlaceInColumn(Engine::GUIWindow& button, std::int32_t row)
-{
-    const auto shift = [row](Engine::GUIShape& shape) {
-        Engine::QUAD<float> quad = shape.GetRelativ(0);
-        const float down = static_cast<float>(row) * (quad.c3[1] - quad.c0[1]);
-        for (cml::vector2f* corner : {&quad.c0, &quad.c1, &quad.c2, &quad.c3})
-            (*corner)[1] += down;
-        shape.SetRelativ(quad);
-    };
-    shift(button.GetActualState().Shape());
-    for (const auto& [name, goal] : button.GetShapeGoals()) {
-        if (goal)
-            shift(*goal);
-    }
-    button.SetDirty(true, true, true, true, false);
 }
 
 } // namespace

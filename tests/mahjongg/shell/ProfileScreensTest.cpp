@@ -10,6 +10,7 @@
 #include "EngineProcess.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/TagComponentShared.h"
+#include "engine/engine/gui/GUIShapeGoal.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/MyEngine.h"
@@ -292,6 +293,12 @@ void CheckThePanel(MyEngine& engine)
     // A click on Cleo's button makes her the player, and her button the marked one.
     const auto buttons = gui.FindWindow(L"PROFILE_PANEL_CONTENT")->GetSubWindows();
     ASSERT_EQ(buttons.size(), 3u);
+    // One under the other, each its own height (0.4 of the panel) below the one before.
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const auto place = buttons[i]->GetShapeGoals().find(L"PLACE");
+        ASSERT_NE(place, buttons[i]->GetShapeGoals().end());
+        EXPECT_NEAR(place->second->GetRelativ(0).c0[1], 0.4f * static_cast<float>(i), 1e-5f) << i;
+    }
     buttons[2]->sigClick.emit(buttons[2].get(), Engine::CursorAction::ACTION1);
     EXPECT_EQ(NameOf(profiles.GetActiveProfil()), L"Cleo");
     EXPECT_EQ(ViewPanel(gui), (PanelView{{L"Anna", L"Bert", L"Cleo"}, {L"ANI_NORMAL", L"ANI_NORMAL", L"ANI_MARK"}}));
