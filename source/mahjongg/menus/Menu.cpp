@@ -187,6 +187,21 @@ TransitionTimes Menu::SetInActive(double speed, bool skipIfAlready)
     return result;
 }
 
+TransitionTimes Menu::ShowGUIsAgain(double speed)
+{
+    if (m_state != 1 || m_transition != 0)
+        return {};
+    const Internal::NestingScope nesting;
+    if (!nesting.Allowed()) {
+        Refuse(*this, L"Menues::Menu::ShowGUIsAgain");
+        return {};
+    }
+    m_transition = 1;
+    const TransitionTimes result = RunGUIs(true, false, {}, speed, 1);
+    m_transition = 0;
+    return result;
+}
+
 TransitionTimes Menu::RunActivation(double speed, bool skipGUIs)
 {
     Log(s_log, LogSeverity::DBG, LogLevel::L1).Get() << "BEGIN ACT" << " \"" << GetName() << '"';

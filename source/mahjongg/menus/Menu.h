@@ -42,6 +42,10 @@ public:
     // inactive) menu is left alone with skipIfAlready unless a goal override is pending.
     TransitionTimes SetActive(double speed, bool skipIfAlready);
     TransitionTimes SetInActive(double speed, bool skipIfAlready);
+    // An active menu's GUIs sent to their activation goals again, without its activation
+    // actions: windows it shares with a menu deactivated meanwhile are shown again. Nothing for
+    // a menu that is not active or is changing.
+    TransitionTimes ShowGUIsAgain(double speed);
     // The menu actions' and GUIs' step, then the activation countdown.
     void Update(double step);
 

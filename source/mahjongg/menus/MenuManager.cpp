@@ -121,15 +121,21 @@ void MenuManager::Load(const Engine::XML::Node& node)
     if (const Engine::XML::Node* prefab = node.GetChild(L"PREFAB"))
         LoadPrefabs(*prefab);
 
+    bool deactivatedAny = false;
     for (const Engine::XML::Node* child : node.GetChildren(L"MENU")) {
         if (!ChargeElements(1))
             break;
         auto menu = std::make_shared<Menu>(this);
         menu->Load(*child);
         menu->SetInActive(0.0, true);
+        deactivatedAny = true;
         // A name already taken keeps its first menu; this one is dropped.
         Add(menu);
     }
+    // A screen an earlier file made active shows again the windows it shares with the menus
+    // just deactivated (a common background, say), which they sent out.
+    if (deactivatedAny && m_active)
+        m_active->ShowGUIsAgain(0.0);
 
     std::wstring active;
     if (node.GetAttribute(active, L"ACTIVE_MENU"))

@@ -181,6 +181,21 @@ TEST(MenuManagerTest, TheFileIsReadInItsOrder)
     EXPECT_EQ(screen.manager->GetAll().size(), 1u);
 }
 
+TEST(MenuManagerTest, ALaterFileLeavesTheActiveScreensSharedWindowsShown)
+{
+    MenuScreen screen(MenuTest::Window(L"BACKGROUND") + MenuTest::Window(L"OWN"));
+    screen.Load(L"<MENUS ACTIVE_MENU=\"MAIN\"><MENU NAME=\"MAIN\">" + MenuTest::Gui(L"BACKGROUND") +
+                L"</MENU></MENUS>");
+    // The later menu shares the background and is deactivated as it loads.
+    screen.Load(L"<MENUS><MENU NAME=\"OTHER\">" + MenuTest::Gui(L"BACKGROUND") + MenuTest::Gui(L"OWN") +
+                L"</MENU></MENUS>");
+    EXPECT_EQ(screen.manager->GetActiveMenuName(), L"MAIN");
+    EXPECT_EQ(screen.manager->Get(L"OTHER")->GetState(), -1);
+    EXPECT_EQ(screen.Find(L"BACKGROUND")->GetCurrentGoalName(), L"ON") << "the active screen's window";
+    EXPECT_EQ(screen.Find(L"OWN")->GetCurrentGoalName(), L"OFF");
+    EXPECT_EQ(screen.signals.changed, std::vector<std::wstring>{L">MAIN"}) << "no second screen change";
+}
+
 TEST(MenuManagerTest, APrefabOfALaterFileWinsForTheMenusAfterIt)
 {
     MenuScreen screen(MenuTest::Window(L"W1") + MenuTest::Window(L"W2"));
