@@ -4,6 +4,7 @@
 // its stars (the helps cost the third), back to the main menu and out by its exit button. The player and the won level are in
 // the profile file, the options in theirs.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,11 @@ constexpr double kHudButtonY = 737;
 constexpr double kHintX = 220;
 constexpr double kUndoX = 363;
 constexpr double kRedoX = 507;
+// The main menu's greeting of the active player, in white on the blue.
+constexpr int kGreetingLeft = 380;
+constexpr int kGreetingTop = 205;
+constexpr int kGreetingRight = 644;
+constexpr int kGreetingBottom = 235;
 // The board's rows: below the in-game display's top row and the statistics overlay, above its
 // buttons.
 constexpr int kOverlayBottom = 120;
@@ -194,7 +200,10 @@ TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
         ProgramRun::ExpectNoGUIError(folder);
 
         ASSERT_EQ(run.shots.size(), 3u);
-        // The board as the look saw it, then the stars standing out of the evaluation's panel.
+        // The main menu greets the new player; the board as the look saw it, then the stars standing out of the evaluation's panel.
+        const int greeting = run.shots[0].Count(kGreetingLeft, kGreetingTop, kGreetingRight, kGreetingBottom,
+                                                [](const ProgramRun::Pixel& p) { return std::min({p.r, p.g, p.b}) > 200; });
+        EXPECT_GT(greeting, 150) << "white pixels of the greeting";
         EXPECT_EQ(BoardFaces::FindFaces(run.shots[1], kOverlayBottom, kButtonsTop).size(), 4u);
         const ProgramRun::Screenshot& evaluation = run.shots[2];
         ASSERT_EQ(evaluation.width, 1024);
