@@ -1,8 +1,8 @@
 // The real program, headless, on the whole bundled game with no player yet, played from its start
 // to its end: the start screen, the new player's name, the main menu, the level selection, a
 // board of four tiles won with a hint, an undo and a redo on the way, the evaluation screen with
-// its stars (the helps cost the third), back to the main menu and out by its exit button. The player and the won level are in
-// the profile file, the options in theirs.
+// its stars (the helps cost the third), back to the main menu and out by its exit button. The
+// player and the won level are in the profile file, the options in theirs.
 
 #include <algorithm>
 #include <cstdint>
