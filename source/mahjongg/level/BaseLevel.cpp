@@ -146,9 +146,13 @@ void BaseLevel::CountPlayingTime(double elapsed, bool penalty)
         return;
     }
     if (!m_restReported) {
-        // The tiles are dealt and at rest: an input script may play (WAIT LEVEL).
-        m_restReported = true;
-        Platform::ProgramStates::Raise("LEVEL");
+        // The tiles are dealt and at rest, and the view has ended its glide onto the board: an
+        // input script may play (WAIT LEVEL) and find the tiles where they stay.
+        const std::shared_ptr<CameraGUISlot> camera = GetCamera();
+        if (!camera || !camera->IsGliding()) {
+            m_restReported = true;
+            Platform::ProgramStates::Raise("LEVEL");
+        }
     }
     const MahjonggPropertys::Settings& settings = m_options->GetSettings();
     if (m_mixTimeLeft > 0.0f) {

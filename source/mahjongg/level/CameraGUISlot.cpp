@@ -512,6 +512,12 @@ bool CameraGUISlot::Capture(const std::wstring& fileName)
     return written;
 }
 
+bool CameraGUISlot::IsGliding() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_zoom.running || m_drag.running || m_depthDirection.running;
+}
+
 bool CameraGUISlot::NeedsFit() const
 {
     const std::lock_guard lock(m_lock);

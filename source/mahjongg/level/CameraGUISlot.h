@@ -110,6 +110,8 @@ public:
     bool IsCapturePending() const { return m_capturePending.load(std::memory_order_acquire); }
 
     bool NeedsFit() const;
+    // A zoom, drag or view glide is under way.
+    bool IsGliding() const;
     float GetFitDuration() const;
     bool IsZoomedIn() const;
     // Minimum x, minimum y, maximum x, maximum y of the drag.
