@@ -149,7 +149,13 @@ void MahjonggGame::ApplyFrameRateFactor()
 {
     if (!GetRunningLevel() || !SelectedLevelItem())
         return;
-    m_options->SetSliceQuality(HudValues::FrameRateFactor(Engine::MyEngine::Instance().GetRenderTimer().GetFPS()));
+    Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    const float factor = HudValues::FrameRateFactor(engine.GetRenderTimer().GetFPS());
+    // The render step reads the slice counts while it draws the board under the GUI's frame
+    // lock; a change lays the tiles out again, as hiding the board does, under the same locks.
+    const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
+    const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
+    m_options->SetSliceQuality(factor);
 }
 
 int MahjonggGame::onKeyDown(Engine::KeyState& state, Engine::VirtualKeyCode::Enumeration key, Engine::ProcessedList&)
