@@ -136,6 +136,12 @@ void BaseLevel::AnnounceSnapshotStep()
     MoveDone.emit();
 }
 
+bool BaseLevel::IsViewAtRest()
+{
+    const std::shared_ptr<CameraGUISlot> camera = GetCamera();
+    return !camera || !camera->IsGliding();
+}
+
 void BaseLevel::CountPlayingTime(double elapsed, bool penalty)
 {
     if (IsFinished())
@@ -148,8 +154,7 @@ void BaseLevel::CountPlayingTime(double elapsed, bool penalty)
     if (!m_restReported) {
         // The tiles are dealt and at rest, and the view has ended its glide onto the board: an
         // input script may play (WAIT LEVEL) and find the tiles where they stay.
-        const std::shared_ptr<CameraGUISlot> camera = GetCamera();
-        if (!camera || !camera->IsGliding()) {
+        if (IsViewAtRest()) {
             m_restReported = true;
             Platform::ProgramStates::Raise("LEVEL");
         }

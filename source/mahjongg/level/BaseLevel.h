@@ -154,6 +154,9 @@ public:
     // first; while a mix runs no time counts; otherwise the played time grows and, with
     // penalty, the time penalty with it. The points statistic follows.
     void CountPlayingTime(double elapsed, bool penalty);
+    // No view of the board glides any more (the main camera's; a kind with several views of
+    // equal standing names them all).
+    virtual bool IsViewAtRest();
     // The end's points for a win or a loss, and the end in the statistics; the points shown
     // (never below 0).
     double ScoreEnd(bool won);

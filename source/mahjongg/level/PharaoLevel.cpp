@@ -544,6 +544,15 @@ void PharaoLevel::PharaoMove()
     BeginPlayerTurn();
 }
 
+bool PharaoLevel::IsViewAtRest()
+{
+    for (const std::shared_ptr<CameraGUISlot>& camera : m_cameras) {
+        if (camera && camera->IsGliding())
+            return false;
+    }
+    return true;
+}
+
 std::shared_ptr<CameraGUISlot> PharaoLevel::GetCamera(const cml::vector2f& position)
 {
     using Point = Engine::QUAD<float>::Point;

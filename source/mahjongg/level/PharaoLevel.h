@@ -63,6 +63,8 @@ public:
     {
         return {m_cameras.begin(), m_cameras.end()};
     }
+    // Every area's view: the hands and the field fit themselves apart.
+    bool IsViewAtRest() override;
     void UpdateTime(double& elapsed) override;
 
     // Highlights (0.5) the layable field places, or hides them all.

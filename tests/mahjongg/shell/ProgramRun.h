@@ -254,6 +254,18 @@ inline void QuickEntry(const TestSupport::TempFolder& folder)
         options.replace(at, from.size(), to);
     }
     folder.Write("default_propertys.cfg", options);
+    // The game draws fewer body slices at low frame rates, which moves the board's fit by a
+    // pixel or two: at the high quality at both ends, a busy machine's board lies where a quiet
+    // one's does.
+    std::string sets = folder.Read("Tiles/tilesets.lst");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"SLICE_EVERY_N_PIXEL=\"2 1\"", "SLICE_EVERY_N_PIXEL=\"1 1\""},
+                                   {"MAX_SLICES=\"4 12\"", "MAX_SLICES=\"12 12\""},
+                                   {"MIN_SLICES=\"2 4\"", "MIN_SLICES=\"4 4\""}}) {
+        const std::size_t at = sets.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        sets.replace(at, from.size(), to);
+    }
+    folder.Write("Tiles/tilesets.lst", sets);
 }
 
 // A player, active, who chose the automatic zoom (a small board fills the board window, as
