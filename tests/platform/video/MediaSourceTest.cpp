@@ -38,6 +38,9 @@ std::unique_ptr<Platform::Video::MediaSource> OpenClip()
 TEST(MediaSource, TheDecodingLibrariesAreClosedWhenTheLastSourceGoes)
 {
     ASSERT_FALSE(Platform::Video::FFmpeg::IsLoaded());
+    // The AddressSanitizer run preloads the libraries (scripts/sanitize), so they stay mapped
+    // whatever the sources do; only the reference counting is left to check there.
+    const bool preloaded = Mapped("libavcodec.so");
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         auto first = OpenClip();
@@ -48,7 +51,9 @@ TEST(MediaSource, TheDecodingLibrariesAreClosedWhenTheLastSourceGoes)
         EXPECT_TRUE(Platform::Video::FFmpeg::IsLoaded()) << "the second source still decodes";
         second.reset();
         EXPECT_FALSE(Platform::Video::FFmpeg::IsLoaded());
-        EXPECT_FALSE(Mapped("libavcodec.so"));
-        EXPECT_FALSE(Mapped("libavformat.so"));
+        if (!preloaded) {
+            EXPECT_FALSE(Mapped("libavcodec.so"));
+            EXPECT_FALSE(Mapped("libavformat.so"));
+        }
     }
 }
