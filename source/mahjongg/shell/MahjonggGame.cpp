@@ -361,7 +361,9 @@ int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
     // The menu files show their first screen before the players are read.
     if (!m_profilManager)
         return 0;
-    if (now == L"PROFIL")
+    if (now == L"HAUPTMENU")
+        ShowGreeting();
+    else if (now == L"PROFIL")
         FillProfilePanel();
     else if (now == L"PROFILANLEGEN")
         // Refused, with a warning, while one is being set up already: that one stays.
@@ -527,8 +529,18 @@ bool MahjonggGame::CreateNewProfil()
                                                     [&pattern](std::int32_t n) { return pattern->Format(n); });
     if (!NewProfil::Store(*m_profilManager, name))
         return false;
+    m_greeting.Created(m_profilManager->GetActiveProfil());
     onActiveProfilChanged(m_profilManager->GetActiveProfil(), nullptr);
     return true;
+}
+
+void MahjonggGame::ShowGreeting()
+{
+    Engine::GUISystem& gui = *Engine::MyEngine::Instance().GetGUISystem();
+    const Engine::GUISystem::FrameLock frame(gui);
+    // By text id, so that it follows the language and the player's name.
+    if (const std::shared_ptr<Engine::GUIWindow> greeting = gui.FindWindow(L"HM_GREETING"))
+        greeting->GetText().SetTextId(m_greeting.Visit(m_profilManager->GetActiveProfil()), false);
 }
 
 void MahjonggGame::ShowScreen(const std::wstring& name)
