@@ -512,8 +512,20 @@ int MahjonggGame::onMenuActionStart(const std::wstring& action, bool& allow)
             allow = false;
             ShowScreen(L"ERROR_PROFIL_EXISTS");
         }
+    } else if (action == L"NP_NAME_FIELD") {
+        FocusNameField();
     }
     return 0;
+}
+
+void MahjonggGame::FocusNameField()
+{
+    Engine::GUISystem& gui = *Engine::MyEngine::Instance().GetGUISystem();
+    const Engine::GUISystem::FrameLock frame(gui);
+    // Not a step through the windows: that one starts at the window under the pointer, and the
+    // name typed into the OK button would be lost.
+    if (const std::shared_ptr<Engine::GUIWindow> field = gui.FindWindow(L"NP_NAMENSEINGABE"))
+        gui.SetInputWindow(field);
 }
 
 bool MahjonggGame::CreateNewProfil()

@@ -434,6 +434,8 @@ private:
     bool CreateNewProfil();
     // The main menu's greeting for the active player, as the visit has it.
     void ShowGreeting();
+    // "NP_NAME_FIELD": the new player's name field takes the keys.
+    void FocusNameField();
     // The buttons let go of their players, so a player and its button do not keep each other.
     void ReleaseProfileButtons();
     // The running level, when its tiles may be worked: none before a level was built.

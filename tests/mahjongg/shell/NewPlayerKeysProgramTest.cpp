@@ -1,7 +1,8 @@
 // The real program, headless, on the bundled menus with no player yet: on the new player's
-// screen a name is typed and the keyboard ends the typing, as a player's keys arrive (each key
-// with the character the system makes of it). Return stores the name and goes to the main menu,
-// as the OK button does; Escape drops the player being set up.
+// screen a name is typed without a click into the field, the pointer resting on the OK button,
+// and the keyboard ends the typing, as a player's keys arrive (each key with the character the
+// system makes of it). Return stores the name and goes to the main menu, as the OK button does;
+// Escape drops the player being set up.
 
 #include <cstdint>
 #include <span>
@@ -25,9 +26,9 @@ const std::vector<const char*> kContent = {
     "default_propertys.cfg", "sounds.tload", "Sounds", "Boards", "level", "menu.mnu", "menu_profile.mnu",
     "menu_start.mnu"};
 
-// The name field's middle in a window of 1024 x 768.
-constexpr double kFieldX = 512;
-constexpr double kFieldY = 396;
+// The OK button's middle in a window of 1024 x 768.
+constexpr double kOkX = 512;
+constexpr double kOkY = 522;
 
 // The names of the players the run saved; none without a profile file.
 std::vector<std::wstring> SavedPlayers(const TestSupport::TempFolder& folder)
@@ -48,7 +49,7 @@ std::vector<std::wstring> SavedPlayers(const TestSupport::TempFolder& folder)
     return names;
 }
 
-TEST(Program, ReturnStoresTheTypedNameAsOKDoesAndEscapeDropsIt)
+TEST(Program, TheKeysGoToTheNameFieldReturnStoresTheNameAsOKDoesAndEscapeDropsIt)
 {
     struct Case {
         const char* name;
@@ -66,10 +67,10 @@ TEST(Program, ReturnStoresTheTypedNameAsOKDoesAndEscapeDropsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW NP_NAMENSEINGABE"));
+        ProgramRun::StepScript script;
+        script.Move(kOkX, kOkY);
+        script.Until("WINDOW NP_NAMENSEINGABE");
         script.Pause(1000);
-        script.Move(kFieldX, kFieldY);
-        script.Click(kFieldX, kFieldY);
         script.text += std::to_string(script.time) + " CHAR Anna\n";
         script.Frames(2);
         script.text += "0 SCANDOWN " + std::to_string(c.scanCode) + "\n";
