@@ -1,6 +1,7 @@
 #pragma once
 // Key and mouse plug-ins for tests of what listens to input: keys are pressed, released and
-// typed by call, on the selected bank, as a key back-end would.
+// typed by call, on the selected bank, as a key back-end would, and the virtual keyboard stops
+// key combinations as it does there.
 
 #include <algorithm>
 #include <array>
@@ -72,8 +73,16 @@ public:
     TestKeyInput() : IKeyInput(L"TestKeyInput", nullptr) {}
     bool Init() override { return true; }
     Engine::KeyState& GetState(const bool& bank) override { return m_states[bank ? 1 : 0]; }
-    bool IsVirtualKeyboard() override { return false; }
-    void SetVirtualKeyboard(const bool&) override {}
+    bool IsVirtualKeyboard() override { return Selected().IsVirtualKeyboard(); }
+    // Both banks, as the key back-end keeps it; told once per change.
+    void SetVirtualKeyboard(const bool& on) override
+    {
+        if (m_states[0].IsVirtualKeyboard() == on && m_states[1].IsVirtualKeyboard() == on)
+            return;
+        m_states[0].SetVirtualKeyboard(on);
+        m_states[1].SetVirtualKeyboard(on);
+        SelectedSignals().VirtualKeyboard.emit(on);
+    }
 
     // KeyDown on the first press, KeyHold on every press.
     void KeyPressed(std::uint32_t key)

@@ -361,7 +361,9 @@ int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
     // The menu files show their first screen before the players are read.
     if (!m_profilManager)
         return 0;
-    if (now == L"PROFIL")
+    if (now == L"HAUPTMENU")
+        ShowGreeting();
+    else if (now == L"PROFIL")
         FillProfilePanel();
     else if (now == L"PROFILANLEGEN")
         // Refused, with a warning, while one is being set up already: that one stays.
@@ -510,8 +512,20 @@ int MahjonggGame::onMenuActionStart(const std::wstring& action, bool& allow)
             allow = false;
             ShowScreen(L"ERROR_PROFIL_EXISTS");
         }
+    } else if (action == L"NP_NAME_FIELD") {
+        FocusNameField();
     }
     return 0;
+}
+
+void MahjonggGame::FocusNameField()
+{
+    Engine::GUISystem& gui = *Engine::MyEngine::Instance().GetGUISystem();
+    const Engine::GUISystem::FrameLock frame(gui);
+    // Not a step through the windows: that one starts at the window under the pointer, and the
+    // name typed into the OK button would be lost.
+    if (const std::shared_ptr<Engine::GUIWindow> field = gui.FindWindow(L"NP_NAMENSEINGABE"))
+        gui.SetInputWindow(field);
 }
 
 bool MahjonggGame::CreateNewProfil()
@@ -527,8 +541,18 @@ bool MahjonggGame::CreateNewProfil()
                                                     [&pattern](std::int32_t n) { return pattern->Format(n); });
     if (!NewProfil::Store(*m_profilManager, name))
         return false;
+    m_greeting.Created(m_profilManager->GetActiveProfil());
     onActiveProfilChanged(m_profilManager->GetActiveProfil(), nullptr);
     return true;
+}
+
+void MahjonggGame::ShowGreeting()
+{
+    Engine::GUISystem& gui = *Engine::MyEngine::Instance().GetGUISystem();
+    const Engine::GUISystem::FrameLock frame(gui);
+    // By text id, so that it follows the language and the player's name.
+    if (const std::shared_ptr<Engine::GUIWindow> greeting = gui.FindWindow(L"HM_GREETING"))
+        greeting->GetText().SetTextId(m_greeting.Visit(m_profilManager->GetActiveProfil()), false);
 }
 
 void MahjonggGame::ShowScreen(const std::wstring& name)

@@ -17,6 +17,7 @@
 #include "engine/engine/resources/PlayerFile.h"
 #include "mahjongg/level/TextBoxReason.h"
 #include "mahjongg/shell/LevelStarter.h"
+#include "mahjongg/shell/PlayerGreeting.h"
 #include "mahjongg/shell/PreviewCache.h"
 #include "mahjongg/tiles/LevelType.h"
 #include "platform/kernel/Clock.h"
@@ -431,6 +432,10 @@ private:
     // "CREATE_NEW_PROFIL": the temporary player stored under the typed or a default name; false
     // when that name is taken.
     bool CreateNewProfil();
+    // The main menu's greeting for the active player, as the visit has it.
+    void ShowGreeting();
+    // "NP_NAME_FIELD": the new player's name field takes the keys.
+    void FocusNameField();
     // The buttons let go of their players, so a player and its button do not keep each other.
     void ReleaseProfileButtons();
     // The running level, when its tiles may be worked: none before a level was built.
@@ -464,6 +469,7 @@ private:
     // "propertys.cfg": not written over when it could not be read.
     Engine::PlayerFile m_optionsFile;
     std::shared_ptr<Misc::ProfilManager<Misc::BaseProfil>> m_profilManager;
+    PlayerGreeting m_greeting;
     std::shared_ptr<AutoZoom<Misc::BaseProfil>> m_autoZoom;
     std::shared_ptr<Perspective<Misc::BaseProfil>> m_perspective;
     std::shared_ptr<ShowPlayable<Misc::BaseProfil>> m_showPlayableOption;

@@ -2,7 +2,11 @@
 // window, and typing into windows through the input controller manager.
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,7 +21,9 @@
 #include "engine/engine/gui/GUICursorFixture.h"
 #include "engine/engine/input/InputControl.h"
 #include "engine/engine/input/InputControllerManager.h"
+#include "engine/engine/input/InputManager.h"
 #include "engine/engine/input/ProcessedList.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "mahjongg/menus/ChangeAnimGoal2ActionChild.h"
 #include "mahjongg/menus/ChangeAnimGoalActionChild.h"
 #include "mahjongg/menus/CreateActionActionChild.h"
@@ -25,6 +31,7 @@
 #include "mahjongg/menus/MenuFixture.h"
 #include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/menus/TextEntryScript.h"
+#include "support/TestInputs.h"
 
 namespace {
 
@@ -471,6 +478,110 @@ TEST_F(TextChildTest, AnInputWindowSetWhileAnotherThreadHoldsTheInputLockIsTaken
     EXPECT_TRUE(child->IsEditing());
     EXPECT_EQ(child->GetCurrentWindow(), a);
     child->stopChild();
+}
+
+// A node file of the bundled content.
+Engine::XML::Node ContentFile(const char* name)
+{
+    std::ifstream in(std::filesystem::path(VERDALUNE_CONTENT_DIR) / name, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Engine::XML::Node file;
+    EXPECT_TRUE(Engine::XML::NodeFile::FromBytes(file, bytes)) << name;
+    return file;
+}
+
+// The bundled new player's name field over the bundled controls, with a key plug-in between
+// them: typing turns the plug-in's virtual keyboard on, which stops the key combinations that
+// do not ignore it.
+class BundledNameFieldTest : public TextChildTest {
+protected:
+    struct Started : SigSlot::has_slots {
+        int onStart(Engine::InputControl& control, Engine::ProcessedList&)
+        {
+            names.push_back(control.GetName());
+            return 0;
+        }
+        Names names;
+    };
+
+    BundledNameFieldTest()
+    {
+        inputs.AddKeyInput(keys);
+        inputs.SetKeyInput(keys->GetName(), false);
+        controls.Clear();
+        controls.SetCheckOnEvent(true);
+        EXPECT_TRUE(controls.Load(ContentFile("input.put")));
+        controls.Init();
+        controls.ControlStartSignal.connect(&started, &Started::onStart);
+    }
+    ~BundledNameFieldTest() override
+    {
+        started.disconnect_all();
+        controls.Disconnect();
+        controls.Clear();
+        inputs.RemoveKeyInput(keys);
+        inputs.SetKeyInput(L"NULLKeyInput", false);
+    }
+    // The field's text child as the new player's screen has it.
+    static Engine::XML::Node NameField()
+    {
+        const Engine::XML::Node menus = ContentFile("menu.mnu");
+        for (const Engine::XML::Node* menu : menus.GetChildren(L"MENU")) {
+            for (const Engine::XML::Node* action : menu->GetChildren(L"MENU_ACTION")) {
+                for (const Engine::XML::Node* child : action->GetChildren(L"ACTION_CHILD")) {
+                    std::wstring name;
+                    if (child->GetAttribute(name, L"NAME") && name == L"NP_NAMENSEINGABE")
+                        return *child;
+                }
+            }
+        }
+        ADD_FAILURE() << "no name field in menu.mnu";
+        return Engine::XML::Node(L"ACTION_CHILD");
+    }
+
+    Engine::InputManager& inputs = *Engine::MyEngine::Instance().GetInputManager();
+    Engine::InputControllerManager& controls = *Engine::MyEngine::Instance().GetInputControllerManager();
+    std::shared_ptr<TestSupport::TestKeyInput> keys = std::make_shared<TestSupport::TestKeyInput>();
+    Started started;
+};
+
+TEST_F(BundledNameFieldTest, ReturnAndEscapeReachTheControlsWhileANameIsTypedAndOtherKeysEditIt)
+{
+    using Key = Engine::VirtualKeyCode;
+    struct Case {
+        const char* what;
+        std::uint32_t key;
+        // What the key types; none (0) for the editing keys.
+        wchar_t character;
+        Names started;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {"Return confirms: no line break in the name", Key::VKC_RETURN, 0, {L"KEY_RETURN"}, L"ab|"},
+        {"Escape drops the name", Key::VKC_ESCAPE, 0, {L"KEY_ESCAPE"}, L"ab|"},
+        {"a letter is typed", 'X', L'x', {}, L"abx|"},
+        {"Left moves the cursor and starts no control", Key::VKC_LEFT, 0, {}, L"a|b"},
+    };
+    const Engine::XML::Node field = NameField();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        a->GetText().SetText(L"ab", false);
+        const auto child = IMenuActionChild::CreateFromNode(manager.get(), field);
+        child->SetActive();
+        child->startChild(L"", Engine::TriState::T_NONE);
+        system.SetInputWindow(a);
+        ASSERT_TRUE(keys->IsVirtualKeyboard()) << "the field is being typed into";
+        started.names.clear();
+        keys->KeyPressed(test.key);
+        if (test.character != 0)
+            keys->CharacterTyped(test.character);
+        keys->KeyReleased(test.key);
+        EXPECT_EQ(started.names, test.started);
+        EXPECT_EQ(Shown(a), test.shown);
+        system.SetInputWindow(nullptr);
+        child->stopChild();
+        EXPECT_FALSE(keys->IsVirtualKeyboard());
+    }
 }
 
 } // namespace

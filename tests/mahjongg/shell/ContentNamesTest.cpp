@@ -75,6 +75,9 @@ std::vector<Row> Rows()
     add(Kind::Font, {L"PROFIL_I", L"PROFIL_A", L"LEVEL_I", L"LEVEL_A", L"AUSWERTUNG_PASSED", L"AUSWERTUNG_FAILED",
                      L"HIGHSCORE_OWN", L"HIGHSCORE_FREMD"});
     add(Kind::Text, {L"PLAYERNAME"});
+    add(Kind::Window, {L"HM_GREETING"});
+    add(Kind::Text, {Mahjongg::PlayerGreeting::kWelcome, Mahjongg::PlayerGreeting::kReturning,
+                     Mahjongg::PlayerGreeting::kNobody});
     add(Kind::Sound, {L"KLICK", L"MATCH", L"NO_MATCH", L"MIX", L"TIPP", L"UNDO", L"NO_MOVES", L"END_WIN", L"STAR",
                       L"LOSE", L"BRONZE", L"SILBER", L"GOLD"});
     // The names the game makes per kind of level.

@@ -1,0 +1,161 @@
+// The main menu's greeting over stub screens of a test menu file: a player made in this run is
+// welcomed on the first visit and greeted as one who came back afterwards; a player from before
+// is greeted as one who came back; without a player nobody is named. The engine lives once per
+// process, so the checks run in a child process.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineProcess.h"
+#include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIText.h"
+#include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/text/LanguageManager.h"
+#include "mahjongg/menus/MenuManager.h"
+#include "mahjongg/shell/MahjonggGame.h"
+#include "misc/BaseProfil.h"
+#include "misc/ProfilManager.h"
+#include "support/TempFolder.h"
+
+// A namespace of its own: the folder's tests build as one unit.
+namespace Greeting {
+
+using Manager = Misc::ProfilManager<Misc::BaseProfil>;
+
+constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="PROFIL">
+	<GUI_FILE FILE_NAME="greeting.gui"/>
+	<MENU NAME="HAUPTMENU"/>
+	<MENU NAME="PROFIL"/>
+	<MENU NAME="PROFILANLEGEN"/>
+</MENUS>)";
+
+constexpr const char* kWindows = R"(<GUI>
+	<WINDOW NAME="HM_GREETING">
+		<WINDOW_PARAMS>
+			<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0.1" T="0.1" R="0.9" B="0.2"/></SHAPE_GOAL></SHAPE_GOALS>
+			<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
+			<TEXT_PARAM TEXT_ID="GREETING"/>
+		</WINDOW_PARAMS>
+	</WINDOW>
+	<WINDOW NAME="NP_NAMENSEINGABE">
+		<WINDOW_PARAMS>
+			<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0.1" T="0.6" R="0.5" B="0.7"/></SHAPE_GOAL></SHAPE_GOALS>
+			<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
+			<TEXT_PARAM TEXT=""/>
+		</WINDOW_PARAMS>
+	</WINDOW>
+</GUI>)";
+
+constexpr const char* kTexts = R"(<?xml version="1.0" encoding="utf-8"?>
+<TEXTE>
+	<TEXT NAME="PLAYERNAME" LANG="ENG">"|Player {}|"</TEXT>
+	<TEXT NAME="GREETING" LANG="ENG">"|Good to see you again, $(PLAYER_NAME)!|"</TEXT>
+	<TEXT NAME="GREETING" LANG="GER">"|Schön, dass du wieder da bist, $(PLAYER_NAME)!|"</TEXT>
+	<TEXT NAME="GREETING_NEW" LANG="ENG">"|Welcome, $(PLAYER_NAME)!|"</TEXT>
+	<TEXT NAME="GREETING_NEW" LANG="GER">"|Willkommen, $(PLAYER_NAME)!|"</TEXT>
+	<TEXT NAME="GREETING_NO_PLAYER" LANG="ENG">"|Welcome!|"</TEXT>
+	<TEXT NAME="GREETING_NO_PLAYER" LANG="GER">"|Willkommen!|"</TEXT>
+</TEXTE>)";
+
+// What the player does: enter a screen, make a player of that name, choose a stored player
+// (none: no player), delete the active one, switch the language.
+struct Step {
+    enum Kind { SCREEN, CREATE, CHOOSE, DELETE, LANGUAGE } kind;
+    std::wstring text;
+};
+
+void Run(Menues::MenuManager& menus, Manager& profiles, const Step& step)
+{
+    switch (step.kind) {
+    case Step::SCREEN:
+        menus.SetActiveMenu(step.text, 0.0);
+        break;
+    case Step::CREATE: {
+        menus.SetActiveMenu(L"PROFILANLEGEN", 0.0);
+        menus.GetGUISystem()->FindWindow(L"NP_NAMENSEINGABE")->GetText().SetText(step.text, false);
+        bool allow = true;
+        menus.SignalActionStartRequest.emit(L"CREATE_NEW_PROFIL", allow);
+        if (!allow)
+            std::fputs("the new player was refused\n", stderr);
+        EXPECT_TRUE(allow);
+        break;
+    }
+    case Step::CHOOSE: {
+        std::shared_ptr<Misc::BaseProfil> chosen;
+        for (const auto& profil : profiles.GetProfilesSorted()) {
+            if (profil->GetName() == step.text)
+                chosen = profil;
+        }
+        profiles.SetActiveProfil(chosen);
+        break;
+    }
+    case Step::DELETE:
+        profiles.DeleteProfil(profiles.GetActiveProfil());
+        break;
+    case Step::LANGUAGE:
+        Engine::MyEngine::Instance().GetLanguageManager()->RequestLanguage(step.text);
+        break;
+    }
+}
+
+void CheckTheGreetings(Engine::MyEngine& engine)
+{
+    Mahjongg::MahjonggGame game(false);
+    ASSERT_NE(game.GetMenuManager(), nullptr);
+    Menues::MenuManager& menus = *game.GetMenuManager();
+    Manager& profiles = *game.GetProfilManager();
+    profiles.AddProfil(false, std::make_shared<Misc::BaseProfil>(L"Bert"));
+    const std::shared_ptr<Engine::GUIWindow> greeting = engine.GetGUISystem()->FindWindow(L"HM_GREETING");
+    ASSERT_NE(greeting, nullptr);
+
+    // Each row's steps, then a visit of the main menu, in this order in one run.
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        std::wstring shown;
+    } visits[] = {
+        {"no player yet", {}, L"Welcome!"},
+        {"a player from before", {{Step::CHOOSE, L"Bert"}}, L"Good to see you again, Bert!"},
+        {"a player made just now", {{Step::CREATE, L"Anna"}}, L"Welcome, Anna!"},
+        {"the same player again", {{Step::SCREEN, L"PROFIL"}}, L"Good to see you again, Anna!"},
+        {"a new player who has not been welcomed yet",
+         {{Step::CREATE, L"Cleo"}, {Step::CHOOSE, L"Bert"}, {Step::SCREEN, L"PROFIL"}},
+         L"Good to see you again, Bert!"},
+        {"is welcomed on the first visit", {{Step::CHOOSE, L"Cleo"}, {Step::SCREEN, L"PROFIL"}},
+         L"Welcome, Cleo!"},
+        {"in the other language", {{Step::SCREEN, L"PROFIL"}, {Step::LANGUAGE, L"GER"}},
+         L"Schön, dass du wieder da bist, Cleo!"},
+        {"the active player deleted: the name is not left behind",
+         {{Step::SCREEN, L"PROFIL"}, {Step::DELETE, L""}}, L"Willkommen!"},
+    };
+    std::string wrong;
+    for (const auto& visit : visits) {
+        for (const Step& step : visit.steps)
+            Run(menus, profiles, step);
+        menus.SetActiveMenu(L"HAUPTMENU", 0.0);
+        const std::wstring shown = greeting->GetText().GetText();
+        if (shown != visit.shown)
+            wrong += std::string(visit.what) + ": \"" + Engine::ToNarrowString(shown, 65001) + "\", not \"" +
+                     Engine::ToNarrowString(visit.shown, 65001) + "\"\n";
+    }
+    // The child's report is its error stream.
+    if (!wrong.empty())
+        std::fputs(("Greeted wrongly:\n" + wrong).c_str(), stderr);
+    EXPECT_EQ(wrong, "");
+}
+
+TEST(MainMenu, GreetsANewPlayerWithAWelcomeOnceAndNamesNobodyWithoutAPlayer)
+{
+    TestSupport::TempFolder folder;
+    folder.Write("menu.mnu", kMenus);
+    folder.Write("greeting.gui", kWindows);
+    folder.Write("texte.lng", kTexts);
+    EngineProcess::OnStartedEngine(folder, CheckTheGreetings);
+}
+
+} // namespace Greeting
