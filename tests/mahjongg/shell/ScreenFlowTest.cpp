@@ -103,9 +103,7 @@ void CheckTheFirstScreen(MyEngine&)
 
 TEST(ScreenFlow, TheStartScreensEndLeadsToTheScreenThePlayersCallFor)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckTheFirstScreen);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckTheFirstScreen);
 }
 
 // A display mode on trial is kept or rejected by the confirmation screen's events; without a
@@ -143,9 +141,7 @@ void CheckTheTrial(MyEngine& engine)
 
 TEST(ScreenFlow, TheConfirmationKeepsOrRejectsTheModeOnTrial)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckTheTrial);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckTheTrial);
 }
 
 // One tree per kind: an open level, a level whose stars are missing, a category in place of a
@@ -326,9 +322,7 @@ void CheckApplyOptions(MyEngine& engine)
 
 TEST(ScreenFlow, ApplyingTheOptionsTriesAChangedModeAndSavesThePlayers)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckApplyOptions);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckApplyOptions);
 }
 
 class CheckCounter : public SigSlot::has_slots {
@@ -381,9 +375,7 @@ void CheckTheFocus(MyEngine& engine)
 
 TEST(ScreenFlow, WithoutTheFocusTheScreenDimsAndGameTimeStandsStill)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckTheFocus);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckTheFocus);
 }
 
 } // namespace ScreenFlow
