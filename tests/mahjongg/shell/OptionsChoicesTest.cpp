@@ -9,6 +9,7 @@
 
 #include "EngineProcess.h"
 #include "GuiSnippets.h"
+#include "ModeTrial.h"
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/TagComponentShared.h"
 #include "engine/engine/gui/GUIAnim.h"
@@ -219,9 +220,7 @@ void CheckTheTrial(MyEngine& engine)
     Menues::MenuManager& menus = *game.GetMenuManager();
     Engine::Display& display = *engine.GetDisplay();
     const Engine::DisplayModeFullscreen first = display.GetCurrentMode();
-    Engine::DisplayModeFullscreen trial = first;
-    trial.fullscreen = false;
-    trial.SetWindowSize(first.windowWidth / 2, first.windowHeight / 2);
+    Engine::DisplayModeFullscreen trial = ModeTrial::HalfSizeWindow(first);
     const std::shared_ptr<Engine::GUIWindow> label = engine.GetGUISystem()->FindWindow(L"USE_RESOLUTION_LABEL");
     ASSERT_NE(label, nullptr);
     enum End { KEEP, REJECT, EXPIRE };

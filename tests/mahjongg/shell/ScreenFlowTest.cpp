@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineProcess.h"
+#include "ModeTrial.h"
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/foundation/error.h"
@@ -115,9 +116,7 @@ void CheckTheTrial(MyEngine& engine)
     Menues::MenuManager& menus = *game.GetMenuManager();
     Engine::Display& display = *engine.GetDisplay();
     const Engine::DisplayModeFullscreen first = display.GetCurrentMode();
-    Engine::DisplayModeFullscreen trial = first;
-    trial.fullscreen = false;
-    trial.SetWindowSize(first.windowWidth / 2, first.windowHeight / 2);
+    Engine::DisplayModeFullscreen trial = ModeTrial::HalfSizeWindow(first);
     const struct {
         const wchar_t* event;
         bool kept;
