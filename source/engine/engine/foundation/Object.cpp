@@ -231,7 +231,8 @@ void Object::ComponentList::Release()
     for (std::size_t i = 0; i < m_size; ++i)
         At(i).component.reset();
     m_size = 0;
-    m_first.key = nullptr;
+    // A component that another one's destructor added goes as well.
+    m_first = Entry{};
     m_rest.clear();
 }
 
