@@ -43,6 +43,22 @@ std::shared_ptr<Engine::GUIWindow> FindWindow(const Engine::GUISystem& gui, cons
     return nullptr;
 }
 
+// The pharaoh's windows in the board window, copied from their template when missing. False
+// when there are none.
+bool AddPharaoWindows(Engine::GUIWindow& board)
+{
+    const std::wstring field = std::wstring(kPharaoWindowPrefix) + PharaoLevel::kAreaNames[PharaoLevel::FIELD];
+    if (board.FindSubWindow(field))
+        return true;
+    Engine::GUISystem* gui = board.GetGUISystem();
+    const std::shared_ptr<Engine::GUIWindow> prefab = gui != nullptr ? gui->GetPrefab(kPharaoPrefab) : nullptr;
+    if (!prefab)
+        return false;
+    for (const std::shared_ptr<Engine::GUIWindow>& window : prefab->GetSubWindows())
+        board.AddSubWindow(Engine::GUIWindow::CloneShared(window, true));
+    return board.FindSubWindow(field) != nullptr;
+}
+
 const Engine::XML::Node* FirstLevelBelow(const Engine::XML::Node& category, std::wstring varName, int depth)
 {
     if (depth > LevelStarter::kMaxCategoryDepth)
@@ -146,51 +162,45 @@ bool LevelStarter::StartFirst(const Engine::XML::Node& categories, LevelType::En
 
 std::shared_ptr<BaseLevel> LevelStarter::BuildKind(LevelDescription& description, LevelType::Enumeration kind)
 {
-    const auto drawWindow = std::make_shared<GUISteinDrawerWindow>(m_boardWindow);
-    switch (kind) {
-    case LevelType::NORMAL:
-        return std::make_shared<Level>(description, m_boardWindow, m_levelWindow, m_options, drawWindow);
-    case LevelType::DRAGON: {
-        // Each segment of the dragon draws through its own window, cloned from the prefab.
-        DragonLevel::WindowSeam seam = [](const std::shared_ptr<Engine::GUIWindow>& window) {
-            return std::shared_ptr<SteinDrawerWindow>(std::make_shared<GUISteinDrawerWindow>(window));
-        };
-        return std::make_shared<DragonLevel>(description, m_boardWindow, m_levelWindow, m_options, drawWindow,
-                                             std::move(seam));
-    }
-    default: {
-        // Any other kind is a pharaoh level.
-        if (!AddPharaoWindows())
-            break;
-        // Each area draws and is picked through its own window; an area without one shares the
-        // field's.
-        PharaoLevel::AreaWindows windows;
-        for (std::size_t i = 0; i < PharaoLevel::AREAS; ++i) {
-            if (std::shared_ptr<Engine::GUIWindow> area = m_boardWindow->FindSubWindow(
-                    std::wstring(kPharaoWindowPrefix) + PharaoLevel::kAreaNames[i]))
-                windows[i] = std::make_shared<GUISteinDrawerWindow>(std::move(area));
-        }
-        return std::make_shared<PharaoLevel>(description, m_boardWindow, m_levelWindow, m_options, windows);
-    }
-    }
+    if (std::shared_ptr<BaseLevel> level = BuildInWindows(description, kind, m_boardWindow, m_levelWindow, m_options))
+        return level;
     if (s_log.IsEnabled(Engine::LogSeverity::ERR, Engine::LogLevel::L0))
         Engine::Log(s_log, Engine::LogSeverity::ERR, Engine::LogLevel::L0).Get()
             << kStart << L" " << LevelType::ToString(kind) << L": the board screen has no windows for this kind: no level";
     return nullptr;
 }
 
-bool LevelStarter::AddPharaoWindows()
+std::shared_ptr<BaseLevel> LevelStarter::BuildInWindows(LevelDescription& description, LevelType::Enumeration kind,
+                                                        const std::shared_ptr<Engine::GUIWindow>& board,
+                                                        const std::shared_ptr<Engine::GUIWindow>& levelWindow,
+                                                        const std::shared_ptr<MahjonggPropertys>& options)
 {
-    const std::wstring field = std::wstring(kPharaoWindowPrefix) + PharaoLevel::kAreaNames[PharaoLevel::FIELD];
-    if (m_boardWindow->FindSubWindow(field))
-        return true;
-    Engine::GUISystem* gui = m_boardWindow->GetGUISystem();
-    const std::shared_ptr<Engine::GUIWindow> prefab = gui != nullptr ? gui->GetPrefab(kPharaoPrefab) : nullptr;
-    if (!prefab)
-        return false;
-    for (const std::shared_ptr<Engine::GUIWindow>& window : prefab->GetSubWindows())
-        m_boardWindow->AddSubWindow(Engine::GUIWindow::CloneShared(window, true));
-    return m_boardWindow->FindSubWindow(field) != nullptr;
+    const auto drawWindow = std::make_shared<GUISteinDrawerWindow>(board);
+    switch (kind) {
+    case LevelType::NORMAL:
+        return std::make_shared<Level>(description, board, levelWindow, options, drawWindow);
+    case LevelType::DRAGON: {
+        // Each segment of the dragon draws through its own window, cloned from the prefab.
+        DragonLevel::WindowSeam seam = [](const std::shared_ptr<Engine::GUIWindow>& window) {
+            return std::shared_ptr<SteinDrawerWindow>(std::make_shared<GUISteinDrawerWindow>(window));
+        };
+        return std::make_shared<DragonLevel>(description, board, levelWindow, options, drawWindow, std::move(seam));
+    }
+    default: {
+        // Any other kind is a pharaoh level.
+        if (!AddPharaoWindows(*board))
+            return nullptr;
+        // Each area draws and is picked through its own window; an area without one shares the
+        // field's.
+        PharaoLevel::AreaWindows windows;
+        for (std::size_t i = 0; i < PharaoLevel::AREAS; ++i) {
+            if (std::shared_ptr<Engine::GUIWindow> area =
+                    board->FindSubWindow(std::wstring(kPharaoWindowPrefix) + PharaoLevel::kAreaNames[i]))
+                windows[i] = std::make_shared<GUISteinDrawerWindow>(std::move(area));
+        }
+        return std::make_shared<PharaoLevel>(description, board, levelWindow, options, windows);
+    }
+    }
 }
 
 void LevelStarter::Stop()

@@ -86,6 +86,15 @@ public:
     // anew. Null, logged, without a board window or the windows the kind needs. Throws what the
     // level's constructor throws. The running level is not touched.
     std::shared_ptr<BaseLevel> Build(LevelDescription& description, LevelType::Enumeration kind);
+    // A new level of the kind drawn in the board window over the level window, each part through
+    // a window of its own: the board's, the dragon's segments' (cloned by the level), a pharaoh
+    // level's areas' (copied into the board window from "PHARAOLEVEL_PREFAB" when missing). Null
+    // when a pharaoh level finds no windows for its areas. Throws what the level's constructor
+    // throws. The game's previews build their levels here too.
+    static std::shared_ptr<BaseLevel> BuildInWindows(LevelDescription& description, LevelType::Enumeration kind,
+                                                     const std::shared_ptr<Engine::GUIWindow>& board,
+                                                     const std::shared_ptr<Engine::GUIWindow>& levelWindow,
+                                                     const std::shared_ptr<MahjonggPropertys>& options);
     // The level runs from here on (null: none runs).
     void SetLevel(std::shared_ptr<BaseLevel> level);
     // The level goes; pending input is forgotten.
@@ -106,9 +115,6 @@ public:
 
 private:
     std::shared_ptr<BaseLevel> BuildKind(LevelDescription& description, LevelType::Enumeration kind);
-    // The pharaoh's windows in the board window, copied from their template when missing.
-    // False when there are none.
-    bool AddPharaoWindows();
 
     std::shared_ptr<MahjonggPropertys> m_options;
     std::shared_ptr<Engine::GUIWindow> m_boardWindow;

@@ -30,10 +30,6 @@
 #include "engine/plugins/d3d9/D3D9Renderer.h"
 #include "mahjongg/level/BaseLevel.h"
 #include "mahjongg/level/CameraGUISlot.h"
-#include "mahjongg/level/DragonLevel.h"
-#include "mahjongg/level/GUISteinDrawerWindow.h"
-#include "mahjongg/level/Level.h"
-#include "mahjongg/level/PharaoLevel.h"
 #include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/MahjonggLevelCategories.h"
@@ -51,8 +47,6 @@ constexpr const wchar_t* kLevelPreviewPrefab = L"PREVIEW_LEVEL_HG";
 constexpr const wchar_t* kTileSetPreviewPrefab = L"PREVIEW_STONES_HG";
 constexpr const wchar_t* kPreviewBoardWindow = L"PREVIEW_LEVEL";
 constexpr const wchar_t* kPreviewWindow = L"V_VORSCHAU";
-constexpr const wchar_t* kPharaoPrefab = L"PHARAOLEVEL_PREFAB";
-constexpr const wchar_t* kPharaoWindowPrefix = L"PHARAO_";
 // Without a device to ask, the graphics layer's own limit.
 constexpr std::int32_t kFallbackMaxTextureSide = 8192;
 
@@ -265,38 +259,14 @@ std::shared_ptr<BaseLevel> MahjonggGame::BuildPreviewLevel(LevelDescription& des
         return nullptr;
     std::shared_ptr<BaseLevel> level;
     try {
-        const auto drawWindow = std::make_shared<GUISteinDrawerWindow>(board);
-        switch (description.type) {
-        case LevelType::NORMAL:
-            level = std::make_shared<Level>(description, board, clone, m_options, drawWindow);
-            break;
-        case LevelType::DRAGON: {
-            DragonLevel::WindowSeam seam = [](const std::shared_ptr<Engine::GUIWindow>& window) {
-                return std::shared_ptr<SteinDrawerWindow>(std::make_shared<GUISteinDrawerWindow>(window));
-            };
-            level = std::make_shared<DragonLevel>(description, board, clone, m_options, drawWindow, std::move(seam));
-            break;
-        }
-        default: {
-            // The pharaoh's areas come from their template into the preview's board window.
-            if (const std::shared_ptr<Engine::GUIWindow> areas = board->GetGUISystem() != nullptr
-                                                                     ? board->GetGUISystem()->GetPrefab(kPharaoPrefab)
-                                                                     : nullptr) {
-                for (const std::shared_ptr<Engine::GUIWindow>& window : areas->GetSubWindows())
-                    board->AddSubWindow(Engine::GUIWindow::CloneShared(window, true));
-            }
-            PharaoLevel::AreaWindows windows;
-            for (std::size_t i = 0; i < PharaoLevel::AREAS; ++i) {
-                if (std::shared_ptr<Engine::GUIWindow> area =
-                        board->FindSubWindow(std::wstring(kPharaoWindowPrefix) + PharaoLevel::kAreaNames[i]))
-                    windows[i] = std::make_shared<GUISteinDrawerWindow>(std::move(area));
-            }
-            level = std::make_shared<PharaoLevel>(description, board, clone, m_options, windows);
-            break;
-        }
-        }
+        level = LevelStarter::BuildInWindows(description, LevelStarter::KindOf(description), board, clone, m_options);
     } catch (const Engine::error& failure) {
         LogError(std::wstring(method) + L" \"" + description.levelFile + L"\" " + failure.message + L": no preview");
+        return nullptr;
+    }
+    if (!level) {
+        LogError(std::wstring(method) + L" \"" + description.levelFile +
+                 L"\": the preview has no windows for this kind: no preview");
         return nullptr;
     }
     if (description.stoneCount <= 0) {

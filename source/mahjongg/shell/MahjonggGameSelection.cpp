@@ -362,21 +362,26 @@ void MahjonggGame::ShowLevelDetails()
         Engine::RWLock::Hold held;
         ~RenderHold() { engine.UnlockRender(held); }
     } render{engine, engine.LockRender(true)};
-    // The board picture of the active level, drawn before the menus' locks are taken: a drawing
-    // must not wait for the render step while this thread holds the frame lock.
+    // The tree's levels, walked once under the menus' locks; the board picture of the active one
+    // is drawn before the locks are taken again: a drawing must not wait for the render step
+    // while this thread holds the frame lock.
+    std::shared_ptr<Misc::Category> root;
+    std::vector<std::shared_ptr<MahjonggLevelCategories>> levels;
     std::shared_ptr<Engine::Animation2D> picture;
     {
         std::shared_ptr<MahjonggLevelCategories> active;
         {
             const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
             const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
-            if (const std::shared_ptr<Misc::Category>& root = GetLevelCategories(m_currentKind)) {
+            root = GetLevelCategories(m_currentKind);
+            if (root) {
                 for (const auto& linked : root->GetLinkedItemsByCategory(L"LEVEL")) {
                     auto item = std::dynamic_pointer_cast<MahjonggLevelCategories>(linked);
-                    if (item && item->IsActive()) {
-                        active = std::move(item);
-                        break;
-                    }
+                    if (!item)
+                        continue;
+                    if (!active && item->IsActive())
+                        active = item;
+                    levels.push_back(std::move(item));
                 }
             }
         }
@@ -387,8 +392,8 @@ void MahjonggGame::ShowLevelDetails()
     const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
     Engine::GUISystem& gui = *engine.GetGUISystem();
     const Engine::GUISystem::FrameLock frame(gui);
-    const std::shared_ptr<Misc::Category>& root = GetLevelCategories(m_currentKind);
-    if (!root)
+    // Another kind chosen meanwhile shows its own details next.
+    if (!root || root != GetLevelCategories(m_currentKind))
         return;
 
     const Engine::FontManager& fonts = *engine.GetFontManager();
@@ -402,9 +407,8 @@ void MahjonggGame::ShowLevelDetails()
     const std::shared_ptr<Engine::GUIWindow> details = gui.FindWindow(L"SA_LEVEL_DETAILS");
     if (details)
         BlendTo(*details, L"ANI_OFF", 1.0f);
-    for (const auto& linked : root->GetLinkedItemsByCategory(L"LEVEL")) {
-        const auto item = std::dynamic_pointer_cast<MahjonggLevelCategories>(linked);
-        const std::shared_ptr<Engine::GUIWindow> button = item ? ButtonOf(*item) : nullptr;
+    for (const auto& item : levels) {
+        const std::shared_ptr<Engine::GUIWindow> button = ButtonOf(*item);
         if (!button)
             continue;
         Engine::GUIText& text = button->GetText();

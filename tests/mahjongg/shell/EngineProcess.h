@@ -46,4 +46,13 @@ void OnStartedEngine(const TestSupport::TempFolder& folder, Checks checks)
     });
 }
 
+// The same over a fresh temporary folder that `write` fills first.
+template <class Write, class Checks>
+void OnStartedEngineOver(Write write, Checks checks)
+{
+    TestSupport::TempFolder folder;
+    write(folder);
+    OnStartedEngine(folder, checks);
+}
+
 } // namespace EngineProcess

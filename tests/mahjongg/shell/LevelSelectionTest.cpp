@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineProcess.h"
+#include "GuiSnippets.h"
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/TagComponentShared.h"
@@ -139,16 +140,14 @@ std::string Slider(const std::string& name, bool vertical)
 
 std::string Windows()
 {
-    const std::string full = "<SHAPE_GOALS><SHAPE_GOAL NAME=\"ALL\"><RELATIV L=\"0\" T=\"0\" R=\"1\" B=\"1\"/>"
-                             "</SHAPE_GOAL></SHAPE_GOALS><ANIM_GOALS><ANIM_GOAL NAME=\"DEFAULT\" SHAPE=\"ALL\"/></ANIM_GOALS>";
+    const std::string whole = GuiSnippets::Params(GuiSnippets::kWhole);
     return "<GUI><PREFAB>" + Window("SPIELAUSWAHL_KATEGORIE_BUTTON_PREFAB", {"DEFAULT"}) +
            LevelPrefab("SPIELAUSWAHL_LEVEL_BUTTON_PREFAB") + LevelPrefab("SPIELAUSWAHL_LEVEL_BUTTON_PREFAB_PHARAO") +
            "</PREFAB>"
-           "<WINDOW NAME=\"KATEGORIE_PANEL\" TYPE=\"CHOOSEPANEL\"><WINDOW_PARAMS>" + full + "</WINDOW_PARAMS>" +
+           "<WINDOW NAME=\"KATEGORIE_PANEL\" TYPE=\"CHOOSEPANEL\">" + whole +
            Window("KATEGORIE_CONTENT", {"DEFAULT"}) +
            "<CHOOSEPANEL_PARAMS><PANEL GUIWINDOW=\"KATEGORIE_CONTENT\">\"|SELECTED|\"</PANEL></CHOOSEPANEL_PARAMS></WINDOW>"
-           "<WINDOW NAME=\"LEVEL_PANEL\" TYPE=\"PANEL\"><WINDOW_PARAMS>" + full + "</WINDOW_PARAMS>"
-           "<WINDOW NAME=\"LEVEL_CONTENT\"><WINDOW_PARAMS>" + full + "</WINDOW_PARAMS></WINDOW>" +
+           "<WINDOW NAME=\"LEVEL_PANEL\" TYPE=\"PANEL\">" + whole + GuiSnippets::Window("LEVEL_CONTENT", whole) +
            Slider("LEVEL_SLIDER_H", false) + Slider("LEVEL_SLIDER_V", true) +
            "<PANEL_PARAMS><SLIDERS_HORIZONTAL>\"|LEVEL_SLIDER_H|\"</SLIDERS_HORIZONTAL>"
            "<SLIDERS_VERTICAL>\"|LEVEL_SLIDER_V|\"</SLIDERS_VERTICAL><PANEL PANEL=\"LEVEL_CONTENT\"/></PANEL_PARAMS>"
@@ -379,9 +378,7 @@ void CheckEdgeCases(MyEngine&)
 
 TEST(LevelSelection, CategoriesLevelsStarsAndDetails)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckEdgeCases);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckEdgeCases);
 }
 
 // A rebuild of the category shown keeps the scroll position; another category starts at the top
@@ -411,9 +408,7 @@ void CheckScrolling(MyEngine&)
 
 TEST(LevelSelection, TheScrollPositionStaysForTheSameCategoryOnly)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckScrolling);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckScrolling);
 }
 
 // Counts the changes a tree reports.
@@ -454,9 +449,7 @@ void CheckOneConnection(MyEngine&)
 
 TEST(LevelSelection, EveryFillConnectsTheChoiceOnce)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckOneConnection);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckOneConnection);
 }
 
 // The category panel holds NORMAL's buttons while a PHARAO level is chosen: PHARAO's category has
@@ -477,9 +470,7 @@ void CheckCategoryWithoutButton(MyEngine&)
 
 TEST(LevelSelection, ACategoryWithoutItsButtonStillRebuilds)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckCategoryWithoutButton);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckCategoryWithoutButton);
 }
 
 // With the loops on workers, a click's details wait for the next update step, where neither the
@@ -510,9 +501,7 @@ void CheckDeferredDetails(MyEngine& engine)
 
 TEST(LevelSelection, DetailsAfterAClickWaitForTheUpdateStep)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckDeferredDetails);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckDeferredDetails);
 }
 
 // The bundled screen, which a menu file of its own adds to the main menu's: NORMAL's four

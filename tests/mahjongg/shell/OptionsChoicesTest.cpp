@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineProcess.h"
+#include "GuiSnippets.h"
+#include "ModeTrial.h"
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/TagComponentShared.h"
 #include "engine/engine/gui/GUIAnim.h"
@@ -39,56 +41,19 @@ constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="HAUPTMENU">
 
 // The background buttons show their picture through a layer block; the tile-set buttons have
 // none, so theirs goes onto the NORMAL layer only.
-constexpr const char* kWindows = R"(<GUI>
-	<PREFAB>
-		<WINDOW NAME="OPTIONEN_CHOOSE_BACKGROUNDITEM_PREFAB">
-			<WINDOW_PARAMS>
-				<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0" T="0" R="1" B="1"/></SHAPE_GOAL></SHAPE_GOALS>
-				<TEXTURE_GOALS><TEXTURE_GOAL NAME="TEX_NORMAL"/></TEXTURE_GOALS>
-				<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE" ANI_NORMAL="TEX_NORMAL"/></ANIM_GOALS>
-			</WINDOW_PARAMS>
-		</WINDOW>
-		<WINDOW NAME="OPTIONEN_CHOOSE_STONESITEM_PREFAB">
-			<WINDOW_PARAMS>
-				<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0" T="0" R="1" B="1"/></SHAPE_GOAL></SHAPE_GOALS>
-				<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
-			</WINDOW_PARAMS>
-		</WINDOW>
-	</PREFAB>
-	<WINDOW NAME="O_HGS" TYPE="CHOOSEPANEL">
-		<WINDOW_PARAMS>
-			<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0" T="0" R="0.5" B="0.3"/></SHAPE_GOAL></SHAPE_GOALS>
-			<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
-		</WINDOW_PARAMS>
-		<WINDOW NAME="O_HGS_ENTRIES">
-			<WINDOW_PARAMS>
-				<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0" T="0" R="1" B="1"/></SHAPE_GOAL></SHAPE_GOALS>
-				<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
-			</WINDOW_PARAMS>
-		</WINDOW>
-		<CHOOSEPANEL_PARAMS><PANEL GUIWINDOW="O_HGS_ENTRIES">"|SELECTED|"</PANEL></CHOOSEPANEL_PARAMS>
-	</WINDOW>
-	<WINDOW NAME="O_SETS" TYPE="CHOOSEPANEL">
-		<WINDOW_PARAMS>
-			<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0" T="0.4" R="0.5" B="0.7"/></SHAPE_GOAL></SHAPE_GOALS>
-			<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
-		</WINDOW_PARAMS>
-		<WINDOW NAME="O_SETS_ENTRIES">
-			<WINDOW_PARAMS>
-				<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0" T="0" R="1" B="1"/></SHAPE_GOAL></SHAPE_GOALS>
-				<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
-			</WINDOW_PARAMS>
-		</WINDOW>
-		<CHOOSEPANEL_PARAMS><PANEL GUIWINDOW="O_SETS_ENTRIES">"|SELECTED|"</PANEL></CHOOSEPANEL_PARAMS>
-	</WINDOW>
-	<WINDOW NAME="USE_RESOLUTION_LABEL">
-		<WINDOW_PARAMS>
-			<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0" T="0.8" R="1" B="0.9"/></SHAPE_GOAL></SHAPE_GOALS>
-			<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
-			<TEXT_PARAM TEXT_ID="USE_RESOLUTION_LABEL"/>
-		</WINDOW_PARAMS>
-	</WINDOW>
-</GUI>)";
+std::string Windows()
+{
+    using namespace GuiSnippets;
+    return "<GUI><PREFAB>" +
+           Window("OPTIONEN_CHOOSE_BACKGROUNDITEM_PREFAB",
+                  Params(kWhole, {"DEFAULT"}, " ANI_NORMAL=\"TEX_NORMAL\"",
+                         "<TEXTURE_GOALS><TEXTURE_GOAL NAME=\"TEX_NORMAL\"/></TEXTURE_GOALS>")) +
+           Window("OPTIONEN_CHOOSE_STONESITEM_PREFAB", Params(kWhole)) + "</PREFAB>" +
+           ChoosePanel("O_HGS", {"0", "0", "0.5", "0.3"}) + ChoosePanel("O_SETS", {"0", "0.4", "0.5", "0.7"}) +
+           Window("USE_RESOLUTION_LABEL",
+                  Params({"0", "0.8", "1", "0.9"}, {"DEFAULT"}, "", "", "<TEXT_PARAM TEXT_ID=\"USE_RESOLUTION_LABEL\"/>")) +
+           "</GUI>";
+}
 
 constexpr const char* kTexts = R"(<TEXTE>
 	<TEXT NAME="USE_RESOLUTION_LABEL" LANG="ENG">"|Keep this mode? {} s|"</TEXT>
@@ -115,7 +80,7 @@ constexpr const char* kStones = R"(<STONES_LIST>
 void WriteContent(const TestSupport::TempFolder& folder)
 {
     folder.Write("menu.mnu", kMenus);
-    folder.Write("options.gui", kWindows);
+    folder.Write("options.gui", Windows());
     folder.Write("texte.lng", kTexts);
     folder.Write("pictures.ani", kAnimations);
     folder.Write("backgrounds.bg", kBackgrounds);
@@ -218,9 +183,7 @@ void CheckTheChoices(MyEngine&)
 
 TEST(OptionsChoices, PicturesOfBothCatalogsConnectedOnceAndChosen)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckTheChoices);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckTheChoices);
 }
 
 // A catalog with items but no prefab leaves the panel as it was.
@@ -240,7 +203,7 @@ TEST(OptionsChoices, WithoutThePrefabTheFillStops)
 {
     TestSupport::TempFolder folder;
     WriteContent(folder);
-    std::string windows = kWindows;
+    std::string windows = Windows();
     const std::string prefab = "OPTIONEN_CHOOSE_BACKGROUNDITEM_PREFAB";
     windows.replace(windows.find(prefab), prefab.size(), "SOMETHING_ELSE");
     folder.Write("options.gui", windows);
@@ -257,9 +220,7 @@ void CheckTheTrial(MyEngine& engine)
     Menues::MenuManager& menus = *game.GetMenuManager();
     Engine::Display& display = *engine.GetDisplay();
     const Engine::DisplayModeFullscreen first = display.GetCurrentMode();
-    Engine::DisplayModeFullscreen trial = first;
-    trial.fullscreen = false;
-    trial.SetWindowSize(first.windowWidth / 2, first.windowHeight / 2);
+    Engine::DisplayModeFullscreen trial = ModeTrial::HalfSizeWindow(first);
     const std::shared_ptr<Engine::GUIWindow> label = engine.GetGUISystem()->FindWindow(L"USE_RESOLUTION_LABEL");
     ASSERT_NE(label, nullptr);
     enum End { KEEP, REJECT, EXPIRE };
@@ -310,9 +271,7 @@ void CheckTheTrial(MyEngine& engine)
 
 TEST(OptionsChoices, ATrialKeptRejectedOrRunOutLeavesTheConfirmationThroughTheHistory)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckTheTrial);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckTheTrial);
 }
 
 } // namespace OptionsChoices

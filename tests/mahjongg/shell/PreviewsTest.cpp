@@ -164,6 +164,27 @@ TEST(Previews, ALevelPreviewShowsTheTilesOnTransparentBlackAtThePrefabsSizeAndIs
     });
 }
 
+// The dragon's and the pharaoh's levels are built for their previews as for play: the pharaoh's
+// areas in windows copied from their template into the preview's board window.
+TEST(Previews, TheDragonsAndThePharaohsLevelsGivePreviewsWithTheirTiles)
+{
+    WithGame([](MyEngine&, MahjonggGame& game, const TestSupport::TempFolder&) {
+        const struct {
+            const char* kind;
+            const wchar_t* level;
+        } cases[] = {
+            {"dragon", L"<LEVEL TYPE=\"DRAGON\" LEVEL_FILE=\"Boards\\meadow.brd\" DRAGON_SPEED=\"0.02\"/>"},
+            {"pharaoh", L"<LEVEL TYPE=\"PHARAO\" LEVEL_FILE=\"Boards\\pharao_field_small.brd\" PHARAO_STONE_COUNT=\"-1\"/>"},
+        };
+        for (const auto& row : cases) {
+            SCOPED_TRACE(row.kind);
+            const std::shared_ptr<Engine::Texture2D> texture = TextureOf(game.GetLevelPreview(LevelItem(row.level), L"CLASSIC"));
+            ASSERT_NE(texture, nullptr);
+            EXPECT_GT(CountFaces(Read(*texture)), 1000) << "the tiles' faces";
+        }
+    });
+}
+
 TEST(Previews, SixLevelPreviewsDropTheFirstDrawnWhichIsDrawnAgainWhenAskedFor)
 {
     WithGame([](MyEngine&, MahjonggGame& game, const TestSupport::TempFolder&) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineProcess.h"
+#include "GuiSnippets.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/TagComponentShared.h"
 #include "engine/engine/gui/GUIShapeGoal.h"
@@ -38,40 +39,20 @@ constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="HAUPTMENU">
 	<MENU NAME="ERROR_PROFIL_EXISTS"/>
 </MENUS>)";
 
-constexpr const char* kWindows = R"(<GUI>
-	<PREFAB>
-		<WINDOW NAME="PROFIL_BUTTON_PREFAB">
-			<WINDOW_PARAMS>
-				<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0" T="0" R="1" B="0.4"/></SHAPE_GOAL></SHAPE_GOALS>
-				<OPTION_GOALS><OPTION_GOAL NAME="BUTTON" INPUT_FOCUS_FLAGS="NORMAL" DRAW_TEXT="1"/></OPTION_GOALS>
-				<ANIM_GOALS>
-					<ANIM_GOAL NAME="ANI_NORMAL" SHAPE="PLACE" OPTIONS="BUTTON"/>
-					<ANIM_GOAL NAME="ANI_MARK" SHAPE="PLACE" OPTIONS="BUTTON"/>
-				</ANIM_GOALS>
-			</WINDOW_PARAMS>
-		</WINDOW>
-	</PREFAB>
-	<WINDOW NAME="PROFILE_PANEL" TYPE="PANEL">
-		<WINDOW_PARAMS>
-			<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0.1" T="0.1" R="0.5" B="0.5"/></SHAPE_GOAL></SHAPE_GOALS>
-			<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
-		</WINDOW_PARAMS>
-		<WINDOW NAME="PROFILE_PANEL_CONTENT">
-			<WINDOW_PARAMS>
-				<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0" T="0" R="1" B="1"/></SHAPE_GOAL></SHAPE_GOALS>
-				<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
-			</WINDOW_PARAMS>
-		</WINDOW>
-		<PANEL_PARAMS><PANEL PANEL="PROFILE_PANEL_CONTENT"/></PANEL_PARAMS>
-	</WINDOW>
-	<WINDOW NAME="NP_NAMENSEINGABE">
-		<WINDOW_PARAMS>
-			<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0.1" T="0.6" R="0.5" B="0.7"/></SHAPE_GOAL></SHAPE_GOALS>
-			<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
-			<TEXT_PARAM TEXT=""/>
-		</WINDOW_PARAMS>
-	</WINDOW>
-</GUI>)";
+std::string Windows()
+{
+    using namespace GuiSnippets;
+    return "<GUI><PREFAB>" +
+           Window("PROFIL_BUTTON_PREFAB",
+                  Params({"0", "0", "1", "0.4"}, {"ANI_NORMAL", "ANI_MARK"}, " OPTIONS=\"BUTTON\"",
+                         "<OPTION_GOALS><OPTION_GOAL NAME=\"BUTTON\" INPUT_FOCUS_FLAGS=\"NORMAL\" DRAW_TEXT=\"1\"/>"
+                         "</OPTION_GOALS>")) +
+           "</PREFAB>" +
+           Panel("PROFILE_PANEL", "PANEL", {"0.1", "0.1", "0.5", "0.5"}, "PROFILE_PANEL_CONTENT",
+                 "<PANEL_PARAMS><PANEL PANEL=\"PROFILE_PANEL_CONTENT\"/></PANEL_PARAMS>") +
+           Window("NP_NAMENSEINGABE", Params({"0.1", "0.6", "0.5", "0.7"}, {"DEFAULT"}, "", "", "<TEXT_PARAM TEXT=\"\"/>")) +
+           "</GUI>";
+}
 
 constexpr const char* kTexts = R"(<TEXTE>
 	<TEXT NAME="PLAYERNAME" LANG="ENG">"|Player {}|"</TEXT>
@@ -81,7 +62,7 @@ constexpr const char* kTexts = R"(<TEXTE>
 void WriteContent(const TestSupport::TempFolder& folder)
 {
     folder.Write("menu.mnu", kMenus);
-    folder.Write("profiles.gui", kWindows);
+    folder.Write("profiles.gui", Windows());
     folder.Write("texte.lng", kTexts);
 }
 
@@ -211,9 +192,7 @@ void CheckProfileFlows(MyEngine&)
 
 TEST(ProfileScreens, GuardTheScreensAndCreateTheNewPlayer)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckProfileFlows);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckProfileFlows);
 }
 
 // A default name that ignores its number: the tries end and the name is refused. A typed name
@@ -246,9 +225,7 @@ void CheckNameMends(MyEngine& engine)
 
 TEST(ProfileScreens, RefuseANameNoTryFreesAndATypedNameCleanedIntoAStoredOne)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckNameMends);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckNameMends);
 }
 
 using ProfilTag = Engine::TagComponentShared<Misc::BaseProfil>;
@@ -319,9 +296,7 @@ void CheckThePanel(MyEngine& engine)
 
 TEST(ProfileScreens, ThePanelHoldsAButtonPerPlayerAndMarksTheActiveOne)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckThePanel);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckThePanel);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineProcess.h"
+#include "ModeTrial.h"
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/foundation/error.h"
@@ -103,9 +104,7 @@ void CheckTheFirstScreen(MyEngine&)
 
 TEST(ScreenFlow, TheStartScreensEndLeadsToTheScreenThePlayersCallFor)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckTheFirstScreen);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckTheFirstScreen);
 }
 
 // A display mode on trial is kept or rejected by the confirmation screen's events; without a
@@ -117,9 +116,7 @@ void CheckTheTrial(MyEngine& engine)
     Menues::MenuManager& menus = *game.GetMenuManager();
     Engine::Display& display = *engine.GetDisplay();
     const Engine::DisplayModeFullscreen first = display.GetCurrentMode();
-    Engine::DisplayModeFullscreen trial = first;
-    trial.fullscreen = false;
-    trial.SetWindowSize(first.windowWidth / 2, first.windowHeight / 2);
+    Engine::DisplayModeFullscreen trial = ModeTrial::HalfSizeWindow(first);
     const struct {
         const wchar_t* event;
         bool kept;
@@ -143,9 +140,7 @@ void CheckTheTrial(MyEngine& engine)
 
 TEST(ScreenFlow, TheConfirmationKeepsOrRejectsTheModeOnTrial)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckTheTrial);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckTheTrial);
 }
 
 // One tree per kind: an open level, a level whose stars are missing, a category in place of a
@@ -326,9 +321,7 @@ void CheckApplyOptions(MyEngine& engine)
 
 TEST(ScreenFlow, ApplyingTheOptionsTriesAChangedModeAndSavesThePlayers)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckApplyOptions);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckApplyOptions);
 }
 
 class CheckCounter : public SigSlot::has_slots {
@@ -381,9 +374,7 @@ void CheckTheFocus(MyEngine& engine)
 
 TEST(ScreenFlow, WithoutTheFocusTheScreenDimsAndGameTimeStandsStill)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckTheFocus);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckTheFocus);
 }
 
 } // namespace ScreenFlow

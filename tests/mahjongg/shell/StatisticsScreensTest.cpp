@@ -188,9 +188,7 @@ void CheckTheTotals(MyEngine&)
 
 TEST(StatisticsScreens, TotalsOfTheThreeTreesAndATrophyPerKind)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckTheTotals);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckTheTotals);
 }
 
 constexpr const wchar_t* kHighscores = LR"(<HIGHSCORES>
@@ -300,9 +298,7 @@ void CheckTheLevel(MyEngine& engine)
 
 TEST(StatisticsScreens, TheLevelsNumbersItsHighscoresInTheOwnOrForeignStyleAndTheDetail)
 {
-    TestSupport::TempFolder folder;
-    WriteContent(folder);
-    EngineProcess::OnStartedEngine(folder, CheckTheLevel);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckTheLevel);
 }
 
 } // namespace StatisticsScreens

@@ -1,6 +1,7 @@
 #include "engine/engine/foundation/Object.h"
 
 #include <atomic>
+#include <iterator>
 
 #include "engine/engine/foundation/Name.h"
 #include "engine/engine/foundation/Node.h"
@@ -15,6 +16,26 @@ std::atomic<std::int32_t> s_nextId{0};
 std::int32_t TakeNextId()
 {
     return s_nextId.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The id in decimal, as std::to_wstring writes it, without its trip through a wide printf:
+// every unnamed object is named so.
+std::wstring Decimal(std::int32_t value)
+{
+    wchar_t digits[12];
+    wchar_t* const end = digits + std::size(digits);
+    wchar_t* first = end;
+    std::int64_t rest = value;
+    const bool negative = rest < 0;
+    if (negative)
+        rest = -rest;
+    do {
+        *--first = static_cast<wchar_t>(L'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (negative)
+        *--first = L'-';
+    return std::wstring(first, end);
 }
 
 } // namespace
@@ -57,9 +78,9 @@ Object::Object(Object&& other) noexcept
 Object& Object::operator=(const Object& other)
 {
     if (this != &other) {
-        ComponentMap previous = other.CloneComponentsFor(*this);
-        m_components.swap(previous);
-        Release(previous);
+        ComponentList previous = other.CloneComponentsFor(*this);
+        m_components.Swap(previous);
+        previous.Release();
     }
     return *this;
 }
@@ -67,17 +88,17 @@ Object& Object::operator=(const Object& other)
 Object& Object::operator=(Object&& other) noexcept
 {
     if (this != &other) {
-        ComponentMap previous;
-        previous.swap(m_components);
+        ComponentList previous;
+        previous.Swap(m_components);
         Adopt(other.m_components);
-        Release(previous);
+        previous.Release();
     }
     return *this;
 }
 
 Object::~Object()
 {
-    Release(m_components);
+    m_components.Release();
 }
 
 std::unique_ptr<Object> Object::Clone() const
@@ -125,7 +146,7 @@ bool Object::SetName(const std::wstring& name)
 void Object::EnsureName()
 {
     if (!HasComponent<Name>())
-        AddComponent(std::make_unique<Name>(std::to_wstring(m_id), *this));
+        AddComponent(std::make_unique<Name>(Decimal(m_id), *this));
 }
 
 void Object::ThrowComponentError(const std::wstring& typeName, const wchar_t* problem)
@@ -133,27 +154,86 @@ void Object::ThrowComponentError(const std::wstring& typeName, const wchar_t* pr
     throw error(L"Component \"" + typeName + L"\" " + problem);
 }
 
-Object::ComponentMap Object::CloneComponentsFor(Object& newOwner) const
+Object::ComponentList Object::CloneComponentsFor(Object& newOwner) const
 {
-    ComponentMap clones;
-    for (const auto& [key, component] : m_components)
-        clones.emplace(key, component->Clone(newOwner));
+    ComponentList clones;
+    for (std::size_t i = 0; i < m_components.Size(); ++i) {
+        const ComponentList::Entry& entry = m_components.At(i);
+        std::unique_ptr<IComponent> clone = entry.component->Clone(newOwner);
+        clones.Insert(*entry.key, clone);
+    }
     return clones;
 }
 
-void Object::Release(ComponentMap& components)
-{
-    for (auto& entry : components)
-        entry.second.reset();
-    components.clear();
-}
-
-void Object::Adopt(ComponentMap& components)
+void Object::Adopt(ComponentList& components)
 {
     m_components = std::move(components);
-    components.clear();
-    for (auto& entry : m_components)
-        entry.second->m_owner = this;
+    for (std::size_t i = 0; i < m_components.Size(); ++i)
+        m_components.At(i).component->m_owner = this;
+}
+
+Object::ComponentList::ComponentList(ComponentList&& other) noexcept
+{
+    Swap(other);
+}
+
+Object::ComponentList& Object::ComponentList::operator=(ComponentList&& other) noexcept
+{
+    if (this != &other) {
+        ComponentList previous;
+        previous.Swap(*this);
+        Swap(other);
+        previous.Release();
+    }
+    return *this;
+}
+
+const Object::ComponentList::Entry* Object::ComponentList::Find(const std::type_info& key) const
+{
+    for (std::size_t i = 0; i < m_size; ++i) {
+        const Entry& entry = At(i);
+        if (*entry.key == key)
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool Object::ComponentList::Insert(const std::type_info& key, std::unique_ptr<IComponent>& component)
+{
+    std::size_t position = 0;
+    while (position < m_size && At(position).key->before(key))
+        ++position;
+    if (position < m_size && *At(position).key == key)
+        return false;
+    Entry entry{&key, std::move(component)};
+    if (m_size == 0) {
+        m_first = std::move(entry);
+    } else if (position == 0) {
+        m_rest.insert(m_rest.begin(), std::move(m_first));
+        m_first = std::move(entry);
+    } else {
+        m_rest.insert(m_rest.begin() + static_cast<std::ptrdiff_t>(position - 1), std::move(entry));
+    }
+    ++m_size;
+    return true;
+}
+
+void Object::ComponentList::Swap(ComponentList& other) noexcept
+{
+    std::swap(m_size, other.m_size);
+    std::swap(m_first.key, other.m_first.key);
+    m_first.component.swap(other.m_first.component);
+    m_rest.swap(other.m_rest);
+}
+
+void Object::ComponentList::Release()
+{
+    for (std::size_t i = 0; i < m_size; ++i)
+        At(i).component.reset();
+    m_size = 0;
+    // A component that another one's destructor added goes as well.
+    m_first = Entry{};
+    m_rest.clear();
 }
 
 } // namespace Engine

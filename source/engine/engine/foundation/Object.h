@@ -1,11 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/engine/foundation/IComponent.h"
 #include "engine/engine/foundation/ReadableTypeName.h"
@@ -67,28 +67,59 @@ public:
     std::int32_t GetID() const { return m_id; }
 
 private:
-    using ComponentMap = std::map<std::type_index, std::shared_ptr<IComponent>>;
+    // At most one component per type, in the order of their types (type_info::before), which is
+    // the order of cloning and of release. The first lives inside the object: most objects carry
+    // one component, their name, and copying or releasing it then allocates no list.
+    class ComponentList {
+    public:
+        struct Entry {
+            const std::type_info* key = nullptr;
+            std::unique_ptr<IComponent> component;
+        };
+
+        ComponentList() = default;
+        ComponentList(ComponentList&& other) noexcept;
+        ComponentList& operator=(ComponentList&& other) noexcept;
+        ComponentList(const ComponentList&) = delete;
+        ComponentList& operator=(const ComponentList&) = delete;
+        ~ComponentList() = default;
+
+        std::size_t Size() const { return m_size; }
+        Entry& At(std::size_t index) { return index == 0 ? m_first : m_rest[index - 1]; }
+        const Entry& At(std::size_t index) const { return index == 0 ? m_first : m_rest[index - 1]; }
+        // Null when no entry has the key; a released entry is there with no component.
+        const Entry* Find(const std::type_info& key) const;
+        // False when the key is taken: the offered component stays with the caller.
+        bool Insert(const std::type_info& key, std::unique_ptr<IComponent>& component);
+        void Swap(ComponentList& other) noexcept;
+        // Releases the components one by one in key order, each entry emptied before its
+        // component goes, then empties the list.
+        void Release();
+
+    private:
+        std::size_t m_size = 0;
+        Entry m_first;
+        std::vector<Entry> m_rest;
+    };
 
     [[noreturn]] static void ThrowComponentError(const std::wstring& typeName, const wchar_t* problem);
     static const wchar_t* const kNotFound;
     static const wchar_t* const kAlreadyExists;
 
-    ComponentMap CloneComponentsFor(Object& newOwner) const;
-    void Adopt(ComponentMap& components);
-    // Releases the components one by one in key order, the order in which they were cloned.
-    static void Release(ComponentMap& components);
+    ComponentList CloneComponentsFor(Object& newOwner) const;
+    void Adopt(ComponentList& components);
 
     std::int32_t m_id;
-    ComponentMap m_components;
+    ComponentList m_components;
 };
 
 template <class T>
 T* Object::GetComponent()
 {
-    const auto found = m_components.find(std::type_index(typeid(T)));
-    if (found == m_components.end())
+    const ComponentList::Entry* found = m_components.Find(typeid(T));
+    if (found == nullptr)
         ThrowComponentError(ReadableTypeName<T>::Get(), kNotFound);
-    return dynamic_cast<T*>(found->second.get());
+    return dynamic_cast<T*>(found->component.get());
 }
 
 template <class T>
@@ -100,15 +131,15 @@ const T* Object::GetComponent() const
 template <class T>
 bool Object::HasComponent() const
 {
-    return m_components.contains(std::type_index(typeid(T)));
+    return m_components.Find(typeid(T)) != nullptr;
 }
 
 template <class T>
 T* Object::AddComponent(std::unique_ptr<T> component)
 {
     T* stored = component.get();
-    std::shared_ptr<IComponent> shared(std::move(component));
-    if (!m_components.try_emplace(std::type_index(typeid(T)), std::move(shared)).second)
+    std::unique_ptr<IComponent> offered(std::move(component));
+    if (!m_components.Insert(typeid(T), offered))
         ThrowComponentError(ReadableTypeName<T>::Get(), kAlreadyExists);
     return stored;
 }

@@ -1,5 +1,6 @@
 #include "engine/engine/foundation/Object.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -47,6 +48,9 @@ struct LoggedA : Logged {
 struct LoggedB : Logged {
     using Logged::Logged;
 };
+struct LoggedC : Logged {
+    using Logged::Logged;
+};
 // Inherits Clone, so its clone is a plain Logged.
 struct LoggedWithoutClone : Logged {
     using Logged::Logged;
@@ -71,6 +75,10 @@ struct Engine::ReadableTypeName<Fake::LoggedA> {
 template <>
 struct Engine::ReadableTypeName<Fake::LoggedB> {
     static std::wstring Get() { return L"class Fake::LoggedB"; }
+};
+template <>
+struct Engine::ReadableTypeName<Fake::LoggedC> {
+    static std::wstring Get() { return L"class Fake::LoggedC"; }
 };
 template <>
 struct Engine::ReadableTypeName<Fake::LoggedWithoutClone> {
@@ -397,6 +405,60 @@ TEST(ObjectComponents, ComponentsAreReleasedInKeyOrder)
         }
         EXPECT_EQ(log, keyOrder);
     }
+}
+
+TEST(ObjectComponents, ThreeComponentsAddedInAnyOrderAreFoundClonedAndReleasedInKeyOrder)
+{
+    struct Kind {
+        std::string label;
+        std::type_index key;
+        std::function<void(Engine::Object&, std::vector<std::string>&)> add;
+    };
+    std::vector<Kind> kinds = {
+        {"A", typeid(Fake::LoggedA),
+         [](Engine::Object& o, auto& log) { o.AddComponent(std::make_unique<Fake::LoggedA>(o, log, "A")); }},
+        {"B", typeid(Fake::LoggedB),
+         [](Engine::Object& o, auto& log) { o.AddComponent(std::make_unique<Fake::LoggedB>(o, log, "B")); }},
+        {"C", typeid(Fake::LoggedC),
+         [](Engine::Object& o, auto& log) { o.AddComponent(std::make_unique<Fake::LoggedC>(o, log, "C")); }},
+    };
+    std::vector<std::string> keyOrder;
+    {
+        std::vector<Kind> sorted = kinds;
+        std::sort(sorted.begin(), sorted.end(), [](const Kind& a, const Kind& b) { return a.key < b.key; });
+        for (const Kind& kind : sorted)
+            keyOrder.push_back(kind.label);
+    }
+    std::vector<std::size_t> order = {0, 1, 2};
+    do {
+        std::string added;
+        for (const std::size_t i : order)
+            added += kinds[i].label;
+        SCOPED_TRACE("added " + added);
+        std::vector<std::string> log;
+        {
+            Engine::Object object;
+            for (const std::size_t i : order)
+                kinds[i].add(object, log);
+            EXPECT_EQ(object.GetComponent<Fake::LoggedA>()->label, "A");
+            EXPECT_EQ(object.GetComponent<Fake::LoggedB>()->label, "B");
+            EXPECT_EQ(object.GetComponent<Fake::LoggedC>()->label, "C");
+            EXPECT_FALSE(object.HasComponent<Engine::Name>());
+            EXPECT_EQ(ErrorOf([&] { kinds[order[1]].add(object, log); }),
+                      L"Component \"class Fake::Logged" + std::wstring(1, wchar_t(kinds[order[1]].label[0])) +
+                          L"\" already exists!");
+            log.clear();
+            const Engine::Object copy(object);
+            // The fakes clone into plain Logged components, under their own keys.
+            EXPECT_TRUE(copy.HasComponent<Fake::LoggedA>() && copy.HasComponent<Fake::LoggedB>() &&
+                        copy.HasComponent<Fake::LoggedC>());
+        }
+        std::vector<std::string> expected;
+        for (const std::string& label : keyOrder)
+            expected.push_back(label + " clone");
+        expected.insert(expected.end(), keyOrder.begin(), keyOrder.end());
+        EXPECT_EQ(log, expected) << "the copy goes first, each object's components in key order";
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST(ObjectMove, MovedComponentsNameTheDestinationAsOwner)
