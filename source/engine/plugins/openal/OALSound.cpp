@@ -187,6 +187,7 @@ bool OALSound::OpenDevice(bool report)
             Write(Engine::LogSeverity::ERR, Engine::LogLevel::L0, kInitMethod, L" alcCreateContext Failed!");
         return false;
     }
+    m_sentListener.reset();
     if (alcMakeContextCurrent(device.context) != ALC_TRUE) {
         device.Close();
         if (report)
@@ -280,8 +281,9 @@ bool OALSound::load(const Engine::XML::Node& node)
 void OALSound::Update(const float& elapsed)
 {
     const std::lock_guard guard(GetLock());
-    if (m_device->context != nullptr) {
+    if (m_device->context != nullptr && m_sentListener != m_listenerState) {
         const ListenerState& state = m_listenerState;
+        m_sentListener = state;
         alListener3f(AL_POSITION, state.position[0], state.position[1], state.position[2]);
         alListener3f(AL_VELOCITY, state.velocity[0], state.velocity[1], state.velocity[2]);
         const std::array<ALfloat, 6> orientation = {state.at[0], state.at[1], state.at[2],
