@@ -4,13 +4,14 @@
 //           time, at the default 120 steps per second (<= 2 % of a core, with 4 and with 2
 //           llvmpipe threads) and at "-MAX_FPS 30"; on the X server, its CPU time as well
 //           (<= 1 % of a core): a frame the same as the last one is neither drawn nor shown
-//   memory  peak RSS (VmHWM) at the end, and what it is made of: the GL driver's libraries
-//           (Mesa's *_dri.so and the LLVM it compiles shaders with), the other libraries and
-//           the program, and the rest (heap, thread stacks, the driver's textures and buffers).
-//           The budget (80 MB) applies to what is not the GL driver's code: llvmpipe maps more
-//           than that of LLVM alone. These runs use a mirror of the content folder without the
-//           intro clip; one more run with the clip shows what playing it adds to the peak (the
-//           decoders' libraries stay mapped, their memory goes back when the clip ends).
+//   memory  peak RSS (VmHWM) at the end (<= 120 MiB, the GL driver included), and what it is
+//           made of: the GL driver's libraries (Mesa's *_dri.so and the LLVM it compiles shaders
+//           with), the other libraries and the program, the heap (where llvmpipe keeps its
+//           textures, buffers and compiled shaders too) and the rest (thread stacks, other
+//           mappings). The peak less the driver's code has a budget of its own (<= 60 MB).
+//           These runs use a mirror of the content folder without the intro clip; one more run
+//           with the clip shows what playing it adds to the peak (the decoders' libraries stay
+//           mapped, their memory goes back when the clip ends). Figures are MiB.
 // Each runs headless (SDL's offscreen driver) and, when Xvfb is installed, on an X server of its
 // own with SDL's x11 driver. The save folder is a temporary one. An argument names another
 // build of the program to measure instead (to compare with an earlier one).
@@ -46,7 +47,8 @@ constexpr auto kSettle = 8s;
 constexpr auto kMeasured = 10s;
 constexpr double kMaxCpuShare = 0.02;
 constexpr double kMaxServerCpuShare = 0.01;
-constexpr double kMaxOwnPeakMb = 80.0;
+constexpr double kMaxPeakMb = 120.0;
+constexpr double kMaxOwnPeakMb = 60.0;
 
 std::optional<pid_t> Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                            int outputTo = -1)
@@ -128,6 +130,7 @@ double PeakMb(pid_t pid)
 struct Resident {
     double driverMb = 0.0;
     double librariesMb = 0.0;
+    double heapMb = 0.0;
     double restMb = 0.0;
 };
 
@@ -140,7 +143,9 @@ Resident ResidentParts(pid_t pid)
         const std::size_t dash = line.find('-');
         if (dash != std::string::npos && dash > 0 && line.find_first_not_of("0123456789abcdef") == dash) {
             const std::size_t slash = line.find('/');
-            mapping = slash == std::string::npos ? std::string() : line.substr(slash);
+            mapping = slash != std::string::npos                 ? line.substr(slash)
+                      : line.find("[heap]") != std::string::npos ? std::string("[heap]")
+                                                                 : std::string();
             continue;
         }
         if (line.rfind("Rss:", 0) != 0)
@@ -148,6 +153,8 @@ Resident ResidentParts(pid_t pid)
         const double mb = std::stod(line.substr(4)) / 1024.0;
         if (mapping.find("libLLVM") != std::string::npos || mapping.find("_dri.so") != std::string::npos)
             parts.driverMb += mb;
+        else if (mapping == "[heap]")
+            parts.heapMb += mb;
         else if (!mapping.empty() && mapping.find(".so") != std::string::npos)
             parts.librariesMb += mb;
         else if (!mapping.empty() && std::filesystem::path(mapping).filename() == "verdalune-mahjong")
@@ -278,7 +285,9 @@ int main(int argc, char** argv)
             const bool cpuOk = measured.cpuShare >= 0.0 &&
                                (!rate.budgeted || measured.cpuShare <= kMaxCpuShare);
             const double ownMb = measured.peakMb - measured.parts.driverMb;
-            const bool memoryOk = measured.peakMb >= 0.0 && (rate.intro || ownMb <= kMaxOwnPeakMb);
+            const bool peakOk = measured.peakMb >= 0.0 && (!rate.budgeted || measured.peakMb <= kMaxPeakMb);
+            const bool ownOk = measured.peakMb >= 0.0 && (rate.intro || ownMb <= kMaxOwnPeakMb);
+            const bool memoryOk = peakOk && ownOk;
             ok = ok && cpuOk && serverOk && memoryOk;
             std::printf("%-22s %-15s CPU %5.1f %% of a core", screen.name.c_str(), rate.name, measured.cpuShare * 100.0);
             if (rate.budgeted)
@@ -286,13 +295,18 @@ int main(int argc, char** argv)
             if (screen.server != 0)
                 std::printf("  X server %.2f %%%s", measured.serverCpuShare * 100.0,
                             rate.budgeted ? (serverOk ? " (budget 1 %) ok" : " (budget 1 %) MISSED") : "");
-            std::printf("\n%-38s peak RSS %6.1f MB; now GL driver %.1f, other libraries %.1f, the rest %.1f\n", "",
-                        measured.peakMb, measured.parts.driverMb, measured.parts.librariesMb, measured.parts.restMb);
+            std::printf("\n%-38s peak RSS %6.1f MB", "", measured.peakMb);
+            if (rate.budgeted)
+                std::printf("  budget %.0f MB  %s", kMaxPeakMb, peakOk ? "ok" : "MISSED");
+            std::printf("\n%-38s now GL driver %.1f, other libraries %.1f, heap %.1f, the rest %.1f\n", "",
+                        measured.parts.driverMb, measured.parts.librariesMb, measured.parts.heapMb,
+                        measured.parts.restMb);
             std::printf("%-38s without the GL driver %6.1f MB", "", ownMb);
             if (rate.intro)
-                std::printf(" (now %.1f MB)\n", measured.parts.librariesMb + measured.parts.restMb);
+                std::printf(" (now %.1f MB)\n",
+                            measured.parts.librariesMb + measured.parts.heapMb + measured.parts.restMb);
             else
-                std::printf("  budget %.0f MB  %s\n", kMaxOwnPeakMb, memoryOk ? "ok" : "MISSED");
+                std::printf("  budget %.0f MB  %s\n", kMaxOwnPeakMb, ownOk ? "ok" : "MISSED");
         }
     }
     if (xserver)

@@ -165,14 +165,42 @@ int D3DSprite::onDeviceReset()
         m_declaration = nullptr;
         return 0;
     }
-    m_writePosition = 0;
-    m_lockFlags = Platform::D3DLOCK_NOOVERWRITE;
-    if (Platform::Failed(device->CreateVertexBuffer(kVertexBufferBytes,
-                                                    Platform::D3DUSAGE_DYNAMIC | Platform::D3DUSAGE_WRITEONLY, 0,
-                                                    Platform::D3DPOOL_DEFAULT, &m_vertexBuffer)))
-        m_vertexBuffer = nullptr;
+    SafeRelease(m_vertexBuffer);
+    CreateRing(*device, m_ringVertices);
     onRenderTargetChanged();
     return 0;
+}
+
+bool D3DSprite::CreateRing(Platform::GfxDevice& device, std::uint32_t vertices)
+{
+    Platform::GfxVertexBuffer* ring = nullptr;
+    if (Platform::Failed(device.CreateVertexBuffer(vertices * kStride,
+                                                   Platform::D3DUSAGE_DYNAMIC | Platform::D3DUSAGE_WRITEONLY, 0,
+                                                   Platform::D3DPOOL_DEFAULT, &ring))
+        || ring == nullptr)
+        return false;
+    // Draws recorded from the old ring keep it alive until they have run.
+    SafeRelease(m_vertexBuffer);
+    m_vertexBuffer = ring;
+    m_ringVertices = vertices;
+    m_writePosition = 0;
+    m_lockFlags = Platform::D3DLOCK_NOOVERWRITE;
+    return true;
+}
+
+void D3DSprite::Wrapped(Platform::GfxDevice& device)
+{
+    const Platform::GfxFrameCounters counters = device.GetFrameCounters();
+    const std::uint64_t frame = counters.drawnFrames + counters.reusedFrames;
+    const bool again = frame == m_wrapFrame;
+    m_wrapFrame = frame;
+    m_writePosition = 0;
+    m_lockFlags = Platform::D3DLOCK_DISCARD;
+    // One frame wrote the whole ring: its later uploads would overwrite its earlier ones, which
+    // the device then copies out of the way, every such frame.
+    if (again && m_ringVertices < kRingVertices
+        && CreateRing(device, std::min(m_ringVertices * 2, kRingVertices)))
+        device.SetStreamSource(0, m_vertexBuffer, 0, kStride);
 }
 
 int D3DSprite::onRenderTargetChanged()
@@ -446,11 +474,12 @@ void D3DSprite::FormRuns(std::int32_t slots, bool ringLimited, RunSink& sink)
                     == m_slots.identities.end();
         }
         const std::uint32_t vertices = triangles * 3;
-        if (next == nullptr || (ringLimited && position + vertices >= kRingVertices)
+        if (next == nullptr || (ringLimited && position + vertices >= m_ringVertices)
             || (m_slots.used >= slots && fresh)) {
             sink.Run(first, triangles, m_slots);
+            // The sink moved the ring on (and may have made it larger).
             if (ringLimited)
-                position = (position + vertices) % kRingVertices;
+                position = m_writePosition;
             if (next != nullptr) {
                 BeginSlots(*next);
                 for (SpriteDeviceVertex& vertex : next->vertices)
@@ -628,8 +657,12 @@ void D3DSprite::Flush()
                 Engine::RenderCounters::drawCalls.fetch_add(1, std::memory_order_relaxed);
             }
             const std::uint32_t end = sprite.m_writePosition + vertices;
-            sprite.m_lockFlags = end < kRingVertices ? Platform::D3DLOCK_NOOVERWRITE : Platform::D3DLOCK_DISCARD;
-            sprite.m_writePosition = end % kRingVertices;
+            if (end < sprite.m_ringVertices) {
+                sprite.m_lockFlags = Platform::D3DLOCK_NOOVERWRITE;
+                sprite.m_writePosition = end;
+            } else {
+                sprite.Wrapped(device);
+            }
         }
     } drawer(*this, *device, effect, passes);
     FormRuns(m_textureSlots, true, drawer);

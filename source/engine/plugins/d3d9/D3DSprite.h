@@ -18,6 +18,7 @@ struct ClearRequest;
 }
 
 namespace Platform {
+class GfxDevice;
 class GfxVertexBuffer;
 class GfxVertexDeclaration;
 }
@@ -31,6 +32,8 @@ struct CachedSpriteRun;
 // The sprite back-end on the device, named "D3D9SPRITE". Triangles and sprites are batched and
 // drawn on Flush in runs: up to eight textures are bound at once (each vertex carries its
 // texture's slot), and the runs stream through one dynamic vertex buffer used as a ring. The
+// ring starts small and doubles, up to kVertexBufferBytes, when one frame writes more than it
+// holds (the frame's recorded uploads would otherwise be copied out as the ring overtakes them). The
 // effect "SPRITES" of "sprite_dx9.eff" shades them with its variant for the sprite mode.
 // Between BeginCaching and EndCaching every flushed batch and every clear is recorded as well.
 //
@@ -38,7 +41,9 @@ struct CachedSpriteRun;
 class D3DSprite final : public Engine::ISprite, public SigSlot::has_slots {
 public:
     static constexpr std::uint32_t kVertexBufferBytes = 0x660000;
-    static constexpr std::uint32_t kRingVertices = kVertexBufferBytes / sizeof(SpriteDeviceVertex);
+    // Whole triangles: a run ends exactly at the ring's end.
+    static constexpr std::uint32_t kRingVertices = kVertexBufferBytes / sizeof(SpriteDeviceVertex) / 3 * 3;
+    static constexpr std::uint32_t kFirstRingVertices = 0x40000 / sizeof(SpriteDeviceVertex) / 3 * 3;
     static constexpr std::int32_t kMaxTextureSlots = 8;
 
     // The renderer (may be null in tests) outlives the sprite.
@@ -73,6 +78,8 @@ public:
     const Platform::GfxSurfaceDesc& GetRenderTargetDesc() const { return m_targetDesc; }
     std::size_t GetBatchSize() const { return m_batch.size(); }
     std::uint32_t GetWritePosition() const { return m_writePosition; }
+    // The vertices the ring holds now.
+    std::uint32_t GetRingVertices() const { return m_ringVertices; }
     std::uint32_t GetLockFlags() const { return m_lockFlags; }
     std::shared_ptr<Engine::Effect> GetCurrentEffect() const { return m_effect; }
     D3D9Renderer* GetD3DRenderer() const { return m_d3dRenderer; }
@@ -130,6 +137,10 @@ private:
     void* NativeOf(const Entry& entry);
     void ReleaseDeviceObjects();
     void ReleaseRecordedBuffers();
+    // A ring of `vertices`, written from its start; false (the old ring kept) on failure.
+    bool CreateRing(Platform::GfxDevice& device, std::uint32_t vertices);
+    // At the ring's end: the ring doubles when this frame reached the end before.
+    void Wrapped(Platform::GfxDevice& device);
 
     Platform::GfxVertexDeclaration* m_declaration = nullptr;
     std::shared_ptr<Engine::Effect> m_effect;
@@ -137,6 +148,9 @@ private:
     std::vector<Entry> m_batch;
     std::vector<BatchTexture> m_batchTextures;
     std::uint32_t m_writePosition = 0;
+    std::uint32_t m_ringVertices = kFirstRingVertices;
+    // The device's frame (drawn and reused Presents) in which the ring last reached its end.
+    std::uint64_t m_wrapFrame = ~std::uint64_t{0};
     std::uint32_t m_lockFlags = Platform::D3DLOCK_NOOVERWRITE;
     std::int32_t m_textureSlots = 4;
     // The mode the current effect was chosen for.

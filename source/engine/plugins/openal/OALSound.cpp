@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <array>
 #include <atomic>
@@ -172,17 +173,21 @@ bool OALSound::OpenDevice(bool report)
         return false;
     }
 
-    const std::array<ALCint, 7> loopbackAttributes = {
+    // No effect slots are used: without auxiliary sends each of the context's voices is smaller
+    // (about 0.8 MB in all).
+    const std::array<ALCint, 3> attributes = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    const std::array<ALCint, 9> loopbackAttributes = {
         ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY,
-        device.frequency,         0};
+        device.frequency,         ALC_MAX_AUXILIARY_SENDS, 0, 0};
     device.context = alcCreateContext(
-        device.device, device.kind == Device::Kind::LOOPBACK ? loopbackAttributes.data() : nullptr);
+        device.device, device.kind == Device::Kind::LOOPBACK ? loopbackAttributes.data() : attributes.data());
     if (device.context == nullptr) {
         device.Close();
         if (report)
             Write(Engine::LogSeverity::ERR, Engine::LogLevel::L0, kInitMethod, L" alcCreateContext Failed!");
         return false;
     }
+    m_sentListener.reset();
     if (alcMakeContextCurrent(device.context) != ALC_TRUE) {
         device.Close();
         if (report)
@@ -276,8 +281,9 @@ bool OALSound::load(const Engine::XML::Node& node)
 void OALSound::Update(const float& elapsed)
 {
     const std::lock_guard guard(GetLock());
-    if (m_device->context != nullptr) {
+    if (m_device->context != nullptr && m_sentListener != m_listenerState) {
         const ListenerState& state = m_listenerState;
+        m_sentListener = state;
         alListener3f(AL_POSITION, state.position[0], state.position[1], state.position[2]);
         alListener3f(AL_VELOCITY, state.velocity[0], state.velocity[1], state.velocity[2]);
         const std::array<ALfloat, 6> orientation = {state.at[0], state.at[1], state.at[2],

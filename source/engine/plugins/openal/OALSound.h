@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -28,12 +29,14 @@ class OALWavebank;
 // Every operation holds the back-end's lock (ISound::GetLock); the banks lock their own lists.
 class OALSound final : public Engine::ISound {
 public:
-    // The OpenAL listener as last computed, sent to OpenAL on every update.
+    // The OpenAL listener as last computed, sent to OpenAL by the next update that finds it
+    // changed: OpenAL recomputes every playing source's gains and panning after each change.
     struct ListenerState {
         Engine::SoundVector position{0.0f, 0.0f, 0.0f};
         Engine::SoundVector at{0.0f, 0.0f, 1.0f};
         Engine::SoundVector up{0.0f, 1.0f, 0.0f};
         Engine::SoundVector velocity{0.0f, 0.0f, 0.0f};
+        bool operator==(const ListenerState&) const = default;
     };
 
     // Opens nothing yet; registers "OALSoundParams" with the sound parameters. `engine` may be
@@ -115,6 +118,8 @@ private:
     // The device was opened by PrepareInit and Init has not reported it yet.
     bool m_openedAhead = false;
     ListenerState m_listenerState;
+    // What the current context's listener was last given; none for a fresh context.
+    std::optional<ListenerState> m_sentListener;
     Engine::ListenerParams m_defaultPlacement;
     BankMap m_banks;
     std::shared_ptr<OALWavebank> m_defaultBank;

@@ -47,6 +47,8 @@ public:
 
     std::uint32_t GetBuffer(std::size_t index) const { return m_buffers[index]; }
     std::int32_t GetQueuedCount() const { return m_queuedCount; }
+    // The padded file this play decodes.
+    const std::shared_ptr<const Engine::FileBuffer>& GetContents() const { return m_contents; }
 
 private:
     struct Decoder;

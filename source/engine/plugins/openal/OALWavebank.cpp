@@ -1,5 +1,7 @@
 #include "engine/plugins/openal/OALWavebank.h"
 
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "engine/engine/resources/File.h"
@@ -85,10 +87,9 @@ void OALWavebank::ReadEntry(const Engine::XML::Node& entry, bool streamed, const
         // Empty contents never reach a decoder.
         if (contents->GetSize() == 0)
             return;
-        std::shared_ptr<const Engine::FileBuffer> padded = OALStreamWave::PadForDecoder(*contents);
-        if (!padded)
+        if (contents->GetSize() > std::numeric_limits<std::uint32_t>::max() - OALStreamWave::kDecoderGuardBytes)
             return;
-        m_streams[name] = std::move(padded);
+        m_streams[name] = Stream{std::make_shared<const Engine::XML::Node>(entry), {}};
     } else {
         std::int32_t slot = -1;
         if (m_waves.LoadFromBuffer(contents, slot) != CWaves::OK)
@@ -121,7 +122,7 @@ bool OALWavebank::PlayWave(const std::wstring& name, const float& delay, std::we
         made = std::move(plain);
     } else if (const auto stream = m_streams.find(name); stream != m_streams.end()) {
         auto streamed = std::make_shared<OALStreamWave>(*this, name);
-        if (!streamed->Init(params, stream->second))
+        if (!streamed->Init(params, StreamBytes(stream->second)))
             return false;
         made = std::move(streamed);
     } else {
@@ -153,6 +154,22 @@ bool OALWavebank::PlayCue(const std::wstring& name, const float& delay, std::wea
     if (delay >= 0.0f)
         made->Play(delay);
     return true;
+}
+
+std::shared_ptr<const Engine::FileBuffer> OALWavebank::StreamBytes(Stream& stream)
+{
+    const std::lock_guard guard(m_streamLock);
+    if (std::shared_ptr<const Engine::FileBuffer> held = stream.bytes.lock())
+        return held;
+    Engine::File file;
+    if (!file.Load(*stream.entry))
+        return nullptr;
+    const std::shared_ptr<Engine::FileBuffer> contents = file.TakeBuffer();
+    if (!contents || contents->GetSize() == 0)
+        return nullptr;
+    std::shared_ptr<const Engine::FileBuffer> padded = OALStreamWave::PadForDecoder(*contents);
+    stream.bytes = padded;
+    return padded;
 }
 
 void OALWavebank::Update()

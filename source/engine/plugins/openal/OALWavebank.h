@@ -26,7 +26,8 @@ class OALSoundCue;
 class OALWave;
 
 // A named set of sounds from one "WAVE_BANK" node of the sound list: WAV files decoded once
-// into PCM, MP3 files kept whole for streaming, volume and pitch settings per wave name, and cue
+// into PCM, MP3 files read whole for streaming while a play of them lasts (read again by a play
+// that finds none running), volume and pitch settings per wave name, and cue
 // templates. Every play makes a new wave or cue; the bank keeps the active ones, updates them
 // every step and drops those that stopped.
 class OALWavebank : public Engine::NamedObject {
@@ -67,9 +68,19 @@ private:
     template <class T>
     using NameMap = std::map<std::wstring, T, Engine::Utf16Less>;
 
+    // An MP3 entry: what names its file, and its bytes padded for the decoder while plays hold
+    // them.
+    struct Stream {
+        std::shared_ptr<const Engine::XML::Node> entry;
+        std::weak_ptr<const Engine::FileBuffer> bytes;
+    };
+
     // One "WAVE_ENTRY" or "STREAM_WAVE_ENTRY": its file is read whole; a missing, unreadable or
     // rejected file skips the entry.
     void ReadEntry(const Engine::XML::Node& entry, bool streamed, const Engine::ISoundCuePrefab* defaultCue);
+    // The stream's file padded for the decoder: the bytes a running play holds, else read again;
+    // null when the file can no longer be read.
+    std::shared_ptr<const Engine::FileBuffer> StreamBytes(Stream& stream);
 
     // Every one an OALWave or an OALStreamWave.
     std::vector<std::shared_ptr<OALWave>> m_activeWaves;
@@ -81,8 +92,11 @@ private:
     mutable std::mutex m_lock;
     CWaves m_waves;
     NameMap<std::int32_t> m_waveSlots;
-    // Padded for the decoder once, here, so that no play copies the file.
-    NameMap<std::shared_ptr<const Engine::FileBuffer>> m_streams;
+    // The music pieces are megabytes each, and one or two play at a time: a piece's bytes are
+    // held by its plays only, and plays at once share them.
+    NameMap<Stream> m_streams;
+    // Guards the streams' bytes: plays come from any thread.
+    std::mutex m_streamLock;
     NameMap<WaveParams> m_waveParams;
     // Scratch lists of the update, kept so that a step allocates nothing.
     std::vector<std::shared_ptr<OALWave>> m_updateWaves;

@@ -540,7 +540,7 @@ TEST_F(SpriteDrawing, TheRingIsDiscardedWhenARunReachesItsEnd)
     const auto texture = Plain(Color(0.0f, 1.0f, 0.0f, 1.0f));
     Engine::SpriteVertex point;
     // Fills the ring up to one triangle before its end.
-    const std::uint32_t filler = D3D9::D3DSprite::kRingVertices / 3 - 1;
+    const std::uint32_t filler = m_sprite->GetRingVertices() / 3 - 1;
     for (std::uint32_t k = 0; k < filler; ++k)
         m_sprite->AddTriangle(point, point, point, texture);
     m_sprite->Flush();
@@ -556,6 +556,56 @@ TEST_F(SpriteDrawing, TheRingIsDiscardedWhenARunReachesItsEnd)
     EXPECT_EQ(m_sprite->GetLockFlags(), Platform::D3DLOCK_NOOVERWRITE);
     EXPECT_EQ(At(8, 8), 0x00FF00u);
     EXPECT_EQ(At(11, 11), 0x00FF00u);
+}
+
+TEST_F(SpriteDrawing, TheRingGrowsOnlyWhenOneFrameWritesMoreThanItHolds)
+{
+    const std::uint32_t first = m_sprite->GetRingVertices();
+    ASSERT_EQ(first, D3D9::D3DSprite::kFirstRingVertices);
+    const std::shared_ptr<Engine::Texture2D> textures[] = {Plain(Color(1.0f, 0.0f, 0.0f, 1.0f)),
+                                                           Plain(Color(0.0f, 1.0f, 0.0f, 1.0f)),
+                                                           Plain(Color(0.0f, 0.0f, 1.0f, 1.0f))};
+    const std::uint32_t colors[] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
+    // One pixel a quad, each pixel drawn once a frame: a quad whose vertices were overwritten
+    // before its draw ran shows as a wrong pixel.
+    struct Case {
+        const char* name;
+        std::uint32_t frames;
+        std::uint32_t quads;
+        bool grows;
+    } cases[] = {
+        {"frames of half a ring wrap it in turn", 5, first / 12, false},
+        {"a frame of almost five rings", 1, kWidth * kHeight, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (std::uint32_t frame = 0; frame < test.frames; ++frame) {
+            ClearTo(0.0f, 0.0f, 0.0f);
+            for (std::uint32_t quad = 0; quad < test.quads; ++quad) {
+                m_sprite->AddSprite(Piece(textures[(quad + frame) % 3], static_cast<float>(quad % kWidth),
+                                          static_cast<float>(quad / kWidth), 0, 0, 1, 1));
+                if (quad % 500 == 499)
+                    m_sprite->Flush();
+            }
+            m_sprite->Flush();
+            Platform::GfxSurface* target = nullptr;
+            ASSERT_EQ(m_device->GetRenderTarget(0, &target), Platform::D3D_OK);
+            const std::vector<std::uint8_t> bytes = ReadTarget(target);
+            target->Release();
+            for (std::uint32_t quad = 0; quad < test.quads; ++quad) {
+                ASSERT_EQ(Pixel(bytes, kWidth, quad % kWidth, quad / kWidth) & 0x00FFFFFFu, colors[(quad + frame) % 3])
+                    << "frame " << frame << ", quad " << quad;
+            }
+            ASSERT_TRUE(m_renderer->EndScene());
+            ASSERT_TRUE(m_renderer->Present());
+            ASSERT_TRUE(m_renderer->BeginScene());
+        }
+        if (test.grows)
+            EXPECT_GT(m_sprite->GetRingVertices(), first);
+        else
+            EXPECT_EQ(m_sprite->GetRingVertices(), first);
+        EXPECT_LE(m_sprite->GetRingVertices(), D3D9::D3DSprite::kRingVertices);
+    }
 }
 
 TEST_F(SpriteDrawing, ABatchKeptThroughADeviceResetDrawsAfterIt)

@@ -307,7 +307,35 @@ TEST_F(OALSoundTest, TheListenerLooksAtItsTargetAndKeepsItsLastValidView)
             EXPECT_FALSE(std::isnan(state.position[i]));
         }
         sound->Update(0.0f);
+        ALfloat position[3] = {-1, -1, -1};
+        alGetListener3f(AL_POSITION, &position[0], &position[1], &position[2]);
+        ALfloat orientation[6] = {};
+        alGetListenerfv(AL_ORIENTATION, orientation);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(position[i], state.position[i]) << "the update gives OpenAL the listener";
+            EXPECT_EQ(orientation[i], state.at[i]);
+            EXPECT_EQ(orientation[i + 3], state.up[i]);
+        }
     }
+}
+
+TEST_F(OALSoundTest, AnUpdateGivesOpenALTheListenerOnlyWhenItChanged)
+{
+    sound->SetListenerParams({{1, 2, 3}, {1, 2, 8}, {0, 1, 0}, {0, 0, 0}});
+    sound->Update(0.0f);
+    // Set behind the back-end's back: an update with nothing changed leaves it.
+    alListener3f(AL_POSITION, 7.0f, 7.0f, 7.0f);
+    sound->Update(0.0f);
+    ALfloat position[3] = {};
+    alGetListener3f(AL_POSITION, &position[0], &position[1], &position[2]);
+    EXPECT_EQ(position[0], 7.0f);
+
+    sound->SetListenerParams({{4, 5, 6}, {4, 5, 9}, {0, 1, 0}, {0, 0, 0}});
+    sound->Update(0.0f);
+    alGetListener3f(AL_POSITION, &position[0], &position[1], &position[2]);
+    EXPECT_EQ(position[0], 4.0f);
+    EXPECT_EQ(position[1], 5.0f);
+    EXPECT_EQ(position[2], 6.0f);
 }
 
 TEST_F(OALSoundTest, PauseAllAndResumeAllReachEveryActiveWave)

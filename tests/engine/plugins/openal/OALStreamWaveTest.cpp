@@ -198,6 +198,44 @@ TEST_F(OALStreamWaveTest, AFileWithNoSoundStopsAtTheFirstUpdateAfterPlay)
     EXPECT_EQ(stops.count, 1);
 }
 
+TEST_F(OALStreamWaveTest, APieceIsHeldByItsPlaysOnlyAndReadAgainByTheNext)
+{
+    LoadMusic(Mp3File(Sine(1.0, 440.0, 0.5), 1, 44100, 64));
+    std::weak_ptr<const Engine::FileBuffer> bytes;
+    {
+        const auto first = Stream(0.0f);
+        const auto second = Stream(0.0f);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->GetContents(), second->GetContents()) << "plays at once share the bytes";
+        bytes = first->GetContents();
+        first->Stop();
+        second->Stop();
+    }
+    sound->Update(0.0f);
+    ASSERT_TRUE(sound->GetWavebank(L"MUSIC")->GetActiveWaves().empty());
+    EXPECT_TRUE(bytes.expired()) << "the bank keeps no bytes of a piece that no play holds";
+
+    const TestSupport::Bytes longer = Mp3File(Sine(2.0, 440.0, 0.5), 1, 44100, 64);
+    AddFile(L"music.mp3", longer);
+    auto again = Stream(0.0f);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(again->GetContents());
+    EXPECT_EQ(again->GetContents()->GetSize(), longer.size() + OpenAL::OALStreamWave::kDecoderGuardBytes);
+    EXPECT_EQ(again->GetQueuedCount(), 2);
+
+    AddFile(L"music.mp3", {});
+    {
+        const auto sharing = Stream(0.0f);
+        ASSERT_TRUE(sharing) << "the running play's bytes serve";
+        EXPECT_EQ(sharing->GetContents(), again->GetContents());
+        sharing->Stop();
+    }
+    again->Stop();
+    again.reset();
+    sound->Update(0.0f);
+    EXPECT_FALSE(Stream(-1.0f)) << "a file emptied since the bank was read";
+}
+
 TEST_F(OALStreamWaveTest, InitRefusesContentsWithoutFileBytes)
 {
     ASSERT_TRUE(sound->load(MakeNode(L"OPENAL_PARAMS", {}, {MakeNode(L"WAVE_BANK", {{L"NAME", L"MUSIC"}})})));
