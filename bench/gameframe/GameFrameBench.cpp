@@ -12,6 +12,7 @@
 //   start    the game's level start on the 144-tile level again, once the loop has ended: the
 //            old level released, the new one dealt and built, the HUD and the signals set up
 //            (median of 5, <= 15 ms)
+// GAMEFRAME_GAPS=1 prints the deal-in's gaps between frames, in milliseconds.
 // Arguments go to the game's command line (-THREADS "RENDER UPDATE INPUT" runs the loops on
 // workers). Run with SDL_VIDEODRIVER=offscreen and LP_NUM_THREADS=4.
 
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -234,6 +236,11 @@ void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform
     const Clock::time_point dealt = watch.WaitForRest(started);
     const std::vector<Clock::time_point> deal = watch.Since(started);
     std::tie(figures.dealGapMs, figures.dealFramesPerSecond) = Pace(deal);
+    if (std::getenv("GAMEFRAME_GAPS") != nullptr) {
+        for (std::size_t i = 1; i < deal.size(); ++i)
+            std::printf("%.0f ", Ms(deal[i] - deal[i - 1]));
+        std::printf("\n");
+    }
     if (deal.size() < 2)
         return fail("no deal-in flight seen");
     (void)dealt;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -198,6 +199,47 @@ int main()
     drawer->SetCutHidden(true);
     const Rate cut = movingFrames();
 
+    // As the tiles fly in at a level's start: every tile turned, lifted and off its place, a
+    // little further on its way every frame.
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        Mahjongg::Stein::Chain& chain = tiles[i]->GetChain();
+        const Mahjongg::PosRotEbene to = tiles[i]->GetFinalPose();
+        Mahjongg::PosRotEbene from = to;
+        const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(tiles.size());
+        from.x += 25.0f * std::cos(angle);
+        from.y += 25.0f * std::sin(angle);
+        from.ebene += 10.0f;
+        from.rotation = 360.0f;
+        chain.ClearKeys();
+        chain.AddKey(from, 1.0f, true);
+        chain.AddKey(to, 1.0f, true);
+    }
+    const auto dealFrames = [&] {
+        for (int k = 0; k < kWarmUp; ++k) {
+            for (const auto& tile : tiles)
+                tile->GetChain().SetTime(0.5f + 0.4f * static_cast<float>(k) / kWarmUp);
+            drawer->SetDirty();
+            frame(nullptr);
+        }
+        const auto start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
+        for (int k = 0; k < kFrames; ++k) {
+            for (const auto& tile : tiles)
+                tile->GetChain().SetTime(0.5f + 0.4f * static_cast<float>(k) / kFrames);
+            drawer->SetDirty();
+            frame(nullptr);
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        return Rate{kFrames / seconds,
+                    1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / kFrames};
+    };
+    drawer->SetCutHidden(false);
+    const Rate dealWhole = dealFrames();
+    drawer->SetCutHidden(true);
+    const Rate dealCut = dealFrames();
+    for (const auto& tile : tiles)
+        tile->GetChain().SetTime(1.0f);
+
     // The band pictures: frames with the given change before each, and the bands drawn piece
     // by piece a frame.
     struct PictureRate {
@@ -317,6 +359,10 @@ int main()
     BenchSupport::ReportLimit(56, "frames: clear, every tile moved, drawn, present", framesPerSecond, "fps",
                               minFramesPerSecond < 60.0 ? ">= 30" : ">= 60", framesOk);
     std::printf("%-56s %10.3f %-6s\n", "frames without the board", emptyPerSecond, "fps");
+    std::printf("%-56s %10.3f %-6s\n", "deal-in frames, every tile turned, faces whole", dealWhole.perSecond, "fps");
+    std::printf("%-56s %10.3f %-6s\n", "  CPU of all threads a frame", dealWhole.cpuMs, "ms");
+    std::printf("%-56s %10.3f %-6s\n", "deal-in frames, every tile turned, hidden parts cut", dealCut.perSecond, "fps");
+    std::printf("%-56s %10.3f %-6s\n", "  CPU of all threads a frame", dealCut.cpuMs, "ms");
     const char* budget = minFramesPerSecond < 60.0 ? ">= 30" : ">= 60";
     const auto reportPictures = [&](const char* what, const PictureRate& rate) {
         const bool ok = rate.rate.perSecond >= minFramesPerSecond;

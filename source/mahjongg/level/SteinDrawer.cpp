@@ -735,23 +735,31 @@ void SteinDrawer::Draw()
         SetDirty();
         Rebuild();
     }
-    const Hold hold(m_lock, false);
-    const Engine::GraphicsDebugEvent section(L"RENDER_STEINE");
-    if (!m_window)
-        return;
-    const Engine::SpriteParam saved = sprite->GetSpriteParam();
-    m_window->PrepareSprite(*sprite);
-    // One texture a draw. The variant with several textures a draw picks each pixel's texture
-    // by its slot, and a software rasteriser samples every slot for every pixel: the board's
-    // pixels cost about twice as much that way as the extra draws do.
-    if (sprite->GetEffectiveSpriteParam().mode == 1)
-        sprite->SetParamMode(0);
-    const bool showNotMoveable = m_options->GetSettings().showNotMoveable;
-    const float blink = m_blinkValue.load(std::memory_order_relaxed);
-    if (!DrawBands(*sprite, showNotMoveable, blink))
-        DrawPieces(*sprite, showNotMoveable, blink);
-    m_drawn.texture.reset();
-    sprite->SetSpriteParam(saved);
+    bool paintLater = false;
+    std::shared_ptr<SteinDrawerWindow> window;
+    {
+        const Hold hold(m_lock, false);
+        const Engine::GraphicsDebugEvent section(L"RENDER_STEINE");
+        if (!m_window)
+            return;
+        const Engine::SpriteParam saved = sprite->GetSpriteParam();
+        m_window->PrepareSprite(*sprite);
+        // One texture a draw. The variant with several textures a draw picks each pixel's texture
+        // by its slot, and a software rasteriser samples every slot for every pixel: the board's
+        // pixels cost about twice as much that way as the extra draws do.
+        if (sprite->GetEffectiveSpriteParam().mode == 1)
+            sprite->SetParamMode(0);
+        const bool showNotMoveable = m_options->GetSettings().showNotMoveable;
+        const float blink = m_blinkValue.load(std::memory_order_relaxed);
+        if (!DrawBands(*sprite, showNotMoveable, blink, paintLater))
+            DrawPieces(*sprite, showNotMoveable, blink);
+        m_drawn.texture.reset();
+        sprite->SetSpriteParam(saved);
+        if (paintLater)
+            window = m_window;
+    }
+    if (window)
+        window->RequestRedraw();
 }
 
 void SteinDrawer::DrawPieces(Engine::ISprite& sprite, bool showNotMoveable, float blink)
@@ -803,11 +811,13 @@ void SteinDrawer::SplitBands()
 }
 
 // Under the shared lock. A band is drawn as its picture while its key is the picture's; it is
-// painted anew when it changes after a pause (a selection, a removal) or has kept still for a
-// while; a band that keeps changing (a tile flying through it) is drawn piece by piece until
-// it settles. False when the pictures are off or cannot be used: the caller draws every piece.
-bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float blink)
+// painted anew in the frame after it changed after a pause (a selection, a removal), or once it
+// has kept still for a while; a band that keeps changing (a tile flying through it) is drawn
+// piece by piece until it settles. False when the pictures are off or cannot be used: the
+// caller draws every piece.
+bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float blink, bool& paintLater)
 {
+    paintLater = false;
     Engine::IRenderer* renderer = sprite.GetRenderer();
     const bool drop = m_dropPictures.exchange(false, std::memory_order_acq_rel);
     if (drop)
@@ -858,7 +868,7 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
     if (m_bands.empty()) {
         SplitBands();
     } else if (std::all_of(m_bands.begin(), m_bands.end(), quiet)) {
-        // Bands split anew after a rest are painted at once, as still ones.
+        // Bands split anew after a rest are painted as still ones, from the next frame on.
         SplitBands();
         for (Band& band : m_bands) {
             band.last = 1;
@@ -895,37 +905,53 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
     }
 
     // Pictures to paint first, with nothing of this drawer batched yet. A band that changed
-    // within the motion gap is moving (frames come for other reasons too while it moves); one
-    // that changes after a pause, or has kept still for the gap, is painted.
+    // within the motion gap is moving (frames come for other reasons too while it moves). One
+    // that changes after a pause (a click's selection) is drawn piece by piece in the frame that
+    // shows the change and painted in the next: painting costs about twice the pieces, and the
+    // frame that answers an input is the one to keep short. Nothing is painted in a frame that
+    // shows such a change, and at most one band a frame, so that no later frame is the long one.
     std::size_t pictures = 0;
     std::size_t painted = 0;
     std::size_t live = 0;
-    bool flushed = false;
+    bool showsChange = false;
     for (std::size_t b = 0; b < m_bands.size(); ++b) {
         Band& band = m_bands[b];
         const std::uint64_t key = m_bandKeys[b];
         // A band never drawn is drawn piece by piece too: the first frame of a level comes
         // before its tiles fly in, and painting would only lengthen the start.
         const bool moving = band.last == 0 || static_cast<std::uint32_t>(now - band.changedAt) < kMotionGapMs;
+        band.paint = false;
         if (key != band.last) {
             band.last = key;
             band.changedAt = now;
+            band.settling = !moving;
+            showsChange = showsChange || band.settling;
+        } else if (!(key == band.shown && band.picture)) {
+            band.paint = !moving || band.settling;
         }
         if (key == band.shown && band.picture)
             continue;
         band.shown = 0;
         band.picture.reset();
-        if (moving)
+    }
+    bool flushed = false;
+    for (std::size_t b = 0; b < m_bands.size(); ++b) {
+        Band& band = m_bands[b];
+        if (!band.paint || showsChange || painted > 0)
             continue;
         if (!flushed) {
             sprite.Flush();
             flushed = true;
         }
+        band.settling = false;
         if (PaintBand(sprite, band, b == 0 ? 0 : m_bandEnds[b - 1], m_bandEnds[b])) {
-            band.shown = key;
+            band.shown = m_bandKeys[b];
             ++painted;
         }
     }
+    // A band still waiting for its picture is painted by the next frame, which the caller asks for.
+    paintLater = std::any_of(m_bands.begin(), m_bands.end(),
+                             [](const Band& band) { return band.settling || (band.paint && !band.picture); });
 
     for (std::size_t b = 0; b < m_bands.size(); ++b) {
         const Band& band = m_bands[b];

@@ -133,8 +133,10 @@ public:
     // With the band pictures on (the default), Draw keeps the board as the pictures of a few
     // bands of the draw order and draws a band whose pieces are what its picture shows as that
     // picture; a band that changes from frame to frame (a tile moving in it) is drawn piece by
-    // piece. Off, every piece is drawn every frame; the pictures are kept for when it is on
-    // again (their keys tell whether they still show the board).
+    // piece. A band that changes after a pause is drawn piece by piece in the frame that shows
+    // the change and painted by the next, one band a frame, which Draw asks the window for.
+    // Off, every piece is drawn every frame; the pictures are kept for when it is on again
+    // (their keys tell whether they still show the board).
     void SetBandPictures(bool on);
     // What the last Draw did with its bands: drawn as their pictures, painted into a new picture
     // (and drawn as it), drawn piece by piece.
@@ -204,7 +206,8 @@ private:
     bool MeasureQueued();
     // Render path, under the shared lock: the pieces one by one, or through the band pictures.
     void DrawPieces(Engine::ISprite& sprite, bool showNotMoveable, float blink);
-    bool DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float blink);
+    // paintLater: a band waits for its picture, which a later frame paints.
+    bool DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float blink, bool& paintLater);
     void SplitBands();
     struct Band;
     bool PaintBand(Engine::ISprite& sprite, Band& band, std::size_t from, std::size_t to);
@@ -254,6 +257,10 @@ private:
         std::uint64_t shown = 0; // the key its picture shows; 0 for none
         std::uint64_t last = 0;  // the key of the last Draw
         std::uint32_t changedAt = 0; // tick count of the last change of its key
+        // Changed after a pause and drawn piece by piece: painted by a later frame.
+        bool settling = false;
+        // To be painted this frame, or the next when this one has painted another.
+        bool paint = false;
         std::shared_ptr<Engine::Texture2D> picture;
         // The pixels its pieces cover, in the target and the picture alike.
         Engine::RECTANGLE<float> area{0.0f, 0.0f, 0.0f, 0.0f};

@@ -2,6 +2,7 @@
 // Board windows for the tile drawer that tests and benchmarks share: one that scales relative
 // coordinates to the pixels of a target, one that lands them in a GUI window's quad.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,7 +30,9 @@ public:
         }
     }
     void TransformSpriteQuads(std::vector<Engine::SpriteQuad>&) override {}
-    void RequestRedraw() override {}
+    void RequestRedraw() override { ++redrawsAsked; }
+
+    std::size_t redrawsAsked = 0;
 
 private:
     float m_width;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <utility>
 
 #include "engine/engine/core/EngineThreads.h"
 #include "engine/engine/foundation/IThread.h"
@@ -184,6 +185,31 @@ private:
 
 constinit FrameChain s_frames;
 
+// On the main thread the timer fires its loop slots in the order of their names (input, render,
+// update): a render step taken there would show the state from before the update that applies
+// the input just taken, a whole step late. The render slot is only noted when it fires and its
+// step runs once the timer's other slots have fired, so a frame shows the input of its own wake.
+class DeferredRender : public SigSlot::has_slots {
+public:
+    int onDue(TimerSlot& slot, double overshoot)
+    {
+        m_slot = &slot;
+        m_overshoot = overshoot;
+        return 0;
+    }
+    // The step noted, if any.
+    void Run(MyEngine& engine, void (MyEngine::*step)(TimerSlot&, double))
+    {
+        TimerSlot* slot = std::exchange(m_slot, nullptr);
+        if (slot != nullptr)
+            (engine.*step)(*slot, m_overshoot);
+    }
+
+private:
+    TimerSlot* m_slot = nullptr;
+    double m_overshoot = 0.0;
+};
+
 } // namespace
 
 // A loop on a pool thread of its own, paced by its own timer.
@@ -288,6 +314,7 @@ int MyEngine::Start()
     // Delayed sound starts put their one-shot slots on this loop's timer.
     const InternalTimerScope internalTimer(timer);
     WorkPool pool;
+    DeferredRender deferredRender;
     std::vector<std::shared_ptr<TimerSlot>> slots;
 
     struct Loop {
@@ -313,7 +340,10 @@ int MyEngine::Start()
             pool.Items().push_back(loop.worker.get());
         } else {
             std::shared_ptr<TimerSlot> slot = timer.AddTimerSlot(loop.slotName);
-            slot->SignalElapsed.connect(this, loop.mainThreadStep, SigSlot::kDefaultPriority);
+            if (loop.bit == EngineThreads::RENDER)
+                slot->SignalElapsed.connect(&deferredRender, &DeferredRender::onDue, SigSlot::kDefaultPriority);
+            else
+                slot->SignalElapsed.connect(this, loop.mainThreadStep, SigSlot::kDefaultPriority);
             slot->Start(loop.period);
             slots.push_back(std::move(slot));
         }
@@ -334,6 +364,7 @@ int MyEngine::Start()
             // A mode change asked for inside a render step on a worker runs here.
             GetDisplay()->RunPendingModeChange();
             timer.Update(true);
+            deferredRender.Run(*this, &MyEngine::RenderStep);
             SleepUntilNearlyDue(timer, slots);
         }
     } catch (...) {
@@ -348,8 +379,10 @@ int MyEngine::Start()
     if (withWorkers)
         pool.WaitForItems();
     LogEnd(GetExitValue());
-    for (const auto& slot : slots)
+    for (const auto& slot : slots) {
         slot->SignalElapsed.disconnect(this);
+        slot->SignalElapsed.disconnect(&deferredRender);
+    }
     return GetExitValue();
 }
 

@@ -247,9 +247,10 @@ TEST_F(BoardCutPixels, TheCutBoardLooksLikeTheWholeSlices)
 
 } // namespace
 
-// The board drawn from its band pictures looks as drawn piece by piece, at rest and after each
-// change; a change after a pause repaints the bands it touches and keeps the others' pictures,
-// and a tile that keeps moving is drawn piece by piece in its band.
+// The board drawn from its band pictures looks as drawn piece by piece, at rest, after each
+// change and in every frame between; a change after a pause is drawn piece by piece in the
+// bands it touches, which the frames the drawer asks for next paint one a frame, and keeps the
+// others' pictures; a tile that keeps moving is drawn piece by piece in its band.
 TEST_F(BoardCutPixels, TheBandPicturesLookLikeTheBoardDrawnPieceByPiece)
 {
     Platform::FakeClock clock;
@@ -277,29 +278,47 @@ TEST_F(BoardCutPixels, TheBandPicturesLookLikeTheBoardDrawnPieceByPiece)
         m_drawer->SetBandPictures(true);
         return pixels;
     };
-    DrawAsIs();
+    // The frames the drawer asks for, drawn as the game's loop would: each looks as the board
+    // drawn piece by piece and paints one band at most. Their count (a few more than there are
+    // bands ends the wait).
+    const auto drawAskedFrames = [&](const std::vector<std::uint8_t>& pieces) {
+        std::size_t frames = 0;
+        while (m_window->redrawsAsked > 0 && frames < 8) {
+            m_window->redrawsAsked = 0;
+            ExpectSamePicture(pieces, DrawAsIs());
+            ++frames;
+            EXPECT_LE(m_drawer->GetBandReport().painted, 1u);
+        }
+        return frames;
+    };
+    const std::vector<std::uint8_t> board = DrawAsIs();
     const std::size_t bands = m_drawer->GetBandReport().live;
     ASSERT_GT(bands, 1u) << "the first frame draws every band piece by piece";
     clock.Advance(std::chrono::seconds(1));
-    DrawAsIs();
-    ASSERT_EQ(m_drawer->GetBandReport().painted, bands) << "a board that kept still is painted";
+    m_window->redrawsAsked = 0;
+    ExpectSamePicture(board, DrawAsIs());
+    ASSERT_EQ(m_drawer->GetBandReport().live, bands) << "the frame after a rest paints nothing yet";
+    ASSERT_EQ(drawAskedFrames(board), bands) << "a board that kept still is painted, a band a frame";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clock.Advance(std::chrono::seconds(1));
         c.change();
         m_drawer->SetDirty();
         const std::vector<std::uint8_t> pieces = pieceByPiece();
+        m_window->redrawsAsked = 0;
         const std::vector<std::uint8_t> changed = DrawAsIs();
         const Mahjongg::SteinDrawer::BandReport afterChange = m_drawer->GetBandReport();
+        ExpectSamePicture(pieces, changed);
+        EXPECT_EQ(afterChange.painted, 0u) << "the frame that shows a change paints nothing";
+        EXPECT_EQ(afterChange.pictures + afterChange.live, bands);
+        EXPECT_EQ(drawAskedFrames(pieces), afterChange.live) << "the changed bands are painted next";
         const std::vector<std::uint8_t> still = DrawAsIs();
         const Mahjongg::SteinDrawer::BandReport atRest = m_drawer->GetBandReport();
-        ExpectSamePicture(pieces, changed);
         ExpectSamePicture(pieces, still);
-        EXPECT_EQ(afterChange.live, 0u);
-        EXPECT_EQ(afterChange.pictures + afterChange.painted, bands);
         EXPECT_EQ(atRest.pictures, bands) << "an unchanged board draws only pictures";
         EXPECT_EQ(atRest.painted + atRest.live, 0u);
-        if (afterChange.painted > 0) {
+        EXPECT_EQ(m_window->redrawsAsked, 0u) << "a board at rest asks for no frame";
+        if (afterChange.live > 0) {
             EXPECT_GT(afterChange.pictures, 0u) << "a change keeps the pictures of the bands it does not touch";
         }
     }
