@@ -12,14 +12,17 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <span>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "support/TempFolder.h"
 
 namespace ProgramRun {
@@ -373,6 +376,79 @@ struct StepScript {
     }
     void Close() { text += std::to_string(time) + " CLOSE\n"; }
 };
+
+// The new player's screen, once it comes: the name typed into its field.
+inline void TypeNewPlayerName(StepScript& script, const std::string& name)
+{
+    constexpr double kFieldX = 512;
+    constexpr double kFieldY = 396;
+    script.Until("WINDOW NP_NAMENSEINGABE");
+    script.Pause(1000);
+    script.Move(kFieldX, kFieldY);
+    script.Click(kFieldX, kFieldY);
+    script.text += std::to_string(script.time) + " CHAR " + name + "\n";
+    script.Frames(2);
+}
+
+// The new player's OK button: the typed name becomes the active player.
+inline void ConfirmNewPlayer(StepScript& script)
+{
+    constexpr double kOkX = 512;
+    constexpr double kOkY = 522;
+    script.Move(kOkX, kOkY);
+    script.Click(kOkX, kOkY);
+}
+
+// Four free tiles in a row, the outer pair one kind and the inner another, as the classic kind's
+// only level "FOUR", the active one of its category: its goals are a win within ten minutes
+// with less than three helps.
+inline void WriteFourTileLevel(const TestSupport::TempFolder& folder)
+{
+    folder.Write("level/categories.cat",
+                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"FOUR\">"
+                 "<CATEGORY_NORMAL NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
+                 "<LEVEL NAME=\"FOUR\" TYPE=\"NORMAL\" LEVEL_FILE=\"Boards\\four.brd\" TIME_TO_BEAT=\"600\" "
+                 "TIPP_UNDO_MIX_TO_BEAT=\"3\"/></CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>");
+    std::string board = "<BOARD SIZE_FREE=\"1.25\">";
+    const char* kinds[] = {"WIND_EAST", "DRAGON_RED", "DRAGON_RED", "WIND_EAST"};
+    for (int i = 0; i < 4; ++i)
+        board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\" STEIN_NAME=\"" + kinds[i] + "\"/>";
+    folder.Write("Boards/four.brd", board + "</BOARD>");
+}
+
+// The lines of the log in their order: each found after the one before.
+inline void ExpectInOrder(const std::string& log, const std::vector<const char*>& lines)
+{
+    std::size_t at = 0;
+    for (const char* line : lines) {
+        const std::size_t found = log.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+        if (found != std::string::npos)
+            at = found;
+    }
+}
+
+// A node file's bytes (a profile file) read; a failure is the test's.
+inline Engine::XML::Node ReadNode(const std::string& bytes)
+{
+    Engine::XML::Node node;
+    EXPECT_TRUE(Engine::XML::NodeFile::FromBytes(node, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                                 bytes.size())));
+    return node;
+}
+
+// The first node below (depth first) whose "NAME" is the name.
+inline const Engine::XML::Node* FindNamed(const Engine::XML::Node& node, const std::wstring& name)
+{
+    for (const Engine::XML::Node& child : node.GetChildNodes()) {
+        std::wstring own;
+        if (child.GetAttribute(own, L"NAME") && own == name)
+            return &child;
+        if (const Engine::XML::Node* found = FindNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
 
 // What the bundled level selection needs besides the main menu's content.
 inline const std::vector<const char*> kSelectionContent = {"menu_selection.mnu", "texte_selection.lng",

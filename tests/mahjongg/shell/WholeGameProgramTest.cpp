@@ -36,12 +36,8 @@ const std::vector<const char*> kContent = {
     "menu_selection.mnu", "menu_start.mnu", "menu_statistics.mnu"};
 const std::filesystem::path kSaveFolder = std::filesystem::path("data") / "Verdalune Mahjong";
 
-// In a window of 1024 x 768: the name field and the new player's OK button, the main menu's exit
-// button, and the in-game display's hint, undo and redo buttons.
-constexpr double kFieldX = 512;
-constexpr double kFieldY = 396;
-constexpr double kOkX = 512;
-constexpr double kOkY = 522;
+// In a window of 1024 x 768: the main menu's exit button, and the in-game display's hint, undo
+// and redo buttons.
 constexpr double kExitX = 512;
 constexpr double kExitY = 599;
 constexpr double kHudButtonY = 737;
@@ -70,30 +66,16 @@ void Prepare(const TestSupport::TempFolder& folder)
 {
     ProgramRun::CopyContent(folder, kContent);
     ProgramRun::QuickEntry(folder);
-    folder.Write("level/categories.cat",
-                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"FOUR\">"
-                 "<CATEGORY_NORMAL NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
-                 "<LEVEL NAME=\"FOUR\" TYPE=\"NORMAL\" LEVEL_FILE=\"Boards\\four.brd\" TIME_TO_BEAT=\"600\" "
-                 "TIPP_UNDO_MIX_TO_BEAT=\"3\"/></CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>");
-    std::string board = "<BOARD SIZE_FREE=\"1.25\">";
-    const char* kinds[] = {"WIND_EAST", "DRAGON_RED", "DRAGON_RED", "WIND_EAST"};
-    for (int i = 0; i < 4; ++i)
-        board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\" STEIN_NAME=\"" + kinds[i] + "\"/>";
-    folder.Write("Boards/four.brd", board + "</BOARD>");
+    ProgramRun::WriteFourTileLevel(folder);
 }
 
 // From the start screen through the new player's name to the main menu (its screenshot), then
 // through the level selection onto the board at rest (its screenshot).
 ProgramRun::StepScript ToTheBoard()
 {
-    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW NP_NAMENSEINGABE"));
-    script.Pause(1000);
-    script.Move(kFieldX, kFieldY);
-    script.Click(kFieldX, kFieldY);
-    script.text += std::to_string(script.time) + " CHAR Anna\n";
-    script.Frames(2);
-    script.Move(kOkX, kOkY);
-    script.Click(kOkX, kOkY);
+    ProgramRun::StepScript script;
+    ProgramRun::TypeNewPlayerName(script, "Anna");
+    ProgramRun::ConfirmNewPlayer(script);
     script.Until("WINDOW HM_PLAY");
     script.Pause(1500);
     script.Screenshot();
@@ -106,39 +88,6 @@ ProgramRun::StepScript ToTheBoard()
 int Difference(const ProgramRun::Pixel& a, const ProgramRun::Pixel& b)
 {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
-
-Engine::XML::Node ReadNode(const std::string& bytes)
-{
-    Engine::XML::Node node;
-    EXPECT_TRUE(Engine::XML::NodeFile::FromBytes(node, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                                 bytes.size())));
-    return node;
-}
-
-// The first node below (depth first) whose "NAME" is the name.
-const Engine::XML::Node* FindNamed(const Engine::XML::Node& node, const std::wstring& name)
-{
-    for (const Engine::XML::Node& child : node.GetChildNodes()) {
-        std::wstring own;
-        if (child.GetAttribute(own, L"NAME") && own == name)
-            return &child;
-        if (const Engine::XML::Node* found = FindNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-// The lines of the log in their order: each found after the one before.
-void ExpectInOrder(const std::string& log, const std::vector<const char*>& lines)
-{
-    std::size_t at = 0;
-    for (const char* line : lines) {
-        const std::size_t found = log.find(line, at);
-        EXPECT_NE(found, std::string::npos) << line << "\n" << log;
-        if (found != std::string::npos)
-            at = found;
-    }
 }
 
 TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
@@ -189,7 +138,7 @@ TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
         ASSERT_EQ(run.exitValue, 0) << "the exit button ends the game\n" << folder.Read("program.out");
-        ExpectInOrder(folder.Read("Logs/Menumanager.log"),
+        ProgramRun::ExpectInOrder(folder.Read("Logs/Menumanager.log"),
                       {"SetActiveMenu START", "SetActiveMenu PROFILANLEGEN", "SetActiveMenu HAUPTMENU",
                        "SetActiveMenu SPIELAUSWAHL", "SetActiveMenu AUSWERTUNG", "SetActiveMenu HAUPTMENU",
                        "ThrowEvent EXIT"});
@@ -215,7 +164,7 @@ TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
             << "the help's star stays dark: " << ProgramRun::Describe(evaluation.At(kStarX, kStarY[2]));
 
         // The new player with her won level, and the options file.
-        const Engine::XML::Node saved = ReadNode(folder.Read((kSaveFolder / "profile.prf").string()));
+        const Engine::XML::Node saved = ProgramRun::ReadNode(folder.Read((kSaveFolder / "profile.prf").string()));
         const Engine::XML::Node* anna = saved.GetChild(L"PROFIL");
         ASSERT_NE(anna, nullptr);
         std::vector<std::wstring> name;
@@ -224,7 +173,7 @@ TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
         EXPECT_EQ(name, (std::vector<std::wstring>{L"Anna"}));
         const Engine::XML::Node* variables = anna->GetChild(L"VARIABLES");
         ASSERT_NE(variables, nullptr);
-        const Engine::XML::Node* level = FindNamed(*variables, L"FOUR");
+        const Engine::XML::Node* level = ProgramRun::FindNamed(*variables, L"FOUR");
         ASSERT_NE(level, nullptr) << "the level's node in Anna's data";
         std::uint32_t stars = 0;
         EXPECT_TRUE(level->GetAttribute(stars, L"STARS"));
@@ -234,7 +183,7 @@ TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
         EXPECT_EQ(beaten, 5u) << "the time's and the win's goals";
         const Engine::XML::Node* global = saved.GetChild(L"VARIABLES");
         ASSERT_NE(global, nullptr);
-        const Engine::XML::Node* highscores = FindNamed(*global, L"FOUR");
+        const Engine::XML::Node* highscores = ProgramRun::FindNamed(*global, L"FOUR");
         ASSERT_NE(highscores, nullptr) << "the level's node in the global data";
         ASSERT_NE(highscores->GetChild(L"HIGHSCORES"), nullptr);
         const auto entries = highscores->GetChild(L"HIGHSCORES")->GetChildren(L"HIGHSCORE");
