@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -118,13 +119,82 @@ inline void CopyContent(const TestSupport::TempFolder& folder, const std::vector
     folder.Write("Logs/.keep", "");
 }
 
+// The sound the program plays, written by OpenAL Soft's wave writer into "sound.wav" of the
+// folder in place of the silent device: ChildEnvironment chooses it when the folder holds this
+// configuration.
+inline void CaptureSound(const TestSupport::TempFolder& folder)
+{
+    folder.Write("alsoft.conf", "[general]\ndrivers=wave\nfrequency=44100\n[wave]\nfile=" +
+                                    (folder.Path() / "sound.wav").string() + "\n");
+}
+
+struct Wave {
+    std::uint32_t rate = 0;
+    std::uint16_t channels = 0;
+    // The first channel, as values from -1 to 1.
+    std::vector<double> samples;
+};
+
+// The unsigned little-endian number of the size in bytes at the offset.
+inline std::uint32_t Little(const std::string& bytes, std::size_t at, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// A WAV file's samples: 16-bit or 32-bit float PCM, plain or extensible; empty on anything else.
+inline Wave ReadWave(const std::string& bytes)
+{
+    Wave wave;
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return wave;
+    std::uint16_t format = 0;
+    std::uint16_t bits = 0;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id = bytes.substr(at, 4);
+        // The writer leaves the sizes open while it runs; a data chunk goes to the end.
+        std::size_t size = Little(bytes, at + 4, 4);
+        if (id == "data" || at + 8 + size > bytes.size())
+            size = bytes.size() - at - 8;
+        if (id == "fmt " && size >= 16) {
+            format = static_cast<std::uint16_t>(Little(bytes, at + 8, 2));
+            wave.channels = static_cast<std::uint16_t>(Little(bytes, at + 10, 2));
+            wave.rate = Little(bytes, at + 12, 4);
+            bits = static_cast<std::uint16_t>(Little(bytes, at + 22, 2));
+            if (format == 0xFFFE && size >= 26)
+                format = static_cast<std::uint16_t>(Little(bytes, at + 32, 2));
+        }
+        if (id == "data" && wave.channels > 0) {
+            const std::size_t frameBytes = std::size_t(wave.channels) * bits / 8;
+            for (std::size_t frame = at + 8; frame + frameBytes <= at + 8 + size; frame += frameBytes) {
+                if (format == 1 && bits == 16)
+                    wave.samples.push_back(static_cast<std::int16_t>(Little(bytes, frame, 2)) / 32768.0);
+                else if (format == 3 && bits == 32) {
+                    float value = 0.0f;
+                    const std::uint32_t raw = Little(bytes, frame, 4);
+                    std::memcpy(&value, &raw, 4);
+                    wave.samples.push_back(value);
+                }
+            }
+        }
+        at += 8 + size + (size & 1);
+    }
+    return wave;
+}
+
 // The environment the program runs in, as shell assignments: its save folder in the folder, the
 // script, dealing as seed 0 does (the deal the tests' tile positions were measured on), no window
-// system and no sound device.
+// system and no sound device, or the wave writer when the folder captures the sound.
 inline std::string ChildEnvironment(const TestSupport::TempFolder& folder)
 {
+    const std::filesystem::path soundConfiguration = folder.Path() / "alsoft.conf";
+    const std::string sound = std::filesystem::exists(soundConfiguration)
+                                  ? "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + soundConfiguration.string() + "'"
+                                  : "ALSOFT_DRIVERS=null";
     return "XDG_DATA_HOME='" + (folder.Path() / "data").string() + "' VERDALUNE_INPUT_SCRIPT='" +
-           (folder.Path() / "input.txt").string() + "' VERDALUNE_SEED=0 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null";
+           (folder.Path() / "input.txt").string() + "' VERDALUNE_SEED=0 SDL_VIDEODRIVER=offscreen " + sound;
 }
 
 // Starts the program in the folder with the script and the arguments after -DEBUG; its exit
@@ -454,20 +524,33 @@ inline const Engine::XML::Node* FindNamed(const Engine::XML::Node& node, const s
 inline const std::vector<const char*> kSelectionContent = {"menu_selection.mnu", "texte_selection.lng",
                                                            "font_selection.fnt"};
 
-// From the bundled main menu (its buttons on the screen) onto the board, in a window of
-// 1024 x 768: the play button opens the level selection, whose play button starts the level
-// marked there (the category tree's active one).
-inline void PlayFromTheMainMenu(StepScript& script)
+// From the bundled main menu (its buttons on the screen) to the level selection, in a window of
+// 1024 x 768: the play button.
+inline void OpenTheLevelSelection(StepScript& script)
 {
     // The buttons blend in after the frame.
     script.Pause(1500);
     script.Move(512, 300);
     script.Click(512, 300);
     script.Until("WINDOW SA_START");
+}
+
+// The level selection's play button starts the level marked there (the category tree's active
+// one); then the wait for what comes: the level dealt and at rest at first.
+inline void StartTheMarkedLevel(StepScript& script, const std::string& until = "LEVEL")
+{
     script.Pause(1500);
     script.Move(819, 707);
     script.Click(819, 707);
-    script.Until("LEVEL");
+    script.Until(until);
+}
+
+// From the bundled main menu onto the board: the play button opens the level selection, whose
+// play button starts the level marked there.
+inline void PlayFromTheMainMenu(StepScript& script)
+{
+    OpenTheLevelSelection(script);
+    StartTheMarkedLevel(script);
 }
 
 } // namespace ProgramRun
