@@ -127,6 +127,14 @@ void ClickAt(ProgramRun::StepScript& script, double x, double y)
     script.Click(x, y);
 }
 
+// A click onto another screen: the wait for its window, then the time its windows blend in.
+void ClickInto(ProgramRun::StepScript& script, double x, double y, const std::string& window)
+{
+    ClickAt(script, x, y);
+    script.Until("WINDOW " + window);
+    script.Pause(1000);
+}
+
 // A look at the board at rest, for the faces: Anna, stored with tutorials off, plays from the
 // main menu (the board lies as it does for a new player).
 std::vector<Face> LookAtTheBoard()
@@ -165,9 +173,7 @@ std::string PlayTheWholeGame(const std::vector<Face>& faces)
     script.Screenshot();
 
     // The options: no tutorials.
-    ClickAt(script, kMenuX, kOptionsY);
-    script.Until("WINDOW OPTIONS");
-    script.Pause(1000);
+    ClickInto(script, kMenuX, kOptionsY, "OPTIONS");
     ClickAt(script, kTutorialsBoxX, kTutorialsBoxY);
     script.Pause(500);
     script.Screenshot();
@@ -213,24 +219,14 @@ std::string PlayTheWholeGame(const std::vector<Face>& faces)
     // The statistics, the level's, the highscore's detail, and back one screen at a time.
     script.Until("WINDOW HM_STATISTICS");
     script.Pause(1500);
-    ClickAt(script, kMenuX, kStatisticsY);
-    script.Until("WINDOW ST_LEVEL");
-    script.Pause(1000);
+    ClickInto(script, kMenuX, kStatisticsY, "ST_LEVEL");
     script.Screenshot();
-    ClickAt(script, kStatisticsButtonX, kStatisticsButtonY);
-    script.Until("WINDOW LS_BACK");
-    script.Pause(1000);
+    ClickInto(script, kStatisticsButtonX, kStatisticsButtonY, "LS_BACK");
     script.Screenshot();
-    ClickAt(script, kHighscoreX, kHighscoreY);
-    script.Until("WINDOW HD_BACK");
-    script.Pause(1000);
+    ClickInto(script, kHighscoreX, kHighscoreY, "HD_BACK");
     script.Screenshot();
-    ClickAt(script, kDetailBackX, kDetailBackY);
-    script.Until("WINDOW LS_BACK");
-    script.Pause(1000);
-    ClickAt(script, kStatisticsButtonX, kStatisticsButtonY);
-    script.Until("WINDOW ST_LEVEL");
-    script.Pause(1000);
+    ClickInto(script, kDetailBackX, kDetailBackY, "LS_BACK");
+    ClickInto(script, kStatisticsButtonX, kStatisticsButtonY, "ST_LEVEL");
     PressKey(script, kEscape);
     script.Until("WINDOW HM_EXIT");
     script.Pause(1500);
