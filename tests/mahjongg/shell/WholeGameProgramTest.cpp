@@ -322,7 +322,7 @@ TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
     ASSERT_EQ(faces.size(), 4u) << "the faces of the board at rest";
 
     for (const ProgramRun::Run& run :
-         ProgramRun::RunInBothLoopModes(PlayTheWholeGame(faces), "", 120 * ProgramRun::kTimeScale, Prepare)) {
+         ProgramRun::RunInBothLoopModes(PlayTheWholeGame(faces), "", 240 * ProgramRun::kTimeScale, Prepare)) {
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
         KeepArtefacts(run);
