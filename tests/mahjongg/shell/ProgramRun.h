@@ -1,6 +1,7 @@
 #pragma once
 // Running the real program headless in a folder of its own, with an input script, and reading
-// the PNG screenshots it took with CTRL+F7; several runs at once, such as one per loop mode.
+// the PNG screenshots it took with CTRL+F7 and the sound it played when captured; several runs at
+// once, such as one per loop mode; the fixtures and script steps several program tests share.
 
 #include <sys/wait.h>
 
@@ -12,8 +13,8 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <string>
 #include <span>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
