@@ -144,7 +144,9 @@ std::vector<Face> LookAtTheBoard()
     look.Write((kSaveFolder / "profile.prf").string(),
                R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME><VALUE NAME="SHOW_TUTORIALS" VALUE="0"/></PROFIL>)"
                R"(<ACTIVE_PROFIL>"|Anna|"</ACTIVE_PROFIL></PROFILMANAGER>)");
-    std::filesystem::remove(look.Path() / "tutorial.tut");
+    // Without the strips, and without the splash screen, which only costs the look time.
+    for (const char* name : {"tutorial.tut", "splash.spl", "branding"})
+        std::filesystem::remove_all(look.Path() / name);
     ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW HM_PLAY"));
     ProgramRun::PlayFromTheMainMenu(script);
     script.Pause(1500);
