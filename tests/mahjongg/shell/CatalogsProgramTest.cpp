@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "BoardFaces.h"
 #include "ProgramRun.h"
 #include "engine/engine/foundation/Node.h"
-#include "engine/engine/resources/NodeFile.h"
 #include "support/TempFolder.h"
 
 namespace CatalogsProgramTests {
@@ -41,16 +39,7 @@ void Prepare(const TestSupport::TempFolder& folder)
     ProgramRun::CopyContent(folder, kContent);
     ProgramRun::CopyContent(folder, ProgramRun::kSelectionContent);
     ProgramRun::QuickEntry(folder);
-    folder.Write("level/categories.cat",
-                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"FOUR\">"
-                 "<CATEGORY_NORMAL NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
-                 "<LEVEL NAME=\"FOUR\" TYPE=\"NORMAL\" LEVEL_FILE=\"Boards\\four.brd\" TIME_TO_BEAT=\"600\" "
-                 "TIPP_UNDO_MIX_TO_BEAT=\"3\"/></CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>");
-    std::string board = "<BOARD SIZE_FREE=\"1.25\">";
-    const char* kinds[] = {"WIND_EAST", "DRAGON_RED", "DRAGON_RED", "WIND_EAST"};
-    for (int i = 0; i < 4; ++i)
-        board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\" STEIN_NAME=\"" + kinds[i] + "\"/>";
-    folder.Write("Boards/four.brd", board + "</BOARD>");
+    ProgramRun::WriteFourTileLevel(folder);
     folder.Write((kSaveFolder / "profile.prf").string(),
                  R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME><VALUE NAME="BACKGROUND" VALUE="WOOD"/><VALUE NAME="AUTOZOOM" VALUE="1"/>)"
                  R"(<VALUE NAME="SHOW_TUTORIALS" VALUE="0"/></PROFIL><ACTIVE_PROFIL>"|Anna|"</ACTIVE_PROFIL>)"
@@ -63,27 +52,6 @@ ProgramRun::StepScript PlayFromTheMenu()
     ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW HM_PLAY"));
     ProgramRun::PlayFromTheMainMenu(script);
     return script;
-}
-
-Engine::XML::Node ReadNode(const std::string& bytes)
-{
-    Engine::XML::Node node;
-    EXPECT_TRUE(Engine::XML::NodeFile::FromBytes(node, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                                 bytes.size())));
-    return node;
-}
-
-// The first node below (depth first) whose "NAME" is the name.
-const Engine::XML::Node* FindNamed(const Engine::XML::Node& node, const std::wstring& name)
-{
-    for (const Engine::XML::Node& child : node.GetChildNodes()) {
-        std::wstring own;
-        if (child.GetAttribute(own, L"NAME") && own == name)
-            return &child;
-        if (const Engine::XML::Node* found = FindNamed(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 TEST(Program, ThePlayersBackgroundIsBehindTheBoardAndAWonGameIsKeptInTheProfile)
@@ -124,12 +92,12 @@ TEST(Program, ThePlayersBackgroundIsBehindTheBoardAndAWonGameIsKeptInTheProfile)
         const std::string log = folder.Read("Logs/MahjonggGame.log");
         EXPECT_NE(log.find("won: 1 tiles left: 0"), std::string::npos) << log;
 
-        const Engine::XML::Node saved = ReadNode(folder.Read((kSaveFolder / "profile.prf").string()));
+        const Engine::XML::Node saved = ProgramRun::ReadNode(folder.Read((kSaveFolder / "profile.prf").string()));
         const Engine::XML::Node* anna = saved.GetChild(L"PROFIL");
         ASSERT_NE(anna, nullptr);
         const Engine::XML::Node* variables = anna->GetChild(L"VARIABLES");
         ASSERT_NE(variables, nullptr);
-        const Engine::XML::Node* level = FindNamed(*variables, L"FOUR");
+        const Engine::XML::Node* level = ProgramRun::FindNamed(*variables, L"FOUR");
         ASSERT_NE(level, nullptr) << "the level's node in Anna's data";
         std::uint32_t stars = 0;
         std::uint32_t beaten = 0;
@@ -145,7 +113,7 @@ TEST(Program, ThePlayersBackgroundIsBehindTheBoardAndAWonGameIsKeptInTheProfile)
 
         const Engine::XML::Node* global = saved.GetChild(L"VARIABLES");
         ASSERT_NE(global, nullptr);
-        const Engine::XML::Node* highscores = FindNamed(*global, L"FOUR");
+        const Engine::XML::Node* highscores = ProgramRun::FindNamed(*global, L"FOUR");
         ASSERT_NE(highscores, nullptr) << "the level's node in the global data";
         ASSERT_NE(highscores->GetChild(L"HIGHSCORES"), nullptr);
         const auto entries = highscores->GetChild(L"HIGHSCORES")->GetChildren(L"HIGHSCORE");

@@ -40,16 +40,7 @@ void Prepare(const TestSupport::TempFolder& folder)
     ProgramRun::CopyContent(folder, kContent);
     ProgramRun::CopyContent(folder, ProgramRun::kSelectionContent);
     ProgramRun::QuickEntry(folder);
-    folder.Write("level/categories.cat",
-                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"FOUR\">"
-                 "<CATEGORY_NORMAL NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
-                 "<LEVEL NAME=\"FOUR\" TYPE=\"NORMAL\" LEVEL_FILE=\"Boards\\four.brd\" TIME_TO_BEAT=\"600\" "
-                 "TIPP_UNDO_MIX_TO_BEAT=\"3\"/></CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>");
-    std::string board = "<BOARD SIZE_FREE=\"1.25\">";
-    const char* kinds[] = {"WIND_EAST", "DRAGON_RED", "DRAGON_RED", "WIND_EAST"};
-    for (int i = 0; i < 4; ++i)
-        board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\" STEIN_NAME=\"" + kinds[i] + "\"/>";
-    folder.Write("Boards/four.brd", board + "</BOARD>");
+    ProgramRun::WriteFourTileLevel(folder);
     folder.Write((kSaveFolder / "profile.prf").string(),
                  R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME><VALUE NAME="SHOW_TUTORIALS" VALUE="0"/></PROFIL>)"
                  R"(<ACTIVE_PROFIL>"|Anna|"</ACTIVE_PROFIL></PROFILMANAGER>)");

@@ -24,18 +24,14 @@ const std::vector<const char*> kContent = {
     "default_propertys.cfg", "sounds.tload", "Sounds", "Boards", "level", "menu.mnu", "menu_profile.mnu",
     "menu_start.mnu"};
 
-// In a window of 1024 x 768: the new player's OK button, the main menu's players' button, the
-// players' screen's way back, the main menu's exit button, the name field.
-constexpr double kOkX = 512;
-constexpr double kOkY = 522;
+// In a window of 1024 x 768: the main menu's players' button, the players' screen's way back,
+// the main menu's exit button.
 constexpr double kPlayersX = 901;
 constexpr double kPlayersY = 46;
 constexpr double kBackX = 512;
 constexpr double kBackY = 598;
 constexpr double kExitX = 512;
 constexpr double kExitY = 599;
-constexpr double kFieldX = 512;
-constexpr double kFieldY = 396;
 // The players' list and the height of its first button.
 constexpr int kListLeft = 300;
 constexpr int kListRight = 724;
@@ -60,28 +56,11 @@ std::vector<std::wstring> SavedPlayers(const TestSupport::TempFolder& folder)
     return names;
 }
 
-// The lines of the log in their order: each found after the one before.
-void ExpectInOrder(const std::string& log, const std::vector<const char*>& lines)
-{
-    std::size_t at = 0;
-    for (const char* line : lines) {
-        const std::size_t found = log.find(line, at);
-        EXPECT_NE(found, std::string::npos) << line << "\n" << log;
-        if (found != std::string::npos)
-            at = found;
-    }
-}
-
 TEST(Program, ANewPlayerIsStoredAndMarkedAndTheNextStartOpensOnTheMainMenu)
 {
-    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW NP_NAMENSEINGABE"));
-    script.Pause(1000);
-    script.Move(kFieldX, kFieldY);
-    script.Click(kFieldX, kFieldY);
-    script.text += std::to_string(script.time) + " CHAR Anna\n";
-    script.Frames(2);
-    script.Move(kOkX, kOkY);
-    script.Click(kOkX, kOkY);
+    ProgramRun::StepScript script;
+    ProgramRun::TypeNewPlayerName(script, "Anna");
+    ProgramRun::ConfirmNewPlayer(script);
     script.Until("WINDOW HM_EXIT");
     script.Pause(1500);
     script.Move(kPlayersX, kPlayersY);
@@ -102,7 +81,7 @@ TEST(Program, ANewPlayerIsStoredAndMarkedAndTheNextStartOpensOnTheMainMenu)
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
         ASSERT_EQ(run.exitValue, 0) << "the exit button ends the game\n" << folder.Read("program.out");
-        ExpectInOrder(folder.Read("Logs/Menumanager.log"),
+        ProgramRun::ExpectInOrder(folder.Read("Logs/Menumanager.log"),
                       {"SetActiveMenu START", "ThrowEvent START_MENU_END", "SetActiveMenu PROFILANLEGEN",
                        "SetActiveMenu HAUPTMENU", "SetActiveMenu PROFIL", "SetActiveMenu HAUPTMENU", "ThrowEvent EXIT"});
         EXPECT_EQ(SavedPlayers(folder), (std::vector<std::wstring>{L"Anna"}));
@@ -119,7 +98,7 @@ TEST(Program, ANewPlayerIsStoredAndMarkedAndTheNextStartOpensOnTheMainMenu)
         ASSERT_EQ(ProgramRun::RunProgram(folder, again.text, "", 60 * ProgramRun::kTimeScale), 0)
             << folder.Read("program.out");
         const std::string menus = folder.Read("Logs/Menumanager.log");
-        ExpectInOrder(menus, {"ThrowEvent START_MENU_END", "SetActiveMenu HAUPTMENU"});
+        ProgramRun::ExpectInOrder(menus, {"ThrowEvent START_MENU_END", "SetActiveMenu HAUPTMENU"});
         EXPECT_EQ(menus.find("SetActiveMenu PROFILANLEGEN"), std::string::npos) << menus;
     }
 }

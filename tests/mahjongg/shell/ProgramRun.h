@@ -1,16 +1,19 @@
 #pragma once
 // Running the real program headless in a folder of its own, with an input script, and reading
-// the PNG screenshots it took with CTRL+F7; several runs at once, such as one per loop mode.
+// the PNG screenshots it took with CTRL+F7 and the sound it played when captured; several runs at
+// once, such as one per loop mode; the fixtures and script steps several program tests share.
 
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -18,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine/foundation/Node.h"
 #include "engine/engine/rendering/ImageLibrary.h"
 #include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/NodeFile.h"
 #include "support/TempFolder.h"
 
 namespace ProgramRun {
@@ -115,13 +120,82 @@ inline void CopyContent(const TestSupport::TempFolder& folder, const std::vector
     folder.Write("Logs/.keep", "");
 }
 
+// The sound the program plays, written by OpenAL Soft's wave writer into "sound.wav" of the
+// folder in place of the silent device: ChildEnvironment chooses it when the folder holds this
+// configuration.
+inline void CaptureSound(const TestSupport::TempFolder& folder)
+{
+    folder.Write("alsoft.conf", "[general]\ndrivers=wave\nfrequency=44100\n[wave]\nfile=" +
+                                    (folder.Path() / "sound.wav").string() + "\n");
+}
+
+struct Wave {
+    std::uint32_t rate = 0;
+    std::uint16_t channels = 0;
+    // The first channel, as values from -1 to 1.
+    std::vector<double> samples;
+};
+
+// The unsigned little-endian number of the size in bytes at the offset.
+inline std::uint32_t Little(const std::string& bytes, std::size_t at, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// A WAV file's samples: 16-bit or 32-bit float PCM, plain or extensible; empty on anything else.
+inline Wave ReadWave(const std::string& bytes)
+{
+    Wave wave;
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return wave;
+    std::uint16_t format = 0;
+    std::uint16_t bits = 0;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id = bytes.substr(at, 4);
+        // The writer leaves the sizes open while it runs; a data chunk goes to the end.
+        std::size_t size = Little(bytes, at + 4, 4);
+        if (id == "data" || at + 8 + size > bytes.size())
+            size = bytes.size() - at - 8;
+        if (id == "fmt " && size >= 16) {
+            format = static_cast<std::uint16_t>(Little(bytes, at + 8, 2));
+            wave.channels = static_cast<std::uint16_t>(Little(bytes, at + 10, 2));
+            wave.rate = Little(bytes, at + 12, 4);
+            bits = static_cast<std::uint16_t>(Little(bytes, at + 22, 2));
+            if (format == 0xFFFE && size >= 26)
+                format = static_cast<std::uint16_t>(Little(bytes, at + 32, 2));
+        }
+        if (id == "data" && wave.channels > 0) {
+            const std::size_t frameBytes = std::size_t(wave.channels) * bits / 8;
+            for (std::size_t frame = at + 8; frame + frameBytes <= at + 8 + size; frame += frameBytes) {
+                if (format == 1 && bits == 16)
+                    wave.samples.push_back(static_cast<std::int16_t>(Little(bytes, frame, 2)) / 32768.0);
+                else if (format == 3 && bits == 32) {
+                    float value = 0.0f;
+                    const std::uint32_t raw = Little(bytes, frame, 4);
+                    std::memcpy(&value, &raw, 4);
+                    wave.samples.push_back(value);
+                }
+            }
+        }
+        at += 8 + size + (size & 1);
+    }
+    return wave;
+}
+
 // The environment the program runs in, as shell assignments: its save folder in the folder, the
 // script, dealing as seed 0 does (the deal the tests' tile positions were measured on), no window
-// system and no sound device.
+// system and no sound device, or the wave writer when the folder captures the sound.
 inline std::string ChildEnvironment(const TestSupport::TempFolder& folder)
 {
+    const std::filesystem::path soundConfiguration = folder.Path() / "alsoft.conf";
+    const std::string sound = std::filesystem::exists(soundConfiguration)
+                                  ? "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + soundConfiguration.string() + "'"
+                                  : "ALSOFT_DRIVERS=null";
     return "XDG_DATA_HOME='" + (folder.Path() / "data").string() + "' VERDALUNE_INPUT_SCRIPT='" +
-           (folder.Path() / "input.txt").string() + "' VERDALUNE_SEED=0 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null";
+           (folder.Path() / "input.txt").string() + "' VERDALUNE_SEED=0 SDL_VIDEODRIVER=offscreen " + sound;
 }
 
 // Starts the program in the folder with the script and the arguments after -DEBUG; its exit
@@ -374,24 +448,110 @@ struct StepScript {
     void Close() { text += std::to_string(time) + " CLOSE\n"; }
 };
 
+// The new player's screen, once it comes: the name typed into its field.
+inline void TypeNewPlayerName(StepScript& script, const std::string& name)
+{
+    constexpr double kFieldX = 512;
+    constexpr double kFieldY = 396;
+    script.Until("WINDOW NP_NAMENSEINGABE");
+    script.Pause(1000);
+    script.Move(kFieldX, kFieldY);
+    script.Click(kFieldX, kFieldY);
+    script.text += std::to_string(script.time) + " CHAR " + name + "\n";
+    script.Frames(2);
+}
+
+// The new player's OK button: the typed name becomes the active player.
+inline void ConfirmNewPlayer(StepScript& script)
+{
+    constexpr double kOkX = 512;
+    constexpr double kOkY = 522;
+    script.Move(kOkX, kOkY);
+    script.Click(kOkX, kOkY);
+}
+
+// Four free tiles in a row, the outer pair one kind and the inner another, as the classic kind's
+// only level "FOUR", the active one of its category: its goals are a win within ten minutes
+// with less than three helps.
+inline void WriteFourTileLevel(const TestSupport::TempFolder& folder)
+{
+    folder.Write("level/categories.cat",
+                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"FOUR\">"
+                 "<CATEGORY_NORMAL NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
+                 "<LEVEL NAME=\"FOUR\" TYPE=\"NORMAL\" LEVEL_FILE=\"Boards\\four.brd\" TIME_TO_BEAT=\"600\" "
+                 "TIPP_UNDO_MIX_TO_BEAT=\"3\"/></CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>");
+    std::string board = "<BOARD SIZE_FREE=\"1.25\">";
+    const char* kinds[] = {"WIND_EAST", "DRAGON_RED", "DRAGON_RED", "WIND_EAST"};
+    for (int i = 0; i < 4; ++i)
+        board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\" STEIN_NAME=\"" + kinds[i] + "\"/>";
+    folder.Write("Boards/four.brd", board + "</BOARD>");
+}
+
+// The lines of the log in their order: each found after the one before.
+inline void ExpectInOrder(const std::string& log, const std::vector<const char*>& lines)
+{
+    std::size_t at = 0;
+    for (const char* line : lines) {
+        const std::size_t found = log.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+        if (found != std::string::npos)
+            at = found;
+    }
+}
+
+// A node file's bytes (a profile file) read; a failure is the test's.
+inline Engine::XML::Node ReadNode(const std::string& bytes)
+{
+    Engine::XML::Node node;
+    EXPECT_TRUE(Engine::XML::NodeFile::FromBytes(node, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                                 bytes.size())));
+    return node;
+}
+
+// The first node below (depth first) whose "NAME" is the name.
+inline const Engine::XML::Node* FindNamed(const Engine::XML::Node& node, const std::wstring& name)
+{
+    for (const Engine::XML::Node& child : node.GetChildNodes()) {
+        std::wstring own;
+        if (child.GetAttribute(own, L"NAME") && own == name)
+            return &child;
+        if (const Engine::XML::Node* found = FindNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 // What the bundled level selection needs besides the main menu's content.
 inline const std::vector<const char*> kSelectionContent = {"menu_selection.mnu", "texte_selection.lng",
                                                            "font_selection.fnt"};
 
-// From the bundled main menu (its buttons on the screen) onto the board, in a window of
-// 1024 x 768: the play button opens the level selection, whose play button starts the level
-// marked there (the category tree's active one).
-inline void PlayFromTheMainMenu(StepScript& script)
+// From the bundled main menu (its buttons on the screen) to the level selection, in a window of
+// 1024 x 768: the play button.
+inline void OpenTheLevelSelection(StepScript& script)
 {
     // The buttons blend in after the frame.
     script.Pause(1500);
     script.Move(512, 300);
     script.Click(512, 300);
     script.Until("WINDOW SA_START");
+}
+
+// The level selection's play button starts the level marked there (the category tree's active
+// one); then the wait for what comes: the level dealt and at rest at first.
+inline void StartTheMarkedLevel(StepScript& script, const std::string& until = "LEVEL")
+{
     script.Pause(1500);
     script.Move(819, 707);
     script.Click(819, 707);
-    script.Until("LEVEL");
+    script.Until(until);
+}
+
+// From the bundled main menu onto the board: the play button opens the level selection, whose
+// play button starts the level marked there.
+inline void PlayFromTheMainMenu(StepScript& script)
+{
+    OpenTheLevelSelection(script);
+    StartTheMarkedLevel(script);
 }
 
 } // namespace ProgramRun
