@@ -57,6 +57,8 @@ std::vector<Row> Rows()
          L"O_PERSPECTIVE", L"O_LANGUAGE", L"I_SHOWPLAYABLE", L"SA_CASUAL", L"V_VORSCHAU", L"KATEGORIE_PANEL",
          L"LEVEL_PANEL", L"SA_LEVEL_DETAILS", L"SA_LEVEL_INFOS", L"SA_LEVEL_VORSCHAU", L"HIGHSCORE_PANEL"});
     add(Kind::WindowText, {L"I_POINTS", L"I_TIME", L"I_UNDO_MIX_TIPP", L"A_UNDO_MIX_TIPP", L"HD_LABEL"});
+    // The buttons the menu files click to reach the preview screen and to leave it.
+    add(Kind::WindowText, {L"O_PREVIEW", L"V_BACK"});
     for (const wchar_t* suffix : {L"_PASSED", L"_FAILED"})
         add(Kind::WindowText, {L"I_UNDO_MIX_TIPP", L"A_TIME", L"A_WIN", L"A_UNDO_MIX_TIPP"}, suffix);
     add(Kind::WindowText, {L"A_TIME", L"A_UNDO_MIX_TIPP"}, L"_NOT_WON");

@@ -98,7 +98,8 @@ TEST(Program, TheMainMenuLeadsToTheOptionsTheLevelAndTheEnd)
         EXPECT_TRUE(IsBrown(menu.At(kButtonX, kPlayY))) << ProgramRun::Describe(menu.At(kButtonX, kPlayY));
         EXPECT_TRUE(IsBlue(menu.At(100, 700))) << ProgramRun::Describe(menu.At(100, 700));
         const ProgramRun::Screenshot& board = run.shots[1];
-        EXPECT_TRUE(IsGreen(board.At(30, 740))) << "the table: " << ProgramRun::Describe(board.At(30, 740));
+        // Left of the board, between the values on top and the buttons below.
+        EXPECT_TRUE(IsGreen(board.At(30, 400))) << "the table: " << ProgramRun::Describe(board.At(30, 400));
     }
 }
 

@@ -23,7 +23,8 @@ using Engine::XML::Node;
 using ProgramRun::Describe;
 using ProgramRun::Screenshot;
 
-bool IsButtonFace(const ProgramRun::Pixel& p) { return p.g > p.r + 40 && p.g > p.b + 30; }
+// The gold of a slider's knob and a ticked box; the rail's strip is white to blue.
+bool IsButtonFace(const ProgramRun::Pixel& p) { return p.r > p.b + 60 && p.g > p.b + 20; }
 
 // The save folder the program writes "profile.prf" and its screenshots into.
 const std::filesystem::path kSaveFolder = std::filesystem::path("data") / "Verdalune Mahjong";

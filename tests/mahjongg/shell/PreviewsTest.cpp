@@ -369,14 +369,14 @@ namespace PreviewsProgramTests {
 
 const std::filesystem::path kSaveFolder = std::filesystem::path("data") / "Verdalune Mahjong";
 
-// The bundled menus with the preview screen, opened on it for Anna, who chose no tile set (the
+// The bundled menus with the preview screen, opened on the screen given for Anna, who chose no tile set (the
 // catalog's default is selected for her).
-void PrepareScreen(const TestSupport::TempFolder& folder)
+void PrepareScreen(const TestSupport::TempFolder& folder, const char* firstScreen)
 {
     std::vector<const char*> content = ProgramRun::kGameContent;
     content.insert(content.end(), {"menu_previews.mnu", "texte_previews.lng", "StonePreview.cfg"});
     ProgramRun::CopyContent(folder, content);
-    folder.Write("menu_previews_open.mnu", "<MENUS ACTIVE_MENU=\"VORSCHAU\"/>");
+    folder.Write("menu_previews_open.mnu", std::string("<MENUS ACTIVE_MENU=\"") + firstScreen + "\"/>");
     folder.Write((kSaveFolder / "profile.prf").string(),
                  R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME><VALUE NAME="SHOW_TUTORIALS" VALUE="0"/></PROFIL>)"
                  R"(<ACTIVE_PROFIL>"|Anna|"</ACTIVE_PROFIL></PROFILMANAGER>)");
@@ -405,8 +405,9 @@ TEST(Program, ThePreviewScreenShowsTheSixTilesOfThePreviewBoardInBothLoopModes)
     script.Pause(600);
     script.Screenshot();
     script.Close();
-    for (const ProgramRun::Run& run : ProgramRun::RunInBothLoopModes(script.text, "", 60 * ProgramRun::kTimeScale,
-                                                                     PrepareScreen)) {
+    const auto prepare = [](const TestSupport::TempFolder& folder) { PrepareScreen(folder, "VORSCHAU"); };
+    for (const ProgramRun::Run& run :
+         ProgramRun::RunInBothLoopModes(script.text, "", 60 * ProgramRun::kTimeScale, prepare)) {
         SCOPED_TRACE(run.name);
         ASSERT_EQ(run.exitValue, 0) << run.folder->Read("program.out");
         ASSERT_EQ(run.shots.size(), 1u) << run.folder->Read("Logs/log.log");
@@ -414,6 +415,42 @@ TEST(Program, ThePreviewScreenShowsTheSixTilesOfThePreviewBoardInBothLoopModes)
         // "V_VORSCHAU" lies between 30 % and 85 % of the screen's height.
         EXPECT_EQ(CountTiles(shot, static_cast<int>(shot.height * 0.3), static_cast<int>(shot.height * 0.85)), 6)
             << run.folder->Read("Logs/MahjonggGame.log");
+    }
+}
+
+// The options' "Preview" button opens the preview screen on the chosen tile set; its "Back"
+// button returns to the options.
+TEST(Program, TheOptionsPreviewButtonOpensThePreviewScreenWhoseBackButtonReturns)
+{
+    // On a screen of 1024 x 768: the options' preview button beside the tile-set choice, the
+    // preview screen's back button below the picture.
+    constexpr double kPreviewX = 823, kPreviewY = 465;
+    constexpr double kBackX = 512, kBackY = 684;
+    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW O_PREVIEW"));
+    script.Pause(600);
+    script.Move(kPreviewX, kPreviewY);
+    script.Click(kPreviewX, kPreviewY);
+    script.Until("WINDOW V_BACK");
+    script.Pause(600);
+    script.Screenshot();
+    script.Move(kBackX, kBackY);
+    script.Click(kBackX, kBackY);
+    script.Until("WINDOW O_PREVIEW");
+    script.Close();
+    const auto prepare = [](const TestSupport::TempFolder& folder) { PrepareScreen(folder, "OPTIONEN"); };
+    for (const ProgramRun::Run& run :
+         ProgramRun::RunInBothLoopModes(script.text, "", 60 * ProgramRun::kTimeScale, prepare)) {
+        SCOPED_TRACE(run.name);
+        ASSERT_EQ(run.exitValue, 0) << run.folder->Read("program.out");
+        const std::string menus = run.folder->Read("Logs/Menumanager.log");
+        const std::size_t opened = menus.find("SetActiveMenu VORSCHAU");
+        ASSERT_NE(opened, std::string::npos) << menus;
+        EXPECT_NE(menus.find("UndoLastActiveMenu OPTIONEN", opened), std::string::npos) << menus;
+        ASSERT_EQ(run.shots.size(), 1u) << run.folder->Read("Logs/log.log");
+        const ProgramRun::Screenshot& shot = run.shots.front();
+        EXPECT_EQ(CountTiles(shot, static_cast<int>(shot.height * 0.3), static_cast<int>(shot.height * 0.85)), 6)
+            << run.folder->Read("Logs/MahjonggGame.log");
+        ProgramRun::ExpectNoGUIError(*run.folder);
     }
 }
 

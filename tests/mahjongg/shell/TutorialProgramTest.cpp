@@ -81,7 +81,7 @@ TEST(Program, ATutorialPagePointsAtThePlayButton)
         // The arrow between them, pointing up at the button.
         EXPECT_GT(shot.Count(490, 345, 535, 425, IsTutorialArrow), 300);
         // The window below the button, in front of the darkening, with its text.
-        EXPECT_TRUE(IsTutorialPanelFill(shot.At(300, 560))) << Describe(shot.At(300, 560));
+        EXPECT_TRUE(IsTutorialPanelFill(shot.At(340, 560))) << Describe(shot.At(340, 560));
         EXPECT_GT(shot.Count(260, 520, 770, 550, IsTutorialGlyph), 200);
         EXPECT_EQ(shot.Count(0, 0, 1024, 250, IsTutorialGlyph), 0) << "the title is darkened";
         ProgramRun::ExpectNoGUIError(folder);
