@@ -371,8 +371,7 @@ int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
         // with an empty field, not with the name of the player made before.
         if (m_profilManager->SetTemporaryProfil(std::make_shared<Misc::BaseProfil>(NewProfil::kTemporaryName)))
             ClearNameField();
-    }
-    else if (now == L"SPIELAUSWAHL")
+    } else if (now == L"SPIELAUSWAHL")
         EnterLevelSelection();
     else if (now == L"OPTIONEN") {
         FillBackgroundChoice();
