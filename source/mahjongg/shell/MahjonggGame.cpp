@@ -365,10 +365,13 @@ int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
         ShowGreeting();
     else if (now == L"PROFIL")
         FillProfilePanel();
-    else if (now == L"PROFILANLEGEN")
-        // Refused, with a warning, while one is being set up already: that one stays.
-        m_profilManager->SetTemporaryProfil(std::make_shared<Misc::BaseProfil>(NewProfil::kTemporaryName));
-    else if (now == L"SPIELAUSWAHL")
+    else if (now == L"PROFILANLEGEN") {
+        // Refused, with a warning, while one is being set up already: that one stays, and so
+        // does the name typed for it (back from the screen of a taken name). A new one starts
+        // with an empty field, not with the name of the player made before.
+        if (m_profilManager->SetTemporaryProfil(std::make_shared<Misc::BaseProfil>(NewProfil::kTemporaryName)))
+            ClearNameField();
+    } else if (now == L"SPIELAUSWAHL")
         EnterLevelSelection();
     else if (now == L"OPTIONEN") {
         FillBackgroundChoice();
@@ -516,6 +519,14 @@ int MahjonggGame::onMenuActionStart(const std::wstring& action, bool& allow)
         FocusNameField();
     }
     return 0;
+}
+
+void MahjonggGame::ClearNameField()
+{
+    Engine::GUISystem& gui = *Engine::MyEngine::Instance().GetGUISystem();
+    const Engine::GUISystem::FrameLock frame(gui);
+    if (const std::shared_ptr<Engine::GUIWindow> field = gui.FindWindow(L"NP_NAMENSEINGABE"))
+        field->GetText().SetText(L"", false);
 }
 
 void MahjonggGame::FocusNameField()

@@ -436,6 +436,8 @@ private:
     void ShowGreeting();
     // "NP_NAME_FIELD": the new player's name field takes the keys.
     void FocusNameField();
+    // The new player's name field without text.
+    void ClearNameField();
     // The buttons let go of their players, so a player and its button do not keep each other.
     void ReleaseProfileButtons();
     // The running level, when its tiles may be worked: none before a level was built.

@@ -1,7 +1,8 @@
-// The main menu's greeting over stub screens of a test menu file: a player made in this run is
-// welcomed on the first visit and greeted as one who came back afterwards; a player from before
-// is greeted as one who came back; without a player nobody is named. The engine lives once per
-// process, so the checks run in a child process.
+// The new player's screen and the main menu's greeting over stub screens of a test menu file.
+// The name field starts empty for each new player and takes the keys as the screen's field
+// action starts. A player made in this run is welcomed on the first visit and greeted as one who
+// came back afterwards; a player from before is greeted as one who came back; without a player
+// nobody is named. The engine lives once per process, so the checks run in a child process.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,15 +24,16 @@
 #include "support/TempFolder.h"
 
 // A namespace of its own: the folder's tests build as one unit.
-namespace Greeting {
+namespace NewPlayerScreens {
 
 using Manager = Misc::ProfilManager<Misc::BaseProfil>;
 
 constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="PROFIL">
-	<GUI_FILE FILE_NAME="greeting.gui"/>
+	<GUI_FILE FILE_NAME="screens.gui"/>
 	<MENU NAME="HAUPTMENU"/>
 	<MENU NAME="PROFIL"/>
 	<MENU NAME="PROFILANLEGEN"/>
+	<MENU NAME="ERROR_PROFIL_EXISTS"/>
 </MENUS>)";
 
 constexpr const char* kWindows = R"(<GUI>
@@ -45,7 +47,8 @@ constexpr const char* kWindows = R"(<GUI>
 	<WINDOW NAME="NP_NAMENSEINGABE">
 		<WINDOW_PARAMS>
 			<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0.1" T="0.6" R="0.5" B="0.7"/></SHAPE_GOAL></SHAPE_GOALS>
-			<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
+			<OPTION_GOALS><OPTION_GOAL NAME="FIELD" INPUT_FOCUS_FLAGS="NORMAL" CAN_CHANGE_TEXT="1"/></OPTION_GOALS>
+			<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE" OPTIONS="FIELD"/></ANIM_GOALS>
 			<TEXT_PARAM TEXT=""/>
 		</WINDOW_PARAMS>
 	</WINDOW>
@@ -63,11 +66,17 @@ constexpr const char* kTexts = R"(<?xml version="1.0" encoding="utf-8"?>
 </TEXTE>)";
 
 // What the player does: enter a screen, make a player of that name, choose a stored player
-// (none: no player), delete the active one, switch the language.
+// (none: no player), delete the active one, switch the language, type into the name field,
+// start an action.
 struct Step {
-    enum Kind { SCREEN, CREATE, CHOOSE, DELETE, LANGUAGE } kind;
+    enum Kind { SCREEN, CREATE, CHOOSE, DELETE, LANGUAGE, TYPE, ACTION } kind;
     std::wstring text;
 };
+
+std::shared_ptr<Engine::GUIWindow> NameField()
+{
+    return Engine::MyEngine::Instance().GetGUISystem()->FindWindow(L"NP_NAMENSEINGABE");
+}
 
 void Run(Menues::MenuManager& menus, Manager& profiles, const Step& step)
 {
@@ -77,7 +86,7 @@ void Run(Menues::MenuManager& menus, Manager& profiles, const Step& step)
         break;
     case Step::CREATE: {
         menus.SetActiveMenu(L"PROFILANLEGEN", 0.0);
-        menus.GetGUISystem()->FindWindow(L"NP_NAMENSEINGABE")->GetText().SetText(step.text, false);
+        NameField()->GetText().SetText(step.text, false);
         bool allow = true;
         menus.SignalActionStartRequest.emit(L"CREATE_NEW_PROFIL", allow);
         if (!allow)
@@ -100,6 +109,14 @@ void Run(Menues::MenuManager& menus, Manager& profiles, const Step& step)
     case Step::LANGUAGE:
         Engine::MyEngine::Instance().GetLanguageManager()->RequestLanguage(step.text);
         break;
+    case Step::TYPE:
+        NameField()->GetText().SetText(step.text, false);
+        break;
+    case Step::ACTION: {
+        bool allow = true;
+        menus.SignalActionStartRequest.emit(step.text, allow);
+        break;
+    }
     }
 }
 
@@ -149,13 +166,65 @@ void CheckTheGreetings(Engine::MyEngine& engine)
     EXPECT_EQ(wrong, "");
 }
 
+void CheckTheNameField(Engine::MyEngine& engine)
+{
+    Mahjongg::MahjonggGame game(false);
+    ASSERT_NE(game.GetMenuManager(), nullptr);
+    Menues::MenuManager& menus = *game.GetMenuManager();
+    Manager& profiles = *game.GetProfilManager();
+    profiles.AddProfil(true, std::make_shared<Misc::BaseProfil>(L"Bert"));
+    Engine::GUISystem& gui = *engine.GetGUISystem();
+
+    // Each row's steps, in this order in one run, then the field's text.
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        std::wstring text;
+    } rows[] = {
+        {"a name typed", {{Step::SCREEN, L"PROFILANLEGEN"}, {Step::TYPE, L"Anna"}}, L"Anna"},
+        {"the next new player's field is empty",
+         {{Step::ACTION, L"CREATE_NEW_PROFIL"}, {Step::SCREEN, L"HAUPTMENU"}, {Step::SCREEN, L"PROFILANLEGEN"}}, L""},
+        {"a taken name stays for mending after its error screen",
+         {{Step::TYPE, L"Bert"}, {Step::ACTION, L"CREATE_NEW_PROFIL"}, {Step::SCREEN, L"PROFILANLEGEN"}}, L"Bert"},
+        {"a player dropped with Escape takes the name along",
+         {{Step::ACTION, L"CREATE_NEW_PROFIL_CANCELED"}, {Step::SCREEN, L"PROFIL"}, {Step::SCREEN, L"PROFILANLEGEN"}},
+         L""},
+    };
+    std::string wrong;
+    for (const auto& row : rows) {
+        for (const Step& step : row.steps)
+            Run(menus, profiles, step);
+        const std::wstring text = NameField()->GetText().GetText();
+        if (text != row.text)
+            wrong += std::string(row.what) + ": \"" + Engine::ToNarrowString(text, 65001) + "\", not \"" +
+                     Engine::ToNarrowString(row.text, 65001) + "\"\n";
+    }
+    gui.SetInputWindow(nullptr);
+    Run(menus, profiles, {Step::ACTION, L"NP_NAME_FIELD"});
+    if (gui.GetInputWindow() != NameField())
+        wrong += "the field action leaves the keys elsewhere\n";
+    // The child's report is its error stream.
+    if (!wrong.empty())
+        std::fputs(("The name field is wrong:\n" + wrong).c_str(), stderr);
+    EXPECT_EQ(wrong, "");
+}
+
+TEST(NewPlayerScreen, TheNameFieldStartsEmptyForEachNewPlayerAndTakesTheKeys)
+{
+    TestSupport::TempFolder folder;
+    folder.Write("menu.mnu", kMenus);
+    folder.Write("screens.gui", kWindows);
+    folder.Write("texte.lng", kTexts);
+    EngineProcess::OnStartedEngine(folder, CheckTheNameField);
+}
+
 TEST(MainMenu, GreetsANewPlayerWithAWelcomeOnceAndNamesNobodyWithoutAPlayer)
 {
     TestSupport::TempFolder folder;
     folder.Write("menu.mnu", kMenus);
-    folder.Write("greeting.gui", kWindows);
+    folder.Write("screens.gui", kWindows);
     folder.Write("texte.lng", kTexts);
     EngineProcess::OnStartedEngine(folder, CheckTheGreetings);
 }
 
-} // namespace Greeting
+} // namespace NewPlayerScreens
