@@ -17,7 +17,7 @@ public:
     // A new component of the same type for another object, as copying an object needs.
     virtual std::unique_ptr<IComponent> Clone(Object& newOwner) const = 0;
 
-    // Not to be used once the owner is gone: a component may outlive it through a shared pointer.
+    // Not to be used once the owner is gone.
     Object& GetOwner() const { return *m_owner; }
 
 private:

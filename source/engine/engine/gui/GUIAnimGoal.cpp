@@ -54,15 +54,34 @@ GUIAnimGoal::Record FlagRecord(GUIAnim::InterpolateFlag flag)
 }
 
 // Reads a reference key (its record then ORG) and the record's "_INHERT" child.
-void LoadReference(const XML::Node& node, const wchar_t* key, const wchar_t* inheritKey, std::wstring& reference,
-                   GUIGoalInherit& record)
+// The node's text for the key as the new reference; false, the reference kept, without one.
+bool ReadReference(const XML::Node& node, const wchar_t* key, std::shared_ptr<const std::wstring>& reference)
 {
-    if (node.GetAttribute(reference, key))
+    std::wstring text;
+    if (!node.GetAttribute(text, key))
+        return false;
+    reference = std::make_shared<const std::wstring>(std::move(text));
+    return true;
+}
+
+void LoadReference(const XML::Node& node, const wchar_t* key, const wchar_t* inheritKey,
+                   std::shared_ptr<const std::wstring>& reference, GUIGoalInherit& record)
+{
+    if (ReadReference(node, key, reference))
         record.source = GUIGoalSource::ORG;
     record.LoadChild(node, inheritKey);
 }
 
 } // namespace
+
+const GUIAnimGoal::Reference& GUIAnimGoal::DefaultReference(GUIAnimKind::Enumeration kind)
+{
+    static const std::array<Reference, 4> kDefaults{
+        std::make_shared<const std::wstring>(kActual), std::make_shared<const std::wstring>(L"ACTUAL_MARK"),
+        std::make_shared<const std::wstring>(L"ACTUAL_SHAPE"), std::make_shared<const std::wstring>(L"ACTUAL_BACKGROUND")};
+    static_assert(kDefaults.size() == EnumMemberCount<GUIAnimKind>());
+    return kDefaults[static_cast<std::size_t>(kind)];
+}
 
 GUIAnimGoal::GUIAnimGoal(GUIWindow* owner)
     : m_owner(owner)
@@ -168,7 +187,7 @@ bool GUIAnimGoal::Load(const XML::Node& node)
                       m_inherit[LayerRecord(static_cast<GUIAnimKind::Enumeration>(kind))]);
     }
     LoadReference(node, L"SHAPE", L"SHAPE_INHERT", m_shapeReference, m_inherit[SHAPE_RECORD]);
-    node.GetAttribute(m_shapeMarkReference, L"SHAPE_MARK");
+    ReadReference(node, L"SHAPE_MARK", m_shapeMarkReference);
     node.GetAttribute(m_useShapeMark, L"USE_SHAPE_MARK");
     LoadReference(node, L"OPTIONS", L"OPTIONS_INHERT", m_optionsReference, m_inherit[OPTIONS_RECORD]);
     for (const FlagKey& key : kFlagKeys) {
@@ -266,7 +285,7 @@ const GUIOptions* GUIAnimGoal::FindOptions() const
 {
     if (m_owner == nullptr)
         return &m_options;
-    if (const GUIOptionsGoal* goal = m_owner->FindOptionsGoal(m_optionsReference))
+    if (const GUIOptionsGoal* goal = m_owner->FindOptionsGoal(*m_optionsReference))
         return goal;
     return &m_owner->GetActualState().Options();
 }
@@ -283,7 +302,7 @@ const GUIShape* GUIAnimGoal::GetShape(std::uint8_t depth) const
     return Resolve<const GUIShape*>(
         SHAPE_RECORD, depth, true, L"Engine::GUIAnimGoal::GetShape",
         [](const GUIAnim& state, std::uint8_t d) { return state.GetShape(d); },
-        [this] { return FindShape(m_shapeReference); });
+        [this] { return FindShape(*m_shapeReference); });
 }
 
 const GUIShape* GUIAnimGoal::GetShapeMark(std::uint8_t depth) const
@@ -292,7 +311,7 @@ const GUIShape* GUIAnimGoal::GetShapeMark(std::uint8_t depth) const
     return Resolve<const GUIShape*>(
         SHAPE_RECORD, depth, true, L"Engine::GUIAnimGoal::GetShapeMark",
         [](const GUIAnim& state, std::uint8_t d) { return state.GetShape(d); },
-        [this] { return FindShape(m_shapeMarkReference); });
+        [this] { return FindShape(*m_shapeMarkReference); });
 }
 
 const GUITextures* GUIAnimGoal::ResolveLayer(GUIAnimKind::Enumeration kind, std::uint8_t depth,

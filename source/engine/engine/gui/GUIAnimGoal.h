@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/engine/gui/GUIAnim.h"
@@ -82,12 +83,12 @@ public:
     float GetSpeed() const { return m_speed; }
     bool IsFastFFDOnSetGoal() const { return m_fastFFDOnSetGoal; }
     bool IsUseShapeMark() const { return m_useShapeMark; }
-    const std::wstring& GetShapeReference() const { return m_shapeReference; }
-    const std::wstring& GetShapeMarkReference() const { return m_shapeMarkReference; }
-    const std::wstring& GetOptionsReference() const { return m_optionsReference; }
+    const std::wstring& GetShapeReference() const { return *m_shapeReference; }
+    const std::wstring& GetShapeMarkReference() const { return *m_shapeMarkReference; }
+    const std::wstring& GetOptionsReference() const { return *m_optionsReference; }
     const std::wstring& GetLayerReference(GUIAnimKind::Enumeration kind) const
     {
-        return m_layerReferences[static_cast<std::size_t>(kind)];
+        return *m_layerReferences[static_cast<std::size_t>(kind)];
     }
     const GUIGoalInherit& GetInherit(Record record) const { return m_inherit[record]; }
     GUIGoalInherit& GetInherit(Record record) { return m_inherit[record]; }
@@ -113,11 +114,17 @@ private:
     bool m_fastFFDOnSetGoal = false;
     bool m_useShapeMark = false;
     GUIWindow* m_owner;
-    std::wstring m_shapeReference = kActual;
-    std::wstring m_shapeMarkReference = L"ACTUAL_MARK";
-    std::wstring m_optionsReference = kActual;
-    // By GUIAnimKind.
-    std::array<std::wstring, 4> m_layerReferences{kActual, L"ACTUAL_MARK", L"ACTUAL_SHAPE", L"ACTUAL_BACKGROUND"};
+    // The names of the goals referred to, never changed in place: a window's copy of a goal
+    // shares them instead of copying their text. By GUIAnimKind, the defaults are "ACTUAL",
+    // "ACTUAL_MARK", "ACTUAL_SHAPE" and "ACTUAL_BACKGROUND".
+    using Reference = std::shared_ptr<const std::wstring>;
+    static const Reference& DefaultReference(GUIAnimKind::Enumeration kind);
+    Reference m_shapeReference = DefaultReference(GUIAnimKind::NORMAL);
+    Reference m_shapeMarkReference = DefaultReference(GUIAnimKind::MARK);
+    Reference m_optionsReference = DefaultReference(GUIAnimKind::NORMAL);
+    std::array<Reference, 4> m_layerReferences{
+        DefaultReference(GUIAnimKind::NORMAL), DefaultReference(GUIAnimKind::MARK), DefaultReference(GUIAnimKind::SHAPE),
+        DefaultReference(GUIAnimKind::BACKGROUND)};
     static_assert(std::tuple_size_v<decltype(m_layerReferences)> == EnumMemberCount<GUIAnimKind>());
     std::array<GUIGoalInherit, kRecordCount> m_inherit;
 };
