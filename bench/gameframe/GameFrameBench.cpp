@@ -12,7 +12,8 @@
 //   start    the game's level start on the 144-tile level again, once the loop has ended: the
 //            old level released, the new one dealt and built, the HUD and the signals set up
 //            (median of 5, <= 15 ms)
-// GAMEFRAME_GAPS=1 prints the deal-in's gaps between frames, in milliseconds.
+// GAMEFRAME_GAPS=1 prints the gaps between the frames of the deal-in and of the removal flight,
+// in milliseconds.
 // Arguments go to the game's command line (-THREADS "RENDER UPDATE INPUT" runs the loops on
 // workers). Run with SDL_VIDEODRIVER=offscreen and LP_NUM_THREADS=4.
 
@@ -298,6 +299,12 @@ void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform
     std::vector<Clock::time_point> flight = watch.Since(beforeRemoval);
     flight.erase(std::remove_if(flight.begin(), flight.end(), [&](Clock::time_point t) { return t > rested; }), flight.end());
     figures.flightFramesPerSecond = Pace(flight).second;
+    if (std::getenv("GAMEFRAME_GAPS") != nullptr) {
+        std::printf("flight from the press:");
+        for (std::size_t i = 0; i < flight.size(); ++i)
+            std::printf(" %.0f", Ms(flight[i] - (i == 0 ? beforeRemoval : flight[i - 1])));
+        std::printf("\n");
+    }
 
     // At rest: nothing more is drawn.
     const Clock::time_point still = Clock::now();

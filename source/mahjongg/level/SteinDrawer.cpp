@@ -935,10 +935,16 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
         band.picture.reset();
     }
     bool flushed = false;
+    bool deferred = false;
+    bool failed = false;
     for (std::size_t b = 0; b < m_bands.size(); ++b) {
         Band& band = m_bands[b];
-        if (!band.paint || showsChange || painted > 0)
+        if (!band.paint)
             continue;
+        if (showsChange || painted > 0 || failed) {
+            deferred = true;
+            continue;
+        }
         if (!flushed) {
             sprite.Flush();
             flushed = true;
@@ -947,11 +953,14 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
         if (PaintBand(sprite, band, b == 0 ? 0 : m_bandEnds[b - 1], m_bandEnds[b])) {
             band.shown = m_bandKeys[b];
             ++painted;
+        } else {
+            failed = true;
         }
     }
-    // A band still waiting for its picture is painted by the next frame, which the caller asks for.
-    paintLater = std::any_of(m_bands.begin(), m_bands.end(),
-                             [](const Band& band) { return band.settling || (band.paint && !band.picture); });
+    // A band still waiting for its picture is painted by the next frame, which the caller asks
+    // for; not after a picture could not be made, which frames asked for would only try again.
+    paintLater = !failed && (deferred || std::any_of(m_bands.begin(), m_bands.end(),
+                                                     [](const Band& band) { return band.settling; }));
 
     for (std::size_t b = 0; b < m_bands.size(); ++b) {
         const Band& band = m_bands[b];
