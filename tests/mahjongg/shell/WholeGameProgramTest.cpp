@@ -333,7 +333,7 @@ TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
             folder.Read("Logs/Menumanager.log"),
             {"SetActiveMenu START", "SetActiveMenu PROFILANLEGEN", "SetActiveMenu HAUPTMENU", "SetActiveMenu TUTORIAL",
              "SetActiveMenu OPTIONEN", "UndoLastActiveMenu HAUPTMENU", "SetActiveMenu SPIELAUSWAHL",
-             "SetActiveMenu INGAME", "SetActiveMenu TUTORIAL", "UndoLastActiveMenu INGAME", "ThrowEvent TIPP",
+             "ThrowEvent START_GAME", "SetActiveMenu INGAME", "SetActiveMenu TUTORIAL", "UndoLastActiveMenu INGAME", "ThrowEvent TIPP",
              "ThrowEvent UNDO", "ThrowEvent REDO", "SetActiveMenu AUSWERTUNG", "SetActiveMenu HAUPTMENU",
              "SetActiveMenu STATISTIKEN", "SetActiveMenu LEVELSTATISTIKEN", "SetActiveMenu HIGHSCOREDETAIL",
              "UndoLastActiveMenu LEVELSTATISTIKEN", "UndoLastActiveMenu STATISTIKEN", "UndoLastActiveMenu HAUPTMENU",
