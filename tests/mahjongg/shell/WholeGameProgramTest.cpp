@@ -301,12 +301,17 @@ std::wstring OptionValue(const Engine::XML::Node& player, const std::wstring& op
     return value;
 }
 
-// The screenshots and the sound of a run, kept beside the test under its case's name.
-void KeepArtefacts(const ProgramRun::Run& run)
+// The folder beside the test that keeps a run's screenshots, under its case's name.
+std::filesystem::path ArtefactFolder(const ProgramRun::Run& run)
 {
     std::string caseName = run.name;
     std::replace_if(caseName.begin(), caseName.end(), [](char c) { return c == ' ' || c == ','; }, '-');
-    const std::filesystem::path kept = std::filesystem::current_path() / "WholeGameProgramTest" / caseName;
+    return std::filesystem::current_path() / "WholeGameProgramTest" / caseName;
+}
+
+void KeepScreenshots(const ProgramRun::Run& run)
+{
+    const std::filesystem::path kept = ArtefactFolder(run);
     std::filesystem::remove_all(kept);
     std::filesystem::create_directories(kept);
     const std::vector<std::filesystem::path> files = ProgramRun::ScreenshotFiles(*run.folder);
@@ -314,8 +319,6 @@ void KeepArtefacts(const ProgramRun::Run& run)
         const std::string name = i < SHOT_COUNT ? kShotNames[i] : "extra";
         std::filesystem::copy_file(files[i], kept / (std::to_string(i + 1) + "-" + name + ".png"));
     }
-    std::error_code noSound;
-    std::filesystem::copy_file(run.folder->Path() / "sound.wav", kept / "sound.wav", noSound);
 }
 
 TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
@@ -327,7 +330,7 @@ TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
          ProgramRun::RunInBothLoopModes(PlayTheWholeGame(faces), "", 240 * ProgramRun::kTimeScale, Prepare)) {
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
-        KeepArtefacts(run);
+        KeepScreenshots(run);
         ASSERT_EQ(run.exitValue, 0) << "the exit button ends the game\n" << folder.Read("program.out");
         ProgramRun::ExpectInOrder(
             folder.Read("Logs/Menumanager.log"),
@@ -354,6 +357,9 @@ TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
         const double silver = ToneLevel(wave, kSilver.frequency);
         EXPECT_GT(noMatch, 5.0 * otherMedals) << noMatch << " against " << otherMedals;
         EXPECT_GT(silver, 5.0 * otherMedals) << silver << " against " << otherMedals;
+        // The capture runs to tens of megabytes: kept only to listen to a failure.
+        if (HasFailure())
+            std::filesystem::copy_file(folder.Path() / "sound.wav", ArtefactFolder(run) / "sound.wav");
 
         ASSERT_EQ(run.shots.size(), static_cast<std::size_t>(SHOT_COUNT)) << folder.Read("Logs/Menumanager.log");
         for (const ProgramRun::Screenshot& shot : run.shots)
