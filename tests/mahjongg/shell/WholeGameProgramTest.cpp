@@ -241,6 +241,8 @@ bool Cream(const Pixel& p) { return std::min({p.r, p.g, p.b}) > 190; }
 bool Orange(const Pixel& p) { return p.r > 200 && p.g > 100 && p.g < 200 && p.b < 80; }
 bool Yellow(const Pixel& p) { return p.r > 180 && p.g > 150 && p.b < 120; }
 bool Green(const Pixel& p) { return p.g > p.r + 40 && p.g > p.b + 20; }
+// White text under the strip's darkening.
+bool Grey(const Pixel& p) { return std::min({p.r, p.g, p.b}) > 70; }
 
 // A few pixels of each screen: how many of a rectangle's pass the test.
 struct ScreenCheck {
@@ -259,6 +261,7 @@ const ScreenCheck kScreenChecks[] = {
     {"the three tutorial boxes unticked", OPTIONS, 118, 355, 160, 445, Green, 0, 0},
     {"the tiles of the level's preview", SELECTION, 745, 305, 880, 345, Cream, 200, kAny},
     {"the strip's arrow at the board", STRIP, 495, 300, 530, 380, Orange, 300, kAny},
+    {"the clock's digits under the strip", STRIP, kClockLeft, kClockTop, kClockRight, kClockBottom, Grey, 100, kAny},
     {"the classic kind's trophy lit", STATISTICS, 660, 300, 725, 360, White, 2000, kAny},
     {"Anna's highscore", LEVEL_STATISTICS, 530, 300, 880, 330, Yellow, 150, kAny},
     {"the highscore's detail", HIGHSCORE_DETAIL, 248, 385, 771, 420, White, 300, kAny},
