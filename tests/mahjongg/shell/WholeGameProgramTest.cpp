@@ -241,6 +241,8 @@ bool Cream(const Pixel& p) { return std::min({p.r, p.g, p.b}) > 190; }
 bool Orange(const Pixel& p) { return p.r > 200 && p.g > 100 && p.g < 200 && p.b < 80; }
 bool Yellow(const Pixel& p) { return p.r > 180 && p.g > 150 && p.b < 120; }
 bool Green(const Pixel& p) { return p.g > p.r + 40 && p.g > p.b + 20; }
+// White text under the strip's darkening.
+bool Grey(const Pixel& p) { return std::min({p.r, p.g, p.b}) > 70; }
 
 // A few pixels of each screen: how many of a rectangle's pass the test.
 struct ScreenCheck {
@@ -259,6 +261,7 @@ const ScreenCheck kScreenChecks[] = {
     {"the three tutorial boxes unticked", OPTIONS, 118, 355, 160, 445, Green, 0, 0},
     {"the tiles of the level's preview", SELECTION, 745, 305, 880, 345, Cream, 200, kAny},
     {"the strip's arrow at the board", STRIP, 495, 300, 530, 380, Orange, 300, kAny},
+    {"the clock's digits under the strip", STRIP, kClockLeft, kClockTop, kClockRight, kClockBottom, Grey, 100, kAny},
     {"the classic kind's trophy lit", STATISTICS, 660, 300, 725, 360, White, 2000, kAny},
     {"Anna's highscore", LEVEL_STATISTICS, 530, 300, 880, 330, Yellow, 150, kAny},
     {"the highscore's detail", HIGHSCORE_DETAIL, 248, 385, 771, 420, White, 300, kAny},
@@ -301,12 +304,17 @@ std::wstring OptionValue(const Engine::XML::Node& player, const std::wstring& op
     return value;
 }
 
-// The screenshots and the sound of a run, kept beside the test under its case's name.
-void KeepArtefacts(const ProgramRun::Run& run)
+// The folder beside the test that keeps a run's screenshots, under its case's name.
+std::filesystem::path ArtefactFolder(const ProgramRun::Run& run)
 {
     std::string caseName = run.name;
     std::replace_if(caseName.begin(), caseName.end(), [](char c) { return c == ' ' || c == ','; }, '-');
-    const std::filesystem::path kept = std::filesystem::current_path() / "WholeGameProgramTest" / caseName;
+    return std::filesystem::current_path() / "WholeGameProgramTest" / caseName;
+}
+
+void KeepScreenshots(const ProgramRun::Run& run)
+{
+    const std::filesystem::path kept = ArtefactFolder(run);
     std::filesystem::remove_all(kept);
     std::filesystem::create_directories(kept);
     const std::vector<std::filesystem::path> files = ProgramRun::ScreenshotFiles(*run.folder);
@@ -314,8 +322,6 @@ void KeepArtefacts(const ProgramRun::Run& run)
         const std::string name = i < SHOT_COUNT ? kShotNames[i] : "extra";
         std::filesystem::copy_file(files[i], kept / (std::to_string(i + 1) + "-" + name + ".png"));
     }
-    std::error_code noSound;
-    std::filesystem::copy_file(run.folder->Path() / "sound.wav", kept / "sound.wav", noSound);
 }
 
 TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
@@ -327,13 +333,13 @@ TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
          ProgramRun::RunInBothLoopModes(PlayTheWholeGame(faces), "", 240 * ProgramRun::kTimeScale, Prepare)) {
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
-        KeepArtefacts(run);
+        KeepScreenshots(run);
         ASSERT_EQ(run.exitValue, 0) << "the exit button ends the game\n" << folder.Read("program.out");
         ProgramRun::ExpectInOrder(
             folder.Read("Logs/Menumanager.log"),
             {"SetActiveMenu START", "SetActiveMenu PROFILANLEGEN", "SetActiveMenu HAUPTMENU", "SetActiveMenu TUTORIAL",
              "SetActiveMenu OPTIONEN", "UndoLastActiveMenu HAUPTMENU", "SetActiveMenu SPIELAUSWAHL",
-             "SetActiveMenu INGAME", "SetActiveMenu TUTORIAL", "UndoLastActiveMenu INGAME", "ThrowEvent TIPP",
+             "ThrowEvent START_GAME", "SetActiveMenu INGAME", "SetActiveMenu TUTORIAL", "UndoLastActiveMenu INGAME", "ThrowEvent TIPP",
              "ThrowEvent UNDO", "ThrowEvent REDO", "SetActiveMenu AUSWERTUNG", "SetActiveMenu HAUPTMENU",
              "SetActiveMenu STATISTIKEN", "SetActiveMenu LEVELSTATISTIKEN", "SetActiveMenu HIGHSCOREDETAIL",
              "UndoLastActiveMenu LEVELSTATISTIKEN", "UndoLastActiveMenu STATISTIKEN", "UndoLastActiveMenu HAUPTMENU",
@@ -354,6 +360,9 @@ TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
         const double silver = ToneLevel(wave, kSilver.frequency);
         EXPECT_GT(noMatch, 5.0 * otherMedals) << noMatch << " against " << otherMedals;
         EXPECT_GT(silver, 5.0 * otherMedals) << silver << " against " << otherMedals;
+        // The capture runs to tens of megabytes: kept only to listen to a failure.
+        if (HasFailure())
+            std::filesystem::copy_file(folder.Path() / "sound.wav", ArtefactFolder(run) / "sound.wav");
 
         ASSERT_EQ(run.shots.size(), static_cast<std::size_t>(SHOT_COUNT)) << folder.Read("Logs/Menumanager.log");
         for (const ProgramRun::Screenshot& shot : run.shots)
