@@ -169,13 +169,37 @@ void CheckTheNames(Engine::MyEngine& engine)
     EXPECT_EQ(missing, "");
 }
 
-TEST(ContentNames, EveryNameTheGameLooksUpIsInTheBundledContent)
+void StartOnTheBundledContent(void (*check)(Engine::MyEngine&))
 {
     TestSupport::TempFolder folder;
     std::filesystem::copy(VERDALUNE_CONTENT_DIR, folder.Path(), std::filesystem::copy_options::recursive);
     // Without the branding images the game loads without the splash's pause.
     std::filesystem::remove_all(folder.Path() / "branding");
-    EngineProcess::OnStartedEngine(folder, CheckTheNames);
+    EngineProcess::OnStartedEngine(folder, check);
+}
+
+TEST(ContentNames, EveryNameTheGameLooksUpIsInTheBundledContent)
+{
+    StartOnTheBundledContent(CheckTheNames);
+}
+
+// The game stacks the players' buttons in their list a button's height apart: five, the most
+// players there are (a sixth is refused), stay inside the list instead of running over the
+// buttons below it.
+void CheckThePlayersList(Engine::MyEngine& engine)
+{
+    Mahjongg::MahjonggGame game(false);
+    const std::shared_ptr<Engine::GUIWindow> prefab = engine.GetGUISystem()->GetPrefab(L"PROFIL_BUTTON_PREFAB");
+    ASSERT_NE(prefab, nullptr);
+    const Engine::QUAD<float> place = prefab->GetActualState().Shape().GetRelativ(0);
+    const float height = place.c3[1] - place.c0[1];
+    EXPECT_GT(height, 0.0f);
+    EXPECT_LE(place.c0[1] + 5.0f * height, 1.0f) << "top " << place.c0[1] << ", height " << height;
+}
+
+TEST(ContentNames, FivePlayersFitTheBundledPlayersList)
+{
+    StartOnTheBundledContent(CheckThePlayersList);
 }
 
 } // namespace ContentNames
