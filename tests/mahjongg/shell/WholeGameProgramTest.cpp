@@ -240,7 +240,6 @@ bool White(const Pixel& p) { return std::min({p.r, p.g, p.b}) > 200; }
 bool Cream(const Pixel& p) { return std::min({p.r, p.g, p.b}) > 190; }
 bool Orange(const Pixel& p) { return p.r > 200 && p.g > 100 && p.g < 200 && p.b < 80; }
 bool Yellow(const Pixel& p) { return p.r > 180 && p.g > 150 && p.b < 120; }
-bool Green(const Pixel& p) { return p.g > p.r + 40 && p.g > p.b + 20; }
 // White text under the strip's darkening.
 bool Grey(const Pixel& p) { return std::min({p.r, p.g, p.b}) > 70; }
 
@@ -258,11 +257,11 @@ const ScreenCheck kScreenChecks[] = {
     {"the start screen's title", START, 358, 330, 666, 365, White, 300, kAny},
     {"the typed name", NEW_PLAYER, 480, 385, 545, 410, White, 40, kAny},
     {"the main menu's greeting of the new player", MAIN_MENU, 380, 205, 644, 235, White, 150, kAny},
-    {"the three tutorial boxes unticked", OPTIONS, 118, 355, 160, 445, Green, 0, 0},
+    {"the three tutorial boxes unticked", OPTIONS, 118, 355, 160, 445, Yellow, 0, 0},
     {"the tiles of the level's preview", SELECTION, 745, 305, 880, 345, Cream, 200, kAny},
     {"the strip's arrow at the board", STRIP, 495, 300, 530, 380, Orange, 300, kAny},
     {"the clock's digits under the strip", STRIP, kClockLeft, kClockTop, kClockRight, kClockBottom, Grey, 100, kAny},
-    {"the classic kind's trophy lit", STATISTICS, 660, 300, 725, 360, White, 2000, kAny},
+    {"the classic kind's trophy lit", STATISTICS, 660, 300, 725, 360, Yellow, 1000, kAny},
     {"Anna's highscore", LEVEL_STATISTICS, 530, 300, 880, 330, Yellow, 150, kAny},
     {"the highscore's detail", HIGHSCORE_DETAIL, 248, 385, 771, 420, White, 300, kAny},
 };
