@@ -353,7 +353,7 @@ void MahjonggGame::ConnectWidgets(Engine::MyEngine& engine)
         m_widgetsScreen = std::move(widgets);
 }
 
-int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
+int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring& before)
 {
     // Drawn at the next update step, outside the menus' locks.
     if (now == L"VORSCHAU")
@@ -361,7 +361,9 @@ int MahjonggGame::onMenuChanged(const std::wstring& now, const std::wstring&)
     // The menu files show their first screen before the players are read.
     if (!m_profilManager)
         return 0;
-    if (now == L"HAUPTMENU")
+    // Back from a tutorial strip shown over the main menu is the same visit: a new player's
+    // welcome stays.
+    if (now == L"HAUPTMENU" && before != L"TUTORIAL")
         ShowGreeting();
     else if (now == L"PROFIL")
         FillProfilePanel();

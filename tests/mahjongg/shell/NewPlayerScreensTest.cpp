@@ -34,6 +34,7 @@ constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="PROFIL">
 	<MENU NAME="PROFIL"/>
 	<MENU NAME="PROFILANLEGEN"/>
 	<MENU NAME="ERROR_PROFIL_EXISTS"/>
+	<MENU NAME="TUTORIAL"/>
 </MENUS>)";
 
 constexpr const char* kWindows = R"(<GUI>
@@ -144,6 +145,8 @@ void CheckTheGreetings(Engine::MyEngine& engine)
          {{Step::CREATE, L"Cleo"}, {Step::CHOOSE, L"Bert"}, {Step::SCREEN, L"PROFIL"}},
          L"Good to see you again, Bert!"},
         {"is welcomed on the first visit", {{Step::CHOOSE, L"Cleo"}, {Step::SCREEN, L"PROFIL"}},
+         L"Welcome, Cleo!"},
+        {"back from the tutorial strip over the main menu: the same visit", {{Step::SCREEN, L"TUTORIAL"}},
          L"Welcome, Cleo!"},
         {"in the other language", {{Step::SCREEN, L"PROFIL"}, {Step::LANGUAGE, L"GER"}},
          L"Schön, dass du wieder da bist, Cleo!"},
