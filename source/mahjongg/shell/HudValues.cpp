@@ -77,12 +77,10 @@ float FrameRateFactor(double framesPerSecond)
     return static_cast<float>(std::clamp(factor, 0.0, 1.0));
 }
 
-float NextSliceQuality(float current, double framesPerSecond, double loopRate)
+float NextSliceQuality(float current, double framesPerSecond)
 {
-    constexpr double kTopFps = kLowestDetailFps + kFpsRange;
     constexpr float kSmallestChange = 0.25f;
-    const double shortOfTop = kTopFps - loopRate;
-    const float target = FrameRateFactor(shortOfTop > 0.0 ? framesPerSecond + shortOfTop : framesPerSecond);
+    const float target = FrameRateFactor(framesPerSecond);
     const bool atEnd = target == 0.0f || target == 1.0f;
     if (!atEnd && std::fabs(target - current) < kSmallestChange)
         return current;

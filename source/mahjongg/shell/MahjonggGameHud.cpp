@@ -156,12 +156,11 @@ void MahjonggGame::ApplyFrameRateFactor()
         return;
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
     const double framesPerSecond = engine.GetRenderTimer().GetFPS();
-    const double loopRate = 1.0 / engine.GetRenderPeriod();
     // The render step reads the slice counts while it draws the board under the GUI's frame
     // lock; a change lays the tiles out again, as hiding the board does, under the same locks.
     const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
     const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
-    m_options->SetSliceQuality(HudValues::NextSliceQuality(m_options->GetSliceQuality(), framesPerSecond, loopRate));
+    m_options->SetSliceQuality(HudValues::NextSliceQuality(m_options->GetSliceQuality(), framesPerSecond));
 }
 
 int MahjonggGame::onKeyDown(Engine::KeyState& state, Engine::VirtualKeyCode::Enumeration key, Engine::ProcessedList&)

@@ -244,10 +244,11 @@ void PrepareFourTileLevel(const TestSupport::TempFolder& folder)
                                     "</BOARD>");
 }
 
-// The level at rest under render loops whose pace says nothing of what a frame costs: held to
-// 30 steps a second with a late step now and then, and a loaded machine's steps far apart while
-// nothing is drawn. Neither presents a frame over three seconds (the board's detail follows the
-// render rate, and each change of it lays the board out again); a frame asked for presents one.
+// The level at rest presents a frame asked for, then none under render loops whose pace says
+// nothing of what a frame costs: a loaded machine's steps far apart while nothing is drawn, and
+// held to 30 steps a second with a late step now and then. Neither presents a frame over three
+// seconds (the board's detail follows the render rate, and each change of it lays the board out
+// again).
 void StillLevelUnderPaces(MyEngine& engine)
 {
     auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
@@ -273,6 +274,10 @@ void StillLevelUnderPaces(MyEngine& engine)
         steps(1.0, 1.0 / 120.0, 0);
     ASSERT_GT(Platform::ProgramStates::Count("LEVEL"), 0u);
     steps(1.0, 1.0 / 120.0, 0);
+    const std::uint64_t dealt = presented();
+    engine.RequestFrame();
+    steps(1.0, 1.0 / 120.0, 0);
+    EXPECT_EQ(presented(), dealt + 1) << "a frame asked for";
 
     const struct {
         const char* what;
@@ -290,10 +295,6 @@ void StillLevelUnderPaces(MyEngine& engine)
         steps(3.0, pace.step, pace.lateEvery);
         EXPECT_EQ(presented(), atRest) << "a still level";
     }
-    const std::uint64_t atRest = presented();
-    engine.RequestFrame();
-    steps(1.0, 1.0 / 30.0, 7);
-    EXPECT_EQ(presented(), atRest + 1) << "a frame asked for";
 }
 
 // In a folder that holds the bundled splash screen and its one branding image.

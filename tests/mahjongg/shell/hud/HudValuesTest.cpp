@@ -113,34 +113,28 @@ TEST(HudValues, FrameRateFactor)
     }
 }
 
-TEST(HudValues, TheSliceQualityKeepsThroughJitterAndACapKeptIsNotSlow)
+TEST(HudValues, TheSliceQualityKeepsThroughJitterAndTakesBothEnds)
 {
-    const double uncapped = 120.0;
     const struct {
         const char* what;
         float current;
         double fps;
-        double loopRate;
         float next;
     } cases[] = {
-        {"a cap of 30 kept", 1.0f, 30.0, 30.0, 1.0f},
-        {"a cap of 30 missed by a frame", 1.0f, 28.7, 30.0, 1.0f},
-        {"a cap of 30 kept after a slow spell", 0.5f, 30.0, 30.0, 1.0f},
-        {"a cap of 30 missed by half", 1.0f, 15.0, 30.0, 0.25f},
-        {"a cap below the range kept", 0.0f, 10.0, 10.0, 1.0f},
-        {"jitter around the middle", 0.5f, 31.3, uncapped, 0.5f},
-        {"jitter near the top", 1.0f, 38.0, uncapped, 1.0f},
-        {"a real slowdown", 1.0f, 30.0, uncapped, 0.5f},
-        {"a real speed-up", 0.25f, 36.0, uncapped, 0.8f},
-        {"the top is always taken", 0.9f, 45.0, uncapped, 1.0f},
-        {"the bottom is always taken", 0.1f, 12.0, uncapped, 0.0f},
-        {"no history", 1.0f, -1.0, uncapped, 0.0f},
-        {"no cap known", 1.0f, 30.0, std::nan(""), 0.5f},
-        {"NaN rate", 0.5f, std::nan(""), 30.0, 0.0f},
+        {"a cap of 30 kept", 0.5f, 30.0, 0.5f},
+        {"a cap of 30 missed by a frame or two", 0.5f, 28.7, 0.5f},
+        {"jitter near the top", 1.0f, 38.0, 1.0f},
+        {"a slowdown", 1.0f, 30.0, 0.5f},
+        {"a speed-up", 0.25f, 36.0, 0.8f},
+        {"the top is always taken", 0.9f, 45.0, 1.0f},
+        {"the bottom is always taken", 0.1f, 12.0, 0.0f},
+        {"no history", 1.0f, -1.0, 0.0f},
+        {"NaN rate", 0.5f, std::nan(""), 0.0f},
+        {"NaN quality", std::nanf(""), 30.0, 0.5f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FLOAT_EQ(NextSliceQuality(c.current, c.fps, c.loopRate), c.next);
+        EXPECT_FLOAT_EQ(NextSliceQuality(c.current, c.fps), c.next);
     }
 }
 
