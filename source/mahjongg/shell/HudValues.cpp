@@ -77,6 +77,16 @@ float FrameRateFactor(double framesPerSecond)
     return static_cast<float>(std::clamp(factor, 0.0, 1.0));
 }
 
+float NextSliceQuality(float current, double framesPerSecond)
+{
+    constexpr float kSmallestChange = 0.25f;
+    const float target = FrameRateFactor(framesPerSecond);
+    const bool atEnd = target == 0.0f || target == 1.0f;
+    if (!atEnd && std::fabs(target - current) < kSmallestChange)
+        return current;
+    return target;
+}
+
 bool CountDown(float& countdown, double step)
 {
     if (!(countdown > 0.0f))

@@ -36,6 +36,11 @@ double EaseShownPoints(double shown, double points, double levelStep);
 // The board's detail from the render rate: 0 at 20 frames per second or less, 1 at 40 or more,
 // linear between; NaN gives 0.
 float FrameRateFactor(double framesPerSecond);
+// The slice quality to use next, from the one in use and the render rate measured. Each change
+// lays the whole board out and draws it again, and a measured rate jitters by a frame or two (a
+// frame cap's rate the most): a change smaller than a quarter of the range keeps the quality in
+// use; both ends are always taken.
+float NextSliceQuality(float current, double framesPerSecond);
 
 // The countdown to the evaluation screen by one step: true once, on the step that takes it to 0
 // or below, which leaves it at -1 (idle). An idle countdown (0 or less) stays as it is.

@@ -761,6 +761,7 @@ int MahjonggGame::onRender(Engine::Timer&)
     // step costs next to nothing.
     if (!Engine::MyEngine::Instance().TakeFrameRequest())
         return 0;
+    m_drawnFrames.fetch_add(1, std::memory_order_relaxed);
     m_renderer->BeginScene();
     Engine::ClearRequest clear;
     clear.clearColor = clear.clearDepth = clear.clearStencil = true;

@@ -489,6 +489,9 @@ private:
     // Shown in the statistics overlay; a debug key on the input step toggles it.
     std::atomic<bool> m_spriteBatching{true};
     std::shared_ptr<Engine::TimerSlot> m_suspendTimer;
+    // Frames the render step drew; the suspend check (update step) notes how many it last saw.
+    std::atomic<std::uint64_t> m_drawnFrames{0};
+    std::uint64_t m_drawnAtQualityCheck = 0;
     // A texture check waits for the render step: one at a time. Shared with the waiting check.
     std::shared_ptr<std::atomic<bool>> m_textureCheckWaits = std::make_shared<std::atomic<bool>>(false);
     // The running level and the board screen's input; none before the board screen was entered.

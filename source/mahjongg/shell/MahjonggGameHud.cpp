@@ -147,15 +147,20 @@ void MahjonggGame::RefreshAfterModeChange()
 
 void MahjonggGame::ApplyFrameRateFactor()
 {
-    if (!GetRunningLevel() || !SelectedLevelItem())
+    // The render loop steps on when nothing is drawn, and its rate then tells nothing of what a
+    // frame costs: without a frame drawn since the last look the quality stays.
+    const std::uint64_t drawn = m_drawnFrames.load(std::memory_order_relaxed);
+    const bool anyDrawn = drawn != m_drawnAtQualityCheck;
+    m_drawnAtQualityCheck = drawn;
+    if (!anyDrawn || !GetRunningLevel() || !SelectedLevelItem())
         return;
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
-    const float factor = HudValues::FrameRateFactor(engine.GetRenderTimer().GetFPS());
+    const double framesPerSecond = engine.GetRenderTimer().GetFPS();
     // The render step reads the slice counts while it draws the board under the GUI's frame
     // lock; a change lays the tiles out again, as hiding the board does, under the same locks.
     const std::lock_guard input(engine.GetInputControllerManager()->GetLock());
     const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());
-    m_options->SetSliceQuality(factor);
+    m_options->SetSliceQuality(HudValues::NextSliceQuality(m_options->GetSliceQuality(), framesPerSecond));
 }
 
 int MahjonggGame::onKeyDown(Engine::KeyState& state, Engine::VirtualKeyCode::Enumeration key, Engine::ProcessedList&)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineProcess.h"
+#include "ProgramRun.h"
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Timer.h"
 #include "engine/engine/gui/GUISystem.h"
@@ -25,6 +26,7 @@
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxTexture.h"
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/ProgramStates.h"
 #include "support/TempFolder.h"
 #include "support/TestInputs.h"
 
@@ -218,6 +220,83 @@ void PresentOnlyChanges(MyEngine& engine)
     EXPECT_EQ(presented(), atRest + 2) << "a frame asked for";
 }
 
+// A level of four tiles in a row, started by the tests' board-screen menu, played by a player
+// without tutorials; its tiles fly in quickly, drawn with the bundled tile set's settings.
+void PrepareFourTileLevel(const TestSupport::TempFolder& folder)
+{
+    ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, ProgramRun::kBoardMenu);
+    ProgramRun::QuickEntry(folder);
+    // The bundled slice settings, which differ between the low and the high quality.
+    const std::filesystem::path sets = std::filesystem::path("Tiles") / "tilesets.lst";
+    std::filesystem::copy_file(std::filesystem::path(VERDALUNE_CONTENT_DIR) / sets, folder.Path() / sets,
+                               std::filesystem::copy_options::overwrite_existing);
+    ProgramRun::ZoomingPlayer(folder);
+    folder.Write("level/categories.cat",
+                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"FOUR\">"
+                 "<CATEGORY_NORMAL NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
+                 "<LEVEL NAME=\"FOUR\" TYPE=\"NORMAL\" LEVEL_FILE=\"Boards\\four.brd\"/>"
+                 "</CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>");
+    folder.Write("Boards/four.brd", "<BOARD SIZE_FREE=\"1.25\">"
+                                    "<STEIN POSITION=\"0 0\" EBENE=\"0\" STEIN_NAME=\"WIND_EAST\"/>"
+                                    "<STEIN POSITION=\"2 0\" EBENE=\"0\" STEIN_NAME=\"DRAGON_RED\"/>"
+                                    "<STEIN POSITION=\"4 0\" EBENE=\"0\" STEIN_NAME=\"DRAGON_RED\"/>"
+                                    "<STEIN POSITION=\"6 0\" EBENE=\"0\" STEIN_NAME=\"WIND_EAST\"/>"
+                                    "</BOARD>");
+}
+
+// The level at rest presents a frame asked for, then none under render loops whose pace says
+// nothing of what a frame costs: a loaded machine's steps far apart while nothing is drawn, and
+// held to 30 steps a second with a late step now and then. Neither presents a frame over three
+// seconds (the board's detail follows the render rate, and each change of it lays the board out
+// again).
+void StillLevelUnderPaces(MyEngine& engine)
+{
+    auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
+    ASSERT_NE(renderer, nullptr);
+    Platform::GfxDevice* device = renderer->GetDevice();
+    ASSERT_NE(device, nullptr);
+    const auto presented = [device] {
+        const Platform::GfxFrameCounters counters = device->GetFrameCounters();
+        return counters.drawnFrames + counters.reusedFrames;
+    };
+    Mahjongg::MahjonggGame game(false);
+    const auto steps = [&](double seconds, double length, int lateEvery) {
+        for (int step = 0; step < static_cast<int>(seconds / length); ++step) {
+            const double taken = lateEvery > 0 && step % lateEvery == 0 ? length * 1.6 : length;
+            engine.GetUpdateTimer().UpdateByStep(taken, true);
+            game.onUpdate(engine.GetUpdateTimer());
+            engine.GetRenderTimer().UpdateByStep(taken, true);
+            game.onRender(engine.GetRenderTimer());
+        }
+    };
+    // The deal, at the uncapped loop's pace, until the level reports its rest.
+    for (int second = 0; second < 60 && Platform::ProgramStates::Count("LEVEL") == 0; ++second)
+        steps(1.0, 1.0 / 120.0, 0);
+    ASSERT_GT(Platform::ProgramStates::Count("LEVEL"), 0u);
+    steps(1.0, 1.0 / 120.0, 0);
+    const std::uint64_t dealt = presented();
+    engine.RequestFrame();
+    steps(1.0, 1.0 / 120.0, 0);
+    EXPECT_EQ(presented(), dealt + 1) << "a frame asked for";
+
+    const struct {
+        const char* what;
+        double period;
+        double step;
+        int lateEvery;
+    } paces[] = {
+        {"uncapped, steps far apart", 1.0 / 120.0, 1.0 / 12.0, 0},
+        {"held to 30 a second", 1.0 / 30.0, 1.0 / 30.0, 7},
+    };
+    for (const auto& pace : paces) {
+        SCOPED_TRACE(pace.what);
+        engine.SetRenderPeriod(pace.period);
+        const std::uint64_t atRest = presented();
+        steps(3.0, pace.step, pace.lateEvery);
+        EXPECT_EQ(presented(), atRest) << "a still level";
+    }
+}
+
 // In a folder that holds the bundled splash screen and its one branding image.
 void WatchTheSplash(MyEngine& engine)
 {
@@ -259,6 +338,13 @@ TEST(MahjonggGame, AStillScreenPresentsNothingAndAChangeOneFrame)
 {
     TestSupport::TempFolder folder;
     EngineProcess::OnStartedEngine(folder, PresentOnlyChanges);
+}
+
+TEST(MahjonggGame, AStillLevelPresentsNothingWhateverThePaceOfTheRenderLoop)
+{
+    TestSupport::TempFolder folder;
+    PrepareFourTileLevel(folder);
+    EngineProcess::OnStartedEngine(folder, StillLevelUnderPaces);
 }
 
 TEST(MahjonggGame, TheGreyScreenAtRestIsDrawnOnceAndAgainForAScreenshotOrAModeChange)

@@ -113,6 +113,31 @@ TEST(HudValues, FrameRateFactor)
     }
 }
 
+TEST(HudValues, TheSliceQualityKeepsThroughJitterAndTakesBothEnds)
+{
+    const struct {
+        const char* what;
+        float current;
+        double fps;
+        float next;
+    } cases[] = {
+        {"a cap of 30 kept", 0.5f, 30.0, 0.5f},
+        {"a cap of 30 missed by a frame or two", 0.5f, 28.7, 0.5f},
+        {"jitter near the top", 1.0f, 38.0, 1.0f},
+        {"a slowdown", 1.0f, 30.0, 0.5f},
+        {"a speed-up", 0.25f, 36.0, 0.8f},
+        {"the top is always taken", 0.9f, 45.0, 1.0f},
+        {"the bottom is always taken", 0.1f, 12.0, 0.0f},
+        {"no history", 1.0f, -1.0, 0.0f},
+        {"NaN rate", 0.5f, std::nan(""), 0.0f},
+        {"NaN quality", std::nanf(""), 30.0, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FLOAT_EQ(NextSliceQuality(c.current, c.fps), c.next);
+    }
+}
+
 TEST(HudValues, TheBoardHidesOnlyWhilePausedAndNotExplained)
 {
     const struct {
