@@ -8,6 +8,7 @@
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/TagComponentShared.h"
+#include "engine/engine/foundation/TagComponentWeak.h"
 #include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
@@ -71,7 +72,7 @@ constexpr std::int32_t kFocusPause = 1;
 constexpr double kDefaultScreenSpeed = -1.0;
 
 using ProfilTag = Engine::TagComponentShared<Misc::BaseProfil>;
-using ButtonTag = Engine::TagComponentShared<Engine::GUIWindow>;
+using ButtonTag = Engine::TagComponentWeak<Engine::GUIWindow>;
 
 // Button looks change over one second, dropping the requests that wait.
 void BlendTo(Engine::GUIWindow& window, const std::wstring& goal)

@@ -8,6 +8,7 @@
 
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/TagComponentShared.h"
+#include "engine/engine/foundation/TagComponentWeak.h"
 #include "engine/engine/gui/GUIAnim.h"
 #include "engine/engine/gui/GUIChoosePanel.h"
 #include "engine/engine/gui/GUISystem.h"
@@ -25,7 +26,7 @@
 namespace Mahjongg {
 namespace {
 
-using ButtonTag = Engine::TagComponentShared<Engine::GUIWindow>;
+using ButtonTag = Engine::TagComponentWeak<Engine::GUIWindow>;
 using ChooseSlot = int (MahjonggGame::*)(Engine::GUIChoosePanel*, std::shared_ptr<Engine::GUIWindow>&, std::uint32_t);
 
 // The button's layer block that shows the picture; the actual look's NORMAL layer always does.

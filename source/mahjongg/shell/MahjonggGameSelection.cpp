@@ -10,6 +10,7 @@
 #include "engine/engine/foundation/QUAD.h"
 #include "engine/engine/foundation/RECTANGLE.h"
 #include "engine/engine/foundation/TagComponentShared.h"
+#include "engine/engine/foundation/TagComponentWeak.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUIAnim.h"
@@ -39,7 +40,7 @@ namespace Mahjongg {
 namespace {
 
 using ItemTag = Engine::TagComponentShared<MahjonggLevelCategories>;
-using ButtonTag = Engine::TagComponentShared<Engine::GUIWindow>;
+using ButtonTag = Engine::TagComponentWeak<Engine::GUIWindow>;
 using ItemList = std::vector<std::shared_ptr<Misc::BaseCategoryItem>>;
 
 // Looks the selection sets at once; those of the selected level and its details blend in a
@@ -67,7 +68,8 @@ std::vector<std::shared_ptr<MahjonggLevelCategories>> InLoadingOrder(const ItemL
     return result;
 }
 
-// Button and item point at each other; a second fill replaces the pointers of the first.
+// Button and item point at each other, the button owning its item; a second fill replaces the
+// pointers of the first.
 void Attach(const std::shared_ptr<Engine::GUIWindow>& button, const std::shared_ptr<MahjonggLevelCategories>& item)
 {
     if (ItemTag* tag = button->HasComponent<ItemTag>() ? button->GetComponent<ItemTag>() : nullptr)

@@ -18,6 +18,7 @@
 #include "engine/engine/foundation/NamedObject.h"
 #include "engine/engine/foundation/SharedThisPtrComponent.h"
 #include "engine/engine/foundation/TagComponentShared.h"
+#include "engine/engine/foundation/TagComponentWeak.h"
 #include "engine/engine/foundation/error.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/ThreadId.h"
@@ -87,6 +88,10 @@ struct Engine::ReadableTypeName<Fake::LoggedWithoutClone> {
 template <>
 struct Engine::ReadableTypeName<Fake::Target> {
     static std::wstring Get() { return L"class Fake::Target"; }
+};
+template <>
+struct Engine::ReadableTypeName<Engine::Object> {
+    static std::wstring Get() { return L"class Engine::Object"; }
 };
 
 namespace {
@@ -481,3 +486,24 @@ TEST(ObjectMove, MovedComponentsNameTheDestinationAsOwner)
 }
 
 } // namespace
+
+// A button owns its item through a shared tag and the item finds its button through a weak one:
+// once nothing else holds them both go, and a clone of the item finds the same button.
+TEST(TagComponentWeak, TheWayBackOwnsNothing)
+{
+    auto button = std::make_shared<Fake::Target>();
+    auto item = std::make_shared<Engine::Object>();
+    button->AddComponent(std::make_unique<Engine::TagComponentShared<Engine::Object>>(*button, item));
+    item->AddComponent(std::make_unique<Engine::TagComponentWeak<Fake::Target>>(*item, button));
+    const std::unique_ptr<Engine::Object> copy(item->Clone());
+    EXPECT_EQ(copy->GetComponent<Engine::TagComponentWeak<Fake::Target>>()->GetTag(), button);
+
+    const std::weak_ptr<Engine::Object> itemGone = item;
+    item.reset();
+    EXPECT_FALSE(itemGone.expired()) << "the button holds its item";
+    const std::weak_ptr<Fake::Target> buttonGone = button;
+    button.reset();
+    EXPECT_TRUE(buttonGone.expired());
+    EXPECT_TRUE(itemGone.expired());
+    EXPECT_EQ(copy->GetComponent<Engine::TagComponentWeak<Fake::Target>>()->GetTag(), nullptr);
+}
