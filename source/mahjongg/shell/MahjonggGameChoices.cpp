@@ -68,7 +68,11 @@ void FillChoice(MahjonggGame& game, const std::shared_ptr<Catalog>& catalog, con
             continue;
         button->GetText().SetText(item->GetName(), false);
         Tag<Item>(*button, item);
-        Tag<Engine::GUIWindow>(*item, button);
+        // The way back owns nothing: the button owns its item.
+        if (ButtonTag* present = item->template HasComponent<ButtonTag>() ? item->template GetComponent<ButtonTag>() : nullptr)
+            present->SetTag(button);
+        else
+            item->AddComponent(std::make_unique<ButtonTag>(*item, button));
         const auto& blocks = button->GetTextureGoals();
         if (const auto block = blocks.find(kPictureBlock); block != blocks.end() && block->second)
             block->second->SetAnimation(item->GetThumbnail());

@@ -11,7 +11,7 @@
 #include "GuiSnippets.h"
 #include "ModeTrial.h"
 #include "engine/engine/foundation/LoopChanges.h"
-#include "engine/engine/foundation/TagComponentShared.h"
+#include "engine/engine/foundation/TagComponentWeak.h"
 #include "engine/engine/gui/GUIAnim.h"
 #include "engine/engine/gui/GUIChoosePanel.h"
 #include "engine/engine/gui/GUISystem.h"
@@ -142,7 +142,7 @@ void CheckTheChoices(MyEngine&)
     EXPECT_NE(Picture(*wood), woodItem->GetAnimation());
     EXPECT_EQ(wood->GetTextureGoals().at(L"TEX_NORMAL")->GetAnimations(0)[0], woodItem->GetThumbnail());
     // Button and item point at each other.
-    using ButtonTag = Engine::TagComponentShared<Engine::GUIWindow>;
+    using ButtonTag = Engine::TagComponentWeak<Engine::GUIWindow>;
     EXPECT_EQ(woodItem->GetComponent<ButtonTag>()->GetTag(), wood);
     const auto sets = Panel(L"O_SETS");
     ASSERT_NE(sets, nullptr);
