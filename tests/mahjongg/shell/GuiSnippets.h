@@ -1,11 +1,22 @@
 #pragma once
-// Stub screen windows for the in-process screen tests, written as a window file writes them: a
-// window placed in its parent by one shape goal, and a panel around a content window.
+// Stub screens for the in-process screen tests, written as their files write them: a menu file
+// of screens, a window placed in its parent by one shape goal, and a panel around a content
+// window.
 
 #include <string>
 #include <vector>
 
 namespace GuiSnippets {
+
+// A menu file whose screens, without windows of their own, take theirs from the GUI file; the
+// active one shows as the game starts.
+inline std::string Menus(const std::string& active, const std::string& guiFile, const std::vector<std::string>& screens)
+{
+    std::string text = "<MENUS ACTIVE_MENU=\"" + active + "\"><GUI_FILE FILE_NAME=\"" + guiFile + "\"/>";
+    for (const std::string& screen : screens)
+        text += "<MENU NAME=\"" + screen + "\"/>";
+    return text + "</MENUS>";
+}
 
 // Where a window lies in its parent, as RELATIV's L, T, R and B.
 struct Rect {

@@ -40,11 +40,7 @@ using Mahjongg::MahjonggGame;
 using Mahjongg::MahjonggLevelCategories;
 using Names = std::vector<std::wstring>;
 
-constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="HAUPTMENU">
-	<GUI_FILE FILE_NAME="selection.gui"/>
-	<MENU NAME="HAUPTMENU"/>
-	<MENU NAME="SPIELAUSWAHL"/>
-</MENUS>)";
+const std::string kMenus = GuiSnippets::Menus("HAUPTMENU", "selection.gui", {"HAUPTMENU", "SPIELAUSWAHL"});
 
 // NORMAL from the unsuffixed fallback, DRAGON with only unsuffixed categories, PHARAO suffixed.
 // Names sort otherwise than the file lists them: the screen keeps the file's order.

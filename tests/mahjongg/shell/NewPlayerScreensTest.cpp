@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineProcess.h"
+#include "GuiSnippets.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIText.h"
@@ -28,32 +29,22 @@ namespace NewPlayerScreens {
 
 using Manager = Misc::ProfilManager<Misc::BaseProfil>;
 
-constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="PROFIL">
-	<GUI_FILE FILE_NAME="screens.gui"/>
-	<MENU NAME="HAUPTMENU"/>
-	<MENU NAME="PROFIL"/>
-	<MENU NAME="PROFILANLEGEN"/>
-	<MENU NAME="ERROR_PROFIL_EXISTS"/>
-	<MENU NAME="TUTORIAL"/>
-</MENUS>)";
+const std::string kMenus =
+    GuiSnippets::Menus("PROFIL", "screens.gui", {"HAUPTMENU", "PROFIL", "PROFILANLEGEN", "ERROR_PROFIL_EXISTS", "TUTORIAL"});
 
-constexpr const char* kWindows = R"(<GUI>
-	<WINDOW NAME="HM_GREETING">
-		<WINDOW_PARAMS>
-			<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0.1" T="0.1" R="0.9" B="0.2"/></SHAPE_GOAL></SHAPE_GOALS>
-			<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE"/></ANIM_GOALS>
-			<TEXT_PARAM TEXT_ID="GREETING"/>
-		</WINDOW_PARAMS>
-	</WINDOW>
-	<WINDOW NAME="NP_NAMENSEINGABE">
-		<WINDOW_PARAMS>
-			<SHAPE_GOALS><SHAPE_GOAL NAME="PLACE"><RELATIV L="0.1" T="0.6" R="0.5" B="0.7"/></SHAPE_GOAL></SHAPE_GOALS>
-			<OPTION_GOALS><OPTION_GOAL NAME="FIELD" INPUT_FOCUS_FLAGS="NORMAL" CAN_CHANGE_TEXT="1"/></OPTION_GOALS>
-			<ANIM_GOALS><ANIM_GOAL NAME="DEFAULT" SHAPE="PLACE" OPTIONS="FIELD"/></ANIM_GOALS>
-			<TEXT_PARAM TEXT=""/>
-		</WINDOW_PARAMS>
-	</WINDOW>
-</GUI>)";
+std::string Windows()
+{
+    using namespace GuiSnippets;
+    return "<GUI>" +
+           Window("HM_GREETING",
+                  Params({"0.1", "0.1", "0.9", "0.2"}, {"DEFAULT"}, "", "", "<TEXT_PARAM TEXT_ID=\"GREETING\"/>")) +
+           Window("NP_NAMENSEINGABE",
+                  Params({"0.1", "0.6", "0.5", "0.7"}, {"DEFAULT"}, " OPTIONS=\"FIELD\"",
+                         "<OPTION_GOALS><OPTION_GOAL NAME=\"FIELD\" INPUT_FOCUS_FLAGS=\"NORMAL\" CAN_CHANGE_TEXT=\"1\"/>"
+                         "</OPTION_GOALS>",
+                         "<TEXT_PARAM TEXT=\"\"/>")) +
+           "</GUI>";
+}
 
 constexpr const char* kTexts = R"(<?xml version="1.0" encoding="utf-8"?>
 <TEXTE>
@@ -65,6 +56,13 @@ constexpr const char* kTexts = R"(<?xml version="1.0" encoding="utf-8"?>
 	<TEXT NAME="GREETING_NO_PLAYER" LANG="ENG">"|Welcome!|"</TEXT>
 	<TEXT NAME="GREETING_NO_PLAYER" LANG="GER">"|Willkommen!|"</TEXT>
 </TEXTE>)";
+
+void WriteContent(const TestSupport::TempFolder& folder)
+{
+    folder.Write("menu.mnu", kMenus);
+    folder.Write("screens.gui", Windows());
+    folder.Write("texte.lng", kTexts);
+}
 
 // What the player does: enter a screen, make a player of that name, choose a stored player
 // (none: no player), delete the active one, switch the language, type into the name field,
@@ -121,6 +119,21 @@ void Run(Menues::MenuManager& menus, Manager& profiles, const Step& step)
     }
 }
 
+// A row's line of the child's report: what was shown against what should have been.
+std::string Mismatch(const char* what, const std::wstring& shown, const std::wstring& expected)
+{
+    return std::string(what) + ": \"" + Engine::ToNarrowString(shown, 65001) + "\", not \"" +
+           Engine::ToNarrowString(expected, 65001) + "\"\n";
+}
+
+// The child's report is its error stream.
+void ExpectNothingWrong(const std::string& heading, const std::string& wrong)
+{
+    if (!wrong.empty())
+        std::fputs((heading + "\n" + wrong).c_str(), stderr);
+    EXPECT_EQ(wrong, "");
+}
+
 void CheckTheGreetings(Engine::MyEngine& engine)
 {
     Mahjongg::MahjonggGame game(false);
@@ -160,13 +173,9 @@ void CheckTheGreetings(Engine::MyEngine& engine)
         menus.SetActiveMenu(L"HAUPTMENU", 0.0);
         const std::wstring shown = greeting->GetText().GetText();
         if (shown != visit.shown)
-            wrong += std::string(visit.what) + ": \"" + Engine::ToNarrowString(shown, 65001) + "\", not \"" +
-                     Engine::ToNarrowString(visit.shown, 65001) + "\"\n";
+            wrong += Mismatch(visit.what, shown, visit.shown);
     }
-    // The child's report is its error stream.
-    if (!wrong.empty())
-        std::fputs(("Greeted wrongly:\n" + wrong).c_str(), stderr);
-    EXPECT_EQ(wrong, "");
+    ExpectNothingWrong("Greeted wrongly:", wrong);
 }
 
 void CheckTheNameField(Engine::MyEngine& engine)
@@ -199,35 +208,23 @@ void CheckTheNameField(Engine::MyEngine& engine)
             Run(menus, profiles, step);
         const std::wstring text = NameField()->GetText().GetText();
         if (text != row.text)
-            wrong += std::string(row.what) + ": \"" + Engine::ToNarrowString(text, 65001) + "\", not \"" +
-                     Engine::ToNarrowString(row.text, 65001) + "\"\n";
+            wrong += Mismatch(row.what, text, row.text);
     }
     gui.SetInputWindow(nullptr);
     Run(menus, profiles, {Step::ACTION, L"NP_NAME_FIELD"});
     if (gui.GetInputWindow() != NameField())
         wrong += "the field action leaves the keys elsewhere\n";
-    // The child's report is its error stream.
-    if (!wrong.empty())
-        std::fputs(("The name field is wrong:\n" + wrong).c_str(), stderr);
-    EXPECT_EQ(wrong, "");
+    ExpectNothingWrong("The name field is wrong:", wrong);
 }
 
 TEST(NewPlayerScreen, TheNameFieldStartsEmptyForEachNewPlayerAndTakesTheKeys)
 {
-    TestSupport::TempFolder folder;
-    folder.Write("menu.mnu", kMenus);
-    folder.Write("screens.gui", kWindows);
-    folder.Write("texte.lng", kTexts);
-    EngineProcess::OnStartedEngine(folder, CheckTheNameField);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckTheNameField);
 }
 
 TEST(MainMenu, GreetsANewPlayerWithAWelcomeOnceAndNamesNobodyWithoutAPlayer)
 {
-    TestSupport::TempFolder folder;
-    folder.Write("menu.mnu", kMenus);
-    folder.Write("screens.gui", kWindows);
-    folder.Write("texte.lng", kTexts);
-    EngineProcess::OnStartedEngine(folder, CheckTheGreetings);
+    EngineProcess::OnStartedEngineOver(WriteContent, CheckTheGreetings);
 }
 
 } // namespace NewPlayerScreens

@@ -32,12 +32,7 @@ namespace OptionsChoices {
 
 using Engine::MyEngine;
 
-constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="HAUPTMENU">
-	<GUI_FILE FILE_NAME="options.gui"/>
-	<MENU NAME="HAUPTMENU"/>
-	<MENU NAME="OPTIONEN"/>
-	<MENU NAME="USE_RESOLUTION"/>
-</MENUS>)";
+const std::string kMenus = GuiSnippets::Menus("HAUPTMENU", "options.gui", {"HAUPTMENU", "OPTIONEN", "USE_RESOLUTION"});
 
 // The background buttons show their picture through a layer block; the tile-set buttons have
 // none, so theirs goes onto the NORMAL layer only.

@@ -29,15 +29,9 @@ using Engine::MyEngine;
 using Manager = Misc::ProfilManager<Misc::BaseProfil>;
 using Names = std::vector<std::wstring>;
 
-constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="HAUPTMENU">
-	<GUI_FILE FILE_NAME="profiles.gui"/>
-	<MENU NAME="HAUPTMENU"/>
-	<MENU NAME="PROFIL"/>
-	<MENU NAME="PROFILANLEGEN"/>
-	<MENU NAME="ERROR_NO_PROFILES_LEFT"/>
-	<MENU NAME="ERROR_CHOOSE_PROFILE"/>
-	<MENU NAME="ERROR_PROFIL_EXISTS"/>
-</MENUS>)";
+const std::string kMenus = GuiSnippets::Menus("HAUPTMENU", "profiles.gui",
+                                              {"HAUPTMENU", "PROFIL", "PROFILANLEGEN", "ERROR_NO_PROFILES_LEFT",
+                                               "ERROR_CHOOSE_PROFILE", "ERROR_PROFIL_EXISTS"});
 
 std::string Windows()
 {

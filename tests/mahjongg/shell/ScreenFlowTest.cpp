@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineProcess.h"
+#include "GuiSnippets.h"
 #include "ModeTrial.h"
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/Timer.h"
@@ -36,15 +37,8 @@ namespace ScreenFlow {
 using Engine::MyEngine;
 using Manager = Misc::ProfilManager<Misc::BaseProfil>;
 
-constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="START">
-	<GUI_FILE FILE_NAME="dim.gui"/>
-	<MENU NAME="START"/>
-	<MENU NAME="HAUPTMENU"/>
-	<MENU NAME="PROFIL"/>
-	<MENU NAME="PROFILANLEGEN"/>
-	<MENU NAME="INGAME"/>
-	<MENU NAME="USE_RESOLUTION"/>
-</MENUS>)";
+const std::string kMenus =
+    GuiSnippets::Menus("START", "dim.gui", {"START", "HAUPTMENU", "PROFIL", "PROFILANLEGEN", "INGAME", "USE_RESOLUTION"});
 
 constexpr const char* kWindows = R"(<GUI>
 	<WINDOW NAME="DRAW_LEVEL_HG"><WINDOW NAME="DRAW_LEVEL"/></WINDOW>

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineProcess.h"
+#include "GuiSnippets.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/gui/GUIAnim.h"
@@ -45,13 +46,8 @@ using Engine::MyEngine;
 using Mahjongg::LevelType;
 using Mahjongg::MahjonggLevelCategories;
 
-constexpr const char* kMenus = R"(<MENUS ACTIVE_MENU="HAUPTMENU">
-	<GUI_FILE FILE_NAME="statistics.gui"/>
-	<MENU NAME="HAUPTMENU"/>
-	<MENU NAME="STATISTIKEN"/>
-	<MENU NAME="LEVELSTATISTIKEN"/>
-	<MENU NAME="HIGHSCOREDETAIL"/>
-</MENUS>)";
+const std::string kMenus =
+    GuiSnippets::Menus("HAUPTMENU", "statistics.gui", {"HAUPTMENU", "STATISTIKEN", "LEVELSTATISTIKEN", "HIGHSCOREDETAIL"});
 
 // Two levels of NORMAL, one of DRAGON, none of PHARAO.
 constexpr const char* kCategories = R"(<CATEGORIES>
@@ -67,13 +63,11 @@ constexpr const char* kCategories = R"(<CATEGORIES>
 	<CATEGORIES_PHARAO SAVE_NAME="CATS_PHARAO"><CATEGORY_PHARAO NAME="P1"/></CATEGORIES_PHARAO>
 </CATEGORIES>)";
 
+// A label with the text, with the trophies' goals.
 std::string Window(const std::string& name, const std::string& textId)
 {
-    return "<WINDOW NAME=\"" + name + "\"><WINDOW_PARAMS>"
-           "<SHAPE_GOALS><SHAPE_GOAL NAME=\"PLACE\"><RELATIV L=\"0\" T=\"0\" R=\"0.1\" B=\"0.1\"/></SHAPE_GOAL></SHAPE_GOALS>"
-           "<ANIM_GOALS><ANIM_GOAL NAME=\"DEFAULT\" SHAPE=\"PLACE\"/><ANIM_GOAL NAME=\"ANI_ON\" SHAPE=\"PLACE\"/>"
-           "<ANIM_GOAL NAME=\"ANI_OFF\" SHAPE=\"PLACE\"/></ANIM_GOALS>"
-           "<TEXT_PARAM TEXT_ID=\"" + textId + "\"/></WINDOW_PARAMS></WINDOW>";
+    return GuiSnippets::Window(name, GuiSnippets::Params({"0", "0", "0.1", "0.1"}, {"DEFAULT", "ANI_ON", "ANI_OFF"}, "",
+                                                         "", "<TEXT_PARAM TEXT_ID=\"" + textId + "\"/>"));
 }
 
 const char* const kColumn[] = {"STARTED", "WIN", "LOST", "REMOVED_PAIRS", "UNDO", "MIX", "TIPPS", "ERFOLG", "TIME"};
