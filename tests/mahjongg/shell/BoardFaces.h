@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -50,6 +51,18 @@ inline std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot, int top,
         faces.push_back({(start + x - 1) / 2, (first + last) / 2});
     }
     return faces;
+}
+
+// The tiles at the faces clicked in the order, the pointer moved onto each first, each followed
+// by the time a removed pair's animation takes.
+inline void ClickTiles(ProgramRun::StepScript& script, const std::vector<Face>& faces,
+                       std::initializer_list<std::size_t> order)
+{
+    for (const std::size_t i : order) {
+        script.Move(faces[i].x, faces[i].y);
+        script.Click(faces[i].x, faces[i].y);
+        script.Pause(300);
+    }
 }
 
 // The table's green, darker towards the bottom; a place's faint shadow keeps it green.

@@ -2,7 +2,6 @@
 // the board shows on her background, and a won game leaves its stars, goals, statistic and
 // highscore in the profile file.
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -46,40 +45,21 @@ void Prepare(const TestSupport::TempFolder& folder)
                  R"(</PROFILMANAGER>)");
 }
 
-// From the main menu into the level.
-ProgramRun::StepScript PlayFromTheMenu()
-{
-    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW HM_PLAY"));
-    ProgramRun::PlayFromTheMainMenu(script);
-    return script;
-}
-
 TEST(Program, ThePlayersBackgroundIsBehindTheBoardAndAWonGameIsKeptInTheProfile)
 {
     // A look at the board at rest finds the faces and the background beside the board.
     TestSupport::TempFolder look;
     Prepare(look);
-    ProgramRun::StepScript looking = PlayFromTheMenu();
-    looking.Pause(1500);
-    looking.Screenshot();
-    looking.Close();
-    ASSERT_EQ(ProgramRun::RunProgram(look, looking.text, "", 60 * ProgramRun::kTimeScale), 0) << look.Read("program.out");
-    const std::vector<std::filesystem::path> shots = ProgramRun::ScreenshotFiles(look);
-    ASSERT_EQ(shots.size(), 1u) << look.Read("Logs/log.log");
-    const ProgramRun::Screenshot board = ProgramRun::DecodeScreenshot(look, shots.front());
+    const ProgramRun::Screenshot board = ProgramRun::ShotOfTheBoardAtRest(look);
     ASSERT_EQ(board.width, 1024);
     EXPECT_TRUE(IsWood(board.At(30, 650))) << "beside the board: " << ProgramRun::Describe(board.At(30, 650));
     const std::vector<Face> faces = BoardFaces::FindFaces(board, kOverlayBottom, kButtonsTop);
     ASSERT_EQ(faces.size(), 4u) << look.Read("Logs/MahjonggGame.log");
 
     // Then the win: the inner pair, then the outer one.
-    ProgramRun::StepScript script = PlayFromTheMenu();
+    ProgramRun::StepScript script = ProgramRun::PlayFromTheStart();
     script.Pause(1500);
-    for (const std::size_t i : {1, 2, 0, 3}) {
-        script.Move(faces[i].x, faces[i].y);
-        script.Click(faces[i].x, faces[i].y);
-        script.Pause(300);
-    }
+    BoardFaces::ClickTiles(script, faces, {1, 2, 0, 3});
     // The last pair's removal and the win.
     script.Pause(2500);
     script.Close();
@@ -95,32 +75,11 @@ TEST(Program, ThePlayersBackgroundIsBehindTheBoardAndAWonGameIsKeptInTheProfile)
         const Engine::XML::Node saved = ProgramRun::ReadNode(folder.Read((kSaveFolder / "profile.prf").string()));
         const Engine::XML::Node* anna = saved.GetChild(L"PROFIL");
         ASSERT_NE(anna, nullptr);
-        const Engine::XML::Node* variables = anna->GetChild(L"VARIABLES");
-        ASSERT_NE(variables, nullptr);
-        const Engine::XML::Node* level = ProgramRun::FindNamed(*variables, L"FOUR");
-        ASSERT_NE(level, nullptr) << "the level's node in Anna's data";
-        std::uint32_t stars = 0;
-        std::uint32_t beaten = 0;
-        EXPECT_TRUE(level->GetAttribute(stars, L"STARS"));
-        EXPECT_TRUE(level->GetAttribute(beaten, L"BEATEN"));
-        EXPECT_EQ(stars, 3u);
-        EXPECT_EQ(beaten, 7u);
-        const Engine::XML::Node* statistic = level->GetChild(L"STATISTIK");
-        ASSERT_NE(statistic, nullptr);
-        double wins = 0.0;
-        EXPECT_TRUE(statistic->GetAttribute(wins, L"WIN"));
-        EXPECT_EQ(wins, 1.0);
-
-        const Engine::XML::Node* global = saved.GetChild(L"VARIABLES");
-        ASSERT_NE(global, nullptr);
-        const Engine::XML::Node* highscores = ProgramRun::FindNamed(*global, L"FOUR");
-        ASSERT_NE(highscores, nullptr) << "the level's node in the global data";
-        ASSERT_NE(highscores->GetChild(L"HIGHSCORES"), nullptr);
-        const auto entries = highscores->GetChild(L"HIGHSCORES")->GetChildren(L"HIGHSCORE");
-        ASSERT_EQ(entries.size(), 1u);
-        std::wstring player;
-        entries.front()->GetAttribute(player, L"NAME");
-        EXPECT_EQ(player, L"Anna");
+        const ProgramRun::LevelRecords four = ProgramRun::ReadLevelRecords(saved, *anna, L"FOUR");
+        EXPECT_EQ(four.stars, 3u);
+        EXPECT_EQ(four.beaten, 7u);
+        EXPECT_EQ(four.wins, 1.0);
+        EXPECT_EQ(four.highscores, (std::vector<std::wstring>{L"Anna"}));
         // The background stays hers.
         std::wstring background;
         for (const Engine::XML::Node* value : anna->GetChildren(L"VALUE")) {

@@ -46,14 +46,6 @@ void Prepare(const TestSupport::TempFolder& folder)
                  R"(<ACTIVE_PROFIL>"|Anna|"</ACTIVE_PROFIL></PROFILMANAGER>)");
 }
 
-// From the main menu into the level.
-ProgramRun::StepScript PlayFromTheMenu()
-{
-    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW HM_PLAY"));
-    ProgramRun::PlayFromTheMainMenu(script);
-    return script;
-}
-
 int Difference(const ProgramRun::Pixel& a, const ProgramRun::Pixel& b)
 {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
@@ -72,26 +64,15 @@ TEST(Program, AWonLevelShowsTheEvaluationScreenOnceWithItsThreeStars)
     // A look at the board at rest finds the faces.
     TestSupport::TempFolder look;
     Prepare(look);
-    ProgramRun::StepScript looking = PlayFromTheMenu();
-    looking.Pause(1500);
-    looking.Screenshot();
-    looking.Close();
-    ASSERT_EQ(ProgramRun::RunProgram(look, looking.text, "", 60 * ProgramRun::kTimeScale), 0) << look.Read("program.out");
-    const std::vector<std::filesystem::path> shots = ProgramRun::ScreenshotFiles(look);
-    ASSERT_EQ(shots.size(), 1u) << look.Read("Logs/log.log");
     const std::vector<Face> faces =
-        BoardFaces::FindFaces(ProgramRun::DecodeScreenshot(look, shots.front()), kOverlayBottom, kButtonsTop);
+        BoardFaces::FindFaces(ProgramRun::ShotOfTheBoardAtRest(look), kOverlayBottom, kButtonsTop);
     ASSERT_EQ(faces.size(), 4u) << look.Read("Logs/MahjonggGame.log");
 
     // The win, then the evaluation screen with its three stars (their order and delays are the
     // evaluation tests' own: a screenshot between two stars would race a loaded machine).
-    ProgramRun::StepScript script = PlayFromTheMenu();
+    ProgramRun::StepScript script = ProgramRun::PlayFromTheStart();
     script.Pause(1500);
-    for (const std::size_t i : {1, 2, 0, 3}) {
-        script.Move(faces[i].x, faces[i].y);
-        script.Click(faces[i].x, faces[i].y);
-        script.Pause(300);
-    }
+    BoardFaces::ClickTiles(script, faces, {1, 2, 0, 3});
     script.Until("WINDOW A_STAR_UNDO_MIX_TIPP_NORMAL");
     script.Pause(1500);
     script.Screenshot();

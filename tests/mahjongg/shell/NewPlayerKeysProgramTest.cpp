@@ -4,50 +4,20 @@
 // system makes of it). Return stores the name and goes to the main menu, as the OK button does;
 // Escape drops the player being set up.
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
-#include "engine/engine/foundation/Node.h"
-#include "engine/engine/resources/NodeFile.h"
 #include "support/TempFolder.h"
 
 // A namespace of its own: the folder's tests build as one unit.
 namespace NewPlayerKeys {
 
-// The bundled game with its start screen and players' screens, without tutorials.
-const std::vector<const char*> kContent = {
-    "Init.ini",  "font.fnt",       "font_profile.fnt", "texte.lng",      "texte_profile.lng", "Fonts",
-    "Effects",   "gui",            "input.put",        "cursor.cur",     "Stones.stn",        "Tiles",
-    "default_propertys.cfg", "sounds.tload", "Sounds", "Boards", "level", "menu.mnu", "menu_profile.mnu",
-    "menu_start.mnu"};
-
 // The OK button's middle in a window of 1024 x 768.
 constexpr double kOkX = 512;
 constexpr double kOkY = 522;
-
-// The names of the players the run saved; none without a profile file.
-std::vector<std::wstring> SavedPlayers(const TestSupport::TempFolder& folder)
-{
-    const std::string bytes = folder.Read("data/Verdalune Mahjong/profile.prf");
-    Engine::XML::Node root;
-    if (bytes.empty() ||
-        !Engine::XML::NodeFile::FromBytes(root,
-                                          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())))
-        return {};
-    std::vector<std::wstring> names;
-    for (const Engine::XML::Node* profil : root.GetChildren(L"PROFIL")) {
-        std::vector<std::wstring> name;
-        if (const Engine::XML::Node* child = profil->GetChild(L"NAME"))
-            child->ForEachProperty(name);
-        names.push_back(name.empty() ? L"" : name.front());
-    }
-    return names;
-}
 
 TEST(Program, TheKeysGoToTheNameFieldReturnStoresTheNameAsOKDoesAndEscapeDropsIt)
 {
@@ -79,7 +49,9 @@ TEST(Program, TheKeysGoToTheNameFieldReturnStoresTheNameAsOKDoesAndEscapeDropsIt
         script.Until(std::string("WINDOW ") + c.windowAfter);
         script.Close();
 
-        const auto prepare = [](const TestSupport::TempFolder& folder) { ProgramRun::CopyContent(folder, kContent); };
+        const auto prepare = [](const TestSupport::TempFolder& folder) {
+            ProgramRun::CopyContent(folder, ProgramRun::kPlayersGameContent);
+        };
         for (const ProgramRun::Run& run :
              ProgramRun::RunInBothLoopModes(script.text, "", 60 * ProgramRun::kTimeScale, prepare)) {
             SCOPED_TRACE(run.name);
@@ -93,7 +65,7 @@ TEST(Program, TheKeysGoToTheNameFieldReturnStoresTheNameAsOKDoesAndEscapeDropsIt
             const std::string children = folder.Read("Logs/IMenuActionChild.log");
             EXPECT_NE(children.find("\"NP_NAMENSEINGABE\" NP_NAMENSEINGABE: \"Anna\""), std::string::npos)
                 << children;
-            EXPECT_EQ(SavedPlayers(folder), c.players);
+            EXPECT_EQ(ProgramRun::SavedPlayers(folder), c.players);
         }
     }
 }

@@ -3,26 +3,15 @@
 // the players' screen marks the one button and leads back to the main menu, and the next start
 // opens on the main menu.
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
-#include "engine/engine/foundation/Node.h"
-#include "engine/engine/resources/NodeFile.h"
 #include "support/TempFolder.h"
 
 namespace {
-
-// The bundled game with its start screen and players' screens, without tutorials.
-const std::vector<const char*> kContent = {
-    "Init.ini",  "font.fnt",       "font_profile.fnt", "texte.lng",      "texte_profile.lng", "Fonts",
-    "Effects",   "gui",            "input.put",        "cursor.cur",     "Stones.stn",        "Tiles",
-    "default_propertys.cfg", "sounds.tload", "Sounds", "Boards", "level", "menu.mnu", "menu_profile.mnu",
-    "menu_start.mnu"};
 
 // In a window of 1024 x 768: the main menu's players' button, the players' screen's way back,
 // the main menu's exit button.
@@ -37,24 +26,6 @@ constexpr int kListLeft = 300;
 constexpr int kListRight = 724;
 constexpr int kListTop = 229;
 constexpr int kButtonHeight = 70;
-
-// The names of the players the run saved.
-std::vector<std::wstring> SavedPlayers(const TestSupport::TempFolder& folder)
-{
-    const std::string bytes = folder.Read("data/Verdalune Mahjong/profile.prf");
-    Engine::XML::Node root;
-    if (!Engine::XML::NodeFile::FromBytes(root,
-                                          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())))
-        return {L"(no profile file)"};
-    std::vector<std::wstring> names;
-    for (const Engine::XML::Node* profil : root.GetChildren(L"PROFIL")) {
-        std::vector<std::wstring> name;
-        if (const Engine::XML::Node* child = profil->GetChild(L"NAME"))
-            child->ForEachProperty(name);
-        names.push_back(name.empty() ? L"" : name.front());
-    }
-    return names;
-}
 
 TEST(Program, ANewPlayerIsStoredAndMarkedAndTheNextStartOpensOnTheMainMenu)
 {
@@ -75,7 +46,9 @@ TEST(Program, ANewPlayerIsStoredAndMarkedAndTheNextStartOpensOnTheMainMenu)
     script.Move(kExitX, kExitY);
     script.Click(kExitX, kExitY);
 
-    const auto prepare = [](const TestSupport::TempFolder& folder) { ProgramRun::CopyContent(folder, kContent); };
+    const auto prepare = [](const TestSupport::TempFolder& folder) {
+        ProgramRun::CopyContent(folder, ProgramRun::kPlayersGameContent);
+    };
     for (const ProgramRun::Run& run :
          ProgramRun::RunInBothLoopModes(script.text, "", 60 * ProgramRun::kTimeScale, prepare)) {
         SCOPED_TRACE(run.name);
@@ -84,7 +57,7 @@ TEST(Program, ANewPlayerIsStoredAndMarkedAndTheNextStartOpensOnTheMainMenu)
         ProgramRun::ExpectInOrder(folder.Read("Logs/Menumanager.log"),
                       {"SetActiveMenu START", "ThrowEvent START_MENU_END", "SetActiveMenu PROFILANLEGEN",
                        "SetActiveMenu HAUPTMENU", "SetActiveMenu PROFIL", "SetActiveMenu HAUPTMENU", "ThrowEvent EXIT"});
-        EXPECT_EQ(SavedPlayers(folder), (std::vector<std::wstring>{L"Anna"}));
+        EXPECT_EQ(ProgramRun::SavedPlayers(folder), (std::vector<std::wstring>{L"Anna"}));
         // The one button in the list's first place, marked: the glow of the active player's.
         ASSERT_EQ(run.shots.size(), 1u);
         const int glowing = run.shots[0].Count(kListLeft, kListTop, kListRight, kListTop + kButtonHeight,

@@ -90,6 +90,12 @@ inline const std::vector<const char*> kGameContent = {
     "Init.ini", "font.fnt", "texte.lng", "Fonts", "Effects", "gui", "input.put", "cursor.cur", "Stones.stn", "Tiles",
     "default_propertys.cfg", "sounds.tload", "Sounds", "Boards", "level", "menu.mnu"};
 
+// The bundled game with its start screen and the players' screens, without tutorials.
+inline const std::vector<const char*> kPlayersGameContent = {
+    "Init.ini", "font.fnt", "font_profile.fnt", "texte.lng", "texte_profile.lng", "Fonts", "Effects", "gui",
+    "input.put", "cursor.cur", "Stones.stn", "Tiles", "default_propertys.cfg", "sounds.tload", "Sounds", "Boards",
+    "level", "menu.mnu", "menu_profile.mnu", "menu_start.mnu"};
+
 // The tests' menu files (data/menus): each one's "ACTIVE_MENU" shows its screen as the program
 // starts. The test screen with the widgets' strip; the panels in place of the strip; the options
 // screen over the test screen; a start screen that chooses a level kind and starts the active
@@ -521,6 +527,67 @@ inline const Engine::XML::Node* FindNamed(const Engine::XML::Node& node, const s
     return nullptr;
 }
 
+// The names of the players the run saved, in the file's order; none without a profile file.
+inline std::vector<std::wstring> SavedPlayers(const TestSupport::TempFolder& folder)
+{
+    const std::string bytes = folder.Read("data/Verdalune Mahjong/profile.prf");
+    if (bytes.empty())
+        return {};
+    Engine::XML::Node root;
+    if (!Engine::XML::NodeFile::FromBytes(root,
+                                          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())))
+        return {L"(unreadable profile file)"};
+    std::vector<std::wstring> names;
+    for (const Engine::XML::Node* profil : root.GetChildren(L"PROFIL")) {
+        std::vector<std::wstring> name;
+        if (const Engine::XML::Node* child = profil->GetChild(L"NAME"))
+            child->ForEachProperty(name);
+        names.push_back(name.empty() ? L"" : name.front());
+    }
+    return names;
+}
+
+// What a saved profile file keeps of a level the player played: the stars and beaten goals and
+// the wins in the player's data, and the names of the level's highscores in the global data. A
+// node missing on the way fails the test.
+struct LevelRecords {
+    std::uint32_t stars = 0;
+    std::uint32_t beaten = 0;
+    double wins = 0.0;
+    std::vector<std::wstring> highscores;
+};
+
+inline LevelRecords ReadLevelRecords(const Engine::XML::Node& saved, const Engine::XML::Node& player,
+                                     const std::wstring& level)
+{
+    LevelRecords records;
+    const Engine::XML::Node* variables = player.GetChild(L"VARIABLES");
+    const Engine::XML::Node* own = variables != nullptr ? FindNamed(*variables, level) : nullptr;
+    if (own == nullptr) {
+        ADD_FAILURE() << "no node of the level in the player's data";
+    } else {
+        own->GetAttribute(records.stars, L"STARS");
+        own->GetAttribute(records.beaten, L"BEATEN");
+        if (const Engine::XML::Node* statistic = own->GetChild(L"STATISTIK"))
+            statistic->GetAttribute(records.wins, L"WIN");
+        else
+            ADD_FAILURE() << "no statistic of the level in the player's data";
+    }
+    const Engine::XML::Node* global = saved.GetChild(L"VARIABLES");
+    const Engine::XML::Node* shared = global != nullptr ? FindNamed(*global, level) : nullptr;
+    const Engine::XML::Node* highscores = shared != nullptr ? shared->GetChild(L"HIGHSCORES") : nullptr;
+    if (highscores == nullptr) {
+        ADD_FAILURE() << "no highscores of the level in the global data";
+        return records;
+    }
+    for (const Engine::XML::Node* entry : highscores->GetChildren(L"HIGHSCORE")) {
+        std::wstring name;
+        entry->GetAttribute(name, L"NAME");
+        records.highscores.push_back(name);
+    }
+    return records;
+}
+
 // What the bundled level selection needs besides the main menu's content.
 inline const std::vector<const char*> kSelectionContent = {"menu_selection.mnu", "texte_selection.lng",
                                                            "font_selection.fnt"};
@@ -552,6 +619,35 @@ inline void PlayFromTheMainMenu(StepScript& script)
 {
     OpenTheLevelSelection(script);
     StartTheMarkedLevel(script);
+}
+
+// From the start onto the board, once the bundled main menu's buttons are there.
+inline StepScript PlayFromTheStart()
+{
+    StepScript script(kStarted + Wait("WINDOW HM_PLAY"));
+    PlayFromTheMainMenu(script);
+    return script;
+}
+
+// One run of the script, which takes one screenshot and closes: the screenshot, decoded; empty,
+// with the test failed, when the run failed or took another number of them.
+inline Screenshot RunForOneScreenshot(const TestSupport::TempFolder& folder, const std::string& script)
+{
+    EXPECT_EQ(RunProgram(folder, script, "", 60 * kTimeScale), 0) << folder.Read("program.out");
+    const std::vector<std::filesystem::path> shots = ScreenshotFiles(folder);
+    EXPECT_EQ(shots.size(), 1u) << folder.Read("Logs/log.log");
+    return shots.size() == 1u ? DecodeScreenshot(folder, shots.front()) : Screenshot{};
+}
+
+// The board at rest in a run of its own in the folder, played onto from the start through the
+// bundled main menu.
+inline Screenshot ShotOfTheBoardAtRest(const TestSupport::TempFolder& folder)
+{
+    StepScript script = PlayFromTheStart();
+    script.Pause(1500);
+    script.Screenshot();
+    script.Close();
+    return RunForOneScreenshot(folder, script.text);
 }
 
 } // namespace ProgramRun

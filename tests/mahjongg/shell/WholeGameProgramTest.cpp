@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
@@ -147,16 +146,7 @@ std::vector<Face> LookAtTheBoard()
     // Without the strips, and without the splash screen, which only costs the look time.
     for (const char* name : {"tutorial.tut", "splash.spl", "branding"})
         std::filesystem::remove_all(look.Path() / name);
-    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW HM_PLAY"));
-    ProgramRun::PlayFromTheMainMenu(script);
-    script.Pause(1500);
-    script.Screenshot();
-    script.Close();
-    EXPECT_EQ(ProgramRun::RunProgram(look, script.text, "", 60 * ProgramRun::kTimeScale), 0) << look.Read("program.out");
-    const std::vector<std::filesystem::path> shots = ProgramRun::ScreenshotFiles(look);
-    if (shots.size() != 1u)
-        return {};
-    return BoardFaces::FindFaces(ProgramRun::DecodeScreenshot(look, shots.front()), kOverlayBottom, kButtonsTop);
+    return BoardFaces::FindFaces(ProgramRun::ShotOfTheBoardAtRest(look), kOverlayBottom, kButtonsTop);
 }
 
 // The whole game, the faces found by the look.
@@ -200,19 +190,13 @@ std::string PlayTheWholeGame(const std::vector<Face>& faces)
 
     // A mismatch (the outer and the inner kind), which marks the inner tile: its partner takes the
     // pair. A hint, its undo and redo; the outer pair wins.
-    for (const std::size_t i : {0, 1, 2}) {
-        ClickAt(script, faces[i].x, faces[i].y);
-        script.Pause(300);
-    }
+    BoardFaces::ClickTiles(script, faces, {0, 1, 2});
     script.Pause(1000);
     for (const double x : {kHintX, kUndoX, kRedoX}) {
         ClickAt(script, x, kHudButtonY);
         script.Pause(1000);
     }
-    for (const std::size_t i : {0, 3}) {
-        ClickAt(script, faces[i].x, faces[i].y);
-        script.Pause(300);
-    }
+    BoardFaces::ClickTiles(script, faces, {0, 3});
     script.Until("WINDOW A_STAR_UNDO_MIX_TIPP_NORMAL");
     script.Pause(1500);
     script.Screenshot();
@@ -407,29 +391,11 @@ TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
         if (const Engine::XML::Node* shown = variables->GetChild(L"SHOWN_TUTORIALSTRIPS"))
             shown->ForEachProperty(strips);
         EXPECT_EQ(strips, (std::vector<std::wstring>{L"HAUPTMENU", L"TUT_NORMAL_GOALS"}));
-        const Engine::XML::Node* level = ProgramRun::FindNamed(*variables, L"FOUR");
-        ASSERT_NE(level, nullptr) << "the level's node in Anna's data";
-        std::uint32_t stars = 0;
-        std::uint32_t beaten = 0;
-        EXPECT_TRUE(level->GetAttribute(stars, L"STARS"));
-        EXPECT_TRUE(level->GetAttribute(beaten, L"BEATEN"));
-        EXPECT_EQ(stars, 2u);
-        EXPECT_EQ(beaten, 5u) << "the time's and the win's goals";
-        const Engine::XML::Node* statistic = level->GetChild(L"STATISTIK");
-        ASSERT_NE(statistic, nullptr);
-        double wins = 0.0;
-        EXPECT_TRUE(statistic->GetAttribute(wins, L"WIN"));
-        EXPECT_EQ(wins, 1.0);
-        const Engine::XML::Node* global = saved.GetChild(L"VARIABLES");
-        ASSERT_NE(global, nullptr);
-        const Engine::XML::Node* highscores = ProgramRun::FindNamed(*global, L"FOUR");
-        ASSERT_NE(highscores, nullptr) << "the level's node in the global data";
-        ASSERT_NE(highscores->GetChild(L"HIGHSCORES"), nullptr);
-        const auto entries = highscores->GetChild(L"HIGHSCORES")->GetChildren(L"HIGHSCORE");
-        ASSERT_EQ(entries.size(), 1u);
-        std::wstring player;
-        entries.front()->GetAttribute(player, L"NAME");
-        EXPECT_EQ(player, L"Anna");
+        const ProgramRun::LevelRecords four = ProgramRun::ReadLevelRecords(saved, *anna, L"FOUR");
+        EXPECT_EQ(four.stars, 2u);
+        EXPECT_EQ(four.beaten, 5u) << "the time's and the win's goals";
+        EXPECT_EQ(four.wins, 1.0);
+        EXPECT_EQ(four.highscores, (std::vector<std::wstring>{L"Anna"}));
         EXPECT_TRUE(std::filesystem::exists(folder.Path() / kSaveFolder / "propertys.cfg"));
     }
 }
