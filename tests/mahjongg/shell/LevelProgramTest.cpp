@@ -27,22 +27,6 @@ double Warmth(const ProgramRun::Screenshot& shot, const Face& face)
     return BoardFaces::MeanAround(shot, face, [](const ProgramRun::Pixel& p) { return p.r - p.b; });
 }
 
-// A level category file whose only level is the board file, and the board: four free tiles in a
-// row, one tile width apart, whose kinds are fixed.
-void WriteFourTileLevel(const TestSupport::TempFolder& folder, const std::vector<std::string>& kinds)
-{
-    folder.Write("level/categories.cat",
-                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"FOUR\">"
-                 "<CATEGORY_NORMAL NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
-                 "<LEVEL NAME=\"FOUR\" TYPE=\"NORMAL\" LEVEL_FILE=\"Boards\\four.brd\"/>"
-                 "</CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>");
-    std::string board = "<BOARD SIZE_FREE=\"1.25\">";
-    for (std::size_t i = 0; i < kinds.size(); ++i)
-        board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\" STEIN_NAME=\"" + kinds[i] + "\"/>";
-    board += "</BOARD>";
-    folder.Write("Boards/four.brd", board);
-}
-
 // Two screenshots of the level at rest, more than a second apart.
 std::string LookAtTheLevel()
 {
@@ -58,14 +42,12 @@ std::string LookAtTheLevel()
 
 TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
 {
-    // Outer tiles one kind, inner tiles another: removing the inner pair first leaves the
-    // board's extent, so the outer tiles stay where they were.
-    const std::vector<std::string> kinds = {"WIND_EAST", "DRAGON_RED", "DRAGON_RED", "WIND_EAST"};
-    const auto prepare = [&kinds](const TestSupport::TempFolder& folder) {
+    // Outer tiles one kind, inner tiles another, without goals.
+    const auto prepare = [](const TestSupport::TempFolder& folder) {
         ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, ProgramRun::kBoardMenu);
         ProgramRun::QuickEntry(folder);
         ProgramRun::ZoomingPlayer(folder);
-        WriteFourTileLevel(folder, kinds);
+        ProgramRun::WriteFourTileLevel(folder, "");
     };
 
     // First look at the board once the level is dealt and at rest, to find the faces: two
@@ -91,21 +73,13 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
     EXPECT_NEAR((faces.front().x + faces.back().x) / 2, 512, 8);
 
     // Then play: a mismatching click (the selection moves to the clicked tile), the inner pair,
-    // an outer tile selected, a screenshot, its partner; with the loops on the main thread and on workers, where the
-    // board window's clicks come on the input worker and the level runs on the update worker.
+    // an outer tile selected, a screenshot, its partner; with the loops on the main thread and on
+    // workers, where the board window's clicks come on the input worker and the level runs on the
+    // update worker.
     ProgramRun::StepScript script(ProgramRun::Wait("LEVEL"));
-    const auto click = [&script](const Face& face) {
-        script.Move(face.x, face.y);
-        script.Click(face.x, face.y);
-        // A removed pair's animation.
-        script.Pause(300);
-    };
-    click(faces[0]);
-    click(faces[1]);
-    click(faces[2]);
-    click(faces[0]);
+    BoardFaces::ClickTiles(script, faces, {0, 1, 2, 0});
     script.Screenshot();
-    click(faces[3]);
+    BoardFaces::ClickTiles(script, faces, {3});
     // The last pair's removal and the win.
     script.Pause(2500);
     script.Close();
@@ -135,39 +109,6 @@ TEST(Program, OpensOnTheLevelAndPlaysItWithTheMouseUntilItIsWon)
 
 namespace {
 
-// The bundled tile set's list, naming instead a set of the same name with a single kind, so
-// that every tile matches every other.
-void WriteOneKindTileSet(const TestSupport::TempFolder& folder)
-{
-    std::string list = folder.Read("Tiles/tilesets.lst");
-    const std::string bundled = "Tiles\\Classic\\classic.set";
-    list.replace(list.find(bundled), bundled.size(), "Tiles\\One\\one.set");
-    folder.Write("Tiles/tilesets.lst", list);
-    folder.Write("Tiles/One/one.set",
-                 "<STEINSET NAME=\"CLASSIC\" SHIFT_IN_EBENE=\"48 64\" SIZE=\"48 64\" TEXTUR_SHADOW=\"CLASSIC_SHADOW\" "
-                 "TEXTUR_MARK=\"CLASSIC_MARK\" TEXTUR_HOVER=\"CLASSIC_HOVER\" TEXTUR_TIP=\"CLASSIC_TIP\" "
-                 "TEXTUR_NEUTRAL=\"CLASSIC_BACK\">"
-                 "<TEXTURE_FILE FILE_NAME=\"Tiles\\Classic\\textures.tex\"/>"
-                 "<TYP NAME=\"WIND_EAST\" TEXTUR_NORMAL=\"CLASSIC_1F000\" TEXTUR_BONUS=\"CLASSIC_1F000_BONUS\" "
-                 "TEXTUR_GOAL=\"CLASSIC_1F000_GOAL\" TEXTUR_PRECAP_NORMAL=\"CLASSIC_BACK\"/></STEINSET>");
-}
-
-// A dragon level on four free tiles in a row whose dragon crawls at the speed given.
-void WriteDragonLevel(const TestSupport::TempFolder& folder, const std::string& speed)
-{
-    folder.Write("level/categories.cat",
-                 "<CATEGORIES><CATEGORIES_DRAGON SAVE_NAME=\"LEVEL_CATEGORIES_DRAGON\" ACTIVE_CATECORY=\"FOUR\">"
-                 "<CATEGORY_DRAGON NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
-                 "<LEVEL NAME=\"FOUR\" TYPE=\"DRAGON\" LEVEL_FILE=\"Boards\\four.brd\" DRAGON_SPEED=\"" +
-                     speed + "\" DRAGON_SPEED_FIRST_TILE=\"" + speed +
-                     "\"/></CATEGORY_DRAGON></CATEGORIES_DRAGON></CATEGORIES>");
-    std::string board = "<BOARD SIZE_FREE=\"1.25\">";
-    for (int i = 0; i < 4; ++i)
-        board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\"/>";
-    board += "</BOARD>";
-    folder.Write("Boards/four.brd", board);
-}
-
 // The top fifth of the screen, where the dragon crawls.
 constexpr int kDragonBand = 768 / 5;
 
@@ -181,8 +122,9 @@ TEST(Program, OpensOnTheDragonLevelWhoseDragonEntersAndTakesPairsUntilItReachesI
         ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, ProgramRun::kDragonBoardMenu);
         ProgramRun::QuickEntry(folder);
         ProgramRun::ZoomingPlayer(folder);
-        WriteOneKindTileSet(folder);
-        WriteDragonLevel(folder, std::to_string(speed / kTimeScale));
+        ProgramRun::WriteOneKindTileSet(folder);
+        ProgramRun::WriteOnlyLevel(folder, "DRAGON", ProgramRun::DragonSpeed(speed));
+        ProgramRun::WriteFourTileBoard(folder);
     };
 
     // The board's faces at rest, below the dragon, with a dragon too slow to end the game.

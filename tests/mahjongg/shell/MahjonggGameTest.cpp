@@ -46,6 +46,34 @@ public:
     std::vector<std::uint32_t> ticks;
 };
 
+// The device the engine renders on; null without one.
+Platform::GfxDevice* DeviceOf(MyEngine& engine)
+{
+    auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
+    return renderer != nullptr ? renderer->GetDevice() : nullptr;
+}
+
+// The frames the device presented: drawn, or the last one shown again.
+std::uint64_t Presented(Platform::GfxDevice& device)
+{
+    const Platform::GfxFrameCounters counters = device.GetFrameCounters();
+    return counters.drawnFrames + counters.reusedFrames;
+}
+
+// The game's update and render steps as the engine's loop runs them, for the seconds, each of
+// the length; with lateEvery, that step and every lateEvery-th after it late, taking 1.6 times
+// the length.
+void RunSteps(MyEngine& engine, Mahjongg::MahjonggGame& game, double seconds, double length, int lateEvery = 0)
+{
+    for (int step = 0; step < static_cast<int>(seconds / length); ++step) {
+        const double taken = lateEvery > 0 && step % lateEvery == 0 ? length * 1.6 : length;
+        engine.GetUpdateTimer().UpdateByStep(taken, true);
+        game.onUpdate(engine.GetUpdateTimer());
+        engine.GetRenderTimer().UpdateByStep(taken, true);
+        game.onRender(engine.GetRenderTimer());
+    }
+}
+
 void CheckTheGame(MyEngine& engine)
 {
     Platform::FakeClock clock;
@@ -144,9 +172,7 @@ TEST(MahjonggGame, SetsAlphaBlendingAsDefaultAndDrawsAGreyFrame)
 
 void RenderAtRest(MyEngine& engine)
 {
-    auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
-    ASSERT_NE(renderer, nullptr);
-    Platform::GfxDevice* device = renderer->GetDevice();
+    Platform::GfxDevice* device = DeviceOf(engine);
     ASSERT_NE(device, nullptr);
     const std::uint64_t beforeTheGame = device->GetFrameCounters().drawnFrames;
     Mahjongg::MahjonggGame game(false);
@@ -190,34 +216,21 @@ void RenderAtRest(MyEngine& engine)
 // screen presents no frame over two seconds of them, a change presents one.
 void PresentOnlyChanges(MyEngine& engine)
 {
-    auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
-    ASSERT_NE(renderer, nullptr);
-    Platform::GfxDevice* device = renderer->GetDevice();
+    Platform::GfxDevice* device = DeviceOf(engine);
     ASSERT_NE(device, nullptr);
-    const auto presented = [device] {
-        const Platform::GfxFrameCounters counters = device->GetFrameCounters();
-        return counters.drawnFrames + counters.reusedFrames;
-    };
     Mahjongg::MahjonggGame game(false);
-    const auto steps = [&](double seconds) {
-        for (int step = 0; step < static_cast<int>(seconds * 120.0); ++step) {
-            engine.GetUpdateTimer().UpdateByStep(1.0 / 120.0, true);
-            game.onUpdate(engine.GetUpdateTimer());
-            engine.GetRenderTimer().UpdateByStep(1.0 / 120.0, true);
-            game.onRender(engine.GetRenderTimer());
-        }
-    };
+    const auto steps = [&](double seconds) { RunSteps(engine, game, seconds, 1.0 / 120.0); };
     steps(0.5);
-    const std::uint64_t atRest = presented();
+    const std::uint64_t atRest = Presented(*device);
     steps(2.0);
-    EXPECT_EQ(presented(), atRest) << "a still screen";
+    EXPECT_EQ(Presented(*device), atRest) << "a still screen";
 
     engine.GetGUISystem()->SetGUIChanged(true);
     steps(0.5);
-    EXPECT_EQ(presented(), atRest + 1) << "one change";
+    EXPECT_EQ(Presented(*device), atRest + 1) << "one change";
     engine.RequestFrame();
     steps(0.5);
-    EXPECT_EQ(presented(), atRest + 2) << "a frame asked for";
+    EXPECT_EQ(Presented(*device), atRest + 2) << "a frame asked for";
 }
 
 // A level of four tiles in a row, started by the tests' board-screen menu, played by a player
@@ -231,17 +244,7 @@ void PrepareFourTileLevel(const TestSupport::TempFolder& folder)
     std::filesystem::copy_file(std::filesystem::path(VERDALUNE_CONTENT_DIR) / sets, folder.Path() / sets,
                                std::filesystem::copy_options::overwrite_existing);
     ProgramRun::ZoomingPlayer(folder);
-    folder.Write("level/categories.cat",
-                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"FOUR\">"
-                 "<CATEGORY_NORMAL NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
-                 "<LEVEL NAME=\"FOUR\" TYPE=\"NORMAL\" LEVEL_FILE=\"Boards\\four.brd\"/>"
-                 "</CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>");
-    folder.Write("Boards/four.brd", "<BOARD SIZE_FREE=\"1.25\">"
-                                    "<STEIN POSITION=\"0 0\" EBENE=\"0\" STEIN_NAME=\"WIND_EAST\"/>"
-                                    "<STEIN POSITION=\"2 0\" EBENE=\"0\" STEIN_NAME=\"DRAGON_RED\"/>"
-                                    "<STEIN POSITION=\"4 0\" EBENE=\"0\" STEIN_NAME=\"DRAGON_RED\"/>"
-                                    "<STEIN POSITION=\"6 0\" EBENE=\"0\" STEIN_NAME=\"WIND_EAST\"/>"
-                                    "</BOARD>");
+    ProgramRun::WriteFourTileLevel(folder, "");
 }
 
 // The level at rest presents a frame asked for, then none under render loops whose pace says
@@ -251,33 +254,21 @@ void PrepareFourTileLevel(const TestSupport::TempFolder& folder)
 // again).
 void StillLevelUnderPaces(MyEngine& engine)
 {
-    auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
-    ASSERT_NE(renderer, nullptr);
-    Platform::GfxDevice* device = renderer->GetDevice();
+    Platform::GfxDevice* device = DeviceOf(engine);
     ASSERT_NE(device, nullptr);
-    const auto presented = [device] {
-        const Platform::GfxFrameCounters counters = device->GetFrameCounters();
-        return counters.drawnFrames + counters.reusedFrames;
-    };
     Mahjongg::MahjonggGame game(false);
     const auto steps = [&](double seconds, double length, int lateEvery) {
-        for (int step = 0; step < static_cast<int>(seconds / length); ++step) {
-            const double taken = lateEvery > 0 && step % lateEvery == 0 ? length * 1.6 : length;
-            engine.GetUpdateTimer().UpdateByStep(taken, true);
-            game.onUpdate(engine.GetUpdateTimer());
-            engine.GetRenderTimer().UpdateByStep(taken, true);
-            game.onRender(engine.GetRenderTimer());
-        }
+        RunSteps(engine, game, seconds, length, lateEvery);
     };
     // The deal, at the uncapped loop's pace, until the level reports its rest.
     for (int second = 0; second < 60 && Platform::ProgramStates::Count("LEVEL") == 0; ++second)
         steps(1.0, 1.0 / 120.0, 0);
     ASSERT_GT(Platform::ProgramStates::Count("LEVEL"), 0u);
     steps(1.0, 1.0 / 120.0, 0);
-    const std::uint64_t dealt = presented();
+    const std::uint64_t dealt = Presented(*device);
     engine.RequestFrame();
     steps(1.0, 1.0 / 120.0, 0);
-    EXPECT_EQ(presented(), dealt + 1) << "a frame asked for";
+    EXPECT_EQ(Presented(*device), dealt + 1) << "a frame asked for";
 
     const struct {
         const char* what;
@@ -291,25 +282,19 @@ void StillLevelUnderPaces(MyEngine& engine)
     for (const auto& pace : paces) {
         SCOPED_TRACE(pace.what);
         engine.SetRenderPeriod(pace.period);
-        const std::uint64_t atRest = presented();
+        const std::uint64_t atRest = Presented(*device);
         steps(3.0, pace.step, pace.lateEvery);
-        EXPECT_EQ(presented(), atRest) << "a still level";
+        EXPECT_EQ(Presented(*device), atRest) << "a still level";
     }
 }
 
 // In a folder that holds the bundled splash screen and its one branding image.
 void WatchTheSplash(MyEngine& engine)
 {
-    auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
-    ASSERT_NE(renderer, nullptr);
-    Platform::GfxDevice* device = renderer->GetDevice();
+    Platform::GfxDevice* device = DeviceOf(engine);
     ASSERT_NE(device, nullptr);
-    const auto presented = [device] {
-        const Platform::GfxFrameCounters counters = device->GetFrameCounters();
-        return counters.drawnFrames + counters.reusedFrames;
-    };
     const std::size_t systems = engine.GetGUISystems().size();
-    const std::uint64_t before = presented();
+    const std::uint64_t before = Presented(*device);
     {
         // The image's two seconds pass on this clock, at once.
         Platform::FakeClock clock;
@@ -318,7 +303,7 @@ void WatchTheSplash(MyEngine& engine)
                     2.0, 0.1);
         // The image's fade-in frame by frame at 60 a second, nothing while it then stands still,
         // and at most one frame after each of the 10 loading steps.
-        const std::uint64_t frames = presented() - before;
+        const std::uint64_t frames = Presented(*device) - before;
         EXPECT_GE(frames, 55u);
         EXPECT_LE(frames, 75u);
         EXPECT_EQ(engine.GetGUISystems().size(), systems);

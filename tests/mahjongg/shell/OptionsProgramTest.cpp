@@ -114,6 +114,32 @@ struct Places {
     double languageY = 0;
 };
 
+// The profile file with the players in their order and the active one.
+void WritePlayers(const TestSupport::TempFolder& folder, const std::vector<Node>& players, const std::wstring& active)
+{
+    Node root(L"PROFILMANAGER");
+    for (const Node& player : players)
+        root.AddChild(player);
+    root.AddChild(Node(L"ACTIVE_PROFIL")).GetProperties().emplace_back(active);
+    root.AddChild(Node(L"VARIABLES"));
+    const std::vector<std::uint8_t> file = Engine::XML::NodeFile::ToBytes(root, false);
+    folder.Write((kSaveFolder / "profile.prf").string(), std::string(file.begin(), file.end()));
+}
+
+// Once the options window has blended in, the sound slider's knob dragged from 50 to 80; each
+// line waits for a frame that took the one before.
+ProgramRun::StepScript DragTheVolume(const Places& at)
+{
+    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW OPTIONS"));
+    script.Pause(500);
+    script.Move(at.KnobX(50), at.railY);
+    script.Step("LBUTTONDOWN", at.KnobX(50), at.railY);
+    script.Move(at.KnobX(65), at.railY);
+    script.Move(at.KnobX(80), at.railY);
+    script.Step("LBUTTONUP", at.KnobX(80), at.railY);
+    return script;
+}
+
 TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNextStart)
 {
     constexpr int kScale = ProgramRun::kTimeScale;
@@ -126,23 +152,9 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     TestSupport::TempFolder folder;
     ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent, ProgramRun::kOptionsMenu);
     // Bert comes first in the file; Anna is the active player.
-    Node root(L"PROFILMANAGER");
-    root.AddChild(Profil(L"Bert", {{L"SOUND_VOLUME", L"20"}}));
-    root.AddChild(Profil(L"Anna", {}));
-    root.AddChild(Node(L"ACTIVE_PROFIL")).GetProperties().emplace_back(std::wstring(L"Anna"));
-    root.AddChild(Node(L"VARIABLES"));
-    const std::vector<std::uint8_t> file = Engine::XML::NodeFile::ToBytes(root, false);
-    folder.Write((kSaveFolder / "profile.prf").string(), std::string(file.begin(), file.end()));
+    WritePlayers(folder, {Profil(L"Bert", {{L"SOUND_VOLUME", L"20"}}), Profil(L"Anna", {})}, L"Anna");
 
-    // Once the options window has blended in; each line waits for a frame that took the one
-    // before.
-    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW OPTIONS"));
-    script.Pause(500);
-    script.Move(at.KnobX(50), at.railY);
-    script.Step("LBUTTONDOWN", at.KnobX(50), at.railY);
-    script.Move(at.KnobX(65), at.railY);
-    script.Move(at.KnobX(80), at.railY);
-    script.Step("LBUTTONUP", at.KnobX(80), at.railY);
+    ProgramRun::StepScript script = DragTheVolume(at);
     script.Move(at.boxX, at.boxY);
     script.Click(at.boxX, at.boxY);
     script.Close();
@@ -160,11 +172,7 @@ TEST(Program, TheOptionsScreenStoresTheActivePlayersChoicesAndShowsThemAtTheNext
     second.Pause(500);
     second.Screenshot();
     second.Close();
-    ASSERT_EQ(ProgramRun::RunProgram(folder, second.text, "", 60 * kScale), 0)
-        << folder.Read("program.out");
-    const std::vector<std::filesystem::path> files = ProgramRun::ScreenshotFiles(folder);
-    ASSERT_EQ(files.size(), 1u) << folder.Read("Logs/log.log");
-    const Screenshot shot = ProgramRun::DecodeScreenshot(folder, files.front());
+    const Screenshot shot = ProgramRun::RunForOneScreenshot(folder, second.text);
     // The first run saved the configuration with the window it had; the screen is that size.
     ASSERT_GT(shot.width, 0);
     const Places shown(shot.width, shot.height);
@@ -188,20 +196,9 @@ TEST(Program, WithLoopWorkersTheOptionsScreenStoresADraggedVolumeAndAChosenLangu
     const Places at(1024, 768);
     TestSupport::TempFolder folder;
     ProgramRun::CopyContent(folder, ProgramRun::kMouseGUIContent, ProgramRun::kOptionsMenu);
-    Node root(L"PROFILMANAGER");
-    root.AddChild(Profil(L"Anna", {}));
-    root.AddChild(Node(L"ACTIVE_PROFIL")).GetProperties().emplace_back(std::wstring(L"Anna"));
-    root.AddChild(Node(L"VARIABLES"));
-    const std::vector<std::uint8_t> file = Engine::XML::NodeFile::ToBytes(root, false);
-    folder.Write((kSaveFolder / "profile.prf").string(), std::string(file.begin(), file.end()));
+    WritePlayers(folder, {Profil(L"Anna", {})}, L"Anna");
 
-    ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW OPTIONS"));
-    script.Pause(500);
-    script.Move(at.KnobX(50), at.railY);
-    script.Step("LBUTTONDOWN", at.KnobX(50), at.railY);
-    script.Move(at.KnobX(65), at.railY);
-    script.Move(at.KnobX(80), at.railY);
-    script.Step("LBUTTONUP", at.KnobX(80), at.railY);
+    ProgramRun::StepScript script = DragTheVolume(at);
     script.Move(at.previousLanguageX, at.languageY);
     script.Click(at.previousLanguageX, at.languageY);
     // The worker loops take a widget's choice at the next update step.

@@ -32,38 +32,6 @@ double Brightness(const ProgramRun::Screenshot& shot, const Face& at)
     return BoardFaces::MeanAround(shot, at, [](const ProgramRun::Pixel& p) { return (p.r + p.g + p.b) / 3.0; });
 }
 
-std::string Places(int count)
-{
-    std::string board = "<BOARD>";
-    for (int i = 0; i < count; ++i)
-        board += "<STEIN POSITION=\"" + std::to_string(i) + " 0\" EBENE=\"0\" TYP=\"LEER\"/>";
-    return board + "</BOARD>";
-}
-
-// A category file whose only level is a pharaoh level: a field of three stones two places apart
-// with two empty places after them, the same distance apart (no place is beside another, so
-// the pharaoh takes any free one), hands and next stones of two places, 20 stones.
-void WritePharaoLevel(const TestSupport::TempFolder& folder)
-{
-    folder.Write("level/categories.cat",
-                 "<CATEGORIES><CATEGORIES_PHARAO SAVE_NAME=\"LEVEL_CATEGORIES_PHARAO\" ACTIVE_CATECORY=\"ROW\">"
-                 "<CATEGORY_PHARAO NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
-                 "<LEVEL NAME=\"ROW\" TYPE=\"PHARAO\" LEVEL_FILE=\"Boards\\field.brd\" PHARAO_STONE_COUNT=\"20\">"
-                 "<ADDITIONAL_FILES>\"|Boards\\player.brd|\" \"|Boards\\pharao.brd|\" \"|Boards\\next.brd|\" "
-                 "\"|Boards\\pile.brd|\"</ADDITIONAL_FILES>"
-                 "</LEVEL></CATEGORY_PHARAO></CATEGORIES_PHARAO></CATEGORIES>");
-    std::string field = "<BOARD SIZE_FREE=\"1.25\">";
-    for (int x = 0; x <= 8; x += 2) {
-        field += "<STEIN POSITION=\"" + std::to_string(x) + " 0\" EBENE=\"0\"" + (x >= 6 ? " TYP=\"LEER\"" : "") +
-                 "/>";
-    }
-    folder.Write("Boards/field.brd", field + "</BOARD>");
-    folder.Write("Boards/player.brd", Places(2));
-    folder.Write("Boards/pharao.brd", Places(2));
-    folder.Write("Boards/next.brd", Places(2));
-    folder.Write("Boards/pile.brd", "<BOARD/>");
-}
-
 // The pharaoh level and the move search's lines of detail 2.
 const std::string kArguments = "-LOG_INFO L1";
 
@@ -74,7 +42,7 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
     ProgramRun::CopyContent(look, ProgramRun::kLevelContent, ProgramRun::kPharaoBoardMenu);
     ProgramRun::QuickEntry(look);
     ProgramRun::ZoomingPlayer(look);
-    WritePharaoLevel(look);
+    ProgramRun::WritePharaoLevel(look);
     ProgramRun::StepScript lookScript(ProgramRun::Wait("LEVEL"));
     lookScript.Screenshot();
     lookScript.Pause(300);
@@ -106,7 +74,7 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
     ProgramRun::CopyContent(play, ProgramRun::kLevelContent, ProgramRun::kPharaoBoardMenu);
     ProgramRun::QuickEntry(play);
     ProgramRun::ZoomingPlayer(play);
-    WritePharaoLevel(play);
+    ProgramRun::WritePharaoLevel(play);
     ProgramRun::StepScript script(ProgramRun::Wait("LEVEL"));
     const auto click = [&script](const Face& face) {
         script.Move(face.x, face.y);

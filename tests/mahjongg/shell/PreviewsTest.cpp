@@ -61,11 +61,7 @@ void PrepareContent(const TestSupport::TempFolder& folder)
                  "<CATEGORY_NORMAL NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
                  "<LEVEL NAME=\"FOUR\" TYPE=\"NORMAL\" LEVEL_FILE=\"Boards\\four.brd\"/>"
                  "</CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>");
-    folder.Write("Boards/four.brd", "<BOARD SIZE_FREE=\"1.25\">"
-                                    "<STEIN POSITION=\"0 0\" EBENE=\"0\" STEIN_NAME=\"WIND_EAST\"/>"
-                                    "<STEIN POSITION=\"2 0\" EBENE=\"0\" STEIN_NAME=\"DRAGON_RED\"/>"
-                                    "<STEIN POSITION=\"4 0\" EBENE=\"0\" STEIN_NAME=\"DRAGON_RED\"/>"
-                                    "<STEIN POSITION=\"6 0\" EBENE=\"0\" STEIN_NAME=\"WIND_EAST\"/></BOARD>");
+    ProgramRun::WriteFourTileBoard(folder, ProgramRun::kFourTileKinds);
     // Two tiles, each board a gap of its own width apart: six boards of different text.
     for (int gap = 1; gap <= 6; ++gap)
         folder.Write("Boards/pair" + std::to_string(gap) + ".brd",

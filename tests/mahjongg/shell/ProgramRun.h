@@ -476,21 +476,101 @@ inline void ConfirmNewPlayer(StepScript& script)
     script.Click(kOkX, kOkY);
 }
 
-// Four free tiles in a row, the outer pair one kind and the inner another, as the classic kind's
-// only level "FOUR", the active one of its category: its goals are a win within ten minutes
-// with less than three helps.
-inline void WriteFourTileLevel(const TestSupport::TempFolder& folder)
+// Four free tiles in a row as the board "Boards\four.brd", one tile width apart, of the kinds
+// named; without, of the kinds the deal gives them.
+inline void WriteFourTileBoard(const TestSupport::TempFolder& folder, const std::vector<std::string>& kinds = {})
+{
+    std::string board = "<BOARD SIZE_FREE=\"1.25\">";
+    for (std::size_t i = 0; i < 4; ++i) {
+        board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\"" +
+                 (kinds.empty() ? "" : " STEIN_NAME=\"" + kinds[i] + "\"") + "/>";
+    }
+    folder.Write("Boards/four.brd", board + "</BOARD>");
+}
+
+// The level kind's ("NORMAL", "DRAGON") only level "FOUR", on "Boards\four.brd" with the
+// attributes, as the active one of its category.
+inline void WriteOnlyLevel(const TestSupport::TempFolder& folder, const std::string& kind,
+                           const std::string& attributes)
+{
+    folder.Write("level/categories.cat", "<CATEGORIES><CATEGORIES_" + kind + " SAVE_NAME=\"LEVEL_CATEGORIES_" + kind +
+                                             "\" ACTIVE_CATECORY=\"FOUR\"><CATEGORY_" + kind +
+                                             " NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
+                                             "<LEVEL NAME=\"FOUR\" TYPE=\"" +
+                                             kind + "\" LEVEL_FILE=\"Boards\\four.brd\" " + attributes +
+                                             "/></CATEGORY_" + kind + "></CATEGORIES_" + kind + "></CATEGORIES>");
+}
+
+// The outer pair one kind and the inner another: removing the inner pair first leaves the
+// board's extent, so the outer tiles stay where they were.
+inline const std::vector<std::string> kFourTileKinds = {"WIND_EAST", "DRAGON_RED", "DRAGON_RED", "WIND_EAST"};
+// A win within ten minutes with less than three helps.
+inline const std::string kFourTileGoals = "TIME_TO_BEAT=\"600\" TIPP_UNDO_MIX_TO_BEAT=\"3\"";
+
+// Four free tiles in a row of the kinds above as the classic kind's only level "FOUR", with the
+// attributes: by default the goals above.
+inline void WriteFourTileLevel(const TestSupport::TempFolder& folder, const std::string& attributes = kFourTileGoals)
+{
+    WriteOnlyLevel(folder, "NORMAL", attributes);
+    WriteFourTileBoard(folder, kFourTileKinds);
+}
+
+// A dragon's speeds (tiles a second of the game's time), stretched with the script's pauses on
+// the sanitizer builds.
+inline std::string DragonSpeed(double speed)
+{
+    const std::string scaled = std::to_string(speed / kTimeScale);
+    return "DRAGON_SPEED=\"" + scaled + "\" DRAGON_SPEED_FIRST_TILE=\"" + scaled + "\"";
+}
+
+// The bundled tile set's list, naming instead a set of the same name with a single kind, so
+// that every tile matches every other.
+inline void WriteOneKindTileSet(const TestSupport::TempFolder& folder)
+{
+    std::string list = folder.Read("Tiles/tilesets.lst");
+    const std::string bundled = "Tiles\\Classic\\classic.set";
+    list.replace(list.find(bundled), bundled.size(), "Tiles\\One\\one.set");
+    folder.Write("Tiles/tilesets.lst", list);
+    folder.Write("Tiles/One/one.set",
+                 "<STEINSET NAME=\"CLASSIC\" SHIFT_IN_EBENE=\"48 64\" SIZE=\"48 64\" TEXTUR_SHADOW=\"CLASSIC_SHADOW\" "
+                 "TEXTUR_MARK=\"CLASSIC_MARK\" TEXTUR_HOVER=\"CLASSIC_HOVER\" TEXTUR_TIP=\"CLASSIC_TIP\" "
+                 "TEXTUR_NEUTRAL=\"CLASSIC_BACK\">"
+                 "<TEXTURE_FILE FILE_NAME=\"Tiles\\Classic\\textures.tex\"/>"
+                 "<TYP NAME=\"WIND_EAST\" TEXTUR_NORMAL=\"CLASSIC_1F000\" TEXTUR_BONUS=\"CLASSIC_1F000_BONUS\" "
+                 "TEXTUR_GOAL=\"CLASSIC_1F000_GOAL\" TEXTUR_PRECAP_NORMAL=\"CLASSIC_BACK\"/></STEINSET>");
+}
+
+// A board of empty places in a row.
+inline std::string Places(int count)
+{
+    std::string board = "<BOARD>";
+    for (int i = 0; i < count; ++i)
+        board += "<STEIN POSITION=\"" + std::to_string(i) + " 0\" EBENE=\"0\" TYP=\"LEER\"/>";
+    return board + "</BOARD>";
+}
+
+// A category file whose only level is a pharaoh level: a field of three stones two places apart
+// with two empty places after them, the same distance apart (no place is beside another, so
+// the pharaoh takes any free one), hands and next stones of two places, 20 stones.
+inline void WritePharaoLevel(const TestSupport::TempFolder& folder)
 {
     folder.Write("level/categories.cat",
-                 "<CATEGORIES><CATEGORIES_NORMAL SAVE_NAME=\"LEVEL_CATEGORIES_NORMAL\" ACTIVE_CATECORY=\"FOUR\">"
-                 "<CATEGORY_NORMAL NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
-                 "<LEVEL NAME=\"FOUR\" TYPE=\"NORMAL\" LEVEL_FILE=\"Boards\\four.brd\" TIME_TO_BEAT=\"600\" "
-                 "TIPP_UNDO_MIX_TO_BEAT=\"3\"/></CATEGORY_NORMAL></CATEGORIES_NORMAL></CATEGORIES>");
-    std::string board = "<BOARD SIZE_FREE=\"1.25\">";
-    const char* kinds[] = {"WIND_EAST", "DRAGON_RED", "DRAGON_RED", "WIND_EAST"};
-    for (int i = 0; i < 4; ++i)
-        board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\" STEIN_NAME=\"" + kinds[i] + "\"/>";
-    folder.Write("Boards/four.brd", board + "</BOARD>");
+                 "<CATEGORIES><CATEGORIES_PHARAO SAVE_NAME=\"LEVEL_CATEGORIES_PHARAO\" ACTIVE_CATECORY=\"ROW\">"
+                 "<CATEGORY_PHARAO NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
+                 "<LEVEL NAME=\"ROW\" TYPE=\"PHARAO\" LEVEL_FILE=\"Boards\\field.brd\" PHARAO_STONE_COUNT=\"20\">"
+                 "<ADDITIONAL_FILES>\"|Boards\\player.brd|\" \"|Boards\\pharao.brd|\" \"|Boards\\next.brd|\" "
+                 "\"|Boards\\pile.brd|\"</ADDITIONAL_FILES>"
+                 "</LEVEL></CATEGORY_PHARAO></CATEGORIES_PHARAO></CATEGORIES>");
+    std::string field = "<BOARD SIZE_FREE=\"1.25\">";
+    for (int x = 0; x <= 8; x += 2) {
+        field += "<STEIN POSITION=\"" + std::to_string(x) + " 0\" EBENE=\"0\"" + (x >= 6 ? " TYP=\"LEER\"" : "") +
+                 "/>";
+    }
+    folder.Write("Boards/field.brd", field + "</BOARD>");
+    folder.Write("Boards/player.brd", Places(2));
+    folder.Write("Boards/pharao.brd", Places(2));
+    folder.Write("Boards/next.brd", Places(2));
+    folder.Write("Boards/pile.brd", "<BOARD/>");
 }
 
 // The lines of the log in their order: each found after the one before.

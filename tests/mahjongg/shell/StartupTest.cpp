@@ -167,16 +167,12 @@ TEST(Startup, TheConfigurationFileOverridesTheDefaultsOnlyInItsParts)
         folder.Write("Init.ini", std::string("<ROOT><INIT CONFIG_FILE_PARTS=\"") + c.parts +
                                      "\"/><DEFAULT_CONFIG><SOUND SOUND_VOLUME=\"0.25\"/></DEFAULT_CONFIG></ROOT>");
         folder.Write("config.cfg", "<CONFIG><SOUND SOUND_VOLUME=\"0.75\"/></CONFIG>");
-        InInstallFolder(folder, [&] {
-            MyEngine& engine = MyEngine::Instance();
-            STATIC_INIT registration(engine);
-            ASSERT_TRUE(engine.Init({}));
+        EngineProcess::OnStartedEngine(folder, [&](MyEngine& engine) {
             Engine::XML::Node sound(L"SOUND");
             engine.GetSoundManager()->Save(sound);
             const Engine::XML::Attribute* volume = sound.FindAttribute(L"SOUND_VOLUME");
             ASSERT_NE(volume, nullptr);
             EXPECT_EQ(volume->GetText(), c.volume);
-            engine.Release();
         });
     }
 }
@@ -299,10 +295,7 @@ TEST(Startup, AConfigurationTheDisplayCannotStartWithIsSetAsideAndTheDefaultsSta
 TEST(Startup, TheDeveloperKeysWorkWithAndWithoutConsoleInput)
 {
     TestSupport::TempFolder folder;
-    InInstallFolder(folder, [&] {
-        MyEngine& engine = MyEngine::Instance();
-        STATIC_INIT registration(engine);
-        ASSERT_TRUE(engine.Init({}));
+    EngineProcess::OnStartedEngine(folder, [](MyEngine& engine) {
         engine.SetDebugMode(true);
         for (const int bank : {0, 1}) {
             SCOPED_TRACE(bank);
@@ -312,7 +305,6 @@ TEST(Startup, TheDeveloperKeysWorkWithAndWithoutConsoleInput)
             keys->GetSignals(bank != 0).KeyDown.emit(keys->GetState(bank != 0), Engine::VirtualKeyCode::VKC_F2, processed);
             EXPECT_EQ(engine.GetUpdateTimer().GetPaused() ^ pausedBefore, MyEngine::kDebugPause);
         }
-        engine.Release();
     });
 }
 

@@ -31,75 +31,13 @@ constexpr int kFieldBottom = 620;
 constexpr int kHandTop = 645;
 constexpr int kHandBottom = 753;
 
-// The bundled tile set's list, naming instead a set of the same name with a single kind, so
-// that every tile matches every other.
-void WriteOneKindTileSet(const TestSupport::TempFolder& folder)
+// Four free tiles of one kind in a row as the only level of the kind ("NORMAL", "DRAGON"), with
+// the attributes given.
+void WriteOneKindLevel(const TestSupport::TempFolder& folder, const std::string& kind, const std::string& attributes)
 {
-    std::string list = folder.Read("Tiles/tilesets.lst");
-    const std::string bundled = "Tiles\\Classic\\classic.set";
-    list.replace(list.find(bundled), bundled.size(), "Tiles\\One\\one.set");
-    folder.Write("Tiles/tilesets.lst", list);
-    folder.Write("Tiles/One/one.set",
-                 "<STEINSET NAME=\"CLASSIC\" SHIFT_IN_EBENE=\"48 64\" SIZE=\"48 64\" TEXTUR_SHADOW=\"CLASSIC_SHADOW\" "
-                 "TEXTUR_MARK=\"CLASSIC_MARK\" TEXTUR_HOVER=\"CLASSIC_HOVER\" TEXTUR_TIP=\"CLASSIC_TIP\" "
-                 "TEXTUR_NEUTRAL=\"CLASSIC_BACK\">"
-                 "<TEXTURE_FILE FILE_NAME=\"Tiles\\Classic\\textures.tex\"/>"
-                 "<TYP NAME=\"WIND_EAST\" TEXTUR_NORMAL=\"CLASSIC_1F000\" TEXTUR_BONUS=\"CLASSIC_1F000_BONUS\" "
-                 "TEXTUR_GOAL=\"CLASSIC_1F000_GOAL\" TEXTUR_PRECAP_NORMAL=\"CLASSIC_BACK\"/></STEINSET>");
-}
-
-// A category file of the kind ("NORMAL", "DRAGON") whose only level, with the attributes given,
-// is four free tiles of one kind in a row, one tile width apart.
-void WriteFourTileLevel(const TestSupport::TempFolder& folder, const std::string& kind, const std::string& attributes)
-{
-    WriteOneKindTileSet(folder);
-    folder.Write("level/categories.cat", "<CATEGORIES><CATEGORIES_" + kind + " SAVE_NAME=\"LEVEL_CATEGORIES_" + kind +
-                                             "\" ACTIVE_CATECORY=\"FOUR\"><CATEGORY_" + kind +
-                                             " NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
-                                             "<LEVEL NAME=\"FOUR\" TYPE=\"" +
-                                             kind + "\" LEVEL_FILE=\"Boards\\four.brd\" " + attributes +
-                                             "/></CATEGORY_" + kind + "></CATEGORIES_" + kind + "></CATEGORIES>");
-    std::string board = "<BOARD SIZE_FREE=\"1.25\">";
-    for (int i = 0; i < 4; ++i)
-        board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\"/>";
-    folder.Write("Boards/four.brd", board + "</BOARD>");
-}
-
-// A dragon whose speed (tiles a second of the game's time) is stretched with the script's
-// pauses on the sanitizer builds.
-std::string DragonSpeed(double speed)
-{
-    const std::string scaled = std::to_string(speed / kTimeScale);
-    return "DRAGON_SPEED=\"" + scaled + "\" DRAGON_SPEED_FIRST_TILE=\"" + scaled + "\"";
-}
-
-std::string Places(int count)
-{
-    std::string board = "<BOARD>";
-    for (int i = 0; i < count; ++i)
-        board += "<STEIN POSITION=\"" + std::to_string(i) + " 0\" EBENE=\"0\" TYP=\"LEER\"/>";
-    return board + "</BOARD>";
-}
-
-// A pharaoh level: a field of three stones two places apart with two empty places after them,
-// the same distance apart, hands and next stones of two places, 20 stones.
-void WritePharaoLevel(const TestSupport::TempFolder& folder)
-{
-    folder.Write("level/categories.cat",
-                 "<CATEGORIES><CATEGORIES_PHARAO SAVE_NAME=\"LEVEL_CATEGORIES_PHARAO\" ACTIVE_CATECORY=\"ROW\">"
-                 "<CATEGORY_PHARAO NAME=\"ONLY\" DEFAULT_UNLOCKED=\"1\" VAR_NAME=\"LEVEL\">"
-                 "<LEVEL NAME=\"ROW\" TYPE=\"PHARAO\" LEVEL_FILE=\"Boards\\field.brd\" PHARAO_STONE_COUNT=\"20\">"
-                 "<ADDITIONAL_FILES>\"|Boards\\player.brd|\" \"|Boards\\pharao.brd|\" \"|Boards\\next.brd|\" "
-                 "\"|Boards\\pile.brd|\"</ADDITIONAL_FILES>"
-                 "</LEVEL></CATEGORY_PHARAO></CATEGORIES_PHARAO></CATEGORIES>");
-    std::string field = "<BOARD SIZE_FREE=\"1.25\">";
-    for (int x = 0; x <= 8; x += 2)
-        field += "<STEIN POSITION=\"" + std::to_string(x) + " 0\" EBENE=\"0\"" + (x >= 6 ? " TYP=\"LEER\"" : "") + "/>";
-    folder.Write("Boards/field.brd", field + "</BOARD>");
-    folder.Write("Boards/player.brd", Places(2));
-    folder.Write("Boards/pharao.brd", Places(2));
-    folder.Write("Boards/next.brd", Places(2));
-    folder.Write("Boards/pile.brd", "<BOARD/>");
+    ProgramRun::WriteOneKindTileSet(folder);
+    ProgramRun::WriteOnlyLevel(folder, kind, attributes);
+    ProgramRun::WriteFourTileBoard(folder);
 }
 
 // Where a level's stones lie at rest, measured on a first run: the board's four faces, or the
@@ -151,15 +89,11 @@ std::vector<LevelKind> LevelKinds()
     return {
         // Both pairs taken, the level won.
         {"Classic", ProgramRun::kBoardMenu, "",
-         [](const TestSupport::TempFolder& folder, bool) { WriteFourTileLevel(folder, "NORMAL", ""); },
+         [](const TestSupport::TempFolder& folder, bool) { WriteOneKindLevel(folder, "NORMAL", ""); },
          FindBoard, 4, 0,
          [](ProgramRun::StepScript& script, const Stones& stones) {
              // The inner pair first: the board keeps its extent.
-             for (const std::size_t i : {1, 2, 0, 3}) {
-                 Click(script, stones.board[i]);
-                 // A removed pair's animation.
-                 script.Pause(300);
-             }
+             BoardFaces::ClickTiles(script, stones.board, {1, 2, 0, 3});
              script.Pause(2500);
          },
          [](const ProgramRun::Run& run, const Stones& stones) {
@@ -172,7 +106,7 @@ std::vector<LevelKind> LevelKinds()
         {"Dragon", ProgramRun::kDragonBoardMenu, "",
          // Too slow to take the board's tiles while the first run looks.
          [](const TestSupport::TempFolder& folder, bool looking) {
-             WriteFourTileLevel(folder, "DRAGON", DragonSpeed(looking ? 0.01 : 0.15));
+             WriteOneKindLevel(folder, "DRAGON", ProgramRun::DragonSpeed(looking ? 0.01 : 0.15));
          },
          FindBoard, 4, 0,
          [](ProgramRun::StepScript& script, const Stones& stones) {
@@ -194,7 +128,7 @@ std::vector<LevelKind> LevelKinds()
          }},
         // A stone laid out, and the pharaoh's answer.
         {"Pharaoh", ProgramRun::kPharaoBoardMenu, "-LOG_INFO L1",
-         [](const TestSupport::TempFolder& folder, bool) { WritePharaoLevel(folder); },
+         [](const TestSupport::TempFolder& folder, bool) { ProgramRun::WritePharaoLevel(folder); },
          [](const ProgramRun::Screenshot& shot) {
              return Stones{FindFaces(shot, kFieldTop, kFieldBottom), FindFaces(shot, kHandTop, kHandBottom)};
          },
