@@ -18,6 +18,22 @@ inline std::string Menus(const std::string& active, const std::string& guiFile, 
     return text + "</MENUS>";
 }
 
+// A text of a texts file in one language: "{}" stands for a value the game fills in.
+struct Text {
+    std::string name;
+    std::string text;
+    std::string language = "ENG";
+};
+
+// A texts file of the texts.
+inline std::string Texts(const std::vector<Text>& texts)
+{
+    std::string file = "<TEXTE>";
+    for (const Text& text : texts)
+        file += "<TEXT NAME=\"" + text.name + "\" LANG=\"" + text.language + "\">\"|" + text.text + "|\"</TEXT>";
+    return file + "</TEXTE>";
+}
+
 // Where a window lies in its parent, as RELATIV's L, T, R and B.
 struct Rect {
     std::string l, t, r, b;

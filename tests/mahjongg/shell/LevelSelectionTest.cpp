@@ -86,10 +86,10 @@ constexpr const char* kProfiles = R"(<PROFILMANAGER>
 	</VARIABLES>
 </PROFILMANAGER>)";
 
-constexpr const char* kTexts = R"(<TEXTE>
-	<TEXT NAME="STARS_NEEDED" LANG="ENG">"|{} more|"</TEXT>
-	<TEXT NAME="SA_LEVEL_INFOS" LANG="ENG">"|best {} started {}|"</TEXT>
-</TEXTE>)";
+const std::string kTexts = GuiSnippets::Texts({
+    {"STARS_NEEDED", "{} more"},
+    {"SA_LEVEL_INFOS", "best {} started {}"},
+});
 
 // A window with the goals; none of them moves it, so the panel's scrolling stays.
 std::string Goals(const std::vector<std::string>& goals)

@@ -29,8 +29,8 @@ namespace NewPlayerScreens {
 
 using Manager = Misc::ProfilManager<Misc::BaseProfil>;
 
-const std::string kMenus =
-    GuiSnippets::Menus("PROFIL", "screens.gui", {"HAUPTMENU", "PROFIL", "PROFILANLEGEN", "ERROR_PROFIL_EXISTS", "TUTORIAL"});
+const std::string kMenus = GuiSnippets::Menus("PROFIL", "screens.gui",
+                                              {"HAUPTMENU", "PROFIL", "PROFILANLEGEN", "ERROR_PROFIL_EXISTS", "TUTORIAL"});
 
 std::string Windows()
 {
@@ -40,22 +40,23 @@ std::string Windows()
                   Params({"0.1", "0.1", "0.9", "0.2"}, {"DEFAULT"}, "", "", "<TEXT_PARAM TEXT_ID=\"GREETING\"/>")) +
            Window("NP_NAMENSEINGABE",
                   Params({"0.1", "0.6", "0.5", "0.7"}, {"DEFAULT"}, " OPTIONS=\"FIELD\"",
-                         "<OPTION_GOALS><OPTION_GOAL NAME=\"FIELD\" INPUT_FOCUS_FLAGS=\"NORMAL\" CAN_CHANGE_TEXT=\"1\"/>"
+                         "<OPTION_GOALS>"
+                         "<OPTION_GOAL NAME=\"FIELD\" INPUT_FOCUS_FLAGS=\"NORMAL\" CAN_CHANGE_TEXT=\"1\"/>"
                          "</OPTION_GOALS>",
                          "<TEXT_PARAM TEXT=\"\"/>")) +
            "</GUI>";
 }
 
-constexpr const char* kTexts = R"(<?xml version="1.0" encoding="utf-8"?>
-<TEXTE>
-	<TEXT NAME="PLAYERNAME" LANG="ENG">"|Player {}|"</TEXT>
-	<TEXT NAME="GREETING" LANG="ENG">"|Good to see you again, $(PLAYER_NAME)!|"</TEXT>
-	<TEXT NAME="GREETING" LANG="GER">"|Schön, dass du wieder da bist, $(PLAYER_NAME)!|"</TEXT>
-	<TEXT NAME="GREETING_NEW" LANG="ENG">"|Welcome, $(PLAYER_NAME)!|"</TEXT>
-	<TEXT NAME="GREETING_NEW" LANG="GER">"|Willkommen, $(PLAYER_NAME)!|"</TEXT>
-	<TEXT NAME="GREETING_NO_PLAYER" LANG="ENG">"|Welcome!|"</TEXT>
-	<TEXT NAME="GREETING_NO_PLAYER" LANG="GER">"|Willkommen!|"</TEXT>
-</TEXTE>)";
+// Declared UTF-8 for the umlaut.
+const std::string kTexts = std::string(R"(<?xml version="1.0" encoding="utf-8"?>)") + GuiSnippets::Texts({
+    {"PLAYERNAME", "Player {}"},
+    {"GREETING", "Good to see you again, $(PLAYER_NAME)!"},
+    {"GREETING", "Schön, dass du wieder da bist, $(PLAYER_NAME)!", "GER"},
+    {"GREETING_NEW", "Welcome, $(PLAYER_NAME)!"},
+    {"GREETING_NEW", "Willkommen, $(PLAYER_NAME)!", "GER"},
+    {"GREETING_NO_PLAYER", "Welcome!"},
+    {"GREETING_NO_PLAYER", "Willkommen!", "GER"},
+});
 
 void WriteContent(const TestSupport::TempFolder& folder)
 {

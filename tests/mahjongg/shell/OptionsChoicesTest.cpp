@@ -50,9 +50,9 @@ std::string Windows()
            "</GUI>";
 }
 
-constexpr const char* kTexts = R"(<TEXTE>
-	<TEXT NAME="USE_RESOLUTION_LABEL" LANG="ENG">"|Keep this mode? {} s|"</TEXT>
-</TEXTE>)";
+const std::string kTexts = GuiSnippets::Texts({
+    {"USE_RESOLUTION_LABEL", "Keep this mode? {} s"},
+});
 
 // FELT has no "THUMB": its button shows its own picture.
 constexpr const char* kAnimations = R"(<ANIMATIONS>

@@ -48,10 +48,10 @@ std::string Windows()
            "</GUI>";
 }
 
-constexpr const char* kTexts = R"(<TEXTE>
-	<TEXT NAME="PLAYERNAME" LANG="ENG">"|Player {}|"</TEXT>
-	<TEXT NAME="GREETING" LANG="ENG">"|Hello, $(PLAYER_NAME)!|"</TEXT>
-</TEXTE>)";
+const std::string kTexts = GuiSnippets::Texts({
+    {"PLAYERNAME", "Player {}"},
+    {"GREETING", "Hello, $(PLAYER_NAME)!"},
+});
 
 void WriteContent(const TestSupport::TempFolder& folder)
 {

@@ -37,8 +37,8 @@ namespace ScreenFlow {
 using Engine::MyEngine;
 using Manager = Misc::ProfilManager<Misc::BaseProfil>;
 
-const std::string kMenus =
-    GuiSnippets::Menus("START", "dim.gui", {"START", "HAUPTMENU", "PROFIL", "PROFILANLEGEN", "INGAME", "USE_RESOLUTION"});
+const std::string kMenus = GuiSnippets::Menus("START", "dim.gui",
+                                              {"START", "HAUPTMENU", "PROFIL", "PROFILANLEGEN", "INGAME", "USE_RESOLUTION"});
 
 constexpr const char* kWindows = R"(<GUI>
 	<WINDOW NAME="DRAW_LEVEL_HG"><WINDOW NAME="DRAW_LEVEL"/></WINDOW>

@@ -46,8 +46,8 @@ using Engine::MyEngine;
 using Mahjongg::LevelType;
 using Mahjongg::MahjonggLevelCategories;
 
-const std::string kMenus =
-    GuiSnippets::Menus("HAUPTMENU", "statistics.gui", {"HAUPTMENU", "STATISTIKEN", "LEVELSTATISTIKEN", "HIGHSCOREDETAIL"});
+const std::string kMenus = GuiSnippets::Menus("HAUPTMENU", "statistics.gui",
+                                              {"HAUPTMENU", "STATISTIKEN", "LEVELSTATISTIKEN", "HIGHSCOREDETAIL"});
 
 // Two levels of NORMAL, one of DRAGON, none of PHARAO.
 constexpr const char* kCategories = R"(<CATEGORIES>
@@ -85,19 +85,19 @@ std::string Windows()
     return gui;
 }
 
-constexpr const char* kTexts = R"(<TEXTE>
-	<TEXT NAME="T_STARTED" LANG="ENG">"|{}|"</TEXT>
-	<TEXT NAME="T_WIN" LANG="ENG">"|{}|"</TEXT>
-	<TEXT NAME="T_LOST" LANG="ENG">"|{}|"</TEXT>
-	<TEXT NAME="T_REMOVED_PAIRS" LANG="ENG">"|{}|"</TEXT>
-	<TEXT NAME="T_UNDO" LANG="ENG">"|{}|"</TEXT>
-	<TEXT NAME="T_MIX" LANG="ENG">"|{}|"</TEXT>
-	<TEXT NAME="T_TIPPS" LANG="ENG">"|{}|"</TEXT>
-	<TEXT NAME="T_ERFOLG" LANG="ENG">"|{}%|"</TEXT>
-	<TEXT NAME="T_TIME" LANG="ENG">"|{}h {}m {}s|"</TEXT>
-	<TEXT NAME="HS_ENTRY" LANG="ENG">"|{}. {} {} {}.{}.{} {}:{}|"</TEXT>
-	<TEXT NAME="HD_TEXT" LANG="ENG">"|{} {} {}.{}.{} {}m{}s u{} m{} t{} p{}|"</TEXT>
-</TEXTE>)";
+const std::string kTexts = GuiSnippets::Texts({
+    {"T_STARTED", "{}"},
+    {"T_WIN", "{}"},
+    {"T_LOST", "{}"},
+    {"T_REMOVED_PAIRS", "{}"},
+    {"T_UNDO", "{}"},
+    {"T_MIX", "{}"},
+    {"T_TIPPS", "{}"},
+    {"T_ERFOLG", "{}%"},
+    {"T_TIME", "{}h {}m {}s"},
+    {"HS_ENTRY", "{}. {} {} {}.{}.{} {}:{}"},
+    {"HD_TEXT", "{} {} {}.{}.{} {}m{}s u{} m{} t{} p{}"},
+});
 
 constexpr const char* kFonts = R"(<FONTFILE>
 	<FONTSTYLES>
