@@ -3,6 +3,7 @@
 // green.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <initializer_list>
 #include <limits>
@@ -51,6 +52,26 @@ inline std::vector<Face> FindFaces(const ProgramRun::Screenshot& shot, int top,
         faces.push_back({(start + x - 1) / 2, (first + last) / 2});
     }
     return faces;
+}
+
+// The faces of a row of stones on the bundled in-game screen: below the in-game display's top
+// row and the statistics overlay, above its buttons (light rims and texts would count as faces).
+inline std::vector<Face> FindInGameFaces(const ProgramRun::Screenshot& shot) { return FindFaces(shot, 120, 700); }
+
+// How far each of the bundled evaluation screen's three stars, in a window of 1024 x 768, stands
+// out of the panel they lie on: the channels' differences between a star's middle and a spot of
+// the panel between the stars and their texts, summed. A lit star's is high, a dark one's low.
+inline std::vector<int> StarContrasts(const ProgramRun::Screenshot& screen)
+{
+    constexpr int kStarX = 240;
+    constexpr int kStarY[] = {250, 343, 436};
+    const ProgramRun::Pixel panel = screen.At(290, 300);
+    std::vector<int> contrasts;
+    for (const int y : kStarY) {
+        const ProgramRun::Pixel star = screen.At(kStarX, y);
+        contrasts.push_back(std::abs(star.r - panel.r) + std::abs(star.g - panel.g) + std::abs(star.b - panel.b));
+    }
+    return contrasts;
 }
 
 // The tiles at the faces clicked in the order, the pointer moved onto each first, each followed

@@ -23,10 +23,6 @@ const std::vector<const char*> kContent = {
     "default_propertys.cfg", "sounds.tload", "Sounds", "menu.mnu", "backgrounds.bg", "Backgrounds"};
 const std::filesystem::path kSaveFolder = std::filesystem::path("data") / "Verdalune Mahjong";
 
-// Below the statistics overlay, whose white text would count as faces, and above the in-game
-// display's buttons, whose light rims would.
-constexpr int kOverlayBottom = 120;
-constexpr int kButtonsTop = 700;
 
 // The wood's brown, neither the felt's green nor the clear grey.
 bool IsWood(const ProgramRun::Pixel& p) { return p.r > p.g + 25 && p.g > p.b + 10; }
@@ -53,7 +49,7 @@ TEST(Program, ThePlayersBackgroundIsBehindTheBoardAndAWonGameIsKeptInTheProfile)
     const ProgramRun::Screenshot board = ProgramRun::ShotOfTheBoardAtRest(look);
     ASSERT_EQ(board.width, 1024);
     EXPECT_TRUE(IsWood(board.At(30, 650))) << "beside the board: " << ProgramRun::Describe(board.At(30, 650));
-    const std::vector<Face> faces = BoardFaces::FindFaces(board, kOverlayBottom, kButtonsTop);
+    const std::vector<Face> faces = BoardFaces::FindInGameFaces(board);
     ASSERT_EQ(faces.size(), 4u) << look.Read("Logs/MahjonggGame.log");
 
     // Then the win: the inner pair, then the outer one.

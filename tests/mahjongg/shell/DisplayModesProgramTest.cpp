@@ -15,20 +15,7 @@ constexpr int kModeScale = ProgramRun::kTimeScale;
 // the console. The console takes its keys in their order however long a step takes.
 std::string ConsoleLine(const std::string& line)
 {
-    return ProgramRun::Wait("FRAMES 2") + "0 KEYDOWN 0xDC\n20 KEYUP 0xDC\n100 CHAR " + line +
-           "\n200 KEYDOWN 0x0D\n220 KEYUP 0x0D\n300 KEYDOWN 0xDC\n320 KEYUP 0xDC\n";
-}
-
-// The modes the display changed to, as the log describes them, in order.
-std::vector<std::string> ModeChanges(const std::string& log)
-{
-    std::vector<std::string> modes;
-    const std::string head = "Engine::Display::SetMode Changed To\n";
-    for (std::size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
-        const std::size_t start = at + head.size();
-        modes.push_back(log.substr(start, log.find("DISPLAY", start) - start));
-    }
-    return modes;
+    return ProgramRun::Wait("FRAMES 2") + ProgramRun::ConsoleKeys(0, line);
 }
 
 // The sizes a window may take are the same on every video driver: the offscreen driver, which
@@ -40,7 +27,7 @@ TEST(Program, AWindowTakesATypedSizeBelowTheDesktopHeadless)
     const std::string script = ProgramRun::kStarted + ConsoleLine("D_SetDisplayMode 800 600 0") +
                                ProgramRun::kDrawn + ProgramRun::TakeScreenshot(1) + ConsoleLine("E_Exit 1");
     ASSERT_EQ(ProgramRun::RunProgram(folder, script, "", 30 * kModeScale), 0) << folder.Read("program.out");
-    const std::vector<std::string> modes = ModeChanges(folder.Read("Logs/log.log"));
+    const std::vector<std::string> modes = ProgramRun::ModeChanges(folder.Read("Logs/log.log"));
     ASSERT_EQ(modes.size(), 1u) << folder.Read("Logs/log.log");
     EXPECT_NE(modes[0].find("Resolution: 800x600\n"), std::string::npos) << modes[0];
     EXPECT_NE(modes[0].find("WindowSizePhysical: 800x600\n"), std::string::npos) << modes[0];
@@ -61,7 +48,7 @@ TEST(Program, InFullScreenASizeEventChangesNoMode)
                                "0 SIZE 640 600\n" + ConsoleLine("E_Exit 1");
     ASSERT_EQ(ProgramRun::RunProgram(folder, script, "", 30 * kModeScale), 0) << folder.Read("program.out");
     const std::string log = folder.Read("Logs/log.log");
-    const std::vector<std::string> modes = ModeChanges(log);
+    const std::vector<std::string> modes = ProgramRun::ModeChanges(log);
     // The two typed changes, both to full screen; none after them.
     ASSERT_EQ(modes.size(), 2u) << log;
     for (const std::string& mode : modes)

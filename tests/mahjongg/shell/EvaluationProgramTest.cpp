@@ -2,7 +2,6 @@
 // screen: a level won from the main menu shows, two seconds after its end, the evaluation screen,
 // with its three stars; it is entered once.
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,15 +22,6 @@ const std::vector<const char*> kContent = {
     "menu.mnu", "menu_auswertung.mnu"};
 const std::filesystem::path kSaveFolder = std::filesystem::path("data") / "Verdalune Mahjong";
 
-// The board's rows: below the in-game display's top row and the statistics overlay, above its
-// buttons (light rims and texts would count as faces).
-constexpr int kOverlayBottom = 120;
-constexpr int kButtonsTop = 700;
-// The middles of the three stars and a spot of the panel between them and their texts.
-constexpr int kStarX = 240;
-constexpr int kStarY[] = {250, 343, 436};
-constexpr int kPanelX = 290;
-constexpr int kPanelY = 300;
 
 // Four free tiles in a row, the outer pair one kind and the inner another, as the only level,
 // with goals a quick game without help reaches; Anna, active, without tutorials.
@@ -44,11 +34,6 @@ void Prepare(const TestSupport::TempFolder& folder)
     folder.Write((kSaveFolder / "profile.prf").string(),
                  R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME><VALUE NAME="SHOW_TUTORIALS" VALUE="0"/></PROFIL>)"
                  R"(<ACTIVE_PROFIL>"|Anna|"</ACTIVE_PROFIL></PROFILMANAGER>)");
-}
-
-int Difference(const ProgramRun::Pixel& a, const ProgramRun::Pixel& b)
-{
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
 std::size_t Count(const std::string& text, const std::string& what)
@@ -64,8 +49,7 @@ TEST(Program, AWonLevelShowsTheEvaluationScreenOnceWithItsThreeStars)
     // A look at the board at rest finds the faces.
     TestSupport::TempFolder look;
     Prepare(look);
-    const std::vector<Face> faces =
-        BoardFaces::FindFaces(ProgramRun::ShotOfTheBoardAtRest(look), kOverlayBottom, kButtonsTop);
+    const std::vector<Face> faces = BoardFaces::FindInGameFaces(ProgramRun::ShotOfTheBoardAtRest(look));
     ASSERT_EQ(faces.size(), 4u) << look.Read("Logs/MahjonggGame.log");
 
     // The win, then the evaluation screen with its three stars (their order and delays are the
@@ -91,9 +75,9 @@ TEST(Program, AWonLevelShowsTheEvaluationScreenOnceWithItsThreeStars)
         const ProgramRun::Screenshot& screen = run.shots.front();
         ASSERT_EQ(screen.width, 1024);
         // Each star stands out of the panel it lies on.
-        const ProgramRun::Pixel panel = screen.At(kPanelX, kPanelY);
-        for (const int y : kStarY)
-            EXPECT_GT(Difference(screen.At(kStarX, y), panel), 90) << y << ": " << ProgramRun::Describe(screen.At(kStarX, y));
+        const std::vector<int> stars = BoardFaces::StarContrasts(screen);
+        for (std::size_t i = 0; i < stars.size(); ++i)
+            EXPECT_GT(stars[i], 90) << "star " << i;
     }
 }
 

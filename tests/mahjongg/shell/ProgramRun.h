@@ -385,6 +385,27 @@ inline std::string Line(int time, const char* message, double x, double y)
            std::to_string(static_cast<int>(y)) + "\n";
 }
 
+// From the time on: the console opened, the line typed and run, the console closed. The console
+// takes its keys in their order however long a step takes.
+inline std::string ConsoleKeys(int time, const std::string& line)
+{
+    const auto at = [time](int offset) { return std::to_string(time + offset); };
+    return at(0) + " KEYDOWN 0xDC\n" + at(20) + " KEYUP 0xDC\n" + at(100) + " CHAR " + line + "\n" + at(200) +
+           " KEYDOWN 0x0D\n" + at(220) + " KEYUP 0x0D\n" + at(300) + " KEYDOWN 0xDC\n" + at(320) + " KEYUP 0xDC\n";
+}
+
+// The modes the display changed to, as the log describes them, in order.
+inline std::vector<std::string> ModeChanges(const std::string& log)
+{
+    std::vector<std::string> modes;
+    const std::string head = "Engine::Display::SetMode Changed To\n";
+    for (std::size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
+        const std::size_t start = at + head.size();
+        modes.push_back(log.substr(start, log.find("DISPLAY", start) - start));
+    }
+    return modes;
+}
+
 // An input script written in steps, each waiting for the program to have taken the one before:
 // a line, a frame, the next line. Pauses are the game's own time.
 struct StepScript {

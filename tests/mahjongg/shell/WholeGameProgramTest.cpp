@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -27,7 +26,6 @@
 namespace WholeGameProgramTests {
 
 using BoardFaces::Face;
-using ProgramRun::Describe;
 using ProgramRun::Pixel;
 
 // Every file and folder of the bundled game.
@@ -61,20 +59,11 @@ constexpr double kHighscoreY = 314;
 constexpr double kDetailBackX = 512;
 constexpr double kDetailBackY = 533;
 
-// The board's rows: below the in-game display's top row and the statistics overlay, above its
-// buttons.
-constexpr int kOverlayBottom = 120;
-constexpr int kButtonsTop = 700;
 // The in-game display's time left to the time goal.
 constexpr int kClockLeft = 246;
 constexpr int kClockTop = 8;
 constexpr int kClockRight = 471;
 constexpr int kClockBottom = 46;
-// The middles of the evaluation's three stars and a spot of the panel beside them.
-constexpr int kStarX = 240;
-constexpr int kStarY[] = {250, 343, 436};
-constexpr int kPanelX = 290;
-constexpr int kPanelY = 300;
 
 // The screens in the order of their screenshots, which keep these names beside the test.
 enum Shot { START, NEW_PLAYER, MAIN_MENU, OPTIONS, SELECTION, STRIP, STRIP_LATER, BOARD, EVALUATION, STATISTICS,
@@ -146,7 +135,7 @@ std::vector<Face> LookAtTheBoard()
     // Without the strips, and without the splash screen, which only costs the look time.
     for (const char* name : {"tutorial.tut", "splash.spl", "branding"})
         std::filesystem::remove_all(look.Path() / name);
-    return BoardFaces::FindFaces(ProgramRun::ShotOfTheBoardAtRest(look), kOverlayBottom, kButtonsTop);
+    return BoardFaces::FindInGameFaces(ProgramRun::ShotOfTheBoardAtRest(look));
 }
 
 // The whole game, the faces found by the look.
@@ -249,11 +238,6 @@ const ScreenCheck kScreenChecks[] = {
     {"Anna's highscore", LEVEL_STATISTICS, 530, 300, 880, 330, Yellow, 150, kAny},
     {"the highscore's detail", HIGHSCORE_DETAIL, 248, 385, 771, 420, White, 300, kAny},
 };
-
-int Difference(const Pixel& a, const Pixel& b)
-{
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
 
 // The loudest amplitude of the frequency in any tenth of a second of the capture (Goertzel).
 double ToneLevel(const ProgramRun::Wave& wave, double frequency)
@@ -367,14 +351,12 @@ TEST(Program, AWholeGameFromTheStartScreenToTheExitButton)
             return values;
         };
         EXPECT_EQ(clockPixels(run.shots[STRIP]), clockPixels(run.shots[STRIP_LATER]));
-        EXPECT_EQ(BoardFaces::FindFaces(run.shots[BOARD], kOverlayBottom, kButtonsTop).size(), 4u);
+        EXPECT_EQ(BoardFaces::FindInGameFaces(run.shots[BOARD]).size(), 4u);
         // The stars standing out of the evaluation's panel; the help's star stays dark.
-        const ProgramRun::Screenshot& evaluation = run.shots[EVALUATION];
-        const Pixel panel = evaluation.At(kPanelX, kPanelY);
-        for (const int y : {kStarY[0], kStarY[1]})
-            EXPECT_GT(Difference(evaluation.At(kStarX, y), panel), 90) << y << ": " << Describe(evaluation.At(kStarX, y));
-        EXPECT_LT(Difference(evaluation.At(kStarX, kStarY[2]), panel), 60)
-            << "the help's star: " << Describe(evaluation.At(kStarX, kStarY[2]));
+        const std::vector<int> stars = BoardFaces::StarContrasts(run.shots[EVALUATION]);
+        EXPECT_GT(stars[0], 90) << "the first star";
+        EXPECT_GT(stars[1], 90) << "the second star";
+        EXPECT_LT(stars[2], 60) << "the help's star";
 
         // Anna with tutorials off, her won level, its statistic and her highscore; the options file.
         const Engine::XML::Node saved = ProgramRun::ReadNode(folder.Read((kSaveFolder / "profile.prf").string()));

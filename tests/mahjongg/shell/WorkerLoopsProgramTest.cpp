@@ -160,23 +160,8 @@ std::vector<LevelKind> LevelKinds()
 // it. The console takes its keys in their order however long a step takes.
 void TypeIntoConsole(ProgramRun::StepScript& script, const std::string& line)
 {
-    const auto at = [&script](int offset) { return std::to_string(script.time + offset); };
-    script.text += at(0) + " KEYDOWN 0xDC\n" + at(20) + " KEYUP 0xDC\n" + at(100) + " CHAR " + line + "\n" + at(200) +
-                   " KEYDOWN 0x0D\n" + at(220) + " KEYUP 0x0D\n" + at(300) + " KEYDOWN 0xDC\n" + at(320) +
-                   " KEYUP 0xDC\n";
+    script.text += ProgramRun::ConsoleKeys(script.time, line);
     script.Frames(2);
-}
-
-// The modes the display changed to, as the log describes them, in order.
-std::vector<std::string> ModeChanges(const std::string& log)
-{
-    std::vector<std::string> modes;
-    const std::string head = "Engine::Display::SetMode Changed To\n";
-    for (std::size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
-        const std::size_t start = at + head.size();
-        modes.push_back(log.substr(start, log.find("DISPLAY", start) - start));
-    }
-    return modes;
 }
 
 // The window's size in the configuration the run saved at its end (UTF-16, ASCII here).
@@ -247,7 +232,7 @@ TEST_P(WorkerLoopsProgram, PlaysTheLevelThroughAModeAndASizeChangeToANormalEnd)
 
     // The typed mode, then the player's size; nothing undoes either.
     const std::string log = folder.Read("Logs/log.log");
-    const std::vector<std::string> modes = ModeChanges(log);
+    const std::vector<std::string> modes = ProgramRun::ModeChanges(log);
     ASSERT_EQ(modes.size(), 2u) << log;
     EXPECT_NE(modes[0].find("WindowSizePhysical: 800x600\n"), std::string::npos) << modes[0];
     EXPECT_NE(modes[1].find("WindowSizePhysical: 900x700\n"), std::string::npos) << modes[1];
