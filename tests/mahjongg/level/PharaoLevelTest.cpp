@@ -750,10 +750,6 @@ TEST(PharaoLevel, HintOnALayOutBlinksTheStoneAlone)
     EXPECT_DOUBLE_EQ(level.GetPoints(), -25.0);
 }
 
-} // namespace PharaoLevelTests
-
-namespace PharaoLevelTests {
-
 // The field drawer draws its four children under their locks while the level re-lays out
 // under all five, in the same order: both go on.
 TEST(PharaoLevel, RelayoutBesideARenderWorkerDoesNotDeadlock)
@@ -781,10 +777,6 @@ TEST(PharaoLevel, RelayoutBesideARenderWorkerDoesNotDeadlock)
     render.join();
     EXPECT_GE(frames.load(), 10);
 }
-
-} // namespace PharaoLevelTests
-
-namespace PharaoLevelTests {
 
 TEST(PharaoLevel, HoverPicksFieldTileHandStoneOrHighlightedPlace)
 {
@@ -886,10 +878,6 @@ TEST(PharaoLevel, LettingAnEmptyHandedPharaohMove)
     EXPECT_TRUE(level.MayLayOut());
     EXPECT_TRUE(level.IsInputLocked());
 }
-
-} // namespace PharaoLevelTests
-
-namespace PharaoLevelTests {
 
 // Both open ends of a row score the same: the pharaoh's choice between them is random.
 TEST(PharaoLevel, EqualScoresAreChosenAtRandom)

@@ -8,34 +8,17 @@
 #include "engine/engine/resources/FileSortFlags.h"
 #include "engine/engine/resources/FileSystemType.h"
 #include "engine/engine/resources/MyEngineInitProgress.h"
+#include "support/EnumMembers.h"
 
 using Engine::ConfigSection;
 using Engine::EngineThreads;
 using Engine::FileSystemType;
 
-namespace {
-
-std::vector<std::int32_t> Values(const Engine::EnumValueToName& table)
-{
-    std::vector<std::int32_t> values;
-    for (const auto& entry : table)
-        values.push_back(entry.first);
-    return values;
-}
-
-} // namespace
-
 // Init files, the command line and the configuration name these members; the name string is
 // the member list exactly as declared, spelling included (INIT_SUCCEDDED).
 TEST(CoreEnumerations, NameStringsAndValuesAreTheDeclaredMemberLists)
 {
-    struct {
-        const char* scope;
-        std::string_view nameString;
-        const Engine::EnumValueToName& valueToName;
-        std::string_view expectedNameString;
-        std::vector<std::int32_t> expectedValues;
-    } cases[] = {
+    TestSupport::ExpectDeclaredMembers({
         {"FileSystemType", FileSystemType::NameString, FileSystemType::ValueToName(),
          "NATIVE,GOB,ZIP,OTHER,END = 0xff", {0, 1, 2, 3, 255}},
         {"FileCompression", Engine::FileCompression::NameString, Engine::FileCompression::ValueToName(),
@@ -57,12 +40,7 @@ TEST(CoreEnumerations, NameStringsAndValuesAreTheDeclaredMemberLists)
          "FIRST_FILESYSTEMS_ADDED, APP_ENVIRONMENT_LOADED, CONFIG_LOADED, COMMANDLINE_PARSED, "
          "ALL_PLUGINS_REGISTERED, INIT_SUCCEDDED, INIT_FAILED",
          {0, 1, 2, 3, 4, 5, 6}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.scope);
-        EXPECT_EQ(c.nameString, c.expectedNameString);
-        EXPECT_EQ(Values(c.valueToName), c.expectedValues);
-    }
+    });
 }
 
 TEST(CoreEnumerations, FromStringFallsBackToTheNameThatSortsLast)

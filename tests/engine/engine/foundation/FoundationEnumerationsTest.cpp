@@ -9,16 +9,9 @@
 #include "engine/engine/foundation/VMInstruction.h"
 #include "engine/engine/foundation/VMTokenType.h"
 #include "engine/engine/foundation/VivSlot.h"
+#include "support/EnumMembers.h"
 
 namespace {
-
-std::vector<std::int32_t> Values(const Engine::EnumValueToName& table)
-{
-    std::vector<std::int32_t> values;
-    for (const auto& entry : table)
-        values.push_back(entry.first);
-    return values;
-}
 
 std::vector<std::int32_t> Range(std::int32_t first, std::int32_t last)
 {
@@ -34,13 +27,7 @@ std::vector<std::int32_t> Range(std::int32_t first, std::int32_t last)
 // the spelling stays as it is (SUBSTRACT, RELATIV_TO_SIZE).
 TEST(FoundationEnumerations, NameStringsAndValuesAreTheDeclaredMemberLists)
 {
-    struct {
-        const char* scope;
-        std::string_view nameString;
-        const Engine::EnumValueToName& valueToName;
-        std::string_view expectedNameString;
-        std::vector<std::int32_t> expectedValues;
-    } cases[] = {
+    TestSupport::ExpectDeclaredMembers({
         {"TriState", Engine::TriState::NameString, Engine::TriState::ValueToName(),
          "T_FALSE = -1, T_NONE = 0, T_TRUE = 1", {-1, 0, 1}},
         {"LogLevel", Engine::LogLevel::NameString, Engine::LogLevel::ValueToName(),
@@ -64,12 +51,7 @@ TEST(FoundationEnumerations, NameStringsAndValuesAreTheDeclaredMemberLists)
         {"ColorMask", Engine::ColorMask::NameString, Engine::ColorMask::ValueToName(),
          "USE_COLOR_VALUE = 1, USE_ALPHA_VALUE = 2, R = 4, G = 8, B = 16, A = 32, ONE = 64",
          {1, 2, 4, 8, 16, 32, 64}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.scope);
-        EXPECT_EQ(c.nameString, c.expectedNameString);
-        EXPECT_EQ(Values(c.valueToName), c.expectedValues);
-    }
+    });
 }
 
 TEST(FoundationEnumerations, MembersConvertByName)

@@ -18,18 +18,10 @@
 
 using namespace GOBFSTest;
 
+using TestSupport::Contents;
+using TestSupport::Narrow;
+
 namespace {
-
-std::string Narrow(std::wstring_view text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-std::string Contents(const Engine::FilePtr& file)
-{
-    const auto bytes = file.GetBuffer()->GetBytes();
-    return std::string(bytes.begin(), bytes.end());
-}
 
 Bytes Deflated(const std::string& text)
 {
@@ -146,20 +138,10 @@ TEST_F(GOB2FileSystemTest, GetFileSaysWhatItFound)
     LogTest::SettingsGuard settings;
     Engine::Log::ReportingLevel(Engine::LogSeverity::ERR) = Engine::LogLevel::L4;
     Engine::Log::ReportingLevel(Engine::LogSeverity::DBG) = Engine::LogLevel::L4;
-    struct {
-        const wchar_t* name;
-        std::wstring message;
-    } cases[] = {
+    TestSupport::ExpectGetFileLogs(*archive, {
         {L"DATA/foo.txt", L"GOBFS::GOB2FileSystem::GetFile DATA/foo.txt succeded!"},
         {L"Data\\Missing.txt", L"GOBFS::GOB2FileSystem::GetFile Data\\Missing.txt not found!"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Narrow(c.name));
-        Engine::LogCapture capture;
-        Engine::FilePtr file;
-        archive->GetFile(file, c.name);
-        EXPECT_EQ(TestSupport::LogMessages(capture), std::vector<std::wstring>{c.message});
-    }
+    });
 }
 
 TEST_F(GOB2FileSystemTest, PatternsFollowArchiveOrder)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 
 #include "ArchiveBuilder.h"
 
@@ -40,6 +41,31 @@ const std::vector<ArchiveEntry> kTwoEntries = {
     {"Data\\Foo.txt", ToBytes("foo contents"), false},
     {"Sounds\\Click.WAV", ToBytes("pretend this is deflated"), true},
 };
+
+// A damage done to a copy of a good archive; how many entries the directory keeps then, and the
+// problem it names.
+struct Damage {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    std::size_t entriesKept;
+    const wchar_t* problem;
+};
+
+// Reading stops at the first bad record: the entries before it are kept whole.
+void ExpectReadingStopsAtTheDamage(const Bytes& good, std::initializer_list<Damage> damages)
+{
+    for (const Damage& c : damages) {
+        SCOPED_TRACE(c.what);
+        Bytes archive = good;
+        c.damage(archive);
+        const GOBFS::GOBDirectory directory = Read(archive);
+        EXPECT_EQ(directory.entries.size(), c.entriesKept);
+        EXPECT_EQ(directory.problem, c.problem);
+        if (!directory.entries.empty()) {
+            EXPECT_EQ(directory.entries[0].name, "data\\foo.txt");
+        }
+    }
+}
 
 } // namespace
 
@@ -90,12 +116,7 @@ TEST(GOBDirectory, ChainStopsAtTheFirstBadRecord)
     const std::size_t second = records[1];
     const auto length = static_cast<std::uint32_t>(good.size());
 
-    struct {
-        const char* what;
-        std::function<void(Bytes&)> damage;
-        std::size_t entriesKept;
-        const wchar_t* problem;
-    } cases[] = {
+    ExpectReadingStopsAtTheDamage(good, {
         {"header cut short", [](Bytes& b) { b.resize(6); }, 0, L"the header is cut short"},
         {"count beyond the records", [](Bytes& b) { PutU32(b, 4, 0xFFFFFFFF); }, 2,
          L"entry 2: the record lies outside the archive"},
@@ -119,18 +140,7 @@ TEST(GOBDirectory, ChainStopsAtTheFirstBadRecord)
              PutU32(b, second + 8, 0);
              PutU32(b, second, static_cast<std::uint32_t>(second));
          }, 2, L"entry 2: the record does not follow the one before"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Bytes archive = good;
-        c.damage(archive);
-        const GOBFS::GOBDirectory directory = Read(archive);
-        EXPECT_EQ(directory.entries.size(), c.entriesKept);
-        EXPECT_EQ(directory.problem, c.problem);
-        if (!directory.entries.empty()) {
-            EXPECT_EQ(directory.entries[0].name, "data\\foo.txt");
-        }
-    }
+    });
 }
 
 TEST(GOBDirectory, TableStopsAtTheFirstBadRecord)
@@ -139,12 +149,7 @@ TEST(GOBDirectory, TableStopsAtTheFirstBadRecord)
     const std::size_t second = 8 + kTableRecordSize;
     const auto length = static_cast<std::uint32_t>(good.size());
 
-    struct {
-        const char* what;
-        std::function<void(Bytes&)> damage;
-        std::size_t entriesKept;
-        const wchar_t* problem;
-    } cases[] = {
+    ExpectReadingStopsAtTheDamage(good, {
         {"count beyond the table", [](Bytes& b) { PutU32(b, 4, 0x7FFFFFFF); }, 2,
          L"entry 2: the record lies outside the archive"},
         {"archive cut inside the table", [&](Bytes& b) { b.resize(second + 100); }, 0,
@@ -155,13 +160,5 @@ TEST(GOBDirectory, TableStopsAtTheFirstBadRecord)
          L"entry 1: the data lies outside the archive"},
         {"name without a zero byte", [&](Bytes& b) { std::fill_n(b.begin() + second + 8, 260, 'x'); }, 1,
          L"entry 1: the name has no terminating zero"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Bytes archive = good;
-        c.damage(archive);
-        const GOBFS::GOBDirectory directory = Read(archive);
-        EXPECT_EQ(directory.entries.size(), c.entriesKept);
-        EXPECT_EQ(directory.problem, c.problem);
-    }
+    });
 }

@@ -24,18 +24,10 @@
 #include "support/LogLines.h"
 #include "support/TempFolder.h"
 
+using TestSupport::Contents;
+using TestSupport::Narrow;
+
 namespace {
-
-std::string Narrow(std::wstring_view text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-std::string Contents(const Engine::FilePtr& file)
-{
-    const auto bytes = file.GetBuffer()->GetBytes();
-    return std::string(bytes.begin(), bytes.end());
-}
 
 std::shared_ptr<Engine::FileBuffer> BufferOf(std::string_view text)
 {
@@ -127,21 +119,11 @@ TEST_F(WinFileSystemTest, GetFileSaysWhatItFound)
     LogTest::SettingsGuard settings;
     Engine::Log::ReportingLevel(Engine::LogSeverity::ERR) = Engine::LogLevel::L4;
     Engine::Log::ReportingLevel(Engine::LogSeverity::DBG) = Engine::LogLevel::L4;
-    struct {
-        const wchar_t* name;
-        std::wstring message;
-    } cases[] = {
+    TestSupport::ExpectGetFileLogs(*fileSystem, {
         {L"data/foo.TXT", L"WinFS::WinFileSystem::GetFile " + root + L"data/foo.TXT succeded!"},
         {L"Data\\Missing.txt", L"WinFS::WinFileSystem::GetFile " + root + L"Data\\Missing.txt not found!"},
         {L"Data\\Archive.d", L"WinFS::WinFileSystem::GetFile FOPEN_S " + root + L"Data\\Archive.d Failed!"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Narrow(c.name));
-        Engine::LogCapture capture;
-        Engine::FilePtr file;
-        fileSystem->GetFile(file, c.name);
-        EXPECT_EQ(TestSupport::LogMessages(capture), std::vector<std::wstring>{c.message});
-    }
+    });
 }
 
 TEST_F(WinFileSystemTest, FindFilesKeepsTheFolderPartOfThePattern)
