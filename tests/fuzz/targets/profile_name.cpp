@@ -14,26 +14,16 @@
 #include "mahjongg/shell/NewProfil.h"
 #include "misc/BaseProfil.h"
 #include "misc/ProfilManager.h"
+#include "support/PlayerNames.h"
 
 namespace {
 
 using Manager = Misc::ProfilManager<Misc::BaseProfil>;
 using Names = std::vector<std::wstring>;
+using TestSupport::NameOf;
+using TestSupport::StoredNames;
 
 constexpr std::size_t kMaxStoredLines = 4;
-
-std::wstring NameOf(const std::shared_ptr<Misc::BaseProfil>& profil)
-{
-    return profil ? profil->GetName() : std::wstring();
-}
-
-Names StoredNames(const Manager& profiles)
-{
-    Names names;
-    for (const auto& profil : profiles.GetProfilesSorted())
-        names.push_back(profil->GetName());
-    return names;
-}
 
 std::wstring DefaultName(std::int32_t n)
 {

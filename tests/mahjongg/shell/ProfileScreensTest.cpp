@@ -21,6 +21,7 @@
 #include "mahjongg/shell/MahjonggGame.h"
 #include "misc/BaseProfil.h"
 #include "misc/ProfilManager.h"
+#include "support/PlayerNames.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -28,6 +29,8 @@ namespace {
 using Engine::MyEngine;
 using Manager = Misc::ProfilManager<Misc::BaseProfil>;
 using Names = std::vector<std::wstring>;
+using TestSupport::NameOf;
+using TestSupport::StoredNames;
 
 const std::string kMenus = GuiSnippets::Menus("HAUPTMENU", "profiles.gui",
                                               {"HAUPTMENU", "PROFIL", "PROFILANLEGEN", "ERROR_NO_PROFILES_LEFT",
@@ -58,19 +61,6 @@ void WriteContent(const TestSupport::TempFolder& folder)
     folder.Write("menu.mnu", kMenus);
     folder.Write("profiles.gui", Windows());
     folder.Write("texte.lng", kTexts);
-}
-
-std::wstring NameOf(const std::shared_ptr<Misc::BaseProfil>& profil)
-{
-    return profil ? profil->GetName() : std::wstring();
-}
-
-Names StoredNames(const Manager& profiles)
-{
-    Names names;
-    for (const auto& profil : profiles.GetProfilesSorted())
-        names.push_back(profil->GetName());
-    return names;
 }
 
 // The stored players anew, the named one active, no player being set up.
