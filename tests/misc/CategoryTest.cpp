@@ -15,10 +15,12 @@
 #include "misc/BaseCategoryItem.h"
 #include "misc/CategoryLoader.h"
 #include "misc/ProfilManager.h"
+#include "support/MakeNode.h"
 
 namespace {
 
 using Engine::XML::Node;
+using TestSupport::Compact;
 using CategoryPtr = std::shared_ptr<Misc::Category>;
 using Manager = Misc::ProfilManager<Misc::BaseProfil>;
 
@@ -95,22 +97,6 @@ CategoryPtr BuildTree(const std::wstring& text)
     EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
     PlainLoader loader;
     return loader.Load(node);
-}
-
-// A node in one line: NAME[attribute=value,...](children).
-std::wstring Compact(const Node& node)
-{
-    std::wstring text = node.GetName() + L"[";
-    for (const Engine::XML::Attribute& attribute : node.GetAttributes())
-        text += attribute.GetName() + L"=" + attribute.GetText() + L",";
-    text += L"]";
-    if (!node.GetChildNodes().empty()) {
-        text += L"(";
-        for (const Node& child : node.GetChildNodes())
-            text += Compact(child) + L" ";
-        text += L")";
-    }
-    return text;
 }
 
 std::wstring NamesOf(const std::vector<CategoryPtr>& categories)

@@ -1,6 +1,8 @@
 #pragma once
-// A node with attributes and children, built in code as a node file would hold it.
+// A node with attributes and children, built in code as a node file would hold it; a node's
+// tree written in one line.
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -19,6 +21,27 @@ inline Engine::XML::Node MakeNode(const std::wstring& name,
     for (const Engine::XML::Node& child : children)
         node.AddChild(child);
     return node;
+}
+
+// The node's tree in one line: NAME[attribute=value,...](children ...). An attribute the
+// predicate masks shows its value as "*" (a time stamp, say).
+inline std::wstring Compact(
+    const Engine::XML::Node& node,
+    const std::function<bool(const Engine::XML::Node&, const std::wstring& attribute)>& masked = {})
+{
+    std::wstring text = node.GetName() + L"[";
+    for (const Engine::XML::Attribute& attribute : node.GetAttributes()) {
+        const bool mask = masked && masked(node, attribute.GetName());
+        text += attribute.GetName() + L"=" + (mask ? L"*" : attribute.GetText()) + L",";
+    }
+    text += L"]";
+    if (!node.GetChildNodes().empty()) {
+        text += L"(";
+        for (const Engine::XML::Node& child : node.GetChildNodes())
+            text += Compact(child, masked) + L" ";
+        text += L")";
+    }
+    return text;
 }
 
 } // namespace TestSupport

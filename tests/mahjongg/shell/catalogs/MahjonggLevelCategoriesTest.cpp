@@ -25,6 +25,7 @@
 #include "misc/Category.h"
 #include "misc/ProfilManager.h"
 #include "misc/StatistikChangeType.h"
+#include "support/MakeNode.h"
 
 namespace LevelCategoriesTests {
 
@@ -45,20 +46,9 @@ Node Parse(const std::wstring& text)
 // The node's tree in one line; the time stamp of a highscore shows as "*".
 std::wstring Compact(const Node& node)
 {
-    std::wstring text = node.GetName() + L"[";
-    for (const Engine::XML::Attribute& attribute : node.GetAttributes()) {
-        const std::wstring& name = attribute.GetName();
-        const bool stamp = node.GetName() == L"HIGHSCORE" && name != L"NAME" && name != L"SCORE";
-        text += name + L"=" + (stamp ? L"*" : attribute.GetText()) + L",";
-    }
-    text += L"]";
-    if (!node.GetChildNodes().empty()) {
-        text += L"(";
-        for (const Node& child : node.GetChildNodes())
-            text += Compact(child) + L" ";
-        text += L")";
-    }
-    return text;
+    return TestSupport::Compact(node, [](const Node& owner, const std::wstring& attribute) {
+        return owner.GetName() == L"HIGHSCORE" && attribute != L"NAME" && attribute != L"SCORE";
+    });
 }
 
 // Casual mode for a scope.
