@@ -14,11 +14,13 @@
 #include "engine/engine/rendering/SpriteTriangle.h"
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/MemoryFileSystem.h"
+#include "support/Utf16Bytes.h"
 
 namespace {
 
 using namespace Engine::AnimatedMesh2D;
 using AnimationTest::ParseNode;
+using TestSupport::Utf16File;
 
 TEST(AnimatedMeshManager, KeepsMeshesAndAnimationSetsApart)
 {
@@ -33,16 +35,6 @@ TEST(AnimatedMeshManager, KeepsMeshesAndAnimationSetsApart)
     EXPECT_EQ(manager.GetAnimations().Get(L"DRAGON"), animations);
     manager.GetMeshes().Clear();
     EXPECT_EQ(manager.GetAnimations().Get(L"DRAGON"), animations);
-}
-
-CoreTest::Bytes Utf16File(std::wstring_view text)
-{
-    CoreTest::Bytes bytes{0xFF, 0xFE};
-    for (const wchar_t c : text) {
-        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
-    }
-    return bytes;
 }
 
 // Texture lists in a memory file system searched before every other.

@@ -23,6 +23,7 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "platform/kernel/ProgramStates.h"
 #include "support/ReportingLevels.h"
+#include "support/Utf16Bytes.h"
 
 TEST(GUISystem, ANewSystemReportsCachingOff)
 {
@@ -57,6 +58,7 @@ namespace GUISystemFileTest {
 
 using Engine::GUIWindow;
 using Ptr = std::shared_ptr<GUIWindow>;
+using TestSupport::Utf16File;
 
 std::size_t CountWindows(const GUIWindow& window)
 {
@@ -120,16 +122,6 @@ TEST(GUISystemFile, CopiesOfLargeTemplatesStopAtTheLoadsBudget)
     const std::vector<std::wstring> lines = GUITest::WindowLines(capture);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], L"Engine::GUIWindow::Load ID: # W: too many windows and copies for one load, further ones skipped");
-}
-
-CoreTest::Bytes Utf16File(std::wstring_view text)
-{
-    CoreTest::Bytes bytes{0xFF, 0xFE};
-    for (const wchar_t c : text) {
-        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
-    }
-    return bytes;
 }
 
 std::vector<std::wstring> Names(const std::vector<Ptr>& windows)
