@@ -17,22 +17,13 @@
 #include "platform/window/Keyboard.h"
 #include "platform/window/WindowClass.h"
 #include "platform/window/WindowMessages.h"
+#include "support/RecordedMessage.h"
 
 namespace {
 
 using Platform::WindowMessage;
 
-struct Message {
-    std::uint32_t message;
-    std::uint32_t wParam;
-    std::int32_t lParam;
-
-    friend bool operator==(const Message&, const Message&) = default;
-    friend void PrintTo(const Message& m, std::ostream* out)
-    {
-        *out << "{0x" << std::hex << m.message << ", 0x" << m.wParam << ", 0x" << m.lParam << "}";
-    }
-};
+using Message = TestSupport::RecordedMessage;
 using Messages = std::vector<Message>;
 
 constexpr std::int32_t L(std::uint32_t value)

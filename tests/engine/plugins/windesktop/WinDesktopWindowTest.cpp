@@ -29,23 +29,14 @@
 #include "platform/window/WindowClass.h"
 #include "platform/window/WindowMessages.h"
 #include "support/LogLines.h"
+#include "support/RecordedMessage.h"
 #include "support/ReportingLevels.h"
 
 namespace {
 
 using WinDesktop::WinDesktopWindow;
 
-struct Message {
-    std::uint32_t message;
-    std::uint32_t wParam;
-    std::int32_t lParam;
-
-    friend bool operator==(const Message&, const Message&) = default;
-    friend void PrintTo(const Message& m, std::ostream* out)
-    {
-        *out << "{0x" << std::hex << m.message << ", 0x" << m.wParam << ", 0x" << m.lParam << "}";
-    }
-};
+using Message = TestSupport::RecordedMessage;
 
 // A windowed current mode of that size.
 void Windowed(Engine::DisplayBaseParams& params, std::int32_t width, std::int32_t height)
