@@ -111,6 +111,16 @@ inline constexpr std::wstring_view kOptionsDialogWindow = LR"(<WINDOW NAME="OPTI
 </WINDOW>
 )";
 
+// The window a node file describes: the root when it is a "WINDOW" node, else its first "WINDOW"
+// child, else the root itself.
+inline const Engine::XML::Node& WindowNodeIn(const Engine::XML::Node& root)
+{
+    if (root.GetName() == L"WINDOW")
+        return root;
+    const Engine::XML::Node* child = root.GetChild(L"WINDOW");
+    return child != nullptr ? *child : root;
+}
+
 // The goals of a "WINDOW" node (its "WINDOW_PARAMS") made for the window and added to it.
 inline void LoadWindowGoals(Engine::GUIWindow& window, const Engine::XML::Node& windowNode)
 {

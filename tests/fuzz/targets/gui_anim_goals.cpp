@@ -71,9 +71,7 @@ void Run(Fuzz::Bytes input)
     std::vector<float> positions = pieces.size() > 1 ? Positions(pieces[1]) : std::vector<float>();
     if (positions.empty())
         positions = {0.0f, 0.3f, 0.5f, 0.75f, 1.0f};
-    const Engine::XML::Node* windowNode = root.GetName() == L"WINDOW" ? &root : root.GetChild(L"WINDOW");
-    if (windowNode == nullptr)
-        windowNode = &root;
+    const Engine::XML::Node* windowNode = &TestSupport::WindowNodeIn(root);
 
     Engine::GUISystem system;
     Engine::GUIWindow window(&system);

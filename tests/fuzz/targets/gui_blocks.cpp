@@ -47,9 +47,7 @@ void Run(Fuzz::Bytes input)
     Engine::XML::Node root;
     if (!Engine::XML::NodeFile::FromBytes(root, input))
         return;
-    const Engine::XML::Node* windowNode = root.GetName() == L"WINDOW" ? &root : root.GetChild(L"WINDOW");
-    if (windowNode == nullptr)
-        windowNode = &root;
+    const Engine::XML::Node* windowNode = &TestSupport::WindowNodeIn(root);
 
     Engine::GUISystem system;
     Engine::GUIWindow window(&system);
