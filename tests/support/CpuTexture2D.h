@@ -46,13 +46,7 @@ public:
     {
         std::vector<Color> copied;
         if (cut && parent->Lock(rect, Engine::LockFlags::READ, 0)) {
-            for (std::int32_t y = 0; y < rect.GetHeight(); ++y) {
-                for (std::int32_t x = 0; x < rect.GetWidth(); ++x) {
-                    Color color(0.0f, 0.0f, 0.0f, 0.0f);
-                    parent->GetPixel(color, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-                    copied.push_back(color);
-                }
-            }
+            copied = LockedPixels(*parent, rect);
             parent->Unlock(0);
         }
         m_parent = std::move(parent);
@@ -122,14 +116,7 @@ protected:
         const Rect rect = GetUsedRect();
         if (!parent || !parent->Lock(rect, Engine::LockFlags::READ, 0))
             return false;
-        std::vector<Color> copied;
-        for (std::int32_t y = 0; y < rect.GetHeight(); ++y) {
-            for (std::int32_t x = 0; x < rect.GetWidth(); ++x) {
-                Color color(0.0f, 0.0f, 0.0f, 0.0f);
-                parent->GetPixel(color, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-                copied.push_back(color);
-            }
-        }
+        std::vector<Color> copied = LockedPixels(*parent, rect);
         parent->Unlock(0);
         MakeDevice(static_cast<std::uint32_t>(rect.GetWidth()), static_cast<std::uint32_t>(rect.GetHeight()),
                    std::move(copied));
@@ -203,6 +190,20 @@ protected:
     }
 
 private:
+    // The texture's pixels of the rectangle, row by row, read while it is locked on it.
+    static std::vector<Color> LockedPixels(Engine::Texture2D& texture, const Rect& rect)
+    {
+        std::vector<Color> pixels;
+        for (std::int32_t y = 0; y < rect.GetHeight(); ++y) {
+            for (std::int32_t x = 0; x < rect.GetWidth(); ++x) {
+                Color color(0.0f, 0.0f, 0.0f, 0.0f);
+                texture.GetPixel(color, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+                pixels.push_back(color);
+            }
+        }
+        return pixels;
+    }
+
     bool CreateFromImage(const Engine::DecodedImage& image)
     {
         if (!image.ok || !image.pixels || image.width <= 0 || image.height <= 0)
