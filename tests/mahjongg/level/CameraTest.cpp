@@ -28,12 +28,18 @@ struct CameraFixture : LevelTest::LevelFixture {
         window->screen = Engine::RECTANGLE<float>(0.0f, 0.0f, 1000.0f, 800.0f);
         Tile(0, 0, 0);
         Tile(9, 7, 0);
-        camera = std::make_shared<CameraGUISlot>(*level, window, stones.options);
+        MakeCamera();
+        // A total scale that does not cap the fit.
+        camera->SetOwnScales(0.5f, 1.0f, 10.0f);
+    }
+
+    // The camera anew, on the board window when one is given, fitting and drawing the drawer.
+    void MakeCamera(const std::shared_ptr<Engine::GUIWindow>& board = nullptr)
+    {
+        camera = std::make_shared<CameraGUISlot>(*level, window, stones.options, board);
         bool fit = true;
         bool draw = true;
         camera->AddDrawer(fit, draw, drawer);
-        // A total scale that does not cap the fit.
-        camera->SetOwnScales(0.5f, 1.0f, 10.0f);
     }
 
     Mahjongg::TileView View() const { return drawer->GetView(); }
@@ -234,10 +240,7 @@ TEST(Camera, TheBoardWindowsQuadChangeMakesTheNextFitImmediate)
 {
     CameraFixture fixture;
     const auto board = std::make_shared<Engine::GUIWindow>();
-    fixture.camera = std::make_shared<CameraGUISlot>(*fixture.level, fixture.window, fixture.stones.options, board);
-    bool fit = true;
-    bool draw = true;
-    fixture.camera->AddDrawer(fit, draw, fixture.drawer);
+    fixture.MakeCamera(board);
     fixture.camera->FitToBoard();
     fixture.level->MoveDone.emit();
     EXPECT_FLOAT_EQ(fixture.camera->GetFitDuration(), 1.0f);
@@ -262,10 +265,7 @@ TEST(Camera, AResizedBoardWindowIsFittedAtTheNextUpdateWithoutAGlide)
 {
     CameraFixture fixture;
     const auto board = std::make_shared<Engine::GUIWindow>();
-    fixture.camera = std::make_shared<CameraGUISlot>(*fixture.level, fixture.window, fixture.stones.options, board);
-    bool fit = true;
-    bool draw = true;
-    fixture.camera->AddDrawer(fit, draw, fixture.drawer);
+    fixture.MakeCamera(board);
     fixture.camera->SetOwnScales(0.5f, 1.0f, 10.0f);
     fixture.camera->FitToBoard();
     ASSERT_FLOAT_EQ(fixture.View().scale[0], 3.6f);
@@ -286,10 +286,7 @@ TEST(Camera, DrawStepsRunBesideTheUpdatePath)
 {
     CameraFixture fixture;
     const auto board = std::make_shared<Engine::GUIWindow>();
-    fixture.camera = std::make_shared<CameraGUISlot>(*fixture.level, fixture.window, fixture.stones.options, board);
-    bool fit = true;
-    bool draw = true;
-    fixture.camera->AddDrawer(fit, draw, fixture.drawer);
+    fixture.MakeCamera(board);
     TestSupport::SpriteRenderer renderer;
     fixture.drawer->SetRenderer(&renderer);
     std::atomic<bool> done{false};

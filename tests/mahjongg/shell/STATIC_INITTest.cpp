@@ -22,6 +22,7 @@
 #include "engine/engine/text/FontManager.h"
 #include "engine/engine/text/IFontFactory.h"
 #include "support/EngineReset.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -34,15 +35,7 @@ Engine::FileSystemInfo OfType(Engine::FileSystemType::Enumeration type)
     return info;
 }
 
-std::wstring ErrorOf(const std::function<void()>& use)
-{
-    try {
-        use();
-    } catch (const Engine::error& e) {
-        return e.message;
-    }
-    return L"no error";
-}
+using TestSupport::ErrorOf;
 
 TEST(STATIC_INIT, InstallsEveryBackEndAndDropsItOnRelease)
 {

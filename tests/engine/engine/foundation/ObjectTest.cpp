@@ -22,6 +22,7 @@
 #include "engine/engine/foundation/error.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/ThreadId.h"
+#include "support/ErrorOf.h"
 
 namespace Fake {
 struct Profile {};
@@ -99,15 +100,7 @@ namespace {
 using ProfileTag = Engine::TagComponentShared<Fake::Profile>;
 using SelfPointer = Engine::SharedThisPtrComponent<Fake::Target>;
 
-std::wstring ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Engine::error& e) {
-        return e.message;
-    }
-    return L"(no error)";
-}
+using TestSupport::ErrorOf;
 
 class RenameListener : public SigSlot::has_slots {
 public:

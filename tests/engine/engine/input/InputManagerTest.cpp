@@ -18,6 +18,7 @@
 #include "engine/engine/input/NULLJoyState.h"
 #include "engine/engine/input/NULLKeyState.h"
 #include "engine/engine/input/NULLMouseState.h"
+#include "support/ErrorOf.h"
 #include "support/LogLines.h"
 #include "support/ReportingLevels.h"
 
@@ -91,15 +92,7 @@ private:
     Engine::NULLJoyState m_state;
 };
 
-std::wstring ErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Engine::error& e) {
-        return e.message;
-    }
-    return L"(nothing thrown)";
-}
+using TestSupport::ErrorOf;
 
 std::vector<std::wstring> AttributesOf(const Node& node)
 {

@@ -13,6 +13,7 @@
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/rendering/TestBackEnds.h"
 #include "platform/kernel/Clock.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -22,15 +23,7 @@ using Engine::TextureFormat;
 using RenderingTest::TestRenderer;
 using RenderingTest::TestWindow;
 
-std::wstring ErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Engine::error& e) {
-        return e.message;
-    }
-    return L"(nothing thrown)";
-}
+using TestSupport::ErrorOf;
 
 bool AnyLineEndsWith(const std::vector<std::wstring>& lines, const std::wstring& end)
 {

@@ -10,28 +10,21 @@
 #include "engine/engine/rendering/IPostProcessRenderer.h"
 #include "engine/engine/rendering/RenderStates.h"
 #include "engine/engine/rendering/TestBackEnds.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
 using RenderingTest::TestRenderer;
 using Journal = std::vector<std::wstring>;
 
-std::wstring RendererErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Engine::error& e) {
-        return e.message;
-    }
-    return L"(nothing thrown)";
-}
+using TestSupport::ErrorOf;
 
 TEST(IRenderer, AccessorsNameWhatIsMissingAndThePostProcessStandInIsEmpty)
 {
     TestRenderer renderer;
-    EXPECT_EQ(RendererErrorOf([&] { renderer.GetTextureManager(); }), L"No Texturemanager assigned");
-    EXPECT_EQ(RendererErrorOf([&] { renderer.GetSprite(); }), L"No Sprite assigned");
-    EXPECT_EQ(RendererErrorOf([&] { renderer.GetRenderTargetManager(); }), L"No RenderTargetManager assigned");
+    EXPECT_EQ(ErrorOf([&] { renderer.GetTextureManager(); }), L"No Texturemanager assigned");
+    EXPECT_EQ(ErrorOf([&] { renderer.GetSprite(); }), L"No Sprite assigned");
+    EXPECT_EQ(ErrorOf([&] { renderer.GetRenderTargetManager(); }), L"No RenderTargetManager assigned");
     ASSERT_NE(renderer.GetPostProcessRenderer(), nullptr);
     EXPECT_EQ(renderer.GetPostProcessRenderer()->GetName(), L"EMPTY");
     EXPECT_FALSE(renderer.GetPostProcessRenderer()->IsAvailable());

@@ -17,6 +17,7 @@
 #include "engine/engine/sound/ISoundPlayAble.h"
 #include "engine/engine/sound/NULLSound.h"
 #include "engine/engine/sound/SoundBaseParams.h"
+#include "support/ErrorOf.h"
 #include "support/LogLines.h"
 
 namespace {
@@ -43,15 +44,7 @@ private:
     bool m_starts;
 };
 
-std::wstring ErrorMessage(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Engine::error& failure) {
-        return failure.message;
-    }
-    return L"(nothing thrown)";
-}
+using TestSupport::ErrorOf;
 
 // Lets the INF lines of detail 2 through while it lives.
 class InfoDetail2 {
@@ -135,8 +128,8 @@ TEST(SoundManager, UninstallingLeavesNoBackEnd)
 
     EXPECT_EQ(TestSupport::LogMessages(capture),
               std::vector<std::wstring>{L"Engine::SoundManager::UninstallSound OALSound uninstalled! -> No Sound assigned"});
-    EXPECT_EQ(ErrorMessage([&] { manager.GetSound(); }), L"No Sound assigned");
-    EXPECT_EQ(ErrorMessage([&] { manager.Init(); }), L"No Sound Plugin attached!");
+    EXPECT_EQ(ErrorOf([&] { manager.GetSound(); }), L"No Sound assigned");
+    EXPECT_EQ(ErrorOf([&] { manager.Init(); }), L"No Sound Plugin attached!");
     // With none installed, a back-end may come again.
     EXPECT_TRUE(manager.InstallSound(stranger));
 }
@@ -176,7 +169,7 @@ TEST(SoundManager, ABackEndThatCannotStartLeavesTheGameSilentOnTheNullBackEnd)
 
     // Releasing the back-end leaves no sound at all, the stand-in included.
     manager.UninstallSound(sound);
-    EXPECT_EQ(ErrorMessage([&] { manager.GetSound(); }), L"No Sound assigned");
+    EXPECT_EQ(ErrorOf([&] { manager.GetSound(); }), L"No Sound assigned");
     EXPECT_FALSE(manager.IsInitialised());
 }
 
