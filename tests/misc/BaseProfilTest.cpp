@@ -12,6 +12,7 @@
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/text/LanguageText.h"
 #include "engine/engine/text/TextManager.h"
+#include "support/MakeNode.h"
 
 namespace {
 
@@ -41,12 +42,7 @@ public:
     std::vector<std::wstring> events;
 };
 
-Node ProfilNode(const std::wstring& text)
-{
-    Node node;
-    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
-    return node;
-}
+using TestSupport::ParseNode;
 
 std::wstring ShownName(const wchar_t* variable)
 {
@@ -68,8 +64,8 @@ TEST(BaseProfil, StoredNodeReplacesEveryNodeOfItsName)
 {
     Misc::BaseProfil profil;
     // A data node read from a file may hold a name twice.
-    profil.Load(ProfilNode(LR"(<PROFIL><NAME>"|Anna|"</NAME><VARIABLES><CATEGORIES A="1"/><CATEGORIES A="2"/>)"
-                           LR"(<STATS/></VARIABLES></PROFIL>)"));
+    profil.Load(ParseNode(LR"(<PROFIL><NAME>"|Anna|"</NAME><VARIABLES><CATEGORIES A="1"/><CATEGORIES A="2"/>)"
+                          LR"(<STATS/></VARIABLES></PROFIL>)"));
     ProfilEvents events(profil);
     Node first(L"CATEGORIES");
     profil.SetVariableNode(first);
@@ -114,7 +110,7 @@ TEST(BaseProfil, LoadsWhatItFindsAndSkipsTheRest)
         const std::wstring provisional = profil.GetName();
         EXPECT_EQ(provisional, std::to_wstring(profil.GetID()));
         ProfilEvents events(profil);
-        profil.Load(ProfilNode(c.node));
+        profil.Load(ParseNode(c.node));
         EXPECT_EQ(profil.GetName(), c.name.empty() ? provisional : c.name);
         EXPECT_EQ(events.events, c.events);
         EXPECT_EQ(profil.GetVariables().size(), c.variables);
@@ -146,7 +142,7 @@ TEST(BaseProfil, SavesNameValuesAndDataNode)
     EXPECT_EQ(node.GetChildNodes()[1].GetAttributes()[1].GetName(), L"VALUE");
 
     Misc::BaseProfil loaded;
-    loaded.Load(ProfilNode(Engine::XML::NodeFile::ToText(node)));
+    loaded.Load(ParseNode(Engine::XML::NodeFile::ToText(node)));
     EXPECT_EQ(loaded.GetName(), L"Bert");
     EXPECT_EQ(loaded.GetVariables(), profil.GetVariables());
     ASSERT_NE(loaded.GetVariableNode().GetChild(L"TUTORIALS"), nullptr);

@@ -13,18 +13,14 @@
 #include "misc/BaseSelectValue.h"
 #include "misc/BaseStatistik.h"
 #include "platform/kernel/Clock.h"
+#include "support/MakeNode.h"
 
 namespace {
 
 using Engine::XML::Node;
 using Highscores = Misc::HighscoreList<Misc::BaseHighscore>;
 
-Node HighscoreNode(const std::wstring& text)
-{
-    Node node;
-    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
-    return node;
-}
+using TestSupport::ParseNode;
 
 // "NAME=value" for each attribute, then each child by name.
 std::wstring HighscoreShape(const Node& node)
@@ -99,7 +95,7 @@ TEST(BaseHighscore, ANodeWithoutDateOrScoreTakesTheTimeOfLoadingAndZero)
 {
     Platform::FakeClock clock;
     clock.SetLocalTime(LocalTimeAt(2021, 12, 31, 23, 59, 58));
-    const Misc::BaseHighscore loaded(HighscoreNode(LR"(<HIGHSCORE NAME="Bert" DAY="17"/>)"));
+    const Misc::BaseHighscore loaded(ParseNode(LR"(<HIGHSCORE NAME="Bert" DAY="17"/>)"));
     EXPECT_EQ(loaded.GetName(), L"Bert");
     EXPECT_EQ(loaded.GetScore(), 0.0);
     EXPECT_EQ(loaded.GetDay(), 17);
@@ -146,9 +142,9 @@ TEST(HighscoreList, LoadsSortedAndCutAndSavesBestFirst)
 {
     Highscores list(3);
     list.AddHighscore(std::make_shared<Misc::BaseHighscore>(L"old", 99, nullptr));
-    list.Load(HighscoreNode(LR"(<HIGHSCORES><HIGHSCORE NAME="a" SCORE="1"/><OTHER NAME="x" SCORE="50"/>)"
-                            LR"(<HIGHSCORE NAME="b" SCORE="4"/><HIGHSCORE NAME="c" SCORE="3"/>)"
-                            LR"(<HIGHSCORE NAME="d" SCORE="4"/></HIGHSCORES>)"));
+    list.Load(ParseNode(LR"(<HIGHSCORES><HIGHSCORE NAME="a" SCORE="1"/><OTHER NAME="x" SCORE="50"/>)"
+                        LR"(<HIGHSCORE NAME="b" SCORE="4"/><HIGHSCORE NAME="c" SCORE="3"/>)"
+                        LR"(<HIGHSCORE NAME="d" SCORE="4"/></HIGHSCORES>)"));
     EXPECT_EQ(ScoresOf(list), L"b:4 d:4 c:3 ");
     EXPECT_EQ(list.GetHighscore(2)->GetName(), L"c");
     EXPECT_EQ(list.GetHighscore(3), nullptr);
@@ -187,11 +183,11 @@ TEST(BaseSelectValue, SortsByCreationUnlessTheNodeSaysOtherwise)
     EXPECT_FALSE(first.IsSelected());
     EXPECT_TRUE(first.IsSelectable());
 
-    EXPECT_FALSE(first.Load(HighscoreNode(LR"(<BACKGROUND PICTURE="sea.png"/>)")));
+    EXPECT_FALSE(first.Load(ParseNode(LR"(<BACKGROUND PICTURE="sea.png"/>)")));
     EXPECT_EQ(first.GetSortId(), first.GetID());
     EXPECT_EQ(first.data, L"sea.png");
 
-    EXPECT_TRUE(second.Load(HighscoreNode(LR"(<BACKGROUND NAME="SEA" SORT_ID="7"/>)")));
+    EXPECT_TRUE(second.Load(ParseNode(LR"(<BACKGROUND NAME="SEA" SORT_ID="7"/>)")));
     EXPECT_EQ(second.GetName(), L"SEA");
     EXPECT_EQ(second.GetSortId(), 7);
 }

@@ -11,18 +11,14 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "support/LogLines.h"
+#include "support/MakeNode.h"
 #include "support/ReportingLevels.h"
 
 namespace {
 
 using Engine::XML::Node;
 
-Node UnlockNode(const std::wstring& text)
-{
-    Node node;
-    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
-    return node;
-}
+using TestSupport::ParseNode;
 
 // The manager's forwarded signal and the engine's events, as "name 1" and "event name".
 class UnlockSignals : public SigSlot::has_slots {
@@ -92,7 +88,7 @@ TEST(UnlockManager, AppliesChangesAndSignalsEachOne)
         UnlockSignals signals(manager);
         for (const std::wstring& text : c.changes) {
             Misc::UnlockChange change;
-            change.Load(UnlockNode(text));
+            change.Load(ParseNode(text));
             manager.ApplyChange(change);
         }
         EXPECT_EQ(signals.all, c.signals);
@@ -151,7 +147,7 @@ TEST(UnlockManager, EvaluatesConditionsWithoutMakingUnlocks)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Misc::UnlockCondition condition;
-        condition.Load(UnlockNode(c.condition));
+        condition.Load(ParseNode(c.condition));
         EXPECT_EQ(manager.CheckCondition(condition), c.met);
     }
     EXPECT_EQ(CountersOf(manager), L"three=3 zero=0 ");
@@ -162,7 +158,7 @@ TEST(UnlockManager, ReadsRecordsOverTheOwnersDefaults)
     Misc::UnlockChange change;
     change.type = Misc::UnlockChangeType::SET;
     change.counter = 9;
-    change.Load(UnlockNode(LR"(<C UNLOCK="0" TEMPORARY="1">"|a|"<CHANGE_UNLOCK TYPE="NOR"/></C>)"));
+    change.Load(ParseNode(LR"(<C UNLOCK="0" TEMPORARY="1">"|a|"<CHANGE_UNLOCK TYPE="NOR"/></C>)"));
     EXPECT_EQ(change.type, Misc::UnlockChangeType::SET);
     EXPECT_EQ(change.counter, 9);
     EXPECT_FALSE(change.unlock);
@@ -174,7 +170,7 @@ TEST(UnlockManager, ReadsRecordsOverTheOwnersDefaults)
 
     Misc::UnlockCondition condition;
     condition.allEntries = false;
-    condition.Load(UnlockNode(LR"(<N AND_SUBS="0"><UNLOCKED NAME="a" VALUE="4" TYPE="SMALLER"/><NEEDED_UNLOCK/></N>)"));
+    condition.Load(ParseNode(LR"(<N AND_SUBS="0"><UNLOCKED NAME="a" VALUE="4" TYPE="SMALLER"/><NEEDED_UNLOCK/></N>)"));
     EXPECT_FALSE(condition.allEntries);
     EXPECT_FALSE(condition.allSubConditions);
     ASSERT_EQ(condition.entries.size(), 1u);

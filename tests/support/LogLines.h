@@ -25,4 +25,14 @@ inline std::vector<std::wstring> LogMessages(const Engine::LogCapture& capture)
     return messages;
 }
 
+// Whether a captured line's message holds the text.
+inline bool Logged(const Engine::LogCapture& capture, const std::wstring& text)
+{
+    for (const std::wstring& message : LogMessages(capture)) {
+        if (message.find(text) != std::wstring::npos)
+            return true;
+    }
+    return false;
+}
+
 } // namespace TestSupport

@@ -1,13 +1,19 @@
 #pragma once
-// A node with attributes and children, built in code as a node file would hold it; a node's
-// tree written in one line.
+// A node with attributes and children, built in code as a node file would hold it, or read from
+// a node file's text; a node's tree written in one line.
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include <gtest/gtest.h>
+
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/foundation/ReadAble.h"
+#include "engine/engine/resources/NodeFile.h"
 
 namespace TestSupport {
 
@@ -20,6 +26,23 @@ inline Engine::XML::Node MakeNode(const std::wstring& name,
         node.AddAttribute(Engine::XML::Attribute(key, value));
     for (const Engine::XML::Node& child : children)
         node.AddChild(child);
+    return node;
+}
+
+// A read condition that asks for the flag of the key set.
+inline std::shared_ptr<Engine::XML::ReadAble> FlagCondition(const wchar_t* key)
+{
+    auto condition = std::make_shared<Engine::XML::ReadAble>();
+    condition->key = key;
+    condition->unset = false;
+    return condition;
+}
+
+// The node a node file's text holds; text that does not read fails the test.
+inline Engine::XML::Node ParseNode(std::wstring_view text)
+{
+    Engine::XML::Node node;
+    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
     return node;
 }
 

@@ -20,14 +20,7 @@ using Menues::MenuAction;
 using MenuTest::MenuScreen;
 using MenuTest::Parse;
 
-bool LoggedLine(const Engine::LogCapture& capture, const std::wstring& text)
-{
-    for (const std::wstring& message : TestSupport::LogMessages(capture)) {
-        if (message.find(text) != std::wstring::npos)
-            return true;
-    }
-    return false;
-}
+using TestSupport::Logged;
 
 // Actions whose children throw the event "E".
 std::shared_ptr<MenuAction> EventAction(MenuScreen& screen, const std::wstring& keys)
@@ -134,7 +127,7 @@ TEST(MenuActionTest, ARefusedStartLeavesTheChildrenAlone)
     Engine::Log::ReportingLevel(Engine::LogSeverity::DBG) = level;
     EXPECT_TRUE(screen.signals.events.empty());
     EXPECT_FALSE(action->IsStarted());
-    EXPECT_TRUE(LoggedLine(capture, L"Menues::MenuAction::startChilds User canceled start \"QUIT\""));
+    EXPECT_TRUE(Logged(capture, L"Menues::MenuAction::startChilds User canceled start \"QUIT\""));
 }
 
 TEST(MenuActionTest, CopiesAreNamedPCopyAndTriggersAfterTheirAction)
@@ -181,7 +174,7 @@ TEST(MenuActionTest, TwoMenusWhoseActionsSwitchToEachOtherStopAtTheNestingBound)
                 L"<MENU NAME=\"PONG\"><MENU_ACTION><ACTION_CHILD MENU=\"PING\"/></MENU_ACTION></MENU></MENUS>");
     Engine::LogCapture capture;
     screen.manager->SetActiveMenu(L"PING", 0.0);
-    EXPECT_TRUE(LoggedLine(capture, L"nested deeper than 16 menu changes: refused"));
+    EXPECT_TRUE(Logged(capture, L"nested deeper than 16 menu changes: refused"));
     EXPECT_FALSE(screen.manager->GetActiveMenuName().empty());
 }
 

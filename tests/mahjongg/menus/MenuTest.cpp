@@ -25,14 +25,7 @@ std::wstring States(const MenuScreen& screen, const std::vector<std::wstring>& n
     return text;
 }
 
-bool Logged(const Engine::LogCapture& capture, const std::wstring& text)
-{
-    for (const std::wstring& message : TestSupport::LogMessages(capture)) {
-        if (message.find(text) != std::wstring::npos)
-            return true;
-    }
-    return false;
-}
+using TestSupport::Logged;
 
 struct CascadeCase {
     const char* what;

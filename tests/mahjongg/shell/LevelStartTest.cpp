@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "DesktopWindowId.h"
 #include "EngineProcess.h"
 #include "engine/engine/input/InputControllerManager.h"
 #include "engine/engine/rendering/Display.h"
@@ -395,13 +396,7 @@ struct CameraRig : LevelTest::LevelFixture {
     std::shared_ptr<Mahjongg::CameraGUISlot> camera;
 };
 
-std::uint32_t WindowId(MyEngine& engine)
-{
-    auto* desktop = dynamic_cast<WinDesktop::WinDesktopWindow*>(engine.GetDisplay()->GetWindow());
-    if (desktop == nullptr || desktop->GetNativeWindow() == nullptr)
-        std::_Exit(4);
-    return SDL_GetWindowID(static_cast<SDL_Window*>(desktop->GetNativeWindow()->GetNativeWindow()));
-}
+using EngineProcess::WindowId;
 
 void PushWheel(std::uint32_t windowId, int notches)
 {

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "DesktopWindowId.h"
 #include "EngineProcess.h"
 #include "engine/engine/input/Cursor.h"
 #include "engine/engine/input/IMouseInput.h"
@@ -43,13 +44,7 @@ public:
     bool pumping = false;
 };
 
-std::uint32_t WindowId(MyEngine& engine)
-{
-    auto* desktop = dynamic_cast<WinDesktop::WinDesktopWindow*>(engine.GetDisplay()->GetWindow());
-    if (desktop == nullptr || desktop->GetNativeWindow() == nullptr)
-        std::_Exit(4);
-    return SDL_GetWindowID(static_cast<SDL_Window*>(desktop->GetNativeWindow()->GetNativeWindow()));
-}
+using EngineProcess::WindowId;
 
 void ClickThroughTheEngine(MyEngine& engine)
 {

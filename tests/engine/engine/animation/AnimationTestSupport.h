@@ -21,16 +21,12 @@
 #include "engine/engine/resources/NodeFile.h"
 #include "support/CpuTexture2D.h"
 #include "support/CpuTextureManager.h"
+#include "support/MakeNode.h"
 #include "support/NullRenderer.h"
 
 namespace AnimationTest {
 
-inline Engine::XML::Node ParseNode(std::wstring_view text)
-{
-    Engine::XML::Node node;
-    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
-    return node;
-}
+using TestSupport::ParseNode;
 
 // A texture of any rectangle and scale.
 class TestTexture final : public TestSupport::CpuTexture2D {

@@ -18,6 +18,7 @@
 #include "support/CpuTexture2D.h"
 #include "support/CpuTextureManager.h"
 #include "support/EngineReset.h"
+#include "support/MakeNode.h"
 #include "support/TextureFiles.h"
 
 namespace {
@@ -26,12 +27,7 @@ using Engine::MyEngine;
 using TestSupport::CpuTexture2D;
 using TestSupport::Rgba;
 
-Engine::XML::Node ParseNode(const std::wstring& text)
-{
-    Engine::XML::Node node;
-    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
-    return node;
-}
+using TestSupport::ParseNode;
 
 // The engine's environment answers read conditions again once the fake one, made after this,
 // is gone. The engine's language manager is left alone (its active language is configuration

@@ -12,6 +12,7 @@
 #include "engine/engine/foundation/FakeEnvironment.h"
 #include "engine/engine/foundation/Name.h"
 #include "engine/engine/foundation/ReadAble.h"
+#include "support/MakeNode.h"
 
 namespace {
 
@@ -19,13 +20,7 @@ using Engine::XML::Attribute;
 using Engine::XML::Node;
 using Ids = std::vector<int>;
 
-std::shared_ptr<Engine::XML::ReadAble> FlagCondition(const wchar_t* key)
-{
-    auto condition = std::make_shared<Engine::XML::ReadAble>();
-    condition->key = key;
-    condition->unset = false;
-    return condition;
-}
+using TestSupport::FlagCondition;
 
 Node Child(const wchar_t* name, int id, const wchar_t* conditionKey = nullptr)
 {

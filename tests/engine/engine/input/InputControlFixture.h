@@ -19,6 +19,7 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "support/EngineReset.h"
+#include "support/MakeNode.h"
 #include "support/TestInputs.h"
 
 namespace InputTests {
@@ -137,12 +138,7 @@ public:
 };
 
 // A node tree from node-file text.
-inline Engine::XML::Node ParseNode(const std::wstring& text)
-{
-    Engine::XML::Node node;
-    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
-    return node;
-}
+using TestSupport::ParseNode;
 
 class InputControlTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/rendering/IWindowParams.h"
+#include "support/MakeNode.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ using Engine::TextureFormat;
 using Engine::XML::Node;
 using Size = DisplayBaseParams::Size;
 
-Node Parse(const std::wstring& text)
-{
-    Node node;
-    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
-    return node;
-}
+using TestSupport::ParseNode;
 
 class RecordingWindowParams : public Engine::IWindowParams {
 public:
@@ -109,32 +105,32 @@ TEST(DisplayBaseParams, ListsAndKeysLoadOnlyWhatIsThere)
 {
     {
         DisplayBaseParams params;
-        params.Load(Parse(L"<DISPLAY><DIMENSIONS><RES_TO_USE RESOLUTION=\"800 600\"/></DIMENSIONS></DISPLAY>"));
+        params.Load(ParseNode(L"<DISPLAY><DIMENSIONS><RES_TO_USE RESOLUTION=\"800 600\"/></DIMENSIONS></DISPLAY>"));
         EXPECT_EQ(params.resToUse, (std::vector<Size>{{800, 600}}));
     }
     {
         // A child without a resolution names nothing.
         DisplayBaseParams params;
-        params.Load(Parse(L"<DISPLAY><DIMENSIONS><RES_TO_USE/><RES_TO_USE RESOLUTION=\"800 600\"/>"
-                          L"<RES_TO_AVOID/></DIMENSIONS></DISPLAY>"));
+        params.Load(ParseNode(L"<DISPLAY><DIMENSIONS><RES_TO_USE/><RES_TO_USE RESOLUTION=\"800 600\"/>"
+                              L"<RES_TO_AVOID/></DIMENSIONS></DISPLAY>"));
         EXPECT_EQ(params.resToUse, (std::vector<Size>{{800, 600}}));
         EXPECT_TRUE(params.resToAvoid.empty());
     }
     {
         DisplayBaseParams params;
-        params.Load(Parse(L"<DISPLAY><RENDERER SAVE_FXCACHE=\"0\"/></DISPLAY>"));
+        params.Load(ParseNode(L"<DISPLAY><RENDERER SAVE_FXCACHE=\"0\"/></DISPLAY>"));
         EXPECT_EQ(params.resToUse.size(), 6u);
         EXPECT_FALSE(params.saveFxCache);
     }
     {
         DisplayBaseParams params;
-        params.Load(Parse(L"<DISPLAY><FORMAT><FORMAT_ORDER/></FORMAT></DISPLAY>"));
+        params.Load(ParseNode(L"<DISPLAY><FORMAT><FORMAT_ORDER/></FORMAT></DISPLAY>"));
         EXPECT_TRUE(params.formatOrder.empty());
         EXPECT_EQ(params.breakAfter.size(), 5u);
     }
     {
         DisplayBaseParams params;
-        params.Load(Parse(L"<DISPLAY><DIMENSIONS MIN_RESOLUTION=\"800 600\"/></DISPLAY>"));
+        params.Load(ParseNode(L"<DISPLAY><DIMENSIONS MIN_RESOLUTION=\"800 600\"/></DISPLAY>"));
         EXPECT_EQ(params.minResolution, (Size{800, 600}));
         EXPECT_EQ(params.minWindowSize, (Size{0, 0}));
     }
@@ -142,7 +138,7 @@ TEST(DisplayBaseParams, ListsAndKeysLoadOnlyWhatIsThere)
 
 TEST(DisplayBaseParams, WindowBlocksLoadTheirChildEvenWhenRegisteredLate)
 {
-    const Node section = Parse(L"<DISPLAY><WINDOW_PARAMS TITLE=\"Mahjong\"/></DISPLAY>");
+    const Node section = ParseNode(L"<DISPLAY><WINDOW_PARAMS TITLE=\"Mahjong\"/></DISPLAY>");
     DisplayBaseParams params;
     const auto early = std::make_shared<RecordingWindowParams>();
     params.AddWindowParams(early);
@@ -171,7 +167,7 @@ TEST(DisplayBaseParams, AWindowBlockThatEndedLeavesTheSettings)
     params.AddWindowParams(ended);
     ended.reset();
 
-    params.Load(Parse(L"<DISPLAY><WINDOW_PARAMS TITLE=\"Tiles\"/></DISPLAY>"));
+    params.Load(ParseNode(L"<DISPLAY><WINDOW_PARAMS TITLE=\"Tiles\"/></DISPLAY>"));
     EXPECT_EQ(kept->title, L"Tiles");
     EXPECT_EQ(params.GetWindowParams(), (std::vector<std::shared_ptr<Engine::IWindowParams>>{kept}));
     Node saved(L"DISPLAY");

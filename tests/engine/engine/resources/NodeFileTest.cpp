@@ -15,6 +15,7 @@
 #include "engine/engine/foundation/ReadAble.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/resources/ZlibStream.h"
+#include "support/MakeNode.h"
 
 namespace {
 
@@ -45,13 +46,7 @@ Node Element(const wchar_t* name, std::vector<Attribute> attributes = {}, std::v
     return node;
 }
 
-std::shared_ptr<Engine::XML::ReadAble> FlagCondition(const wchar_t* key)
-{
-    auto condition = std::make_shared<Engine::XML::ReadAble>();
-    condition->key = key;
-    condition->unset = false;
-    return condition;
-}
+using TestSupport::FlagCondition;
 
 Bytes Narrow(const std::string& text)
 {

@@ -14,6 +14,7 @@
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/engine/text/LanguageManager.h"
 #include "support/LogLines.h"
+#include "support/MakeNode.h"
 #include "support/ReportingLevels.h"
 
 namespace {
@@ -34,12 +35,7 @@ constexpr std::wstring_view kTextFile = LR"xml(<TEXTS>
     <TEXT NAME="MARKED" LANG="GER">"|[#(A)]|"</TEXT>
 </TEXTS>)xml";
 
-Engine::XML::Node Parse(std::wstring_view text)
-{
-    Engine::XML::Node node;
-    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
-    return node;
-}
+using TestSupport::ParseNode;
 
 // The manager's two signals, in order.
 class SignalRecorder : public SigSlot::has_slots {
@@ -128,11 +124,12 @@ TEST(TextManager, EdgeCases)
          {{L"SCORE", L"Score "}, {L"$(POINTS", L""}}, {}, {}},
         {"a later node replaces the entry", nullptr,
          [](TextFixture& f) {
-             f.texts.Load(Parse(LR"xml(<T><TEXT NAME="GREETING" LANG="GER">"|Servus $(PLAYER_NAME)|"</TEXT></T>)xml"));
+             f.texts.Load(
+                 ParseNode(LR"xml(<T><TEXT NAME="GREETING" LANG="GER">"|Servus $(PLAYER_NAME)|"</TEXT></T>)xml"));
          },
          {{L"GREETING", L"Servus "}}, {}, {L"Engine::TextManager::Load GREETING modified existing LanguageText \""}},
         {"a new text is logged at the highest detail", nullptr,
-         [](TextFixture& f) { f.texts.Load(Parse(LR"xml(<T><TEXT NAME="NEW" LANG="GER">"|neu|"</TEXT></T>)xml")); },
+         [](TextFixture& f) { f.texts.Load(ParseNode(LR"xml(<T><TEXT NAME="NEW" LANG="GER">"|neu|"</TEXT></T>)xml")); },
          {{L"NEW", L"neu"}}, {}, {L"Engine::TextManager::Load NEW added to LanguageTexte \""}},
         {"a language change switches every text, variables keep their values", nullptr,
          [](TextFixture& f) {
@@ -143,7 +140,7 @@ TEST(TextManager, EdgeCases)
          {L"text GREETING", L"variable $(PLAYER_NAME)", L"text $(PLAYER_NAME)"}, {}},
         {"a language without an entry reads empty", nullptr,
          [](TextFixture& f) {
-             f.texts.Load(Parse(LR"xml(<T><TEXT NAME="A" LANG="FRA">"|z|"</TEXT></T>)xml"));
+             f.texts.Load(ParseNode(LR"xml(<T><TEXT NAME="A" LANG="FRA">"|z|"</TEXT></T>)xml"));
              f.languages.RequestLanguage(L"FRA");
          },
          {{L"A", L"z"}, {L"GREETING", L""}}, {}, {L"Engine::TextManager::Load A modified existing LanguageText \""}},
@@ -167,7 +164,7 @@ TEST(TextManager, EdgeCases)
         TextFixture fixture;
         if (c.beforeLoad)
             c.beforeLoad(fixture);
-        fixture.texts.Load(Parse(kTextFile));
+        fixture.texts.Load(ParseNode(kTextFile));
         SignalRecorder recorder(fixture.texts);
         {
             TestSupport::AllLogLevels levels;
@@ -185,7 +182,7 @@ TEST(TextManager, EdgeCases)
 TEST(TextManager, WhatTheRegistryHoldsAfterLoadingAndLookingUp)
 {
     TextFixture fixture;
-    fixture.texts.Load(Parse(kTextFile));
+    fixture.texts.Load(ParseNode(kTextFile));
     Engine::TextManager& texts = fixture.texts;
 
     // Nodes without "NAME" are skipped; a text without "LANG" is registered with no entry.
@@ -221,7 +218,7 @@ TEST(TextManager, WhatTheRegistryHoldsAfterLoadingAndLookingUp)
 TEST(TextManager, ReplaceVariables)
 {
     TextFixture fixture;
-    fixture.texts.Load(Parse(kTextFile));
+    fixture.texts.Load(ParseNode(kTextFile));
     fixture.SetVariable(L"$(PLAYER_NAME)", L"Anna");
     struct {
         std::wstring text;
@@ -261,7 +258,7 @@ TEST(TextManager, KeepsTheApplicationParametersFromTheStartAndFollowsTheirSignal
         EXPECT_EQ(fixture.Read(read.id), read.text) << testing::PrintToString(read.id);
     EXPECT_EQ(texts.GetAll().size(), atStart.size());
 
-    texts.Load(Parse(LR"xml(<T><TEXT NAME="ABOUT" LANG="GER">"|$(PRODUCT_NAME_UPPER) $(VERSION_MAJOR).$(VERSION_MINOR)|"</TEXT></T>)xml"));
+    texts.Load(ParseNode(LR"xml(<T><TEXT NAME="ABOUT" LANG="GER">"|$(PRODUCT_NAME_UPPER) $(VERSION_MAJOR).$(VERSION_MINOR)|"</TEXT></T>)xml"));
     SignalRecorder recorder(texts);
     Engine::XML::Node appParams(L"APP_PARAMS");
     appParams.AddAttribute(Engine::XML::Attribute(L"VERSION", std::wstring(L"1.2.30.4")));
@@ -346,7 +343,7 @@ TEST(TextManager, SelfReferencesEndWithinTheBounds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TextFixture fixture;
-        fixture.texts.Load(Parse(kTextFile));
+        fixture.texts.Load(ParseNode(kTextFile));
         Engine::LogCapture capture;
         c.steps(fixture);
         for (const Read& read : c.reads)
@@ -378,7 +375,7 @@ TEST(TextManager, ATextThatOutlivesItsManagerReadsOnAlone)
     std::shared_ptr<Engine::LanguageText> kept;
     {
         TextFixture fixture;
-        fixture.texts.Load(Parse(kTextFile));
+        fixture.texts.Load(ParseNode(kTextFile));
         fixture.SetVariable(L"$(PLAYER_NAME)", L"Anna");
         kept = fixture.texts.GetText(L"GREETING");
     }

@@ -21,6 +21,7 @@
 #include "mahjongg/tiles/SteinSet.h"
 #include "misc/ProfilManager.h"
 #include "support/CpuRenderer.h"
+#include "support/MakeNode.h"
 #include "support/TextureFiles.h"
 
 namespace CatalogsTests {
@@ -28,12 +29,7 @@ namespace CatalogsTests {
 using Engine::XML::Node;
 using Manager = Misc::ProfilManager<Misc::BaseProfil>;
 
-Node Parse(const std::wstring& text)
-{
-    Node node;
-    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
-    return node;
-}
+using TestSupport::ParseNode;
 
 // Two players, Anna active, and animation lists and tile sets in memory files; the profile file
 // is never written.
@@ -123,7 +119,7 @@ TEST(Catalogs, BackgroundEdgeCases)
         if (c.stored != nullptr)
             fixture.anna->SetVariable(L"BACKGROUND", c.stored);
         Mahjongg::BackgroundManager backgrounds;
-        const Node catalog = Parse(c.catalog);
+        const Node catalog = ParseNode(c.catalog);
         backgrounds.Init(&catalog, fixture.players);
         EXPECT_EQ(Names(backgrounds.GetAll()), c.items);
         EXPECT_EQ(Names(backgrounds.GetSelectableItems()), c.items);
@@ -152,12 +148,12 @@ TEST(Catalogs, ItemsKeepTheFirstOfANameAndCopyTheirAnimations)
     } counter;
     counter.count = &loads;
     backgrounds.Loaded.connect(&counter, &Counter::onLoaded);
-    const Node catalog = Parse(L"<BG><ANIMATION_FILE FILE_NAME=\"pictures.ani\"/>"
-                               L"<BACKGROUND NAME=\"WOOD\" SORT_ID=\"2\" ANIMATION=\"WOOD_PIC\" THUMB=\"SMALL\"/>"
-                               L"<BACKGROUND NAME=\"WOOD\" SORT_ID=\"9\" ANIMATION=\"FELT_PIC\"/>"
-                               L"<BACKGROUND NAME=\"FELT\" ANIMATION=\"FELT_PIC\"/>"
-                               L"<BACKGROUND NAME=\"THUMB_ONLY\" THUMB=\"SMALL\"/>"
-                               L"<BACKGROUND NAME=\"UNKNOWN\" ANIMATION=\"NO_SUCH\"/></BG>");
+    const Node catalog = ParseNode(L"<BG><ANIMATION_FILE FILE_NAME=\"pictures.ani\"/>"
+                                   L"<BACKGROUND NAME=\"WOOD\" SORT_ID=\"2\" ANIMATION=\"WOOD_PIC\" THUMB=\"SMALL\"/>"
+                                   L"<BACKGROUND NAME=\"WOOD\" SORT_ID=\"9\" ANIMATION=\"FELT_PIC\"/>"
+                                   L"<BACKGROUND NAME=\"FELT\" ANIMATION=\"FELT_PIC\"/>"
+                                   L"<BACKGROUND NAME=\"THUMB_ONLY\" THUMB=\"SMALL\"/>"
+                                   L"<BACKGROUND NAME=\"UNKNOWN\" ANIMATION=\"NO_SUCH\"/></BG>");
     backgrounds.Init(&catalog, nullptr);
     EXPECT_EQ(loads, 1);
     const struct {
@@ -185,7 +181,7 @@ TEST(Catalogs, ItemsKeepTheFirstOfANameAndCopyTheirAnimations)
     EXPECT_NE(backgrounds.Get(L"WOOD")->GetAnimation(),
               Engine::MyEngine::Instance().GetAnimationManager()->Get(L"WOOD_PIC"));
     // Loading nothing new announces nothing.
-    backgrounds.Load(Parse(L"<BG><BACKGROUND NAME=\"WOOD\"/></BG>"));
+    backgrounds.Load(ParseNode(L"<BG><BACKGROUND NAME=\"WOOD\"/></BG>"));
     EXPECT_EQ(loads, 1);
 }
 
@@ -195,7 +191,7 @@ TEST(Catalogs, SelectingABackgroundDressesTheBackgroundWindow)
 {
     Catalogs fixture;
     Engine::GUISystem& system = *Engine::MyEngine::Instance().GetGUISystem();
-    system.Load(Parse(L"<GUI><WINDOW NAME=\"DRAW_BACKGROUND\"/></GUI>"));
+    system.Load(ParseNode(L"<GUI><WINDOW NAME=\"DRAW_BACKGROUND\"/></GUI>"));
     const std::shared_ptr<Engine::GUIWindow> window = system.FindWindow(L"DRAW_BACKGROUND");
     ASSERT_TRUE(window);
     const auto layer = [&](Engine::GUIAnimKind::Enumeration kind) {
@@ -204,9 +200,9 @@ TEST(Catalogs, SelectingABackgroundDressesTheBackgroundWindow)
 
     Mahjongg::BackgroundManager backgrounds;
     Selections selections(backgrounds);
-    const Node catalog = Parse(L"<BG DEFAULT_VALUE=\"WOOD\"><ANIMATION_FILE FILE_NAME=\"pictures.ani\"/>"
-                               L"<BACKGROUND NAME=\"WOOD\" ANIMATION=\"WOOD_PIC\"/>"
-                               L"<BACKGROUND NAME=\"THUMB_ONLY\" THUMB=\"SMALL\"/></BG>");
+    const Node catalog = ParseNode(L"<BG DEFAULT_VALUE=\"WOOD\"><ANIMATION_FILE FILE_NAME=\"pictures.ani\"/>"
+                                   L"<BACKGROUND NAME=\"WOOD\" ANIMATION=\"WOOD_PIC\"/>"
+                                   L"<BACKGROUND NAME=\"THUMB_ONLY\" THUMB=\"SMALL\"/></BG>");
     backgrounds.Init(&catalog, fixture.players);
     const auto wood = backgrounds.Get(L"WOOD");
     EXPECT_EQ(layer(Engine::GUIAnimKind::NORMAL), wood->GetAnimation());
@@ -232,11 +228,11 @@ TEST(Catalogs, TileSetsFollowTheActiveProfile)
     fixture.bert->SetVariable(L"STONES", L"GREEN_TILES");
     Mahjongg::StonesManager stones(options);
     Selections selections(stones);
-    const Node catalog = Parse(L"<STN DEFAULT_VALUE=\"CLASSIC_TILES\"><SET_FILE FILE_NAME=\"sets.lst\"/>"
-                               L"<SET_FILE FILE_NAME=\"missing.lst\"/>"
-                               L"<STONES NAME=\"CLASSIC_TILES\" SET=\"CLASSIC\"/>"
-                               L"<STONES NAME=\"GREEN_TILES\" SET=\"GREEN\"/>"
-                               L"<STONES NAME=\"NO_SET\" SET=\"ABSENT\"/></STN>");
+    const Node catalog = ParseNode(L"<STN DEFAULT_VALUE=\"CLASSIC_TILES\"><SET_FILE FILE_NAME=\"sets.lst\"/>"
+                                   L"<SET_FILE FILE_NAME=\"missing.lst\"/>"
+                                   L"<STONES NAME=\"CLASSIC_TILES\" SET=\"CLASSIC\"/>"
+                                   L"<STONES NAME=\"GREEN_TILES\" SET=\"GREEN\"/>"
+                                   L"<STONES NAME=\"NO_SET\" SET=\"ABSENT\"/></STN>");
     stones.Init(&catalog, fixture.players);
     const auto actual = [&] { return options->GetActualSteinSet() ? options->GetActualSteinSet()->GetName() : L""; };
     EXPECT_EQ(actual(), L"CLASSIC");
@@ -271,7 +267,7 @@ TEST(Catalogs, AStaleNameStaysWhenTheDefaultIsSelectedAlready)
 {
     Catalogs fixture;
     Mahjongg::BackgroundManager backgrounds;
-    const Node catalog = Parse(L"<BG DEFAULT_VALUE=\"B\"><BACKGROUND NAME=\"A\"/><BACKGROUND NAME=\"B\"/></BG>");
+    const Node catalog = ParseNode(L"<BG DEFAULT_VALUE=\"B\"><BACKGROUND NAME=\"A\"/><BACKGROUND NAME=\"B\"/></BG>");
     backgrounds.Init(&catalog, fixture.players);
     ASSERT_EQ(backgrounds.GetSelected()->GetName(), L"B");
     fixture.bert->SetVariable(L"BACKGROUND", L"GONE");

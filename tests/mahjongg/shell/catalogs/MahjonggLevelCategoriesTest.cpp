@@ -36,12 +36,7 @@ using Manager = Misc::ProfilManager<Misc::BaseProfil>;
 
 constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
-Node Parse(const std::wstring& text)
-{
-    Node node;
-    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
-    return node;
-}
+using TestSupport::ParseNode;
 
 // The node's tree in one line; the time stamp of a highscore shows as "*".
 std::wstring Compact(const Node& node)
@@ -60,7 +55,7 @@ struct CasualMode {
 // The NORMAL tree of a category file.
 struct Tree {
     explicit Tree(const std::wstring& file)
-        : root(loader.Load(Parse(file)))
+        : root(loader.Load(ParseNode(file)))
     {
     }
 

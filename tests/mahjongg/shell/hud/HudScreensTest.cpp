@@ -19,6 +19,7 @@
 #include "engine/engine/text/FontStyle.h"
 #include "engine/engine/text/TextManager.h"
 #include "mahjongg/shell/StarGoal.h"
+#include "support/MakeNode.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ using Mahjongg::HudScreens;
 using Mahjongg::LevelType;
 using Mahjongg::StarGoal;
 
-Engine::XML::Node Parse(const std::wstring& text)
-{
-    Engine::XML::Node node;
-    EXPECT_TRUE(Engine::XML::NodeFile::Deserialize(node, text));
-    return node;
-}
+using TestSupport::ParseNode;
 
 // A window with the evaluation's looks and a text id.
 std::wstring Window(const std::wstring& name, const std::wstring& textId = L"")
@@ -70,7 +66,7 @@ protected:
                 gui += Window(star + L"_DRAGON");
         }
         gui += Window(L"A_STAR_TIME_NORMAL");
-        engine.GetGUISystem()->Load(Parse(gui + L"</GUI>"));
+        engine.GetGUISystem()->Load(ParseNode(gui + L"</GUI>"));
 
         std::wstring texts = L"<TEXTE>" + Text(L"T_POINTS", L"P {}") + Text(L"T_TIME", L"T {}:{}") +
                              Text(L"T_UNDO", L"U {}") + Text(L"T_UNDO_PASSED", L"U+ {}") +
@@ -81,10 +77,11 @@ protected:
             texts += Text(L"T_A_WIN" + suffix, L"win" + suffix + L" {}");
             texts += Text(L"T_A_UNDO" + suffix, L"undo" + suffix + L" {}");
         }
-        engine.GetTextManager()->Load(Parse(texts + L"</TEXTE>"));
+        engine.GetTextManager()->Load(ParseNode(texts + L"</TEXTE>"));
         engine.GetFontManager()->Load(
-            Parse(L"<FONTFILE><FONTSTYLES><FONTSTYLE NAME=\"AUSWERTUNG_PASSED\"><STYLE SLOT=\"0\"/></FONTSTYLE>"
-                  L"<FONTSTYLE NAME=\"AUSWERTUNG_FAILED\"><STYLE SLOT=\"0\"/></FONTSTYLE></FONTSTYLES></FONTFILE>"));
+            ParseNode(L"<FONTFILE><FONTSTYLES><FONTSTYLE NAME=\"AUSWERTUNG_PASSED\"><STYLE SLOT=\"0\"/></FONTSTYLE>"
+                      L"<FONTSTYLE NAME=\"AUSWERTUNG_FAILED\"><STYLE SLOT=\"0\"/></FONTSTYLE>"
+                      L"</FONTSTYLES></FONTFILE>"));
     }
 
     HudScreensTest()
