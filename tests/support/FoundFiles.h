@@ -17,6 +17,7 @@
 #include "engine/engine/resources/FileSystems.h"
 #include "engine/engine/resources/IFileSystem.h"
 #include "support/LogLines.h"
+#include "support/Narrow.h"
 
 namespace TestSupport {
 
@@ -43,9 +44,6 @@ inline std::string Contents(const Engine::FilePtr& file)
     const auto bytes = file.GetBuffer()->GetBytes();
     return std::string(bytes.begin(), bytes.end());
 }
-
-// A name of ASCII letters, for a failure's trace.
-inline std::string Narrow(std::wstring_view text) { return std::string(text.begin(), text.end()); }
 
 // A name asked of GetFile and the one line it logs (with the debug lines reported).
 struct LoggedGetFile {

@@ -4,14 +4,12 @@
 
 #include <filesystem>
 
+#include "support/Narrow.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-std::string Narrow(std::wstring_view text)
-{
-    return std::string(text.begin(), text.end());
-}
+using TestSupport::Narrow;
 
 class NativeFilesTest : public ::testing::Test {
 protected:

@@ -2,14 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "support/Narrow.h"
 
-std::string NarrowPattern(std::wstring_view text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-} // namespace
+using TestSupport::Narrow;
 
 TEST(GOBPattern, LookupKeys)
 {
@@ -32,7 +27,7 @@ TEST(GOBPattern, LookupKeys)
         {L"\u00C4rger.txt", L"\u00C4rger.txt"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(NarrowPattern(c.name));
+        SCOPED_TRACE(Narrow(c.name));
         EXPECT_EQ(GOBFS::MakeLookupKey(c.name), c.key);
     }
 }
@@ -75,7 +70,7 @@ TEST(GOBPattern, Matching)
         {L"a*b*b", L"abbb", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(NarrowPattern(c.pattern) + " ~ " + NarrowPattern(c.name));
+        SCOPED_TRACE(Narrow(c.pattern) + " ~ " + Narrow(c.name));
         EXPECT_EQ(GOBFS::GOBPattern(c.pattern).Matches(c.name), c.matches);
     }
 }

@@ -2,14 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "support/Narrow.h"
 
-std::string NarrowPath(std::wstring_view text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-} // namespace
+using TestSupport::Narrow;
 
 TEST(WinPath, Normalise)
 {
@@ -38,7 +33,7 @@ TEST(WinPath, Normalise)
         {L"Data*\\", L"Data*\\"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(NarrowPath(c.path));
+        SCOPED_TRACE(Narrow(c.path));
         EXPECT_EQ(WinFS::NormalisePath(c.path), c.normalised);
     }
 }
@@ -58,7 +53,7 @@ TEST(WinPath, FolderAndFileNameParts)
         {L"Z:\\tmp\\a.b\\", L"Z:\\tmp\\a.b\\", L""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(NarrowPath(c.path));
+        SCOPED_TRACE(Narrow(c.path));
         EXPECT_EQ(WinFS::FolderPart(c.path), c.folder);
         EXPECT_EQ(WinFS::FileNamePart(c.path), c.fileName);
     }
