@@ -46,6 +46,14 @@ inline Engine::XML::Node ParseNode(std::wstring_view text)
     return node;
 }
 
+// The tree as the node file's writer lays it out, conditions notwithstanding.
+inline std::wstring Layout(const Engine::XML::Node& node)
+{
+    std::wstring text;
+    Engine::XML::NodeFile::Serialize(node, text, 0, false);
+    return text;
+}
+
 // The node's tree in one line: NAME[attribute=value,...](children ...). An attribute the
 // predicate masks shows its value as "*" (a time stamp, say).
 inline std::wstring Compact(

@@ -17,6 +17,7 @@
 #include "engine/engine/resources/ZlibStream.h"
 #include "support/Utf16Bytes.h"
 #include "support/DeflatedZeros.h"
+#include "support/MakeNode.h"
 
 using namespace CoreTest;
 using Engine::XML::Node;
@@ -24,12 +25,7 @@ using Engine::XML::NodeFile;
 
 namespace {
 
-std::wstring LoadedLayout(const Node& node)
-{
-    std::wstring text;
-    NodeFile::Serialize(node, text, 0, false);
-    return text;
-}
+using TestSupport::Layout;
 
 using TestSupport::Utf16File;
 using TestSupport::Utf16LEBytes;
@@ -92,7 +88,7 @@ TEST_F(NodeFileLoad, SavesCompressedFiles)
 
     Node read;
     ASSERT_TRUE(NodeFile::Load(read, L"packed.xml"));
-    EXPECT_EQ(LoadedLayout(read), LoadedLayout(root));
+    EXPECT_EQ(Layout(read), Layout(root));
 }
 
 TEST_F(NodeFileLoad, SaveWithoutAWritableFileSystemFails)
@@ -169,7 +165,7 @@ TEST_F(NodeFileLoad, AnIncludedRootBecomesTheLastChild)
     };
     Node node;
     ASSERT_TRUE(NodeFile::Load(node, L"main.xml"));
-    EXPECT_EQ(LoadedLayout(node),
+    EXPECT_EQ(Layout(node),
               L"<R>\n\t<A> </A>\n\t<B> </B>\n\t<PART x=\"1\">\n\t\t<LEAF> </LEAF>\n\t</PART>\n</R>");
 }
 
@@ -183,7 +179,7 @@ TEST_F(NodeFileLoad, AFileIncludedTwiceSideBySideIsReadTwice)
     };
     Node node;
     ASSERT_TRUE(NodeFile::Load(node, L"main.xml"));
-    EXPECT_EQ(LoadedLayout(node), L"<R>\n\t<A>\n\t\t<LEAF> </LEAF>\n\t</A>\n\t<B>\n\t\t<LEAF> </LEAF>\n\t</B>\n</R>");
+    EXPECT_EQ(Layout(node), L"<R>\n\t<A>\n\t\t<LEAF> </LEAF>\n\t</A>\n\t<B>\n\t\t<LEAF> </LEAF>\n\t</B>\n</R>");
     EXPECT_TRUE(LinesWith(L"being read already").empty());
 }
 
@@ -207,7 +203,7 @@ TEST_F(NodeFileLoad, AnIncludeCycleIsSkippedAndLogged)
         capture.Clear();
         Node node;
         ASSERT_TRUE(NodeFile::Load(node, c.name));
-        EXPECT_EQ(LoadedLayout(node), c.layout);
+        EXPECT_EQ(Layout(node), c.layout);
         const auto errors = LinesWith(L" ERR 0");
         ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(capture.Lines());
         EXPECT_NE(errors[0].find(std::wstring(L"Engine::XML::Node::LoadFromFile ") + c.repeated
@@ -398,7 +394,7 @@ TEST_F(NodeFileLoad, ACompressedFileThatInflatesBeyondTheLimitIsNotRead)
 
     Node main;
     ASSERT_TRUE(NodeFile::Load(main, L"main.xml"));
-    EXPECT_EQ(LoadedLayout(main), L"<R>\n\t<A> </A>\n</R>");
+    EXPECT_EQ(Layout(main), L"<R>\n\t<A> </A>\n</R>");
 }
 
 TEST_F(NodeFileLoad, TheReportCountsTheElementsAFileCutShortLeftOpen)

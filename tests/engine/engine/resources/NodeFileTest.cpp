@@ -25,13 +25,7 @@ using Engine::XML::NodeFile;
 using Engine::XML::Property;
 using Bytes = std::vector<std::uint8_t>;
 
-// The tree as the writer lays it out, conditions notwithstanding.
-std::wstring Layout(const Node& node)
-{
-    std::wstring text;
-    NodeFile::Serialize(node, text, 0, false);
-    return text;
-}
+using TestSupport::Layout;
 
 Node Element(const wchar_t* name, std::vector<Attribute> attributes = {}, std::vector<std::wstring> texts = {},
              std::vector<Node> children = {})
