@@ -498,13 +498,13 @@ inline void ConfirmNewPlayer(StepScript& script)
 }
 
 // Four free tiles in a row as the board "Boards\four.brd", one tile width apart, of the kinds
-// named; without, of the kinds the deal gives them.
+// named in their order; a tile without a kind named takes the one the deal gives it.
 inline void WriteFourTileBoard(const TestSupport::TempFolder& folder, const std::vector<std::string>& kinds = {})
 {
     std::string board = "<BOARD SIZE_FREE=\"1.25\">";
     for (std::size_t i = 0; i < 4; ++i) {
         board += "<STEIN POSITION=\"" + std::to_string(2 * i) + " 0\" EBENE=\"0\"" +
-                 (kinds.empty() ? "" : " STEIN_NAME=\"" + kinds[i] + "\"") + "/>";
+                 (i < kinds.size() ? " STEIN_NAME=\"" + kinds[i] + "\"" : "") + "/>";
     }
     folder.Write("Boards/four.brd", board + "</BOARD>");
 }
