@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -102,6 +103,9 @@ void SetColor(Engine::SpriteQuad& quad, const cml::vector4f& color)
 }
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// The cover marks whole blocks of this many pixels square: cut pieces then end on block edges,
+// fewer and larger ones.
+constexpr std::int32_t kCoverBlock = 1;
 
 // The quad's edges when it is an upright rectangle on screen with its texture unturned (left to
 // right and top to bottom along the quad's own edges), and no window deformation moves its
@@ -544,13 +548,17 @@ bool SteinDrawer::MeasureQueued()
     return found;
 }
 
-// Under the write lock, after the quads are mapped. A face of a tile or place (its shadow, a body
-// slice, its precap or picture) is followed in the draw order by the next face of the same owner
-// and ends under the owner's last face; where either is opaque (an area its texture covers
-// fully, drawn at full alpha in either colour) nothing drawn before it shows, the faces of other
-// tiles drawn in between included. So the face is drawn only outside those areas. The next face
-// hides all but a thin frame; the last one, shifted further by the layer offset, hides most of
-// the frame's far sides on the lower slices.
+// Under the write lock, after the quads are mapped. Where a face is opaque (an area its texture
+// covers fully, drawn at full alpha in either colour) nothing drawn before it shows, so a face is
+// drawn only where the faces after it leave it visible. Going backwards through the draw order,
+// the pixels the faces seen so far cover opaquely are kept as a mask, and each face is cut into
+// the rectangles of its pixels the mask leaves open; a face the mask covers entirely is not drawn
+// at all. On a dense board a tile's picture, its neighbours' pictures and the tiles on top hide
+// most of the body slices and pictures drawn before them.
+//
+// A tile that moves (off its final pose) neither hides other tiles nor is cut by them: the
+// pieces of the tiles at rest stay the same while it flies, so their band pictures keep. Its
+// faces are cut only by its own next and last face.
 void SteinDrawer::BuildPieces()
 {
     m_pieces.clear();
@@ -564,6 +572,7 @@ void SteinDrawer::BuildPieces()
     const std::size_t count = m_records.size();
     m_coverOf.assign(count, kNone);
     m_topOf.assign(count, kNone);
+    m_still.assign(count, 0);
     m_firstQuad.assign(count, kNone);
     m_quadCount.assign(count, 0);
     m_lastOfOwner.clear();
@@ -574,6 +583,7 @@ void SteinDrawer::BuildPieces()
     }
     for (std::size_t i = count; i-- > 0;) {
         const SteinFace& face = m_records[i];
+        m_still[i] = face.tile == nullptr || face.tile->GetPose() == face.tile->GetFinalPose() ? 1 : 0;
         if (face.kind != SteinFace::SLICE && face.kind != SteinFace::PLAIN && face.kind != SteinFace::SHADOW)
             continue;
         const void* owner = face.tile != nullptr ? static_cast<const void*>(face.tile) : face.place;
@@ -587,32 +597,218 @@ void SteinDrawer::BuildPieces()
         }
     }
 
+    ClearCover();
+    for (std::size_t e = m_drawList.size(); e-- > 0;) {
+        const Entry& entry = m_drawList[e];
+        if (m_still[entry.record] == 0 || !CutByCover(entry))
+            CutByOwnFaces(entry);
+    }
+    std::reverse(m_pieces.begin(), m_pieces.end());
+}
+
+bool SteinDrawer::OpaqueOnScreen(std::size_t record, Engine::RECTANGLE<float>& area)
+{
+    if (record == kNone || m_quadCount[record] != 1)
+        return false;
+    const SteinFace& face = m_records[record];
+    if (face.kind != SteinFace::SLICE && face.kind != SteinFace::PLAIN && face.kind != SteinFace::SHADOW)
+        return false;
+    if (face.normalColor[3] < 1.0f || face.alternativeColor[3] < 1.0f)
+        return false;
+    const Engine::SpriteQuad& quad = m_quads[m_firstQuad[record]];
+    const std::shared_ptr<Engine::Texture2D> texture = quad.texture.lock();
+    Engine::RECTANGLE<float> edges;
+    Engine::RECTANGLE<float> opaque;
+    if (!texture || !UprightEdges(quad, edges) || !OpaqueArea(texture, opaque) ||
+        !(opaque.R > opaque.L && opaque.B > opaque.T))
+        return false;
+    const float width = edges.R - edges.L;
+    const float height = edges.B - edges.T;
+    area = Engine::RECTANGLE<float>(edges.L + opaque.L * width, edges.T + opaque.T * height,
+                                    edges.L + opaque.R * width, edges.T + opaque.B * height);
+    return true;
+}
+
+// The mask spans the quads' pixels inside the first 8192 x 8192 of the target; pixels outside
+// it count as open.
+void SteinDrawer::ClearCover()
+{
+    constexpr float kLimit = 8192.0f;
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    Engine::RECTANGLE<float> span(kHuge, kHuge, -kHuge, -kHuge);
+    for (const Engine::SpriteQuad& quad : m_quads) {
+        for (const Engine::SpriteVertex* corner : {&quad.topLeft, &quad.topRight, &quad.bottomLeft, &quad.bottomRight}) {
+            span.L = std::min(span.L, corner->position[0]);
+            span.T = std::min(span.T, corner->position[1]);
+            span.R = std::max(span.R, corner->position[0]);
+            span.B = std::max(span.B, corner->position[1]);
+        }
+    }
+    const float left = std::clamp(std::floor(span.L), 0.0f, kLimit);
+    const float top = std::clamp(std::floor(span.T), 0.0f, kLimit);
+    const float right = std::clamp(std::ceil(span.R), left, kLimit);
+    const float bottom = std::clamp(std::ceil(span.B), top, kLimit);
+    m_coverLeft = static_cast<std::int32_t>(left);
+    m_coverTop = static_cast<std::int32_t>(top);
+    m_coverWords = (static_cast<std::int32_t>(right) - m_coverLeft + 63) / 64;
+    m_coverRows = static_cast<std::int32_t>(bottom) - m_coverTop;
+    m_coverBits.assign(static_cast<std::size_t>(m_coverWords) * static_cast<std::size_t>(m_coverRows), 0);
+}
+
+// Marks the pixels lying wholly inside the area.
+void SteinDrawer::Cover(const Engine::RECTANGLE<float>& area)
+{
+    const auto clampTo = [](float value, std::int32_t low, std::int32_t high) {
+        return static_cast<std::int32_t>(
+            std::clamp(value, static_cast<float>(low), static_cast<float>(high)));
+    };
+    const float block = static_cast<float>(kCoverBlock);
+    const auto up = [block](float at) { return std::ceil(at / block) * block; };
+    const auto down = [block](float at) { return std::floor(at / block) * block; };
+    const std::int32_t x0 = clampTo(up(area.L) - static_cast<float>(m_coverLeft), 0, m_coverWords * 64);
+    const std::int32_t x1 = clampTo(down(area.R) - static_cast<float>(m_coverLeft), 0, m_coverWords * 64);
+    const std::int32_t y0 = clampTo(up(area.T) - static_cast<float>(m_coverTop), 0, m_coverRows);
+    const std::int32_t y1 = clampTo(down(area.B) - static_cast<float>(m_coverTop), 0, m_coverRows);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const std::int32_t firstWord = x0 / 64;
+    const std::int32_t lastWord = (x1 - 1) / 64;
+    for (std::int32_t y = y0; y < y1; ++y) {
+        std::uint64_t* row = m_coverBits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_coverWords);
+        for (std::int32_t w = firstWord; w <= lastWord; ++w) {
+            std::uint64_t bits = ~std::uint64_t{0};
+            if (w == firstWord)
+                bits &= ~std::uint64_t{0} << (x0 % 64);
+            if (w == lastWord && x1 % 64 != 0)
+                bits &= ~(~std::uint64_t{0} << (x1 % 64));
+            row[w] |= bits;
+        }
+    }
+}
+
+void SteinDrawer::CoverRow(std::int32_t y, std::int32_t x0, std::int32_t count, std::vector<std::uint64_t>& out) const
+{
+    const std::size_t words = static_cast<std::size_t>(count + 63) / 64;
+    out.assign(words, 0);
+    const std::int32_t row = y - m_coverTop;
+    if (row < 0 || row >= m_coverRows)
+        return;
+    const std::uint64_t* bits = m_coverBits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(m_coverWords);
+    const auto word = [&](std::int64_t index) {
+        return index >= 0 && index < m_coverWords ? bits[index] : std::uint64_t{0};
+    };
+    for (std::size_t k = 0; k < words; ++k) {
+        const std::int64_t at = static_cast<std::int64_t>(x0) - m_coverLeft + static_cast<std::int64_t>(k) * 64;
+        const std::int64_t index = at >= 0 ? at / 64 : -((-at + 63) / 64);
+        const auto shift = static_cast<std::uint32_t>(at - index * 64);
+        std::uint64_t value = word(index) >> shift;
+        if (shift != 0)
+            value |= word(index + 1) << (64 - shift);
+        out[k] = value;
+    }
+    if (count % 64 != 0)
+        out.back() &= ~(~std::uint64_t{0} << (count % 64));
+}
+
+namespace {
+
+// The first bit at or after `from` (of `count`) that is set, or clear; `count` when none is.
+std::int32_t NextBit(const std::vector<std::uint64_t>& bits, std::int32_t count, std::int32_t from, bool set)
+{
+    while (from < count) {
+        std::uint64_t word = bits[static_cast<std::size_t>(from / 64)];
+        if (!set)
+            word = ~word;
+        word >>= from % 64;
+        if (word != 0)
+            return std::min(count, from + static_cast<std::int32_t>(std::countr_zero(word)));
+        from = (from / 64 + 1) * 64;
+    }
+    return count;
+}
+
+} // namespace
+
+// A face at rest laid out as one upright quad: cut to the pixels the cover leaves open, row
+// stretches of equal open runs joined into one piece each. Inner cuts lie on pixel edges, so the
+// pieces meet without a pixel drawn twice; outer edges stay the quad's. False when the face is
+// not such a quad (or too large to cut), for the caller to cut it otherwise.
+bool SteinDrawer::CutByCover(const Entry& entry)
+{
+    const Engine::SpriteQuad& quad = m_quads[entry.quad];
+    Engine::RECTANGLE<float> edges;
+    if (m_quadCount[entry.record] != 1 || quad.texture.expired() || !UprightEdges(quad, edges))
+        return false;
+    constexpr float kLargest = 4096.0f;
+    if (edges.R - edges.L > kLargest || edges.B - edges.T > kLargest || std::abs(edges.L) > 16384.0f ||
+        std::abs(edges.T) > 16384.0f)
+        return false;
+    // The pixels whose centres the quad holds.
+    const auto x0 = static_cast<std::int32_t>(std::ceil(edges.L - 0.5f));
+    const auto x1 = static_cast<std::int32_t>(std::ceil(edges.R - 0.5f));
+    const auto y0 = static_cast<std::int32_t>(std::ceil(edges.T - 0.5f));
+    const auto y1 = static_cast<std::int32_t>(std::ceil(edges.B - 0.5f));
+    if (x1 <= x0 || y1 <= y0) {
+        m_pieces.push_back({quad, entry.record});
+        return true;
+    }
+    const std::int32_t columns = x1 - x0;
+    const float width = edges.R - edges.L;
+    const float height = edges.B - edges.T;
+    bool anyOpen = false;
+    const auto emitStretch = [&](std::int32_t from, std::int32_t to) {
+        for (std::int32_t open = NextBit(m_lastRowBits, columns, 0, false); open < columns;) {
+            const std::int32_t shut = NextBit(m_lastRowBits, columns, open, true);
+            anyOpen = true;
+            if (open == 0 && shut == columns && from == y0 && to == y1) {
+                m_pieces.push_back({quad, entry.record});
+            } else {
+                const float left = open == 0 ? edges.L : static_cast<float>(x0 + open);
+                const float right = shut == columns ? edges.R : static_cast<float>(x0 + shut);
+                const float top = from == y0 ? edges.T : static_cast<float>(from);
+                const float bottom = to == y1 ? edges.B : static_cast<float>(to);
+                m_pieces.push_back({SubQuad(quad, (left - edges.L) / width, (top - edges.T) / height,
+                                            (right - edges.L) / width, (bottom - edges.T) / height),
+                                    entry.record});
+            }
+            open = NextBit(m_lastRowBits, columns, shut, false);
+        }
+    };
+    std::int32_t stretch = y0;
+    CoverRow(y0, x0, columns, m_lastRowBits);
+    for (std::int32_t y = y0 + 1; y < y1; ++y) {
+        CoverRow(y, x0, columns, m_rowBits);
+        if (m_rowBits == m_lastRowBits)
+            continue;
+        emitStretch(stretch, y);
+        stretch = y;
+        m_rowBits.swap(m_lastRowBits);
+    }
+    emitStretch(stretch, y1);
+
+    Engine::RECTANGLE<float> opaque;
+    if (anyOpen && OpaqueOnScreen(entry.record, opaque))
+        Cover(opaque);
+    return true;
+}
+
+// A face of a moving tile, or one the cover cannot cut: the next face of the same owner and the
+// owner's last face hide all of it but a thin frame, and most of the frame's far sides on the
+// lower slices.
+void SteinDrawer::CutByOwnFaces(const Entry& entry)
+{
+    const Engine::SpriteQuad& quad = m_quads[entry.quad];
     // The screen rectangle a covering face hides of the quad, clipped to it; false for none.
     const auto hides = [this](std::size_t cover, const Engine::RECTANGLE<float>& edges,
                               Engine::RECTANGLE<float>& hidden) {
-        if (cover == kNone || m_quadCount[cover] != 1)
-            return false;
-        const SteinFace& above = m_records[cover];
-        if (above.normalColor[3] < 1.0f || above.alternativeColor[3] < 1.0f)
-            return false;
-        const Engine::SpriteQuad& coverQuad = m_quads[m_firstQuad[cover]];
-        const std::shared_ptr<Engine::Texture2D> texture = coverQuad.texture.lock();
-        Engine::RECTANGLE<float> coverEdges;
         Engine::RECTANGLE<float> opaque;
-        if (!texture || !UprightEdges(coverQuad, coverEdges) || !OpaqueArea(texture, opaque) ||
-            !(opaque.R > opaque.L && opaque.B > opaque.T))
+        if (!OpaqueOnScreen(cover, opaque))
             return false;
-        const float width = coverEdges.R - coverEdges.L;
-        const float height = coverEdges.B - coverEdges.T;
-        hidden = Engine::RECTANGLE<float>(std::max(edges.L, coverEdges.L + opaque.L * width),
-                                          std::max(edges.T, coverEdges.T + opaque.T * height),
-                                          std::min(edges.R, coverEdges.L + opaque.R * width),
-                                          std::min(edges.B, coverEdges.T + opaque.B * height));
+        hidden = Engine::RECTANGLE<float>(std::max(edges.L, opaque.L), std::max(edges.T, opaque.T),
+                                          std::min(edges.R, opaque.R), std::min(edges.B, opaque.B));
         return hidden.R > hidden.L && hidden.B > hidden.T;
     };
-
-    for (const Entry& entry : m_drawList) {
-        const Engine::SpriteQuad& quad = m_quads[entry.quad];
+    {
         Engine::RECTANGLE<float> edges;
         std::array<Engine::RECTANGLE<float>, 2> hidden;
         std::size_t hiddenCount = 0;
@@ -625,7 +821,7 @@ void SteinDrawer::BuildPieces()
         }
         if (hiddenCount == 0) {
             m_pieces.push_back({quad, entry.record});
-            continue;
+            return;
         }
         // Bands between the hidden rectangles' top and bottom edges; in each band the parts left
         // and right of (and between) the rectangles that span it.

@@ -198,6 +198,17 @@ private:
     Engine::ISprite* Sprite() const;
     void BuildQuads(const Engine::ISprite* sprite);
     void BuildPieces();
+    // BuildPieces' parts: a face cut by its own tile's next and last face only, as a moving
+    // tile's is; one cut to what the faces drawn after it leave visible. Both add the pieces.
+    void CutByOwnFaces(const Entry& entry);
+    bool CutByCover(const Entry& entry);
+    void ClearCover();
+    void Cover(const Engine::RECTANGLE<float>& area);
+    // Bits [x0, x0 + count) of the cover row y into out, from its first bit on.
+    void CoverRow(std::int32_t y, std::int32_t x0, std::int32_t count, std::vector<std::uint64_t>& out) const;
+    // The screen rectangle the record's face covers opaquely whenever it is drawn; false for
+    // none.
+    bool OpaqueOnScreen(std::size_t record, Engine::RECTANGLE<float>& area);
     // The area of a texture opaque enough that nothing under it shows, in fractions of its used
     // rectangle (empty when there is none); false while it is not measured yet, which queues it.
     bool OpaqueArea(const std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<float>& area);
@@ -238,6 +249,18 @@ private:
     };
     std::vector<std::size_t> m_coverOf;
     std::vector<std::size_t> m_topOf;
+    // Per record: its owner rests at its final pose (a place always does), so the face may hide
+    // the faces of other owners drawn before it.
+    std::vector<char> m_still;
+    // The pixels faces drawn later cover opaquely, a bit a pixel in rows of 64-bit words over
+    // the part of the target the quads span; and two rows of a face being cut.
+    std::vector<std::uint64_t> m_coverBits;
+    std::int32_t m_coverLeft = 0;
+    std::int32_t m_coverTop = 0;
+    std::int32_t m_coverWords = 0;
+    std::int32_t m_coverRows = 0;
+    std::vector<std::uint64_t> m_rowBits;
+    std::vector<std::uint64_t> m_lastRowBits;
     std::vector<std::size_t> m_firstQuad;
     std::vector<std::size_t> m_quadCount;
     std::unordered_map<const void*, OwnerFaces> m_lastOfOwner;
