@@ -103,9 +103,9 @@ void SetColor(Engine::SpriteQuad& quad, const cml::vector4f& color)
 }
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-// The cover marks whole blocks of this many pixels square: cut pieces then end on block edges,
-// fewer and larger ones.
-constexpr std::int32_t kCoverBlock = 1;
+// The cover marks whole blocks of this many pixels square: a software rasteriser shades 4 x 4
+// stamps, so cut pieces end on their edges.
+constexpr std::int32_t kCoverBlock = 4;
 
 // The quad's edges when it is an upright rectangle on screen with its texture unturned (left to
 // right and top to bottom along the quad's own edges), and no window deformation moves its
@@ -442,6 +442,7 @@ void SteinDrawer::Rebuild()
     m_drawList.clear();
     m_quads.clear();
     m_pieces.clear();
+    m_bandPieces.clear();
 
     const cml::vector4f color = m_window ? m_window->RefreshColor() : cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f);
     const TileView view{m_viewScale.GetValue(), m_viewOffset.GetValue(), m_viewPivot.GetValue(),
@@ -562,11 +563,13 @@ bool SteinDrawer::MeasureQueued()
 void SteinDrawer::BuildPieces()
 {
     m_pieces.clear();
+    m_bandPieces.clear();
     m_pieces.reserve(m_drawList.size());
     const bool cut = IsCutHidden() && m_laidOut.load(std::memory_order_acquire);
     if (!cut) {
         for (const Entry& entry : m_drawList)
             m_pieces.push_back({m_quads[entry.quad], entry.record});
+        m_bandPieces = m_pieces;
         return;
     }
     const std::size_t count = m_records.size();
@@ -597,11 +600,20 @@ void SteinDrawer::BuildPieces()
         }
     }
 
+    m_entryPieces.resize(m_drawList.size() + 1);
+    for (std::size_t e = 0; e < m_drawList.size(); ++e) {
+        m_entryPieces[e] = m_bandPieces.size();
+        CutByOwnFaces(m_drawList[e]);
+    }
+    m_entryPieces[m_drawList.size()] = m_bandPieces.size();
+
     ClearCover();
     for (std::size_t e = m_drawList.size(); e-- > 0;) {
         const Entry& entry = m_drawList[e];
-        if (m_still[entry.record] == 0 || !CutByCover(entry))
-            CutByOwnFaces(entry);
+        // Overlays show only now and then, and hide nothing: drawn whole, as cutting costs more.
+        if (IsOverlay(m_records[entry.record]) || m_still[entry.record] == 0 || !CutByCover(entry))
+            m_pieces.insert(m_pieces.end(), m_bandPieces.begin() + static_cast<std::ptrdiff_t>(m_entryPieces[e]),
+                            m_bandPieces.begin() + static_cast<std::ptrdiff_t>(m_entryPieces[e + 1]));
     }
     std::reverse(m_pieces.begin(), m_pieces.end());
 }
@@ -629,11 +641,12 @@ bool SteinDrawer::OpaqueOnScreen(std::size_t record, Engine::RECTANGLE<float>& a
     return true;
 }
 
-// The mask spans the quads' pixels inside the first 8192 x 8192 of the target; pixels outside
-// it count as open.
+// The mask holds a bit for each block of kCoverBlock x kCoverBlock pixels (whole multiples of it
+// on the target), over the blocks the quads span inside the first 8192 x 8192 pixels; blocks
+// outside it count as open.
 void SteinDrawer::ClearCover()
 {
-    constexpr float kLimit = 8192.0f;
+    constexpr float kLimit = 8192.0f / kCoverBlock;
     constexpr float kHuge = std::numeric_limits<float>::max();
     Engine::RECTANGLE<float> span(kHuge, kHuge, -kHuge, -kHuge);
     for (const Engine::SpriteQuad& quad : m_quads) {
@@ -644,10 +657,11 @@ void SteinDrawer::ClearCover()
             span.B = std::max(span.B, corner->position[1]);
         }
     }
-    const float left = std::clamp(std::floor(span.L), 0.0f, kLimit);
-    const float top = std::clamp(std::floor(span.T), 0.0f, kLimit);
-    const float right = std::clamp(std::ceil(span.R), left, kLimit);
-    const float bottom = std::clamp(std::ceil(span.B), top, kLimit);
+    const float block = static_cast<float>(kCoverBlock);
+    const float left = std::clamp(std::floor(span.L / block), 0.0f, kLimit);
+    const float top = std::clamp(std::floor(span.T / block), 0.0f, kLimit);
+    const float right = std::clamp(std::ceil(span.R / block), left, kLimit);
+    const float bottom = std::clamp(std::ceil(span.B / block), top, kLimit);
     m_coverLeft = static_cast<std::int32_t>(left);
     m_coverTop = static_cast<std::int32_t>(top);
     m_coverWords = (static_cast<std::int32_t>(right) - m_coverLeft + 63) / 64;
@@ -655,20 +669,18 @@ void SteinDrawer::ClearCover()
     m_coverBits.assign(static_cast<std::size_t>(m_coverWords) * static_cast<std::size_t>(m_coverRows), 0);
 }
 
-// Marks the pixels lying wholly inside the area.
+// Marks the blocks lying wholly inside the area.
 void SteinDrawer::Cover(const Engine::RECTANGLE<float>& area)
 {
-    const auto clampTo = [](float value, std::int32_t low, std::int32_t high) {
-        return static_cast<std::int32_t>(
-            std::clamp(value, static_cast<float>(low), static_cast<float>(high)));
-    };
     const float block = static_cast<float>(kCoverBlock);
-    const auto up = [block](float at) { return std::ceil(at / block) * block; };
-    const auto down = [block](float at) { return std::floor(at / block) * block; };
-    const std::int32_t x0 = clampTo(up(area.L) - static_cast<float>(m_coverLeft), 0, m_coverWords * 64);
-    const std::int32_t x1 = clampTo(down(area.R) - static_cast<float>(m_coverLeft), 0, m_coverWords * 64);
-    const std::int32_t y0 = clampTo(up(area.T) - static_cast<float>(m_coverTop), 0, m_coverRows);
-    const std::int32_t y1 = clampTo(down(area.B) - static_cast<float>(m_coverTop), 0, m_coverRows);
+    const auto at = [](float value, std::int32_t origin, std::int32_t high) {
+        return static_cast<std::int32_t>(
+            std::clamp(value - static_cast<float>(origin), 0.0f, static_cast<float>(high)));
+    };
+    const std::int32_t x0 = at(std::ceil(area.L / block), m_coverLeft, m_coverWords * 64);
+    const std::int32_t x1 = at(std::floor(area.R / block), m_coverLeft, m_coverWords * 64);
+    const std::int32_t y0 = at(std::ceil(area.T / block), m_coverTop, m_coverRows);
+    const std::int32_t y1 = at(std::floor(area.B / block), m_coverTop, m_coverRows);
     if (x1 <= x0 || y1 <= y0)
         return;
     const std::int32_t firstWord = x0 / 64;
@@ -729,10 +741,13 @@ std::int32_t NextBit(const std::vector<std::uint64_t>& bits, std::int32_t count,
 
 } // namespace
 
-// A face at rest laid out as one upright quad: cut to the pixels the cover leaves open, row
-// stretches of equal open runs joined into one piece each. Inner cuts lie on pixel edges, so the
-// pieces meet without a pixel drawn twice; outer edges stay the quad's. False when the face is
-// not such a quad (or too large to cut), for the caller to cut it otherwise.
+// A face at rest laid out as one upright quad: cut to the blocks the cover leaves open, block
+// rows of equal open runs joined into one piece each. Inner cuts lie on block edges, so the
+// pieces meet without a pixel drawn twice, and a software rasteriser, which shades whole 4 x 4
+// stamps, pays for no stamp that only a sliver of a piece touches; outer edges stay the quad's.
+// A face left mostly open is drawn whole: a piece costs more than the few pixels it spares.
+// False when the face is not such a quad (or too large to cut), for the caller to cut it
+// otherwise.
 bool SteinDrawer::CutByCover(const Entry& entry)
 {
     const Engine::SpriteQuad& quad = m_quads[entry.quad];
@@ -743,34 +758,24 @@ bool SteinDrawer::CutByCover(const Entry& entry)
     if (edges.R - edges.L > kLargest || edges.B - edges.T > kLargest || std::abs(edges.L) > 16384.0f ||
         std::abs(edges.T) > 16384.0f)
         return false;
-    // The pixels whose centres the quad holds.
-    const auto x0 = static_cast<std::int32_t>(std::ceil(edges.L - 0.5f));
-    const auto x1 = static_cast<std::int32_t>(std::ceil(edges.R - 0.5f));
-    const auto y0 = static_cast<std::int32_t>(std::ceil(edges.T - 0.5f));
-    const auto y1 = static_cast<std::int32_t>(std::ceil(edges.B - 0.5f));
+    const float block = static_cast<float>(kCoverBlock);
+    // The blocks holding the centres of the quad's pixels.
+    const auto x0 = static_cast<std::int32_t>(std::floor(std::ceil(edges.L - 0.5f) / block));
+    const auto x1 = static_cast<std::int32_t>(std::ceil(std::ceil(edges.R - 0.5f) / block));
+    const auto y0 = static_cast<std::int32_t>(std::floor(std::ceil(edges.T - 0.5f) / block));
+    const auto y1 = static_cast<std::int32_t>(std::ceil(std::ceil(edges.B - 0.5f) / block));
     if (x1 <= x0 || y1 <= y0) {
         m_pieces.push_back({quad, entry.record});
         return true;
     }
     const std::int32_t columns = x1 - x0;
-    const float width = edges.R - edges.L;
-    const float height = edges.B - edges.T;
-    bool anyOpen = false;
-    const auto emitStretch = [&](std::int32_t from, std::int32_t to) {
+    m_openRects.clear();
+    std::int32_t openBlocks = 0;
+    const auto addStretch = [&](std::int32_t from, std::int32_t to) {
         for (std::int32_t open = NextBit(m_lastRowBits, columns, 0, false); open < columns;) {
             const std::int32_t shut = NextBit(m_lastRowBits, columns, open, true);
-            anyOpen = true;
-            if (open == 0 && shut == columns && from == y0 && to == y1) {
-                m_pieces.push_back({quad, entry.record});
-            } else {
-                const float left = open == 0 ? edges.L : static_cast<float>(x0 + open);
-                const float right = shut == columns ? edges.R : static_cast<float>(x0 + shut);
-                const float top = from == y0 ? edges.T : static_cast<float>(from);
-                const float bottom = to == y1 ? edges.B : static_cast<float>(to);
-                m_pieces.push_back({SubQuad(quad, (left - edges.L) / width, (top - edges.T) / height,
-                                            (right - edges.L) / width, (bottom - edges.T) / height),
-                                    entry.record});
-            }
+            m_openRects.push_back({open, from, shut, to});
+            openBlocks += (shut - open) * (to - from);
             open = NextBit(m_lastRowBits, columns, shut, false);
         }
     };
@@ -780,14 +785,32 @@ bool SteinDrawer::CutByCover(const Entry& entry)
         CoverRow(y, x0, columns, m_rowBits);
         if (m_rowBits == m_lastRowBits)
             continue;
-        emitStretch(stretch, y);
+        addStretch(stretch, y);
         stretch = y;
         m_rowBits.swap(m_lastRowBits);
     }
-    emitStretch(stretch, y1);
+    addStretch(stretch, y1);
+    if (openBlocks == 0)
+        return true;
 
+    constexpr std::int32_t kWholeAbovePercent = 75;
+    if (m_openRects.size() == 1 || openBlocks * 100 > columns * (y1 - y0) * kWholeAbovePercent) {
+        m_pieces.push_back({quad, entry.record});
+    } else {
+        const float width = edges.R - edges.L;
+        const float height = edges.B - edges.T;
+        for (const Engine::RECTANGLE<std::int32_t>& open : m_openRects) {
+            const float left = open.L == 0 ? edges.L : static_cast<float>(x0 + open.L) * block;
+            const float right = open.R == columns ? edges.R : static_cast<float>(x0 + open.R) * block;
+            const float top = open.T == y0 ? edges.T : static_cast<float>(open.T) * block;
+            const float bottom = open.B == y1 ? edges.B : static_cast<float>(open.B) * block;
+            m_pieces.push_back({SubQuad(quad, (left - edges.L) / width, (top - edges.T) / height,
+                                        (right - edges.L) / width, (bottom - edges.T) / height),
+                                entry.record});
+        }
+    }
     Engine::RECTANGLE<float> opaque;
-    if (anyOpen && OpaqueOnScreen(entry.record, opaque))
+    if (OpaqueOnScreen(entry.record, opaque))
         Cover(opaque);
     return true;
 }
@@ -820,7 +843,7 @@ void SteinDrawer::CutByOwnFaces(const Entry& entry)
                 ++hiddenCount;
         }
         if (hiddenCount == 0) {
-            m_pieces.push_back({quad, entry.record});
+            m_bandPieces.push_back({quad, entry.record});
             return;
         }
         // Bands between the hidden rectangles' top and bottom edges; in each band the parts left
@@ -838,7 +861,7 @@ void SteinDrawer::CutByOwnFaces(const Entry& entry)
         const float width = edges.R - edges.L;
         const float height = edges.B - edges.T;
         const auto emit = [&](float left, float top, float right, float bottom) {
-            m_pieces.push_back({SubQuad(quad, (left - edges.L) / width, (top - edges.T) / height,
+            m_bandPieces.push_back({SubQuad(quad, (left - edges.L) / width, (top - edges.T) / height,
                                         (right - edges.L) / width, (bottom - edges.T) / height),
                                 entry.record});
         };
@@ -986,7 +1009,7 @@ void SteinDrawer::SplitBands()
 {
     std::vector<std::size_t> perDepth;
     for (const Visible& visible : m_visible) {
-        const float depth = m_records[m_pieces[visible.piece].record].depth;
+        const float depth = m_records[m_bandPieces[visible.piece].record].depth;
         const auto whole = static_cast<std::size_t>(std::clamp(std::floor(depth), 0.0f, 255.0f));
         if (whole >= perDepth.size())
             perDepth.resize(whole + 1, 0);
@@ -1042,8 +1065,8 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
 
     m_visible.clear();
     cml::vector4f color;
-    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
-        const Piece& piece = m_pieces[i];
+    for (std::size_t i = 0; i < m_bandPieces.size(); ++i) {
+        const Piece& piece = m_bandPieces[i];
         if (piece.quad.texture.expired() || !FaceColor(m_records[piece.record], showNotMoveable, blink, color))
             continue;
         // A deformed window moves the vertices through its lattice, which may change with no
@@ -1084,7 +1107,7 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
             key.Add((static_cast<std::uint64_t>(size[0]) << 32) | static_cast<std::uint32_t>(size[1]));
             for (; at < m_visible.size(); ++at) {
                 const Visible& visible = m_visible[at];
-                const Piece& piece = m_pieces[visible.piece];
+                const Piece& piece = m_bandPieces[visible.piece];
                 if (b + 1 < m_bands.size() && !(m_records[piece.record].depth < m_bands[b].below))
                     break;
                 Engine::SpriteQuad quad = piece.quad;
@@ -1158,23 +1181,36 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
     paintLater = !failed && (deferred || std::any_of(m_bands.begin(), m_bands.end(),
                                                      [](const Band& band) { return band.settling; }));
 
+    // Where the band being drawn starts in the pieces cut by all later faces.
+    std::size_t livePiece = 0;
     for (std::size_t b = 0; b < m_bands.size(); ++b) {
         const Band& band = m_bands[b];
         if (band.picture) {
+            // Skips the band's pieces.
+            for (; livePiece < m_pieces.size() && (b + 1 == m_bands.size() ||
+                                                   m_records[m_pieces[livePiece].record].depth < band.below);
+                 ++livePiece) {
+            }
             ShowPicture(sprite, band);
             ++pictures;
             continue;
         }
         ++live;
-        for (std::size_t at = b == 0 ? 0 : m_bandEnds[b - 1]; at < m_bandEnds[b]; ++at) {
-            const Visible& visible = m_visible[at];
-            const Engine::SpriteQuad& quad = m_pieces[visible.piece].quad;
-            m_drawn.topLeft = quad.topLeft;
-            m_drawn.topRight = quad.topRight;
-            m_drawn.bottomLeft = quad.bottomLeft;
-            m_drawn.bottomRight = quad.bottomRight;
-            m_drawn.texture = quad.texture;
-            SetColor(m_drawn, visible.color);
+        // Drawn piece by piece with the faces cut by everything drawn after them, which the
+        // bands after it (pictures or pieces) draw over it opaquely all the same.
+        for (; livePiece < m_pieces.size(); ++livePiece) {
+            const Piece& piece = m_pieces[livePiece];
+            const SteinFace& face = m_records[piece.record];
+            if (b + 1 < m_bands.size() && !(face.depth < band.below))
+                break;
+            if (piece.quad.texture.expired() || !FaceColor(face, showNotMoveable, blink, color))
+                continue;
+            m_drawn.topLeft = piece.quad.topLeft;
+            m_drawn.topRight = piece.quad.topRight;
+            m_drawn.bottomLeft = piece.quad.bottomLeft;
+            m_drawn.bottomRight = piece.quad.bottomRight;
+            m_drawn.texture = piece.quad.texture;
+            SetColor(m_drawn, color);
             sprite.DrawQuad(m_drawn, 0);
         }
     }
@@ -1216,7 +1252,7 @@ bool SteinDrawer::PaintBand(Engine::ISprite& sprite, Band& band, std::size_t fro
     Engine::RECTANGLE<float> area(kHuge, kHuge, -kHuge, -kHuge);
     for (std::size_t at = from; at < to; ++at) {
         const Visible& visible = m_visible[at];
-        const Engine::SpriteQuad& quad = m_pieces[visible.piece].quad;
+        const Engine::SpriteQuad& quad = m_bandPieces[visible.piece].quad;
         for (const Engine::SpriteVertex* corner : {&quad.topLeft, &quad.topRight, &quad.bottomLeft, &quad.bottomRight}) {
             area.L = std::min(area.L, corner->position[0]);
             area.T = std::min(area.T, corner->position[1]);

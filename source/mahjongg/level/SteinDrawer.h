@@ -204,7 +204,7 @@ private:
     bool CutByCover(const Entry& entry);
     void ClearCover();
     void Cover(const Engine::RECTANGLE<float>& area);
-    // Bits [x0, x0 + count) of the cover row y into out, from its first bit on.
+    // Bits [x0, x0 + count) of the cover's block row y into out, from its first bit on.
     void CoverRow(std::int32_t y, std::int32_t x0, std::int32_t count, std::vector<std::uint64_t>& out) const;
     // The screen rectangle the record's face covers opaquely whenever it is drawn; false for
     // none.
@@ -239,7 +239,12 @@ private:
     std::vector<SteinFace> m_records;
     std::vector<Entry> m_drawList;
     std::vector<Engine::SpriteQuad> m_quads;
+    // The faces cut by every face drawn after them; and cut by their own tile's later faces only,
+    // which is what the band pictures are made of: a picture must not change with the tiles of
+    // another band. Per draw list entry where its own cut pieces start.
     std::vector<Piece> m_pieces;
+    std::vector<Piece> m_bandPieces;
+    std::vector<std::size_t> m_entryPieces;
     // Rebuild's scratch lists: per record the next and the last face of the same owner (or
     // none), its first quad and quad count; per owner its last face and the earliest one seen
     // so far, going backwards.
@@ -252,8 +257,8 @@ private:
     // Per record: its owner rests at its final pose (a place always does), so the face may hide
     // the faces of other owners drawn before it.
     std::vector<char> m_still;
-    // The pixels faces drawn later cover opaquely, a bit a pixel in rows of 64-bit words over
-    // the part of the target the quads span; and two rows of a face being cut.
+    // The blocks of pixels faces drawn later cover opaquely, a bit a block in rows of 64-bit
+    // words over the part of the target the quads span; and two rows of a face being cut.
     std::vector<std::uint64_t> m_coverBits;
     std::int32_t m_coverLeft = 0;
     std::int32_t m_coverTop = 0;
@@ -261,6 +266,8 @@ private:
     std::int32_t m_coverRows = 0;
     std::vector<std::uint64_t> m_rowBits;
     std::vector<std::uint64_t> m_lastRowBits;
+    // The open block rectangles of the face being cut, relative to its first block column.
+    std::vector<Engine::RECTANGLE<std::int32_t>> m_openRects;
     std::vector<std::size_t> m_firstQuad;
     std::vector<std::size_t> m_quadCount;
     std::unordered_map<const void*, OwnerFaces> m_lastOfOwner;
