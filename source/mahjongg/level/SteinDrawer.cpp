@@ -131,19 +131,38 @@ bool UprightEdges(const Engine::SpriteQuad& quad, Engine::RECTANGLE<float>& edge
     return edges.R > edges.L && edges.B > edges.T;
 }
 
+// Every component a + (b - a) t, as SpriteVertex::Lerp, inline: the cuts make thousands a frame.
+template <typename Vector, int Size>
+void MixInto(Vector& out, const Vector& a, const Vector& b, float t)
+{
+    for (int i = 0; i < Size; ++i)
+        out[i] = a[i] + (b[i] - a[i]) * t;
+}
+
+Engine::SpriteVertex Mix(const Engine::SpriteVertex& a, const Engine::SpriteVertex& b, float t)
+{
+    Engine::SpriteVertex mixed;
+    MixInto<cml::vector2f, 2>(mixed.position, a.position, b.position, t);
+    MixInto<cml::vector4f, 4>(mixed.color, a.color, b.color, t);
+    MixInto<cml::vector2f, 2>(mixed.texCoord, a.texCoord, b.texCoord, t);
+    MixInto<cml::vector4f, 4>(mixed.ffdParams, a.ffdParams, b.ffdParams, t);
+    MixInto<cml::vector4f, 4>(mixed.userParams, a.userParams, b.userParams, t);
+    return mixed;
+}
+
 // The part of the quad between the fractions (0 to 1 along its edges), every vertex component
 // interpolated as the rasteriser would.
 Engine::SpriteQuad SubQuad(const Engine::SpriteQuad& quad, float left, float top, float right, float bottom)
 {
-    const auto at = [&quad](float s, float t) {
-        return Engine::SpriteVertex::Lerp(Engine::SpriteVertex::Lerp(quad.topLeft, quad.topRight, s),
-                                          Engine::SpriteVertex::Lerp(quad.bottomLeft, quad.bottomRight, s), t);
-    };
+    const Engine::SpriteVertex topAtLeft = Mix(quad.topLeft, quad.topRight, left);
+    const Engine::SpriteVertex topAtRight = Mix(quad.topLeft, quad.topRight, right);
+    const Engine::SpriteVertex bottomAtLeft = Mix(quad.bottomLeft, quad.bottomRight, left);
+    const Engine::SpriteVertex bottomAtRight = Mix(quad.bottomLeft, quad.bottomRight, right);
     Engine::SpriteQuad part;
-    part.topLeft = at(left, top);
-    part.topRight = at(right, top);
-    part.bottomLeft = at(left, bottom);
-    part.bottomRight = at(right, bottom);
+    part.topLeft = Mix(topAtLeft, bottomAtLeft, top);
+    part.topRight = Mix(topAtRight, bottomAtRight, top);
+    part.bottomLeft = Mix(topAtLeft, bottomAtLeft, bottom);
+    part.bottomRight = Mix(topAtRight, bottomAtRight, bottom);
     part.texture = quad.texture;
     return part;
 }
