@@ -589,6 +589,7 @@ void SteinDrawer::BuildPieces()
         for (const Entry& entry : m_drawList)
             m_pieces.push_back({m_quads[entry.quad], entry.record});
         m_bandPieces = m_pieces;
+        m_coverCut = true;
         return;
     }
     const std::size_t count = m_records.size();
@@ -626,6 +627,10 @@ void SteinDrawer::BuildPieces()
     }
     m_entryPieces[m_drawList.size()] = m_bandPieces.size();
 
+    // Frames that draw the board mostly from its band pictures do not draw these pieces.
+    m_coverCut = m_coverWanted.load(std::memory_order_relaxed);
+    if (!m_coverCut)
+        return;
     ClearCover();
     for (std::size_t e = m_drawList.size(); e-- > 0;) {
         const Entry& entry = m_drawList[e];
@@ -1003,7 +1008,8 @@ void SteinDrawer::Draw()
 void SteinDrawer::DrawPieces(Engine::ISprite& sprite, bool showNotMoveable, float blink)
 {
     cml::vector4f color;
-    for (const Piece& piece : m_pieces) {
+    m_coverWanted.store(true, std::memory_order_relaxed);
+    for (const Piece& piece : LivePieces()) {
         const Engine::SpriteQuad& quad = piece.quad;
         // An empty texture draws nothing (the sprite interface would draw its substitute).
         if (quad.texture.expired() || !FaceColor(m_records[piece.record], showNotMoveable, blink, color))
@@ -1201,13 +1207,14 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
                                                      [](const Band& band) { return band.settling; }));
 
     // Where the band being drawn starts in the pieces cut by all later faces.
+    const std::vector<Piece>& livePieces = LivePieces();
     std::size_t livePiece = 0;
     for (std::size_t b = 0; b < m_bands.size(); ++b) {
         const Band& band = m_bands[b];
         if (band.picture) {
             // Skips the band's pieces.
-            for (; livePiece < m_pieces.size() && (b + 1 == m_bands.size() ||
-                                                   m_records[m_pieces[livePiece].record].depth < band.below);
+            for (; livePiece < livePieces.size() && (b + 1 == m_bands.size() ||
+                                                     m_records[livePieces[livePiece].record].depth < band.below);
                  ++livePiece) {
             }
             ShowPicture(sprite, band);
@@ -1217,8 +1224,8 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
         ++live;
         // Drawn piece by piece with the faces cut by everything drawn after them, which the
         // bands after it (pictures or pieces) draw over it opaquely all the same.
-        for (; livePiece < m_pieces.size(); ++livePiece) {
-            const Piece& piece = m_pieces[livePiece];
+        for (; livePiece < livePieces.size(); ++livePiece) {
+            const Piece& piece = livePieces[livePiece];
             const SteinFace& face = m_records[piece.record];
             if (b + 1 < m_bands.size() && !(face.depth < band.below))
                 break;
@@ -1236,6 +1243,10 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
     m_reportPictures.store(pictures - std::min(pictures, painted), std::memory_order_relaxed);
     m_reportPainted.store(painted, std::memory_order_relaxed);
     m_reportLive.store(live, std::memory_order_relaxed);
+    // The pieces cut by every later face pay for themselves when most of the board is drawn
+    // piece by piece (a camera glide, the deal-in); one tile changing (a selection, a flying pair)
+    // draws one band so, and the cut would only lengthen each rebuild. The next rebuild follows.
+    m_coverWanted.store(live * 2 > m_bands.size(), std::memory_order_relaxed);
     return true;
 }
 
@@ -1484,7 +1495,7 @@ std::vector<Engine::SpriteQuad> SteinDrawer::GetSpriteQuads() const
 std::vector<SteinDrawer::Piece> SteinDrawer::GetPieces() const
 {
     const Hold hold(m_lock, false);
-    return m_pieces;
+    return LivePieces();
 }
 
 } // namespace Mahjongg

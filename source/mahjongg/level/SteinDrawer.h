@@ -180,8 +180,9 @@ public:
     // The mapped corners of every quad, and the quads as drawn (before their colour is set).
     std::vector<Engine::QUAD<float>> GetQuads() const;
     std::vector<Engine::SpriteQuad> GetSpriteQuads() const;
-    // The pieces Draw sends, in order, and the record each belongs to: a face's quad, or the
-    // parts of it its tile's later faces leave visible.
+    // The pieces Draw sends when it draws the board piece by piece, in order, and the record
+    // each belongs to: a face's quad, or the parts of it the faces drawn after it leave visible
+    // (only those of its own tile while the board was last drawn mostly from band pictures).
     struct Piece {
         Engine::SpriteQuad quad;
         std::size_t record = 0;
@@ -244,6 +245,11 @@ private:
     // another band. Per draw list entry where its own cut pieces start.
     std::vector<Piece> m_pieces;
     std::vector<Piece> m_bandPieces;
+    // m_pieces holds the cut by every later face (else the band pieces stand in for it); the last
+    // Draw asks for that cut.
+    bool m_coverCut = false;
+    std::atomic<bool> m_coverWanted{true};
+    const std::vector<Piece>& LivePieces() const { return m_coverCut ? m_pieces : m_bandPieces; }
     std::vector<std::size_t> m_entryPieces;
     // Rebuild's scratch lists: per record the next and the last face of the same owner (or
     // none), its first quad and quad count; per owner its last face and the earliest one seen

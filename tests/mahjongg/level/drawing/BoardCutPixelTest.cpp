@@ -358,6 +358,29 @@ TEST_F(BoardCutPixels, TheBandPicturesLookLikeTheBoardDrawnPieceByPiece)
         }
     }
 
+    // The lower layers changing every frame while the top ones keep still: most bands are drawn
+    // piece by piece, cut by everything drawn after them, the pictures of the others included.
+    const float topLayer = TopTile().GetFinalPose().ebene;
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        clock.Advance(std::chrono::milliseconds(20));
+        for (const auto& tile : m_tiles) {
+            if (tile->GetFinalPose().ebene + 3.0f <= topLayer)
+                tile->SetReversed(!tile->IsReversed());
+        }
+        m_drawer->SetDirty();
+        const std::vector<std::uint8_t> pieces = pieceByPiece();
+        ExpectSamePicture(pieces, DrawAsIs());
+        const Mahjongg::SteinDrawer::BandReport report = m_drawer->GetBandReport();
+        if (step > 1) {
+            EXPECT_GT(report.live * 2, bands) << "most bands are drawn piece by piece";
+            EXPECT_GT(report.pictures, 0u) << "the top layers' band stays a picture";
+        }
+    }
+    clock.Advance(std::chrono::seconds(1));
+    const std::vector<std::uint8_t> rested = DrawAsIs();
+    drawAskedFrames(rested);
+
     // A tile lifted and turned a little further every frame.
     Mahjongg::Stein& moving = *m_tiles.front();
     HalfwayTo(moving, 30.0f, 1.0f, 1.0f);
