@@ -323,6 +323,8 @@ int main(int argc, char** argv)
     const std::int32_t drawCalls = Engine::RenderCounters::drawCalls.load();
     float now = 0.0f;
     drawer->SetViewOffset(fitted.offset, now);
+    // Laid out as a frame drawn piece by piece is (the last frame drew without band pictures).
+    drawer->Rebuild();
     // The pixels the drawn quads cover (no overlay shows), in whole windows: what the rasteriser
     // blends a frame.
     double area = 0.0;
