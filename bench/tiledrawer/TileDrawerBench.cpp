@@ -15,7 +15,8 @@
 //   cached     the unchanged board drawn from the cached quads with the sprite flush, CPU time
 //              (<= 1.5 ms)
 // CPU times are the calling thread's, medians of their rounds.
-// Run with SDL_VIDEODRIVER=offscreen and LP_NUM_THREADS=4 (and 2).
+// Run with SDL_VIDEODRIVER=offscreen and LP_NUM_THREADS=4 (and 2). With --moving only the frames
+// where every tile moves are drawn, with the hidden parts cut (for a profiler), and reported.
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -92,8 +94,9 @@ int Fail(const char* why)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool onlyMoving = argc > 1 && std::strcmp(argv[1], "--moving") == 0;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Engine::Log::ReportingLevel(Engine::LogSeverity::INFO) = Engine::LogLevel::OFF;
 
@@ -193,6 +196,18 @@ int main()
         return Rate{kFrames / seconds,
                     1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / kFrames};
     };
+    if (onlyMoving) {
+        const double mainStart = BenchSupport::ThreadCpuMs();
+        const Rate rate = movingFrames();
+        const double mainMs = (BenchSupport::ThreadCpuMs() - mainStart) / (kWarmUp + kFrames);
+        std::printf("%-56s %10zu\n", "pieces drawn a frame, hidden parts cut", drawer->GetPieces().size());
+        std::printf("%-56s %10.3f %-6s\n", "frames, every tile moved, hidden parts cut", rate.perSecond, "fps");
+        std::printf("%-56s %10.3f %-6s\n", "  CPU of all threads a frame", rate.cpuMs, "ms");
+        std::printf("%-56s %10.3f %-6s\n", "  CPU of the drawing thread a frame", mainMs, "ms");
+        drawer.reset();
+        options->ReleaseTextureManager();
+        return 0;
+    }
     drawer->SetCutHidden(false);
     const Rate whole = movingFrames();
     const std::size_t wholePieces = drawer->GetPieces().size();
@@ -308,6 +323,8 @@ int main()
     const std::int32_t drawCalls = Engine::RenderCounters::drawCalls.load();
     float now = 0.0f;
     drawer->SetViewOffset(fitted.offset, now);
+    // Laid out as a frame drawn piece by piece is (the last frame drew without band pictures).
+    drawer->Rebuild();
     // The pixels the drawn quads cover (no overlay shows), in whole windows: what the rasteriser
     // blends a frame.
     double area = 0.0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -102,6 +103,9 @@ void SetColor(Engine::SpriteQuad& quad, const cml::vector4f& color)
 }
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// The cover marks whole blocks of this many pixels square: a software rasteriser shades 4 x 4
+// stamps, so cut pieces end on their edges.
+constexpr std::int32_t kCoverBlock = 4;
 
 // The quad's edges when it is an upright rectangle on screen with its texture unturned (left to
 // right and top to bottom along the quad's own edges), and no window deformation moves its
@@ -127,19 +131,38 @@ bool UprightEdges(const Engine::SpriteQuad& quad, Engine::RECTANGLE<float>& edge
     return edges.R > edges.L && edges.B > edges.T;
 }
 
+// Every component a + (b - a) t, as SpriteVertex::Lerp, inline: the cuts make thousands a frame.
+template <typename Vector, int Size>
+void MixInto(Vector& out, const Vector& a, const Vector& b, float t)
+{
+    for (int i = 0; i < Size; ++i)
+        out[i] = a[i] + (b[i] - a[i]) * t;
+}
+
+Engine::SpriteVertex Mix(const Engine::SpriteVertex& a, const Engine::SpriteVertex& b, float t)
+{
+    Engine::SpriteVertex mixed;
+    MixInto<cml::vector2f, 2>(mixed.position, a.position, b.position, t);
+    MixInto<cml::vector4f, 4>(mixed.color, a.color, b.color, t);
+    MixInto<cml::vector2f, 2>(mixed.texCoord, a.texCoord, b.texCoord, t);
+    MixInto<cml::vector4f, 4>(mixed.ffdParams, a.ffdParams, b.ffdParams, t);
+    MixInto<cml::vector4f, 4>(mixed.userParams, a.userParams, b.userParams, t);
+    return mixed;
+}
+
 // The part of the quad between the fractions (0 to 1 along its edges), every vertex component
 // interpolated as the rasteriser would.
 Engine::SpriteQuad SubQuad(const Engine::SpriteQuad& quad, float left, float top, float right, float bottom)
 {
-    const auto at = [&quad](float s, float t) {
-        return Engine::SpriteVertex::Lerp(Engine::SpriteVertex::Lerp(quad.topLeft, quad.topRight, s),
-                                          Engine::SpriteVertex::Lerp(quad.bottomLeft, quad.bottomRight, s), t);
-    };
+    const Engine::SpriteVertex topAtLeft = Mix(quad.topLeft, quad.topRight, left);
+    const Engine::SpriteVertex topAtRight = Mix(quad.topLeft, quad.topRight, right);
+    const Engine::SpriteVertex bottomAtLeft = Mix(quad.bottomLeft, quad.bottomRight, left);
+    const Engine::SpriteVertex bottomAtRight = Mix(quad.bottomLeft, quad.bottomRight, right);
     Engine::SpriteQuad part;
-    part.topLeft = at(left, top);
-    part.topRight = at(right, top);
-    part.bottomLeft = at(left, bottom);
-    part.bottomRight = at(right, bottom);
+    part.topLeft = Mix(topAtLeft, bottomAtLeft, top);
+    part.topRight = Mix(topAtRight, bottomAtRight, top);
+    part.bottomLeft = Mix(topAtLeft, bottomAtLeft, bottom);
+    part.bottomRight = Mix(topAtRight, bottomAtRight, bottom);
     part.texture = quad.texture;
     return part;
 }
@@ -438,6 +461,7 @@ void SteinDrawer::Rebuild()
     m_drawList.clear();
     m_quads.clear();
     m_pieces.clear();
+    m_bandPieces.clear();
 
     const cml::vector4f color = m_window ? m_window->RefreshColor() : cml::vector4f(1.0f, 1.0f, 1.0f, 1.0f);
     const TileView view{m_viewScale.GetValue(), m_viewOffset.GetValue(), m_viewPivot.GetValue(),
@@ -544,26 +568,34 @@ bool SteinDrawer::MeasureQueued()
     return found;
 }
 
-// Under the write lock, after the quads are mapped. A face of a tile or place (its shadow, a body
-// slice, its precap or picture) is followed in the draw order by the next face of the same owner
-// and ends under the owner's last face; where either is opaque (an area its texture covers
-// fully, drawn at full alpha in either colour) nothing drawn before it shows, the faces of other
-// tiles drawn in between included. So the face is drawn only outside those areas. The next face
-// hides all but a thin frame; the last one, shifted further by the layer offset, hides most of
-// the frame's far sides on the lower slices.
+// Under the write lock, after the quads are mapped. Where a face is opaque (an area its texture
+// covers fully, drawn at full alpha in either colour) nothing drawn before it shows, so a face is
+// drawn only where the faces after it leave it visible. Going backwards through the draw order,
+// the pixels the faces seen so far cover opaquely are kept as a mask, and each face is cut into
+// the rectangles of its pixels the mask leaves open; a face the mask covers entirely is not drawn
+// at all. On a dense board a tile's picture, its neighbours' pictures and the tiles on top hide
+// most of the body slices and pictures drawn before them.
+//
+// A tile that moves (off its final pose) neither hides other tiles nor is cut by them: the
+// pieces of the tiles at rest stay the same while it flies, so their band pictures keep. Its
+// faces are cut only by its own next and last face.
 void SteinDrawer::BuildPieces()
 {
     m_pieces.clear();
+    m_bandPieces.clear();
     m_pieces.reserve(m_drawList.size());
     const bool cut = IsCutHidden() && m_laidOut.load(std::memory_order_acquire);
     if (!cut) {
         for (const Entry& entry : m_drawList)
             m_pieces.push_back({m_quads[entry.quad], entry.record});
+        m_bandPieces = m_pieces;
+        m_coverCut = true;
         return;
     }
     const std::size_t count = m_records.size();
     m_coverOf.assign(count, kNone);
     m_topOf.assign(count, kNone);
+    m_still.assign(count, 0);
     m_firstQuad.assign(count, kNone);
     m_quadCount.assign(count, 0);
     m_lastOfOwner.clear();
@@ -574,6 +606,7 @@ void SteinDrawer::BuildPieces()
     }
     for (std::size_t i = count; i-- > 0;) {
         const SteinFace& face = m_records[i];
+        m_still[i] = face.tile == nullptr || face.tile->GetPose() == face.tile->GetFinalPose() ? 1 : 0;
         if (face.kind != SteinFace::SLICE && face.kind != SteinFace::PLAIN && face.kind != SteinFace::SHADOW)
             continue;
         const void* owner = face.tile != nullptr ? static_cast<const void*>(face.tile) : face.place;
@@ -587,32 +620,242 @@ void SteinDrawer::BuildPieces()
         }
     }
 
+    m_entryPieces.resize(m_drawList.size() + 1);
+    for (std::size_t e = 0; e < m_drawList.size(); ++e) {
+        m_entryPieces[e] = m_bandPieces.size();
+        CutByOwnFaces(m_drawList[e]);
+    }
+    m_entryPieces[m_drawList.size()] = m_bandPieces.size();
+
+    // Frames that draw the board mostly from its band pictures do not draw these pieces.
+    m_coverCut = m_coverWanted.load(std::memory_order_relaxed);
+    if (!m_coverCut)
+        return;
+    ClearCover();
+    for (std::size_t e = m_drawList.size(); e-- > 0;) {
+        const Entry& entry = m_drawList[e];
+        // Overlays show only now and then, and hide nothing: drawn whole, as cutting costs more.
+        if (IsOverlay(m_records[entry.record]) || m_still[entry.record] == 0 || !CutByCover(entry))
+            m_pieces.insert(m_pieces.end(), m_bandPieces.begin() + static_cast<std::ptrdiff_t>(m_entryPieces[e]),
+                            m_bandPieces.begin() + static_cast<std::ptrdiff_t>(m_entryPieces[e + 1]));
+    }
+    std::reverse(m_pieces.begin(), m_pieces.end());
+}
+
+bool SteinDrawer::OpaqueOnScreen(std::size_t record, Engine::RECTANGLE<float>& area)
+{
+    if (record == kNone || m_quadCount[record] != 1)
+        return false;
+    const SteinFace& face = m_records[record];
+    if (face.kind != SteinFace::SLICE && face.kind != SteinFace::PLAIN && face.kind != SteinFace::SHADOW)
+        return false;
+    if (face.normalColor[3] < 1.0f || face.alternativeColor[3] < 1.0f)
+        return false;
+    const Engine::SpriteQuad& quad = m_quads[m_firstQuad[record]];
+    const std::shared_ptr<Engine::Texture2D> texture = quad.texture.lock();
+    Engine::RECTANGLE<float> edges;
+    Engine::RECTANGLE<float> opaque;
+    if (!texture || !UprightEdges(quad, edges) || !OpaqueArea(texture, opaque) ||
+        !(opaque.R > opaque.L && opaque.B > opaque.T))
+        return false;
+    const float width = edges.R - edges.L;
+    const float height = edges.B - edges.T;
+    area = Engine::RECTANGLE<float>(edges.L + opaque.L * width, edges.T + opaque.T * height,
+                                    edges.L + opaque.R * width, edges.T + opaque.B * height);
+    return true;
+}
+
+// The mask holds a bit for each block of kCoverBlock x kCoverBlock pixels (whole multiples of it
+// on the target), over the blocks the quads span inside the first 8192 x 8192 pixels; blocks
+// outside it count as open.
+void SteinDrawer::ClearCover()
+{
+    constexpr float kLimit = 8192.0f / kCoverBlock;
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    Engine::RECTANGLE<float> span(kHuge, kHuge, -kHuge, -kHuge);
+    for (const Engine::SpriteQuad& quad : m_quads) {
+        for (const Engine::SpriteVertex* corner : {&quad.topLeft, &quad.topRight, &quad.bottomLeft, &quad.bottomRight}) {
+            span.L = std::min(span.L, corner->position[0]);
+            span.T = std::min(span.T, corner->position[1]);
+            span.R = std::max(span.R, corner->position[0]);
+            span.B = std::max(span.B, corner->position[1]);
+        }
+    }
+    const float block = static_cast<float>(kCoverBlock);
+    const float left = std::clamp(std::floor(span.L / block), 0.0f, kLimit);
+    const float top = std::clamp(std::floor(span.T / block), 0.0f, kLimit);
+    const float right = std::clamp(std::ceil(span.R / block), left, kLimit);
+    const float bottom = std::clamp(std::ceil(span.B / block), top, kLimit);
+    m_coverLeft = static_cast<std::int32_t>(left);
+    m_coverTop = static_cast<std::int32_t>(top);
+    m_coverWords = (static_cast<std::int32_t>(right) - m_coverLeft + 63) / 64;
+    m_coverRows = static_cast<std::int32_t>(bottom) - m_coverTop;
+    m_coverBits.assign(static_cast<std::size_t>(m_coverWords) * static_cast<std::size_t>(m_coverRows), 0);
+}
+
+// Marks the blocks lying wholly inside the area.
+void SteinDrawer::Cover(const Engine::RECTANGLE<float>& area)
+{
+    const float block = static_cast<float>(kCoverBlock);
+    const auto at = [](float value, std::int32_t origin, std::int32_t high) {
+        return static_cast<std::int32_t>(
+            std::clamp(value - static_cast<float>(origin), 0.0f, static_cast<float>(high)));
+    };
+    const std::int32_t x0 = at(std::ceil(area.L / block), m_coverLeft, m_coverWords * 64);
+    const std::int32_t x1 = at(std::floor(area.R / block), m_coverLeft, m_coverWords * 64);
+    const std::int32_t y0 = at(std::ceil(area.T / block), m_coverTop, m_coverRows);
+    const std::int32_t y1 = at(std::floor(area.B / block), m_coverTop, m_coverRows);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const std::int32_t firstWord = x0 / 64;
+    const std::int32_t lastWord = (x1 - 1) / 64;
+    for (std::int32_t y = y0; y < y1; ++y) {
+        std::uint64_t* row = m_coverBits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_coverWords);
+        for (std::int32_t w = firstWord; w <= lastWord; ++w) {
+            std::uint64_t bits = ~std::uint64_t{0};
+            if (w == firstWord)
+                bits &= ~std::uint64_t{0} << (x0 % 64);
+            if (w == lastWord && x1 % 64 != 0)
+                bits &= ~(~std::uint64_t{0} << (x1 % 64));
+            row[w] |= bits;
+        }
+    }
+}
+
+void SteinDrawer::CoverRow(std::int32_t y, std::int32_t x0, std::int32_t count, std::vector<std::uint64_t>& out) const
+{
+    const std::size_t words = static_cast<std::size_t>(count + 63) / 64;
+    out.assign(words, 0);
+    const std::int32_t row = y - m_coverTop;
+    if (row < 0 || row >= m_coverRows)
+        return;
+    const std::uint64_t* bits = m_coverBits.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(m_coverWords);
+    const auto word = [&](std::int64_t index) {
+        return index >= 0 && index < m_coverWords ? bits[index] : std::uint64_t{0};
+    };
+    for (std::size_t k = 0; k < words; ++k) {
+        const std::int64_t at = static_cast<std::int64_t>(x0) - m_coverLeft + static_cast<std::int64_t>(k) * 64;
+        const std::int64_t index = at >= 0 ? at / 64 : -((-at + 63) / 64);
+        const auto shift = static_cast<std::uint32_t>(at - index * 64);
+        std::uint64_t value = word(index) >> shift;
+        if (shift != 0)
+            value |= word(index + 1) << (64 - shift);
+        out[k] = value;
+    }
+    if (count % 64 != 0)
+        out.back() &= ~(~std::uint64_t{0} << (count % 64));
+}
+
+namespace {
+
+// The first bit at or after `from` (of `count`) that is set, or clear; `count` when none is.
+std::int32_t NextBit(const std::vector<std::uint64_t>& bits, std::int32_t count, std::int32_t from, bool set)
+{
+    while (from < count) {
+        std::uint64_t word = bits[static_cast<std::size_t>(from / 64)];
+        if (!set)
+            word = ~word;
+        word >>= from % 64;
+        if (word != 0)
+            return std::min(count, from + static_cast<std::int32_t>(std::countr_zero(word)));
+        from = (from / 64 + 1) * 64;
+    }
+    return count;
+}
+
+} // namespace
+
+// A face at rest laid out as one upright quad: cut to the blocks the cover leaves open, block
+// rows of equal open runs joined into one piece each. Inner cuts lie on block edges, so the
+// pieces meet without a pixel drawn twice, and a software rasteriser, which shades whole 4 x 4
+// stamps, pays for no stamp that only a sliver of a piece touches; outer edges stay the quad's.
+// A face left mostly open is drawn whole: a piece costs more than the few pixels it spares.
+// False when the face is not such a quad (or too large to cut), for the caller to cut it
+// otherwise.
+bool SteinDrawer::CutByCover(const Entry& entry)
+{
+    const Engine::SpriteQuad& quad = m_quads[entry.quad];
+    Engine::RECTANGLE<float> edges;
+    if (m_quadCount[entry.record] != 1 || quad.texture.expired() || !UprightEdges(quad, edges))
+        return false;
+    constexpr float kLargest = 4096.0f;
+    if (edges.R - edges.L > kLargest || edges.B - edges.T > kLargest || std::abs(edges.L) > 16384.0f ||
+        std::abs(edges.T) > 16384.0f)
+        return false;
+    const float block = static_cast<float>(kCoverBlock);
+    // The blocks holding the centres of the quad's pixels.
+    const auto x0 = static_cast<std::int32_t>(std::floor(std::ceil(edges.L - 0.5f) / block));
+    const auto x1 = static_cast<std::int32_t>(std::ceil(std::ceil(edges.R - 0.5f) / block));
+    const auto y0 = static_cast<std::int32_t>(std::floor(std::ceil(edges.T - 0.5f) / block));
+    const auto y1 = static_cast<std::int32_t>(std::ceil(std::ceil(edges.B - 0.5f) / block));
+    if (x1 <= x0 || y1 <= y0) {
+        m_pieces.push_back({quad, entry.record});
+        return true;
+    }
+    const std::int32_t columns = x1 - x0;
+    m_openRects.clear();
+    std::int32_t openBlocks = 0;
+    const auto addStretch = [&](std::int32_t from, std::int32_t to) {
+        for (std::int32_t open = NextBit(m_lastRowBits, columns, 0, false); open < columns;) {
+            const std::int32_t shut = NextBit(m_lastRowBits, columns, open, true);
+            m_openRects.push_back({open, from, shut, to});
+            openBlocks += (shut - open) * (to - from);
+            open = NextBit(m_lastRowBits, columns, shut, false);
+        }
+    };
+    std::int32_t stretch = y0;
+    CoverRow(y0, x0, columns, m_lastRowBits);
+    for (std::int32_t y = y0 + 1; y < y1; ++y) {
+        CoverRow(y, x0, columns, m_rowBits);
+        if (m_rowBits == m_lastRowBits)
+            continue;
+        addStretch(stretch, y);
+        stretch = y;
+        m_rowBits.swap(m_lastRowBits);
+    }
+    addStretch(stretch, y1);
+    if (openBlocks == 0)
+        return true;
+
+    constexpr std::int32_t kWholeAbovePercent = 75;
+    if (m_openRects.size() == 1 || openBlocks * 100 > columns * (y1 - y0) * kWholeAbovePercent) {
+        m_pieces.push_back({quad, entry.record});
+    } else {
+        const float width = edges.R - edges.L;
+        const float height = edges.B - edges.T;
+        for (const Engine::RECTANGLE<std::int32_t>& open : m_openRects) {
+            const float left = open.L == 0 ? edges.L : static_cast<float>(x0 + open.L) * block;
+            const float right = open.R == columns ? edges.R : static_cast<float>(x0 + open.R) * block;
+            const float top = open.T == y0 ? edges.T : static_cast<float>(open.T) * block;
+            const float bottom = open.B == y1 ? edges.B : static_cast<float>(open.B) * block;
+            m_pieces.push_back({SubQuad(quad, (left - edges.L) / width, (top - edges.T) / height,
+                                        (right - edges.L) / width, (bottom - edges.T) / height),
+                                entry.record});
+        }
+    }
+    Engine::RECTANGLE<float> opaque;
+    if (OpaqueOnScreen(entry.record, opaque))
+        Cover(opaque);
+    return true;
+}
+
+// A face of a moving tile, or one the cover cannot cut: the next face of the same owner and the
+// owner's last face hide all of it but a thin frame, and most of the frame's far sides on the
+// lower slices.
+void SteinDrawer::CutByOwnFaces(const Entry& entry)
+{
+    const Engine::SpriteQuad& quad = m_quads[entry.quad];
     // The screen rectangle a covering face hides of the quad, clipped to it; false for none.
     const auto hides = [this](std::size_t cover, const Engine::RECTANGLE<float>& edges,
                               Engine::RECTANGLE<float>& hidden) {
-        if (cover == kNone || m_quadCount[cover] != 1)
-            return false;
-        const SteinFace& above = m_records[cover];
-        if (above.normalColor[3] < 1.0f || above.alternativeColor[3] < 1.0f)
-            return false;
-        const Engine::SpriteQuad& coverQuad = m_quads[m_firstQuad[cover]];
-        const std::shared_ptr<Engine::Texture2D> texture = coverQuad.texture.lock();
-        Engine::RECTANGLE<float> coverEdges;
         Engine::RECTANGLE<float> opaque;
-        if (!texture || !UprightEdges(coverQuad, coverEdges) || !OpaqueArea(texture, opaque) ||
-            !(opaque.R > opaque.L && opaque.B > opaque.T))
+        if (!OpaqueOnScreen(cover, opaque))
             return false;
-        const float width = coverEdges.R - coverEdges.L;
-        const float height = coverEdges.B - coverEdges.T;
-        hidden = Engine::RECTANGLE<float>(std::max(edges.L, coverEdges.L + opaque.L * width),
-                                          std::max(edges.T, coverEdges.T + opaque.T * height),
-                                          std::min(edges.R, coverEdges.L + opaque.R * width),
-                                          std::min(edges.B, coverEdges.T + opaque.B * height));
+        hidden = Engine::RECTANGLE<float>(std::max(edges.L, opaque.L), std::max(edges.T, opaque.T),
+                                          std::min(edges.R, opaque.R), std::min(edges.B, opaque.B));
         return hidden.R > hidden.L && hidden.B > hidden.T;
     };
-
-    for (const Entry& entry : m_drawList) {
-        const Engine::SpriteQuad& quad = m_quads[entry.quad];
+    {
         Engine::RECTANGLE<float> edges;
         std::array<Engine::RECTANGLE<float>, 2> hidden;
         std::size_t hiddenCount = 0;
@@ -624,8 +867,8 @@ void SteinDrawer::BuildPieces()
                 ++hiddenCount;
         }
         if (hiddenCount == 0) {
-            m_pieces.push_back({quad, entry.record});
-            continue;
+            m_bandPieces.push_back({quad, entry.record});
+            return;
         }
         // Bands between the hidden rectangles' top and bottom edges; in each band the parts left
         // and right of (and between) the rectangles that span it.
@@ -642,7 +885,7 @@ void SteinDrawer::BuildPieces()
         const float width = edges.R - edges.L;
         const float height = edges.B - edges.T;
         const auto emit = [&](float left, float top, float right, float bottom) {
-            m_pieces.push_back({SubQuad(quad, (left - edges.L) / width, (top - edges.T) / height,
+            m_bandPieces.push_back({SubQuad(quad, (left - edges.L) / width, (top - edges.T) / height,
                                         (right - edges.L) / width, (bottom - edges.T) / height),
                                 entry.record});
         };
@@ -765,7 +1008,8 @@ void SteinDrawer::Draw()
 void SteinDrawer::DrawPieces(Engine::ISprite& sprite, bool showNotMoveable, float blink)
 {
     cml::vector4f color;
-    for (const Piece& piece : m_pieces) {
+    m_coverWanted.store(true, std::memory_order_relaxed);
+    for (const Piece& piece : LivePieces()) {
         const Engine::SpriteQuad& quad = piece.quad;
         // An empty texture draws nothing (the sprite interface would draw its substitute).
         if (quad.texture.expired() || !FaceColor(m_records[piece.record], showNotMoveable, blink, color))
@@ -790,7 +1034,7 @@ void SteinDrawer::SplitBands()
 {
     std::vector<std::size_t> perDepth;
     for (const Visible& visible : m_visible) {
-        const float depth = m_records[m_pieces[visible.piece].record].depth;
+        const float depth = m_records[m_bandPieces[visible.piece].record].depth;
         const auto whole = static_cast<std::size_t>(std::clamp(std::floor(depth), 0.0f, 255.0f));
         if (whole >= perDepth.size())
             perDepth.resize(whole + 1, 0);
@@ -846,8 +1090,8 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
 
     m_visible.clear();
     cml::vector4f color;
-    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
-        const Piece& piece = m_pieces[i];
+    for (std::size_t i = 0; i < m_bandPieces.size(); ++i) {
+        const Piece& piece = m_bandPieces[i];
         if (piece.quad.texture.expired() || !FaceColor(m_records[piece.record], showNotMoveable, blink, color))
             continue;
         // A deformed window moves the vertices through its lattice, which may change with no
@@ -888,7 +1132,7 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
             key.Add((static_cast<std::uint64_t>(size[0]) << 32) | static_cast<std::uint32_t>(size[1]));
             for (; at < m_visible.size(); ++at) {
                 const Visible& visible = m_visible[at];
-                const Piece& piece = m_pieces[visible.piece];
+                const Piece& piece = m_bandPieces[visible.piece];
                 if (b + 1 < m_bands.size() && !(m_records[piece.record].depth < m_bands[b].below))
                     break;
                 Engine::SpriteQuad quad = piece.quad;
@@ -962,29 +1206,47 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
     paintLater = !failed && (deferred || std::any_of(m_bands.begin(), m_bands.end(),
                                                      [](const Band& band) { return band.settling; }));
 
+    // Where the band being drawn starts in the pieces cut by all later faces.
+    const std::vector<Piece>& livePieces = LivePieces();
+    std::size_t livePiece = 0;
     for (std::size_t b = 0; b < m_bands.size(); ++b) {
         const Band& band = m_bands[b];
         if (band.picture) {
+            // Skips the band's pieces.
+            for (; livePiece < livePieces.size() && (b + 1 == m_bands.size() ||
+                                                     m_records[livePieces[livePiece].record].depth < band.below);
+                 ++livePiece) {
+            }
             ShowPicture(sprite, band);
             ++pictures;
             continue;
         }
         ++live;
-        for (std::size_t at = b == 0 ? 0 : m_bandEnds[b - 1]; at < m_bandEnds[b]; ++at) {
-            const Visible& visible = m_visible[at];
-            const Engine::SpriteQuad& quad = m_pieces[visible.piece].quad;
-            m_drawn.topLeft = quad.topLeft;
-            m_drawn.topRight = quad.topRight;
-            m_drawn.bottomLeft = quad.bottomLeft;
-            m_drawn.bottomRight = quad.bottomRight;
-            m_drawn.texture = quad.texture;
-            SetColor(m_drawn, visible.color);
+        // Drawn piece by piece with the faces cut by everything drawn after them, which the
+        // bands after it (pictures or pieces) draw over it opaquely all the same.
+        for (; livePiece < livePieces.size(); ++livePiece) {
+            const Piece& piece = livePieces[livePiece];
+            const SteinFace& face = m_records[piece.record];
+            if (b + 1 < m_bands.size() && !(face.depth < band.below))
+                break;
+            if (piece.quad.texture.expired() || !FaceColor(face, showNotMoveable, blink, color))
+                continue;
+            m_drawn.topLeft = piece.quad.topLeft;
+            m_drawn.topRight = piece.quad.topRight;
+            m_drawn.bottomLeft = piece.quad.bottomLeft;
+            m_drawn.bottomRight = piece.quad.bottomRight;
+            m_drawn.texture = piece.quad.texture;
+            SetColor(m_drawn, color);
             sprite.DrawQuad(m_drawn, 0);
         }
     }
     m_reportPictures.store(pictures - std::min(pictures, painted), std::memory_order_relaxed);
     m_reportPainted.store(painted, std::memory_order_relaxed);
     m_reportLive.store(live, std::memory_order_relaxed);
+    // The pieces cut by every later face pay for themselves when most of the board is drawn
+    // piece by piece (a camera glide, the deal-in); one tile changing (a selection, a flying pair)
+    // draws one band so, and the cut would only lengthen each rebuild. The next rebuild follows.
+    m_coverWanted.store(live * 2 > m_bands.size(), std::memory_order_relaxed);
     return true;
 }
 
@@ -1020,7 +1282,7 @@ bool SteinDrawer::PaintBand(Engine::ISprite& sprite, Band& band, std::size_t fro
     Engine::RECTANGLE<float> area(kHuge, kHuge, -kHuge, -kHuge);
     for (std::size_t at = from; at < to; ++at) {
         const Visible& visible = m_visible[at];
-        const Engine::SpriteQuad& quad = m_pieces[visible.piece].quad;
+        const Engine::SpriteQuad& quad = m_bandPieces[visible.piece].quad;
         for (const Engine::SpriteVertex* corner : {&quad.topLeft, &quad.topRight, &quad.bottomLeft, &quad.bottomRight}) {
             area.L = std::min(area.L, corner->position[0]);
             area.T = std::min(area.T, corner->position[1]);
@@ -1233,7 +1495,7 @@ std::vector<Engine::SpriteQuad> SteinDrawer::GetSpriteQuads() const
 std::vector<SteinDrawer::Piece> SteinDrawer::GetPieces() const
 {
     const Hold hold(m_lock, false);
-    return m_pieces;
+    return LivePieces();
 }
 
 } // namespace Mahjongg

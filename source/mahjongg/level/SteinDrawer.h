@@ -180,8 +180,9 @@ public:
     // The mapped corners of every quad, and the quads as drawn (before their colour is set).
     std::vector<Engine::QUAD<float>> GetQuads() const;
     std::vector<Engine::SpriteQuad> GetSpriteQuads() const;
-    // The pieces Draw sends, in order, and the record each belongs to: a face's quad, or the
-    // parts of it its tile's later faces leave visible.
+    // The pieces Draw sends when it draws the board piece by piece, in order, and the record
+    // each belongs to: a face's quad, or the parts of it the faces drawn after it leave visible
+    // (only those of its own tile while the board was last drawn mostly from band pictures).
     struct Piece {
         Engine::SpriteQuad quad;
         std::size_t record = 0;
@@ -198,6 +199,17 @@ private:
     Engine::ISprite* Sprite() const;
     void BuildQuads(const Engine::ISprite* sprite);
     void BuildPieces();
+    // BuildPieces' parts: a face cut by its own tile's next and last face only, as a moving
+    // tile's is; one cut to what the faces drawn after it leave visible. Both add the pieces.
+    void CutByOwnFaces(const Entry& entry);
+    bool CutByCover(const Entry& entry);
+    void ClearCover();
+    void Cover(const Engine::RECTANGLE<float>& area);
+    // Bits [x0, x0 + count) of the cover's block row y into out, from its first bit on.
+    void CoverRow(std::int32_t y, std::int32_t x0, std::int32_t count, std::vector<std::uint64_t>& out) const;
+    // The screen rectangle the record's face covers opaquely whenever it is drawn; false for
+    // none.
+    bool OpaqueOnScreen(std::size_t record, Engine::RECTANGLE<float>& area);
     // The area of a texture opaque enough that nothing under it shows, in fractions of its used
     // rectangle (empty when there is none); false while it is not measured yet, which queues it.
     bool OpaqueArea(const std::shared_ptr<Engine::Texture2D>& texture, Engine::RECTANGLE<float>& area);
@@ -228,7 +240,17 @@ private:
     std::vector<SteinFace> m_records;
     std::vector<Entry> m_drawList;
     std::vector<Engine::SpriteQuad> m_quads;
+    // The faces cut by every face drawn after them; and cut by their own tile's later faces only,
+    // which is what the band pictures are made of: a picture must not change with the tiles of
+    // another band. Per draw list entry where its own cut pieces start.
     std::vector<Piece> m_pieces;
+    std::vector<Piece> m_bandPieces;
+    // m_pieces holds the cut by every later face (else the band pieces stand in for it); the last
+    // Draw asks for that cut.
+    bool m_coverCut = false;
+    std::atomic<bool> m_coverWanted{true};
+    const std::vector<Piece>& LivePieces() const { return m_coverCut ? m_pieces : m_bandPieces; }
+    std::vector<std::size_t> m_entryPieces;
     // Rebuild's scratch lists: per record the next and the last face of the same owner (or
     // none), its first quad and quad count; per owner its last face and the earliest one seen
     // so far, going backwards.
@@ -238,6 +260,20 @@ private:
     };
     std::vector<std::size_t> m_coverOf;
     std::vector<std::size_t> m_topOf;
+    // Per record: its owner rests at its final pose (a place always does), so the face may hide
+    // the faces of other owners drawn before it.
+    std::vector<char> m_still;
+    // The blocks of pixels faces drawn later cover opaquely, a bit a block in rows of 64-bit
+    // words over the part of the target the quads span; and two rows of a face being cut.
+    std::vector<std::uint64_t> m_coverBits;
+    std::int32_t m_coverLeft = 0;
+    std::int32_t m_coverTop = 0;
+    std::int32_t m_coverWords = 0;
+    std::int32_t m_coverRows = 0;
+    std::vector<std::uint64_t> m_rowBits;
+    std::vector<std::uint64_t> m_lastRowBits;
+    // The open block rectangles of the face being cut, relative to its first block column.
+    std::vector<Engine::RECTANGLE<std::int32_t>> m_openRects;
     std::vector<std::size_t> m_firstQuad;
     std::vector<std::size_t> m_quadCount;
     std::unordered_map<const void*, OwnerFaces> m_lastOfOwner;

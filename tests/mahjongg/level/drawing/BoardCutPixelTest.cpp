@@ -172,6 +172,27 @@ protected:
         EXPECT_EQ(differ, 0u) << "largest difference " << worst;
     }
 
+    // The tile resting at its place in the given alpha.
+    static void RestingIn(Mahjongg::Stein& tile, float alpha)
+    {
+        Mahjongg::Stein::Chain& chain = tile.GetChain();
+        Mahjongg::PosRotEbene pose = tile.GetFinalPose();
+        pose.alpha = alpha;
+        chain.ClearKeys();
+        chain.AddKey(pose, 1.0f, true);
+        chain.AddKey(pose, 1.0f, true);
+        chain.SetTime(1.0f);
+    }
+
+    // Faces of the board that no piece draws.
+    std::size_t FacesNotDrawn() const
+    {
+        std::vector<bool> drawn(m_drawer->GetRecords().size(), false);
+        for (const Mahjongg::SteinDrawer::Piece& piece : m_drawer->GetPieces())
+            drawn[piece.record] = true;
+        return static_cast<std::size_t>(std::count(drawn.begin(), drawn.end(), false));
+    }
+
     Mahjongg::Stein& TopTile() const
     {
         return **std::max_element(m_tiles.begin(), m_tiles.end(), [](const auto& a, const auto& b) {
@@ -212,6 +233,19 @@ TEST_F(BoardCutPixels, TheCutBoardLooksLikeTheWholeSlices)
         {"a reversed tile", [&] { m_tiles[m_tiles.size() / 2]->SetReversed(true); }},
         {"a tile halfway through a turn and a lift", [&] { HalfwayTo(*m_tiles.back(), 40.0f, 1.0f, 1.0f); }},
         {"a tile fading out", [&] { HalfwayTo(TopTile(), 0.0f, 0.0f, 0.0f); }},
+        // The faces it hid show again.
+        {"the top tile gone", [&] { TopTile().GetChain().SetTime(1.0f); }},
+        // Half-transparent tiles at rest hide nothing of what lies under and beside them.
+        {"tiles at rest half transparent", [&] {
+             for (std::size_t i = 0; i < m_tiles.size(); i += 29)
+                 RestingIn(*m_tiles[i], 0.5f);
+         }},
+        {"a half transparent tile at rest beside a selected one", [&] {
+             for (std::size_t i = 0; i < m_tiles.size(); i += 29)
+                 RestingIn(*m_tiles[i], 1.0f);
+             RestingIn(*m_tiles[m_tiles.size() / 3], 0.4f);
+             m_tiles[m_tiles.size() / 3 + 1]->SetSelected(true);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,6 +258,7 @@ TEST_F(BoardCutPixels, TheCutBoardLooksLikeTheWholeSlices)
         ASSERT_EQ(whole.size(), cut.size());
         ASSERT_EQ(whole.size(), std::size_t{kBoardWidth} * kBoardHeight * 4);
         EXPECT_LT(cutArea, wholeArea / 2.0) << "the bodies' hidden parts are not drawn";
+        EXPECT_GT(FacesNotDrawn(), 0u) << "faces the tiles drawn after them hide are not drawn at all";
 
         std::size_t differ = 0;
         std::size_t board = 0;
@@ -322,6 +357,29 @@ TEST_F(BoardCutPixels, TheBandPicturesLookLikeTheBoardDrawnPieceByPiece)
             EXPECT_GT(afterChange.pictures, 0u) << "a change keeps the pictures of the bands it does not touch";
         }
     }
+
+    // The lower layers changing every frame while the top ones keep still: most bands are drawn
+    // piece by piece, cut by everything drawn after them, the pictures of the others included.
+    const float topLayer = TopTile().GetFinalPose().ebene;
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        clock.Advance(std::chrono::milliseconds(20));
+        for (const auto& tile : m_tiles) {
+            if (tile->GetFinalPose().ebene + 3.0f <= topLayer)
+                tile->SetReversed(!tile->IsReversed());
+        }
+        m_drawer->SetDirty();
+        const std::vector<std::uint8_t> pieces = pieceByPiece();
+        ExpectSamePicture(pieces, DrawAsIs());
+        const Mahjongg::SteinDrawer::BandReport report = m_drawer->GetBandReport();
+        if (step > 1) {
+            EXPECT_GT(report.live * 2, bands) << "most bands are drawn piece by piece";
+            EXPECT_GT(report.pictures, 0u) << "the top layers' band stays a picture";
+        }
+    }
+    clock.Advance(std::chrono::seconds(1));
+    const std::vector<std::uint8_t> rested = DrawAsIs();
+    drawAskedFrames(rested);
 
     // A tile lifted and turned a little further every frame.
     Mahjongg::Stein& moving = *m_tiles.front();
