@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/engine/foundation/LogSource.h"
 #include "engine/engine/foundation/Node.h"
@@ -188,11 +189,21 @@ std::vector<GUIWindow::Ptr> GUIPanel::Entries() const
     return content ? content->GetSubWindows() : std::vector<Ptr>();
 }
 
-GUIPanel::Extent GUIPanel::ExtentOf(const std::vector<Ptr>& entries)
+GUIPanel::Extent GUIPanel::ExtentOf(const GUIWindow& content, const std::vector<Ptr>& entries)
 {
     Extent extent;
+    // Every entry is placed in the content's quad: worked out once, not once per entry up the
+    // whole chain of parents (an add measures every entry).
+    std::optional<QUAD<float>> contentQuad;
     for (const Ptr& entry : entries) {
-        const QUAD<float> quad = CalcQuad(*entry, false);
+        QUAD<float> quad;
+        if (entry->GetParent() == &content) {
+            if (!contentQuad)
+                contentQuad = CalcQuad(content, false);
+            entry->GetActualState().Shape().ComputeQuad(quad, *contentQuad);
+        } else {
+            quad = CalcQuad(*entry, false);
+        }
         for (const cml::vector2f& corner : {quad.c0, quad.c1, quad.c2, quad.c3})
             Include(extent.box, extent.empty, corner);
     }
@@ -206,7 +217,7 @@ GUIPanel::Layout GUIPanel::Measure(const GUIWindow& content, const std::vector<P
     layout.width = (quad.GetEdgeLength(0) + quad.GetEdgeLength(2)) * 0.5f;
     layout.height = (quad.GetEdgeLength(1) + quad.GetEdgeLength(3)) * 0.5f;
     layout.centre = quad.GetRelPoint(cml::vector2f(0.5f, 0.5f));
-    layout.extent = ExtentOf(entries);
+    layout.extent = ExtentOf(content, entries);
     const float ew = layout.extent.Width();
     const float eh = layout.extent.Height();
     layout.fractionX = layout.width / ew;

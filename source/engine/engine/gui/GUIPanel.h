@@ -106,8 +106,8 @@ public:
 private:
     GUIPanel(const GUIPanel& source, bool withSubWindows);
 
-    // The bounding rectangle of the entries' quads computed from their shapes; empty without
-    // entries.
+    // The bounding rectangle of the entries' quads computed from their shapes in the content's
+    // quad; empty without entries.
     struct Extent {
         RECTANGLE<float> box{0.0f, 0.0f, 0.0f, 0.0f};
         bool empty = true;
@@ -129,7 +129,7 @@ private:
 
     Ptr ContentWindow() const;
     std::vector<Ptr> Entries() const;
-    static Extent ExtentOf(const std::vector<Ptr>& entries);
+    static Extent ExtentOf(const GUIWindow& content, const std::vector<Ptr>& entries);
     Layout Measure(const GUIWindow& content, const std::vector<Ptr>& entries) const;
     // Moves every entry by the shift within the content's quad, flagging each changed.
     void MoveEntries(GUIWindow& content, const std::vector<Ptr>& entries, const cml::vector2f& shift);

@@ -139,6 +139,7 @@ bool GUIWindow::AddSubWindow(const Ptr& child)
         const ChildLock lock(m_childLock, true);
         m_drawList.push_back(child);
         m_inputList.push_back(child);
+        m_childCount.store(static_cast<std::uint32_t>(m_drawList.size()), std::memory_order_release);
         m_nameMap[child->GetName()] = child;
         child->m_self = child;
         child->m_parent = this;
@@ -163,6 +164,7 @@ bool GUIWindow::RemoveSubWindow(const Ptr& child)
             if (found != list->end())
                 list->erase(found);
         }
+        m_childCount.store(static_cast<std::uint32_t>(m_drawList.size()), std::memory_order_release);
         const auto named = m_nameMap.find(child->GetName());
         if (named != m_nameMap.end() && named->second == child)
             m_nameMap.erase(named);

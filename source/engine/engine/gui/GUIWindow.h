@@ -546,6 +546,9 @@ private:
     GUISystem* m_guiSystem;
     mutable RWLock m_lookLock;
     mutable RWLock m_childLock;
+    // The draw list's length, written under the child lock: a walk over a window without
+    // sub-windows (most windows of a tree) takes no lock and makes no snapshot.
+    std::atomic<std::uint32_t> m_childCount{0};
     std::weak_ptr<GUIWindow> m_self;
     std::vector<AnimGoalRequest> m_delayed;
     bool m_shown = true;
