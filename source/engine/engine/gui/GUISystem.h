@@ -357,6 +357,9 @@ public:
     // part looked up at any depth below the window the part before found. With fewer than two
     // parts the whole text is the name. The back-most top-level window is searched first.
     WindowPtr FindWindow(const std::wstring& path) const;
+    // Whether the window is one of the top-level windows or below one: a window found earlier
+    // is still shown by this system. Cheap next to a search by name.
+    bool Contains(const GUIWindow& window) const;
     // Appends the windows that meet the condition, top-level windows each before its own
     // sub-windows; returns how many. An equal-name test whose name is a path of two or more
     // parts resolves part by part, each window found once.
