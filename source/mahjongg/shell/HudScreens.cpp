@@ -66,15 +66,21 @@ HudScreens::HudScreens(Engine::GUISystem& gui, Engine::FontManager& fonts, Engin
 {
 }
 
-WindowPtr HudScreens::FindDisplayWindow(const wchar_t* name, std::weak_ptr<Engine::GUIWindow> DisplayWindows::*slot)
+WindowPtr HudScreens::FindDisplayWindow(const wchar_t* name, FoundWindow DisplayWindows::*slot)
 {
     if (m_found == nullptr)
         return m_gui.FindWindow(name);
-    std::weak_ptr<Engine::GUIWindow>& known = m_found->*slot;
-    if (WindowPtr window = known.lock(); window && window->GetName() == name && m_gui.Contains(*window))
+    FoundWindow& known = m_found->*slot;
+    if (WindowPtr window = known.window.lock(); window && window->GetName() == name && m_gui.Contains(*window))
         return window;
+    // Read before the search: a window added meanwhile makes the next call search again.
+    const std::uint64_t added = m_gui.GetAddedWindows();
+    if (known.missed && known.addedWindows == added)
+        return nullptr;
     WindowPtr window = m_gui.FindWindow(name);
-    known = window;
+    known.window = window;
+    known.missed = !window;
+    known.addedWindows = added;
     return window;
 }
 

@@ -43,11 +43,17 @@ public:
 
     // The in-game display's windows as found the last time: the display shows its values every
     // step, and a search by name walks the whole GUI. A window is looked up again once it has
-    // left the GUI system or been renamed.
+    // left the GUI system or been renamed; one not found, once windows were added to the GUI.
+    struct FoundWindow {
+        std::weak_ptr<Engine::GUIWindow> window;
+        bool missed = false;
+        // The GUI's count of added windows at the search.
+        std::uint64_t addedWindows = 0;
+    };
     struct DisplayWindows {
-        std::weak_ptr<Engine::GUIWindow> points;
-        std::weak_ptr<Engine::GUIWindow> time;
-        std::weak_ptr<Engine::GUIWindow> movesLeft;
+        FoundWindow points;
+        FoundWindow time;
+        FoundWindow movesLeft;
     };
 
     // Without `found`, the display's windows are searched by name at each call.
@@ -72,8 +78,7 @@ public:
                           const PlaySound& play);
 
 private:
-    std::shared_ptr<Engine::GUIWindow> FindDisplayWindow(const wchar_t* name,
-                                                         std::weak_ptr<Engine::GUIWindow> DisplayWindows::*slot);
+    std::shared_ptr<Engine::GUIWindow> FindDisplayWindow(const wchar_t* name, FoundWindow DisplayWindows::*slot);
 
     Engine::GUISystem& m_gui;
     Engine::FontManager& m_fonts;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -188,6 +189,10 @@ public:
     bool IsLayoutChanged() const { return m_layoutChanged.load(std::memory_order_acquire); }
     void SetLayoutChanged(bool changed) { m_layoutChanged.store(changed, std::memory_order_release); }
     bool IsTopLevelOrderChanged() const { return m_topLevelOrderChanged.load(std::memory_order_acquire); }
+    // Counts the windows added to the GUI, at the top or below a window: a search by name that
+    // found nothing finds nothing again while the count stands still (renames aside).
+    std::uint64_t GetAddedWindows() const { return m_addedWindows.load(std::memory_order_acquire); }
+    void CountAddedWindow() { m_addedWindows.fetch_add(1, std::memory_order_acq_rel); }
     void SetTopLevelOrderChanged(bool changed) { m_topLevelOrderChanged.store(changed, std::memory_order_release); }
     // "LAZY_UPDATES".
     GUIUpdateMode::Enumeration GetLazyUpdates() const { return m_params.GetLazyUpdates(); }
@@ -208,6 +213,7 @@ private:
     std::shared_ptr<const std::vector<GUIWindowSearch>> m_inputFilters;
     std::atomic<bool> m_layoutChanged{false};
     std::atomic<bool> m_topLevelOrderChanged{false};
+    std::atomic<std::uint64_t> m_addedWindows{0};
     std::atomic<ISprite*> m_sprite{nullptr};
 
     // Set by any thread; read and cleared by the caching Draw.

@@ -146,6 +146,8 @@ bool GUIWindow::AddSubWindow(const Ptr& child)
         child->SetGUISystem(m_guiSystem);
         m_actual.Options().SetDirty(GUIOptions::Change::LAYER, true);
     }
+    if (m_guiSystem != nullptr)
+        m_guiSystem->CountAddedWindow();
     // The child's look now depends on this window's.
     child->SetDirty(true, true, true, true, false);
     MarkGUIChanged();
