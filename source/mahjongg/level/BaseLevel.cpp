@@ -42,6 +42,24 @@ PosRotEbene Raised(PosRotEbene pose, float layers)
     return pose;
 }
 
+// The names the level reports every step, made once.
+const std::wstring kPlayedTime = L"PLAYED_TIME";
+const std::wstring kPoints = L"POINTS";
+
+// Whether setting the value would change nothing: the statistics hold it already and no
+// statistics on the way up turns the setting into another rule. The level sets its points every
+// step; unchanged, the setting would hand a difference of 0 up the whole chain.
+bool HoldsAlready(const Misc::BaseStatistik& statistics, const std::wstring& name, double value)
+{
+    if (!statistics.HasValue(name) || statistics.GetValue(name) != value)
+        return false;
+    for (const Misc::BaseStatistik* at = &statistics; at != nullptr; at = at->GetParent()) {
+        if (at->GetOverrides().contains(name))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 BaseLevel::BaseLevel(LevelDescription& description, std::shared_ptr<Engine::GUIWindow> boardWindow,
@@ -163,11 +181,14 @@ void BaseLevel::CountPlayingTime(double elapsed, bool penalty)
     if (m_mixTimeLeft > 0.0f) {
         m_mixTimeLeft -= dt;
     } else {
-        ChangeStatistic(L"PLAYED_TIME", elapsed, Misc::StatistikChangeType::INCREMENT);
+        ChangeStatistic(kPlayedTime, elapsed, Misc::StatistikChangeType::INCREMENT);
         if (penalty)
             m_timePenalty = std::max(m_timePenalty - settings.points[PointsEvent::DOWN_MULT] * elapsed, -m_points);
     }
-    ChangeStatistic(L"POINTS", std::max(0.0, m_points + m_timePenalty), Misc::StatistikChangeType::SET_INC_PARENT);
+    const double points = std::max(0.0, m_points + m_timePenalty);
+    if (m_description.statistics && HoldsAlready(*m_description.statistics, kPoints, points))
+        return;
+    ChangeStatistic(kPoints, points, Misc::StatistikChangeType::SET_INC_PARENT);
 }
 
 double BaseLevel::ScoreEnd(bool won)

@@ -57,26 +57,46 @@ bool Reached(std::uint32_t goals, std::int32_t bit)
 
 } // namespace
 
-HudScreens::HudScreens(Engine::GUISystem& gui, Engine::FontManager& fonts, Engine::TextManager& texts)
+HudScreens::HudScreens(Engine::GUISystem& gui, Engine::FontManager& fonts, Engine::TextManager& texts,
+                       DisplayWindows* found)
     : m_gui(gui)
     , m_fonts(fonts)
     , m_texts(texts)
+    , m_found(found)
 {
+}
+
+WindowPtr HudScreens::FindDisplayWindow(const wchar_t* name, FoundWindow DisplayWindows::*slot)
+{
+    if (m_found == nullptr)
+        return m_gui.FindWindow(name);
+    FoundWindow& known = m_found->*slot;
+    if (WindowPtr window = known.window.lock(); window && window->GetName() == name && m_gui.Contains(*window))
+        return window;
+    // Read before the search: a window added meanwhile makes the next call search again.
+    const std::uint64_t added = m_gui.GetAddedWindows();
+    if (known.missed && known.addedWindows == added)
+        return nullptr;
+    WindowPtr window = m_gui.FindWindow(name);
+    known.window = window;
+    known.missed = !window;
+    known.addedWindows = added;
+    return window;
 }
 
 void HudScreens::ShowPoints(double shownPoints)
 {
-    if (const WindowPtr window = m_gui.FindWindow(L"I_POINTS"))
+    if (const WindowPtr window = FindDisplayWindow(L"I_POINTS", &DisplayWindows::points))
         SetFormatted(m_texts, *window, L"", shownPoints);
 }
 
 void HudScreens::ShowGoalsLeft(float timeLeft, std::int32_t movesLeft)
 {
-    if (const WindowPtr window = m_gui.FindWindow(L"I_TIME")) {
+    if (const WindowPtr window = FindDisplayWindow(L"I_TIME", &DisplayWindows::time)) {
         const HudValues::Clock clock = HudValues::TimeLeft(timeLeft);
         SetFormatted(m_texts, *window, L"", clock.minutes, clock.seconds);
     }
-    if (const WindowPtr window = m_gui.FindWindow(L"I_UNDO_MIX_TIPP"))
+    if (const WindowPtr window = FindDisplayWindow(L"I_UNDO_MIX_TIPP", &DisplayWindows::movesLeft))
         SetFormatted(m_texts, *window, HudValues::MovesLeftSuffix(movesLeft), HudValues::MovesMagnitude(movesLeft));
 }
 

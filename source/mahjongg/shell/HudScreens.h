@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "mahjongg/tiles/LevelType.h"
@@ -9,6 +10,7 @@
 namespace Engine {
 class FontManager;
 class GUISystem;
+class GUIWindow;
 class TextManager;
 } // namespace Engine
 
@@ -39,7 +41,24 @@ public:
         std::uint32_t tilesLeft = 0;
     };
 
-    HudScreens(Engine::GUISystem& gui, Engine::FontManager& fonts, Engine::TextManager& texts);
+    // The in-game display's windows as found the last time: the display shows its values every
+    // step, and a search by name walks the whole GUI. A window is looked up again once it has
+    // left the GUI system or been renamed; one not found, once windows were added to the GUI.
+    struct FoundWindow {
+        std::weak_ptr<Engine::GUIWindow> window;
+        bool missed = false;
+        // The GUI's count of added windows at the search.
+        std::uint64_t addedWindows = 0;
+    };
+    struct DisplayWindows {
+        FoundWindow points;
+        FoundWindow time;
+        FoundWindow movesLeft;
+    };
+
+    // Without `found`, the display's windows are searched by name at each call.
+    HudScreens(Engine::GUISystem& gui, Engine::FontManager& fonts, Engine::TextManager& texts,
+               DisplayWindows* found = nullptr);
 
     // "I_POINTS" with the shown points.
     void ShowPoints(double shownPoints);
@@ -59,9 +78,12 @@ public:
                           const PlaySound& play);
 
 private:
+    std::shared_ptr<Engine::GUIWindow> FindDisplayWindow(const wchar_t* name, FoundWindow DisplayWindows::*slot);
+
     Engine::GUISystem& m_gui;
     Engine::FontManager& m_fonts;
     Engine::TextManager& m_texts;
+    DisplayWindows* m_found;
 };
 
 } // namespace Mahjongg

@@ -16,6 +16,7 @@
 #include "engine/engine/input/CursorAction.h"
 #include "engine/engine/resources/PlayerFile.h"
 #include "mahjongg/level/TextBoxReason.h"
+#include "mahjongg/shell/HudScreens.h"
 #include "mahjongg/shell/LevelStarter.h"
 #include "mahjongg/shell/PlayerGreeting.h"
 #include "mahjongg/shell/PreviewCache.h"
@@ -531,6 +532,7 @@ private:
     bool m_evaluationPending = false;
     // The points the display shows, following the level's points.
     double m_shownPoints = 0.0;
+    HudScreens::DisplayWindows m_displayWindows;
     // Of the last game: the goals reached (StarGoal bits) and their count.
     std::uint32_t m_lastStars = 0;
     std::uint32_t m_lastGoals = 0;

@@ -93,7 +93,7 @@ void MahjonggGame::FinishLevelStep(Engine::Timer& timer, double levelStep)
         m_showPlayableOption->Update(static_cast<float>(levelStep));
 
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
-    HudScreens screens(*engine.GetGUISystem(), *engine.GetFontManager(), *engine.GetTextManager());
+    HudScreens screens(*engine.GetGUISystem(), *engine.GetFontManager(), *engine.GetTextManager(), &m_displayWindows);
     {
         // The render step draws these windows: their texts change under the GUI's frame lock.
         const Engine::GUISystem::FrameLock frame(*engine.GetGUISystem());

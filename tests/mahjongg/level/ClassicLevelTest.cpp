@@ -495,6 +495,39 @@ TEST(ClassicLevel, ClockStandsStillWhileTheTilesAreShuffled)
     EXPECT_EQ(fixture.Statistic(L"POINTS"), 0.0);
 }
 
+TEST(ClassicLevel, ThePointsInTheStatisticsFollowEveryChangeUpToTheCategory)
+{
+    ClassicFixture fixture;
+    fixture.Settings().points[Mahjongg::PointsEvent::DOWN_MULT] = 1.0;
+    Misc::BaseStatistik category;
+    fixture.description.statistics->SetParent(&category);
+    Mahjongg::Level& level = fixture.Make(kFourTiles);
+    bool extra = false;
+    level.SkipAnimations(extra);
+    double step = 0.5;
+    level.UpdateTime(step);
+    EXPECT_DOUBLE_EQ(fixture.Statistic(L"POINTS"), level.GetPoints() - 0.5);
+    EXPECT_DOUBLE_EQ(category.GetValue(L"POINTS"), level.GetPoints() - 0.5);
+
+    // The penalty takes all the points: further steps at rest leave them at 0.
+    double long_ = 1e6;
+    level.UpdateTime(long_);
+    for (int i = 0; i < 3; ++i)
+        level.UpdateTime(step);
+    EXPECT_EQ(fixture.Statistic(L"POINTS"), 0.0);
+    EXPECT_EQ(category.GetValue(L"POINTS"), 0.0);
+
+    // A pair brings points above the penalty again; the next step reports them.
+    ASSERT_TRUE(fixture.Click(0));
+    ASSERT_TRUE(fixture.Click(1));
+    const double shown = std::max(0.0, level.GetPoints() + level.GetTimePenalty() - step);
+    level.UpdateTime(step);
+    EXPECT_DOUBLE_EQ(fixture.Statistic(L"POINTS"), shown);
+    EXPECT_DOUBLE_EQ(category.GetValue(L"POINTS"), shown);
+    EXPECT_DOUBLE_EQ(category.GetValue(L"PLAYED_TIME"), 0.5 + 1e6 + 4 * 0.5);
+    fixture.description.statistics->SetParent(nullptr);
+}
+
 TEST(ClassicLevel, SnapshotKeepsTheSmallerPointsAndPenalty)
 {
     ClassicFixture fixture;

@@ -47,6 +47,8 @@ public:
     virtual void Clear();
     // Every item in ascending name order.
     virtual std::vector<ItemPtr> GetAll() const;
+    // The same into `items` (emptied first): a caller that asks every step keeps its capacity.
+    void GetAllInto(std::vector<ItemPtr>& items) const;
 
 protected:
     // The first item whose name sorts after `name`, or the first item when `name` is null; empty
@@ -136,6 +138,15 @@ void BaseManagerSharedPtr<T>::Clear()
     for (auto& entry : m_items)
         DisconnectFrom(*entry.second);
     removed.swap(m_items);
+}
+
+template <class T>
+void BaseManagerSharedPtr<T>::GetAllInto(std::vector<ItemPtr>& items) const
+{
+    std::lock_guard guard(m_mapLock);
+    items.clear();
+    for (const auto& entry : m_items)
+        items.push_back(entry.second);
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -188,6 +189,10 @@ public:
     bool IsLayoutChanged() const { return m_layoutChanged.load(std::memory_order_acquire); }
     void SetLayoutChanged(bool changed) { m_layoutChanged.store(changed, std::memory_order_release); }
     bool IsTopLevelOrderChanged() const { return m_topLevelOrderChanged.load(std::memory_order_acquire); }
+    // Counts the windows added to the GUI, at the top or below a window: a search by name that
+    // found nothing finds nothing again while the count stands still (renames aside).
+    std::uint64_t GetAddedWindows() const { return m_addedWindows.load(std::memory_order_acquire); }
+    void CountAddedWindow() { m_addedWindows.fetch_add(1, std::memory_order_acq_rel); }
     void SetTopLevelOrderChanged(bool changed) { m_topLevelOrderChanged.store(changed, std::memory_order_release); }
     // "LAZY_UPDATES".
     GUIUpdateMode::Enumeration GetLazyUpdates() const { return m_params.GetLazyUpdates(); }
@@ -208,6 +213,7 @@ private:
     std::shared_ptr<const std::vector<GUIWindowSearch>> m_inputFilters;
     std::atomic<bool> m_layoutChanged{false};
     std::atomic<bool> m_topLevelOrderChanged{false};
+    std::atomic<std::uint64_t> m_addedWindows{0};
     std::atomic<ISprite*> m_sprite{nullptr};
 
     // Set by any thread; read and cleared by the caching Draw.
@@ -357,6 +363,9 @@ public:
     // part looked up at any depth below the window the part before found. With fewer than two
     // parts the whole text is the name. The back-most top-level window is searched first.
     WindowPtr FindWindow(const std::wstring& path) const;
+    // Whether the window is one of the top-level windows or below one: a window found earlier
+    // is still shown by this system. Cheap next to a search by name.
+    bool Contains(const GUIWindow& window) const;
     // Appends the windows that meet the condition, top-level windows each before its own
     // sub-windows; returns how many. An equal-name test whose name is a path of two or more
     // parts resolves part by part, each window found once.

@@ -295,6 +295,7 @@ void GUISystem::Load(const XML::Node& node)
             m_resortRequested = true;
             m_windowsLock.Unlock(held);
         }
+        CountAddedWindow();
         if (names)
             names->AddTopLevel(window);
     }

@@ -1,6 +1,7 @@
 // Windows found by name, by a path of names and by search conditions.
 #include "engine/engine/gui/GUISystem.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <unordered_set>
@@ -194,6 +195,16 @@ GUISystem::WindowPtr GUISystem::FindWindow(const std::wstring& path) const
     for (std::size_t i = 1; found && i < parts.size(); ++i)
         found = found->FindSubWindow(parts[i]);
     return found;
+}
+
+bool GUISystem::Contains(const GUIWindow& window) const
+{
+    const GUIWindow* root = &window;
+    while (root->GetParent() != nullptr)
+        root = root->GetParent();
+    const SharedHold hold(m_windowsLock);
+    return std::any_of(m_windows.begin(), m_windows.end(),
+                       [root](const WindowPtr& topLevel) { return topLevel.get() == root; });
 }
 
 std::size_t GUISystem::FindWindows(std::vector<WindowPtr>& found, const GUIWindowSearchParam& condition) const

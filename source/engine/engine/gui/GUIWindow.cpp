@@ -139,13 +139,15 @@ bool GUIWindow::AddSubWindow(const Ptr& child)
         const ChildLock lock(m_childLock, true);
         m_drawList.push_back(child);
         m_inputList.push_back(child);
-        m_childCount.store(static_cast<std::uint32_t>(m_drawList.size()), std::memory_order_release);
+        m_subWindowCount.store(static_cast<std::uint32_t>(m_drawList.size()), std::memory_order_release);
         m_nameMap[child->GetName()] = child;
         child->m_self = child;
         child->m_parent = this;
         child->SetGUISystem(m_guiSystem);
         m_actual.Options().SetDirty(GUIOptions::Change::LAYER, true);
     }
+    if (m_guiSystem != nullptr)
+        m_guiSystem->CountAddedWindow();
     // The child's look now depends on this window's.
     child->SetDirty(true, true, true, true, false);
     MarkGUIChanged();
@@ -164,7 +166,7 @@ bool GUIWindow::RemoveSubWindow(const Ptr& child)
             if (found != list->end())
                 list->erase(found);
         }
-        m_childCount.store(static_cast<std::uint32_t>(m_drawList.size()), std::memory_order_release);
+        m_subWindowCount.store(static_cast<std::uint32_t>(m_drawList.size()), std::memory_order_release);
         const auto named = m_nameMap.find(child->GetName());
         if (named != m_nameMap.end() && named->second == child)
             m_nameMap.erase(named);
@@ -342,7 +344,7 @@ bool GUIWindow::BlendToAnimGoal(AnimGoalRequest& request)
         if (install.speed <= 0.0f) {
             GUIAnim::Interpolate(m_actual, m_actual, stopAt, *target, &m_text);
             PushGoalHistory(m_activeRequest.goal);
-            m_currentGoal = name;
+            SetCurrentGoal(name);
             m_activeRequest = install;
             m_activeRequest.target.reset();
             m_blendProgress = 0.0f;
@@ -447,21 +449,6 @@ void GUIWindow::AddToolTipParam(const std::wstring& name, std::shared_ptr<GUIToo
 {
     if (param)
         m_toolTips[name] = std::move(param);
-}
-
-void GUIWindow::GetStepTime(const TimeMeasure& timer, double& dt, double& realDt) const
-{
-    const TimeMeasure* measure = &timer;
-    std::shared_ptr<TimeMeasure> child;
-    if (const std::wstring& name = m_actual.Options().GetTime(0); !name.empty()) {
-        child = timer.GetChild(name);
-        if (child)
-            measure = child.get();
-    }
-    dt = measure->GetDelta();
-    const double factor = measure->GetTimeFactor();
-    // A time factor of 0 stops the window's time, not the real time (a click still counts).
-    realDt = factor == 0.0 ? measure->GetDelta(true) : dt / factor;
 }
 
 bool GUIWindow::IsVisibleInTree(bool firstIsSelf) const

@@ -485,6 +485,12 @@ private:
     bool WalkSubWindowSnapshot(bool inputOrder, F&& f) const;
     void AdvanceBlend(float dt);
     const GUIAnimGoal* CurrentGoalForUpdate();
+    // Every change of the current goal's name goes through here, so Update sees it.
+    void SetCurrentGoal(const std::wstring& name)
+    {
+        m_currentGoal = name;
+        ++m_animGoalsChanges;
+    }
     void StepTextures(float dt);
     bool StepSlot(const GUITextures& textures, std::size_t slot, float dt);
     void UpdateVisibleSound();
@@ -514,6 +520,10 @@ private:
     std::int32_t m_type = GUIWindowType::WINDOW;
     GUIText m_text;
     WindowList m_drawList;
+    // The size of m_drawList, written under the child lock: a walk passes a window without
+    // sub-windows (most of them) without taking its lock. A walk that reads 0 while another
+    // thread adds the first child sees the tree as it was just before the addition.
+    std::atomic<std::uint32_t> m_subWindowCount{0};
     WindowList m_inputList;
     WindowMap m_nameMap;
     GUIWindowState m_state;
@@ -533,12 +543,11 @@ private:
     GoalMap<GUITexturesGoal> m_textureGoals;
     GoalMap<GUIOptionsGoal> m_optionsGoals;
     GoalMap<GUIAnimGoal> m_animGoals;
-    // Changes with every change to m_animGoals.
+    // Changes with every change to m_animGoals and to m_currentGoal.
     std::uint64_t m_animGoalsChanges = 0;
     // Update's lookup of the current goal, kept while neither its name nor the goals change:
-    // every window looks it up every step.
+    // every window looks it up every step, so a counter stands in for comparing the names.
     const GUIAnimGoal* m_updateGoal = nullptr;
-    std::wstring m_updateGoalName;
     std::uint64_t m_updateGoalChanges = ~std::uint64_t(0);
     std::int32_t m_stencilLevel = -1;
     GUIWindow* m_parent = nullptr;
@@ -546,9 +555,6 @@ private:
     GUISystem* m_guiSystem;
     mutable RWLock m_lookLock;
     mutable RWLock m_childLock;
-    // The draw list's length, written under the child lock: a walk over a window without
-    // sub-windows (most windows of a tree) takes no lock and makes no snapshot.
-    std::atomic<std::uint32_t> m_childCount{0};
     std::weak_ptr<GUIWindow> m_self;
     std::vector<AnimGoalRequest> m_delayed;
     bool m_shown = true;

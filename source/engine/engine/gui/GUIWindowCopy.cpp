@@ -138,7 +138,7 @@ void GUIWindow::applyVlg(const GUIWindow& pattern, bool withSubWindows)
     AnimGoalRequest request(pattern.m_currentGoal, 0.0f, 0.0f, DelayDelType::DEL_ALL, false);
     BlendToAnimGoal(request);
 
-    m_currentGoal = pattern.m_currentGoal;
+    SetCurrentGoal(pattern.m_currentGoal);
     m_activeRequest = pattern.m_activeRequest;
     m_blendProgress = pattern.m_blendProgress;
     m_blending = pattern.m_blending;

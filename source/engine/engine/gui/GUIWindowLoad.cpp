@@ -213,7 +213,7 @@ void GUIWindow::Load(const XML::Node& node, bool skipPrefab, GUIWindow* prefabSc
 void GUIWindow::SetActualFromGoal(const GUIAnimGoal& goal, const std::wstring& name)
 {
     m_actual = std::move(*GUIAnim::MakeResolvedCopy(goal));
-    m_currentGoal = name;
+    SetCurrentGoal(name);
     m_activeRequest = AnimGoalRequest(name, 1.0f, 0.0f, DelayDelType::DEL_ALL, false);
     m_noActualGoal = false;
     if (s_log.IsEnabled(LogSeverity::DBG, LogLevel::L4))

@@ -3,6 +3,9 @@
 // invalidations and the sub-windows.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/engine/animation/AnimatedAnimations.h"
 #include "engine/engine/animation/AnimatedMesh.h"
@@ -39,13 +42,59 @@ bool Overlaps(const RECTANGLE<float>& a, const RECTANGLE<float>& b)
 // The level of the window being updated on this thread: 1 for the window the walk starts with.
 thread_local std::uint32_t t_updateDepth = 0;
 
+// The timer children that the windows of one walk asked for by name: a walk passes one timer to
+// all its windows, and looking a child up takes the timer's lock and a map search, for every
+// window every step. Emptied when the walk ends, so no child outlives its timer through here.
+struct StepTimeChild {
+    const TimeMeasure* timer;
+    std::wstring name;
+    std::shared_ptr<TimeMeasure> child;
+};
+thread_local std::vector<StepTimeChild> t_stepTimeChildren;
+
+const TimeMeasure* StepTimeChildOf(const TimeMeasure& timer, const std::wstring& name)
+{
+    for (const StepTimeChild& known : t_stepTimeChildren) {
+        if (known.timer == &timer && known.name == name)
+            return known.child.get();
+    }
+    t_stepTimeChildren.push_back({&timer, name, timer.GetChild(name)});
+    return t_stepTimeChildren.back().child.get();
+}
+
 } // namespace
+
+void GUIWindow::GetStepTime(const TimeMeasure& timer, double& dt, double& realDt) const
+{
+    const TimeMeasure* measure = &timer;
+    // Outside a walk the child found is held only for this call.
+    std::shared_ptr<TimeMeasure> held;
+    if (const std::wstring& name = m_actual.Options().GetTime(0); !name.empty()) {
+        const TimeMeasure* child = nullptr;
+        if (t_updateDepth == 0) {
+            held = timer.GetChild(name);
+            child = held.get();
+        } else {
+            child = StepTimeChildOf(timer, name);
+        }
+        if (child != nullptr)
+            measure = child;
+    }
+    dt = measure->GetDelta();
+    const double factor = measure->GetTimeFactor();
+    // A time factor of 0 stops the window's time, not the real time (a click still counts).
+    realDt = factor == 0.0 ? measure->GetDelta(true) : dt / factor;
+}
 
 void GUIWindow::Update(const TimeMeasure& timer, const bool& parentShown)
 {
     ++t_updateDepth;
     struct Leave {
-        ~Leave() { --t_updateDepth; }
+        ~Leave()
+        {
+            if (--t_updateDepth == 0)
+                t_stepTimeChildren.clear();
+        }
     } leave;
     GUIWindowCounters::updatedWindows.fetch_add(1, std::memory_order_relaxed);
     double step = 0.0;
@@ -176,9 +225,8 @@ void GUIWindow::Update(const TimeMeasure& timer, const bool& parentShown)
 
 const GUIAnimGoal* GUIWindow::CurrentGoalForUpdate()
 {
-    if (m_updateGoalChanges != m_animGoalsChanges || m_updateGoalName != m_currentGoal) {
+    if (m_updateGoalChanges != m_animGoalsChanges) {
         m_updateGoal = FindAnimGoal(m_currentGoal);
-        m_updateGoalName = m_currentGoal;
         m_updateGoalChanges = m_animGoalsChanges;
     }
     return m_updateGoal;
@@ -210,7 +258,7 @@ void GUIWindow::AdvanceBlend(float dt)
     if (!ended)
         return;
     m_blendProgress = 0.0f;
-    m_currentGoal = m_activeRequest.goal;
+    SetCurrentGoal(m_activeRequest.goal);
     MarkGUIChanged();
     // The line reports where the goal put the window, not the quad of the step before.
     ApplyActualChanges();

@@ -21,6 +21,9 @@ struct ISound::Model {
     BaseManagerSharedPtrMember<IGlobalSoundVariable> globalVariables;
     BaseManagerSharedPtrMember<ICueSoundVariable> cueVariables;
     std::map<std::wstring, std::shared_ptr<ISoundMixer>, Utf16Less> mixers;
+    // The variables an update step walks, kept between steps for its capacity: the update runs
+    // every step and would otherwise allocate the list each time.
+    std::vector<std::shared_ptr<IGlobalSoundVariable>> stepVariables;
 };
 
 ISound::ISound(const std::wstring& name, SoundBaseParams* params)
@@ -173,13 +176,19 @@ void ISound::LoadCueVariables(const XML::Node& node)
 void ISound::UpdateGlobalVariables(float elapsed)
 {
     const std::lock_guard guard(m_lock);
-    for (const std::shared_ptr<IGlobalSoundVariable>& variable : m_model->globalVariables.GetAll()) {
+    // Taken out while in use: a variable's slots may update again and get a list of their own.
+    std::vector<std::shared_ptr<IGlobalSoundVariable>> variables;
+    variables.swap(m_model->stepVariables);
+    m_model->globalVariables.GetAllInto(variables);
+    for (const std::shared_ptr<IGlobalSoundVariable>& variable : variables) {
         IGlobalSoundVariable::Path& path = variable->GetPath();
         if (!path.IsEnabled() || path.Advance(path.GetSpeed() * elapsed) == 0)
             continue;
         OnVariableChanged(variable->GetName());
         variable->OnValue(path.GetValue());
     }
+    variables.clear();
+    m_model->stepVariables.swap(variables);
 }
 
 void ISound::OnVariableChanged(const std::wstring& name)

@@ -552,6 +552,33 @@ TEST_F(GUISystemFiles, FindWindowResolvesNamesAndPaths)
     }
 }
 
+TEST_F(GUISystemFiles, ContainsWhatItShowsAndNothingThatLeftIt)
+{
+    Load(kTree);
+    const Ptr a = system.FindWindow(L"A");
+    const Ptr c = system.FindWindow(L"C");
+    const Ptr y = system.FindWindow(L"X|B|Y");
+    const Ptr d = system.FindWindow(L"D");
+    ASSERT_TRUE(a && c && y && d);
+    ASSERT_TRUE(a->RemoveSubWindow(system.FindWindow(L"D")));
+    Engine::GUISystem other;
+    const Ptr stranger = std::make_shared<Engine::GUIWindow>(&other);
+    stranger->SetSharedThis(stranger);
+    struct Case {
+        const char* what;
+        const Ptr& window;
+        bool contained;
+    };
+    const Case cases[] = {
+        {"top-level", a, true}, {"nested", c, true}, {"nested twice", y, true},
+        {"taken out", d, false}, {"never added", stranger, false},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        EXPECT_EQ(system.Contains(*entry.window), entry.contained);
+    }
+}
+
 TEST_F(GUISystemFiles, AddThisToFindsTheWindowFindWindowFinds)
 {
     Load(kTree);

@@ -12,6 +12,8 @@
 
 #include "engine/engine/foundation/LogCapture.h"
 #include "engine/engine/foundation/SigSlot.h"
+#include "engine/engine/foundation/StringUtils.h"
+#include "engine/engine/foundation/TimerSlot.h"
 #include "engine/engine/gui/AnimGoalRequest.h"
 #include "engine/engine/gui/GUIFFD.h"
 #include "engine/engine/gui/GUISystem.h"
@@ -201,6 +203,94 @@ TEST_F(WindowUpdate, UpdatesAreCounted)
     Engine::GUIWindowCounters::ResetUpdated();
     Step(*window, 0.1);
     EXPECT_EQ(Engine::GUIWindowCounters::updatedWindows.load(), 2);
+}
+
+TEST_F(WindowUpdate, AWindowGivenItsFirstSubWindowLaterUpdatesIt)
+{
+    const Ptr window = Make(L"W");
+    const Ptr child = Make(L"CHILD", false);
+    Step(*window, 0.25);
+    ASSERT_TRUE(window->AddSubWindow(child));
+    Step(*window, 0.25);
+    Step(*window, 0.25);
+    EXPECT_FLOAT_EQ(child->GetState().releaseTime[0], 0.5f);
+    // Taken away again, it stands still.
+    ASSERT_TRUE(window->RemoveSubWindow(child));
+    Step(*window, 0.25);
+    EXPECT_FLOAT_EQ(child->GetState().releaseTime[0], 0.5f);
+    EXPECT_FLOAT_EQ(window->GetState().releaseTime[0], 1.0f);
+}
+
+TEST_F(WindowUpdate, WindowsNamingATimerTakeItsStepInEveryWalk)
+{
+    const Ptr window = Make(L"W", false);
+    const Ptr slowA = Make(L"SLOW_A", false);
+    const Ptr slowB = Make(L"SLOW_B", false);
+    const Ptr other = Make(L"OTHER", false);
+    for (const Ptr& child : {slowA, slowB, other})
+        ASSERT_TRUE(window->AddSubWindow(child));
+    slowA->GetActualState().Options().SetTime(L"SLOW");
+    slowB->GetActualState().Options().SetTime(L"SLOW");
+    other->GetActualState().Options().SetTime(L"HALTED");
+    const std::shared_ptr<Engine::TimerSlot> slow = timer.AddTimerSlot(L"SLOW");
+    slow->SetTimeFactor(0.5);
+    const std::shared_ptr<Engine::TimerSlot> halted = timer.AddTimerSlot(L"HALTED");
+    halted->SetTimeFactor(0.0);
+
+    Step(*window, 0.25);
+    for (const Ptr& child : {slowA, slowB}) {
+        SCOPED_TRACE(Engine::ToNarrowString(child->GetName()));
+        // The window's time runs at half speed; the real time, a click's, does not.
+        EXPECT_FLOAT_EQ(child->GetState().unfocusTime, 0.125f);
+        EXPECT_FLOAT_EQ(child->GetState().releaseTime[0], 0.25f);
+    }
+    EXPECT_FLOAT_EQ(other->GetState().unfocusTime, 0.0f);
+    EXPECT_FLOAT_EQ(other->GetState().releaseTime[0], 0.25f);
+
+    // Between two walks the timer's children change: the next walk takes them as they are.
+    slow->SetTimeFactor(1.0);
+    ASSERT_TRUE(timer.RemoveByName(L"HALTED"));
+    Step(*window, 0.25);
+    EXPECT_FLOAT_EQ(slowA->GetState().unfocusTime, 0.375f);
+    EXPECT_FLOAT_EQ(slowB->GetState().unfocusTime, 0.375f);
+    EXPECT_FLOAT_EQ(other->GetState().unfocusTime, 0.25f);
+}
+
+// A goal whose shape follows the mark factor towards its marked shape, and one whose does not.
+constexpr std::wstring_view kMarkGoals = LR"(<WINDOW NAME="W">
+  <WINDOW_PARAMS>
+    <SHAPE_GOALS>
+      <SHAPE_GOAL NAME="LEFT"><RELATIV L="0" T="0" R="0.1" B="0.1"/></SHAPE_GOAL>
+      <SHAPE_GOAL NAME="RIGHT"><RELATIV L="0.9" T="0" R="1" B="0.1"/></SHAPE_GOAL>
+    </SHAPE_GOALS>
+    <ANIM_GOALS>
+      <ANIM_GOAL NAME="PLAIN" SHAPE="LEFT"/>
+      <ANIM_GOAL NAME="MARKED" SHAPE="LEFT" SHAPE_MARK="RIGHT" USE_SHAPE_MARK="1"/>
+    </ANIM_GOALS>
+  </WINDOW_PARAMS>
+</WINDOW>)";
+
+TEST_F(WindowUpdate, TheMarkedShapeFollowsTheGoalTheWindowIsAtNow)
+{
+    const Ptr window = Make(L"W", false);
+    TestSupport::LoadWindowGoals(*window, GUITest::Parse(kMarkGoals));
+    window->GetActualState().Options().SetBlendInTime(1.0f);
+    window->GetActualState().Options().SetFocusFlags(Engine::GUIEventPropagation::NORMAL);
+    Request(*window, L"PLAIN", 0.0f);
+    ASSERT_EQ(window->SetFocus(true), window);
+    Step(*window, 0.25);
+    Step(*window, 0.25);
+    EXPECT_FLOAT_EQ(Left(*window), 0.0f);
+
+    // The goal changes by name only: the update takes the new goal's marked shape.
+    Request(*window, L"MARKED", 0.0f);
+    Step(*window, 0.25);
+    Step(*window, 0.25);
+    EXPECT_GT(Left(*window), 0.0f);
+
+    Request(*window, L"PLAIN", 0.0f);
+    Step(*window, 0.25);
+    EXPECT_FLOAT_EQ(Left(*window), 0.0f);
 }
 
 TEST_F(WindowUpdate, AnimatorsChangeTheLookTheyReportChanged)

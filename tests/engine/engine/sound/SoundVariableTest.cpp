@@ -80,6 +80,20 @@ TEST_F(GlobalVariableTest, AFadeWaitsForItsDelayThenMovesLinearly)
     EXPECT_EQ(OtherMixes(), 0u);
 }
 
+TEST_F(GlobalVariableTest, AVariableAddedBetweenStepsMovesFromTheNextStepOn)
+{
+    sound.Update(0.5f);
+    sound.LoadList(MakeNode(L"OPENAL_PARAMS", {}, {MakeNode(L"GLOBAL_VARIABLE", {{L"NAME", L"X"}, {L"VAR_VALUE", L"0"}})}));
+    const std::shared_ptr<Engine::IGlobalSoundVariable> added = sound.GetGlobalVariable(L"X").lock();
+    ASSERT_NE(added, nullptr);
+    added->SetValue(10.0f, 0.5f, 1.0f);
+    variable->SetValue(10.0f, 0.5f, 1.0f);
+    for (int i = 0; i < 3; ++i)
+        sound.Update(0.5f);
+    EXPECT_FLOAT_EQ(added->GetValue(), 2.5f);
+    EXPECT_FLOAT_EQ(variable->GetValue(), 2.5f);
+}
+
 TEST_F(GlobalVariableTest, AValueGivenAtOnceMixesAtOnceAndOnceMore)
 {
     variable->SetValue(5.0f, 0.0f, 0.0f);

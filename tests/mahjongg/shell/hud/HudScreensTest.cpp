@@ -145,6 +145,31 @@ TEST_F(HudScreensTest, TheTimeAndMovesLeftTexts)
     EXPECT_EQ(Find(L"I_POINTS").GetText().GetMode(), Engine::GUITextTooltipBase::LITERAL);
 }
 
+TEST_F(HudScreensTest, TheDisplayKeepsTheWindowsItFoundUntilTheyAreReplaced)
+{
+    HudScreens::DisplayWindows found;
+    HudScreens keeping(gui(), *Engine::MyEngine::Instance().GetFontManager(),
+                       *Engine::MyEngine::Instance().GetTextManager(), &found);
+    keeping.ShowPoints(10.0);
+    const std::shared_ptr<Engine::GUIWindow> first = gui().FindWindow(L"I_POINTS");
+    EXPECT_EQ(found.points.window.lock(), first);
+    EXPECT_EQ(first->GetText().GetText(), L"P 10");
+
+    // Renamed, the window no longer shows the points, and there is no other.
+    first->SetName(L"I_POINTS_BEFORE");
+    keeping.ShowPoints(15.0);
+    keeping.ShowPoints(16.0);
+    EXPECT_EQ(first->GetText().GetText(), L"P 10");
+    EXPECT_TRUE(found.points.missed);
+
+    // A window of the name is added: the values go there from now on.
+    gui().Load(Parse(L"<GUI>" + Window(L"I_POINTS", L"T_POINTS") + L"</GUI>"));
+    keeping.ShowPoints(20.0);
+    EXPECT_EQ(Shown(L"I_POINTS"), L"P 20");
+    EXPECT_EQ(first->GetText().GetText(), L"P 10");
+    EXPECT_EQ(found.points.window.lock(), gui().FindWindow(L"I_POINTS"));
+}
+
 TEST_F(HudScreensTest, EvaluationEdgeCases)
 {
     const std::uint32_t all = StarGoal::TIME | StarGoal::WIN | StarGoal::UNDO_MIX_TIPP;

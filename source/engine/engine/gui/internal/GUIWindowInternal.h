@@ -65,7 +65,7 @@ std::vector<GUIWindow::Ptr>& SubWindowWalkStack();
 template <class F>
 bool GUIWindow::WalkSubWindowSnapshot(const bool inputOrder, F&& f) const
 {
-    if (m_childCount.load(std::memory_order_acquire) == 0)
+    if (m_subWindowCount.load(std::memory_order_acquire) == 0)
         return false;
     std::vector<Ptr>& stack = SubWindowWalkStack();
     const std::size_t begin = stack.size();
