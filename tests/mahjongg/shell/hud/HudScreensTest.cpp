@@ -163,7 +163,7 @@ TEST_F(HudScreensTest, TheDisplayKeepsTheWindowsItFoundUntilTheyAreReplaced)
     EXPECT_TRUE(found.points.missed);
 
     // A window of the name is added: the values go there from now on.
-    gui().Load(Parse(L"<GUI>" + Window(L"I_POINTS", L"T_POINTS") + L"</GUI>"));
+    gui().Load(ParseNode(L"<GUI>" + Window(L"I_POINTS", L"T_POINTS") + L"</GUI>"));
     keeping.ShowPoints(20.0);
     EXPECT_EQ(Shown(L"I_POINTS"), L"P 20");
     EXPECT_EQ(first->GetText().GetText(), L"P 10");
