@@ -138,6 +138,11 @@ public:
     bool GetCreateDefaultAnimation() const { return m_createDefaultAnimation; }
     const std::wstring& GetDefaultAnimationName() const { return m_defaultAnimationName; }
     bool IsLanguageDependent() const { return m_languageConnected; }
+    // A texture loaded suspended may hold its picture, decoded by its list's loader, for its
+    // first resume. Releasing it frees that memory for a texture that may never be drawn (a
+    // tile set not in use); its first resume then reads and decodes the file again.
+    bool HasKeptPicture() const;
+    void ReleaseKeptPicture();
 
     Texture2DInfo& GetTextureInfo() override { return m_info; }
     const Texture2DInfo& GetTextureInfo() const { return m_info; }

@@ -448,6 +448,21 @@ bool Texture2D::RecreateFromSource()
     return ok;
 }
 
+bool Texture2D::HasKeptPicture() const
+{
+    std::lock_guard lock(GetSuspensionLock());
+    return m_keptPicture != nullptr;
+}
+
+void Texture2D::ReleaseKeptPicture()
+{
+    std::unique_ptr<DecodedImage> picture;
+    {
+        std::lock_guard lock(GetSuspensionLock());
+        picture = std::move(m_keptPicture);
+    }
+}
+
 void Texture2D::ResetDescription()
 {
     {

@@ -344,15 +344,17 @@ TEST_F(TextureManagerTest, ASuspendedListTextureIsCheckedAtLoadAndMadeFromItsPic
 
 // Only a small picture is kept for a suspended texture's first use: a large one (a background
 // the player may never choose) is read from its file again then, and what the file holds at
-// that time is what the texture shows.
+// that time is what the texture shows. So is a picture released before that use.
 TEST_F(TextureManagerTest, ASuspendedListTextureKeepsOnlyASmallPictureForItsFirstUse)
 {
     const struct {
         int side;
+        bool released;
         bool kept;
-    } cases[] = {{16, true}, {128, true}, {129, false}, {300, false}};
+    } cases[] = {{16, false, true}, {128, false, true}, {129, false, false}, {300, false, false}, {16, true, false}};
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.side);
+        SCOPED_TRACE(entry.released);
         files.WritePng(L"picture.png", entry.side, entry.side,
                        [](int, int) { return TestSupport::Rgba{10, 20, 30, 255}; });
         TextureTest::SignalRenderer ownRenderer;
@@ -362,6 +364,9 @@ TEST_F(TextureManagerTest, ASuspendedListTextureKeepsOnlyASmallPictureForItsFirs
         const auto picture = loader.Find(L"Picture");
         ASSERT_TRUE(picture);
         ASSERT_TRUE(picture->IsSuspended());
+        if (entry.released)
+            picture->ReleaseKeptPicture();
+        EXPECT_EQ(picture->HasKeptPicture(), entry.kept);
 
         files.WritePng(L"picture.png", entry.side, entry.side,
                        [](int, int) { return TestSupport::Rgba{200, 20, 30, 255}; });
