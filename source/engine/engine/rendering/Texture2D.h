@@ -76,7 +76,8 @@ public:
     };
     struct NodeCreation {
         TextureCreateResult result;
-        // Set unless the file failed.
+        // Set unless the file failed or the texture is suspended with a picture it would not
+        // keep for its first use.
         std::optional<PictureToDecode> picture;
         // The texture was suspended when its description was read.
         bool suspended = false;

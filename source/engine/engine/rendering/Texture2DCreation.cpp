@@ -224,6 +224,12 @@ Texture2D::NodeCreation Texture2D::BeginCreateFromNode(const XML::Node& node, co
 
     FillAnimation(creation.result);
     creation.suspended = IsSuspended();
+    // A suspended texture keeps only a small picture for its first use; a larger one is decoded
+    // at that use, so decoding it now would be work thrown away. A header that gave no size
+    // leaves the picture to be checked now.
+    const std::int64_t headerBytes = std::int64_t(m_info.width) * m_info.height * 4;
+    if (creation.suspended && (headerBytes > kMaxKeptPictureBytes || m_languageConnected))
+        return creation;
     creation.picture = PictureToDecode{std::move(bytes), cml::vector2i(m_info.width, m_info.height), m_info.filter};
     return creation;
 }

@@ -376,6 +376,36 @@ TEST_F(TextureManagerTest, ASuspendedListTextureKeepsOnlyASmallPictureForItsFirs
     }
 }
 
+// A suspended texture too large to keep its picture is not decoded with its list: that work
+// would be thrown away. Its picture is checked at its first use, as for a suspended texture
+// made from its description alone.
+TEST_F(TextureManagerTest, ASuspendedListTextureTooLargeToKeepItsPictureIsDecodedOnlyAtItsFirstUse)
+{
+    CoreTest::Bytes cut = TestSupport::TextureFiles::Png(300, 300);
+    cut.resize(cut.size() / 2);
+    files.Write(L"large.png", cut);
+    TextureTest::SignalRenderer ownRenderer;
+    CpuTextureManager loader{&ownRenderer};
+    Engine::LogCapture capture;
+    loader.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"Large\" FILE_NAME=\"large.png\" SUSPEND_ON_CREATE=\"1\"/></LIST>"),
+                nullptr, TextureLoadParams());
+    const auto large = loader.Find(L"Large");
+    ASSERT_TRUE(large);
+    EXPECT_TRUE(large->IsSuspended());
+    EXPECT_EQ(large->GetUsedSize(), cml::vector2i(300, 300));
+    const auto decodeFailures = [&capture] {
+        int count = 0;
+        for (const std::wstring& message : TestSupport::LogMessages(capture))
+            count += message.find(L"DecodeImage() failed! large.png") != std::wstring::npos ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(decodeFailures(), 0);
+
+    Engine::Texture2D::Color color;
+    EXPECT_FALSE(large->ReadPixel(color, 1, 1));
+    EXPECT_EQ(decodeFailures(), 1);
+}
+
 // The files are read ahead on other threads, but an entry whose name is taken when its turn to
 // be read comes is not read at all, as when the textures load one after the other.
 TEST_F(TextureManagerTest, AnEntryWhoseNameIsTakenIsNotRead)
