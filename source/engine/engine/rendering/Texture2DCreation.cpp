@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <mutex>
+#include <system_error>
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
@@ -415,12 +417,22 @@ TextureCreateResult Texture2D::CreateFromUserEingabe(Texture2DInfo info)
     return result;
 }
 
+struct Texture2D::PictureAhead {
+    std::future<DecodedImage> picture;
+};
+
 bool Texture2D::RecreateFromSource()
 {
     m_resuming = true;
     bool ok = false;
     switch (m_creationSource) {
     case TextureCreationSource::BY_NODE:
+        if (m_pictureAhead && !IsSuspended()) {
+            const std::shared_ptr<PictureAhead> ahead = std::move(m_pictureAhead);
+            DecodedImage picture = ahead->picture.get();
+            if (picture.ok && !m_keptPicture)
+                m_keptPicture = std::make_unique<DecodedImage>(std::move(picture));
+        }
         if (m_keptNode && m_keptPicture && !IsSuspended()) {
             // Loaded suspended with its picture decoded: the file is not read again.
             const std::unique_ptr<DecodedImage> picture = std::move(m_keptPicture);
@@ -454,6 +466,29 @@ bool Texture2D::RecreateFromSource()
     return ok;
 }
 
+void Texture2D::DecodeAhead()
+{
+    std::lock_guard lock(GetSuspensionLock());
+    if (!IsSuspended() || m_creationSource != TextureCreationSource::BY_NODE || !m_keptNode || m_keptPicture ||
+        m_pictureAhead || m_languageConnected)
+        return;
+    // The worker gets copies only: the texture may change or go while it decodes.
+    auto ahead = std::make_shared<PictureAhead>();
+    try {
+        ahead->picture = std::async(std::launch::async, [node = *m_keptNode, size = cml::vector2i(m_info.width, m_info.height),
+                                                         filter = m_info.filter] {
+            DescribedFile file = ReadDescribedFile(node);
+            if (file.failure != NodeCreation::Failure::NONE || !file.bytes)
+                return DecodedImage();
+            return Decode(PictureToDecode{std::move(file.bytes), size, filter});
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the picture is decoded at its first use.
+        return;
+    }
+    m_pictureAhead = std::move(ahead);
+}
+
 bool Texture2D::HasKeptPicture() const
 {
     std::lock_guard lock(GetSuspensionLock());
@@ -463,9 +498,11 @@ bool Texture2D::HasKeptPicture() const
 void Texture2D::ReleaseKeptPicture()
 {
     std::unique_ptr<DecodedImage> picture;
+    std::shared_ptr<PictureAhead> ahead;
     {
         std::lock_guard lock(GetSuspensionLock());
         picture = std::move(m_keptPicture);
+        ahead = std::move(m_pictureAhead);
     }
 }
 
@@ -475,6 +512,7 @@ void Texture2D::ResetDescription()
         std::lock_guard lock(GetSuspensionLock());
         m_parent.reset();
         m_keptPicture.reset();
+        m_pictureAhead.reset();
     }
     m_scale = cml::vector2f(1.0f, 1.0f);
     m_lockCount = 0;

@@ -406,6 +406,41 @@ TEST_F(TextureManagerTest, ASuspendedListTextureTooLargeToKeepItsPictureIsDecode
     EXPECT_EQ(decodeFailures(), 1);
 }
 
+// A suspended texture asked to decode ahead shows its file's picture at its first use; one that
+// does not decode is reported there once, as without the decoding ahead.
+TEST_F(TextureManagerTest, ASuspendedTextureDecodedAheadShowsItsPictureAtItsFirstUse)
+{
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken);
+        CoreTest::Bytes bytes = TestSupport::TextureFiles::Png(
+            300, 200, [](int x, int y) { return TestSupport::Rgba{std::uint8_t(x % 250), std::uint8_t(y), 30, 255}; });
+        if (broken)
+            bytes.resize(bytes.size() / 2);
+        files.Write(L"ahead.png", bytes);
+        TextureTest::SignalRenderer ownRenderer;
+        CpuTextureManager loader{&ownRenderer};
+        Engine::LogCapture capture;
+        loader.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"Ahead\" FILE_NAME=\"ahead.png\" SUSPEND_ON_CREATE=\"1\"/></LIST>"),
+                    nullptr, TextureLoadParams());
+        const auto ahead = loader.Find(L"Ahead");
+        ASSERT_TRUE(ahead);
+        ahead->DecodeAhead();
+        ahead->DecodeAhead();
+        ASSERT_TRUE(ahead->IsSuspended());
+
+        Engine::Texture2D::Color color;
+        EXPECT_EQ(ahead->ReadPixel(color, 120, 7), !broken);
+        int failures = 0;
+        for (const std::wstring& message : TestSupport::LogMessages(capture))
+            failures += message.find(L"DecodeImage() failed! ahead.png") != std::wstring::npos ? 1 : 0;
+        EXPECT_EQ(failures, broken ? 1 : 0);
+        if (!broken) {
+            EXPECT_FLOAT_EQ(color[0] * 255.0f, 120.0f);
+            EXPECT_FLOAT_EQ(color[1] * 255.0f, 7.0f);
+        }
+    }
+}
+
 // The files are read ahead on other threads, but an entry whose name is taken when its turn to
 // be read comes is not read at all, as when the textures load one after the other.
 TEST_F(TextureManagerTest, AnEntryWhoseNameIsTakenIsNotRead)
