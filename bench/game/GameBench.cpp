@@ -3,7 +3,10 @@
 //           and drawn), the effect cache warm; median of five starts; and to the first frame of
 //           the GUI test screen (the tests' menu file that shows it). A busy machine stretches both as it stretches the
 //           bare GL program's first frame (a window, a context, one drawn and one shown quad):
-//           the budget is the game's share, the level's median less the bare program's (<= 80 ms)
+//           the budget is the game's share, the level's median less the bare program's (<= 80 ms).
+//           The level's start is shown split into exec to main, the engine's start, the game's
+//           construction and its first frame (medians), and one more start prints the rows of
+//           its construction as "rows" does
 //   idle    the game's frame at 1024 x 768 with the still GUI test screen drawn back to back, as
 //           with the render rate uncapped (>= 400 frames per second once the GUI system drew the
 //           screen into its cache texture), each drawn in full (the device told to redraw)
