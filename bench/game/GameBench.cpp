@@ -3,7 +3,10 @@
 //           and drawn), the effect cache warm; median of five starts; and to the first frame of
 //           the GUI test screen (the tests' menu file that shows it). A busy machine stretches both as it stretches the
 //           bare GL program's first frame (a window, a context, one drawn and one shown quad):
-//           the budget is the game's share, the level's median less the bare program's (<= 80 ms)
+//           the budget is the game's share, the level's median less the bare program's (<= 80 ms).
+//           The level's start is shown split into exec to main, the engine's start, the game's
+//           construction and its first frame (medians), and one more start prints the rows of
+//           its construction as "rows" does
 //   idle    the game's frame at 1024 x 768 with the still GUI test screen drawn back to back, as
 //           with the render rate uncapped (>= 400 frames per second once the GUI system drew the
 //           screen into its cache texture), each drawn in full (the device told to redraw)
@@ -32,6 +35,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,12 +91,24 @@ double ProcessCpu()
     return Clock(CLOCK_PROCESS_CPUTIME_ID);
 }
 
+// The construction's rows among the log lines, with the time each took.
+void PrintRows(const std::vector<std::wstring>& lines)
+{
+    for (const std::wstring& line : lines) {
+        const std::size_t at = line.find(L"progress ");
+        if (at != std::wstring::npos)
+            std::printf("  %s", Engine::ToNarrowString(line.substr(at), 65001).c_str());
+    }
+    std::fflush(stdout);
+}
+
 // In the child: the program's start-up as WinMain does it, one frame, then (when asked) the
 // idle frames, drawn and reused. Prints "<first frame time> <drawn frames per second> <CPU ms
 // per drawn frame> <CPU ms per reused frame>" on stdout.
 // The screen is the one the menu files of the folder it runs in show first.
-int RunGame(bool measureIdle)
+int RunGame(bool measureIdle, bool rows)
 {
+    const double entered = Now();
     Engine::DisableSpriteModes();
     static STATIC_INIT registration(Engine::MyEngine::Instance());
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
@@ -101,12 +117,25 @@ int RunGame(bool measureIdle)
     params.fileSystems.push_back({Engine::FileSystemType::GOB, 0, L"mahjong*.gob", false});
     if (!engine.Init(params))
         return 2;
+    const double engineStarted = Now();
+    double constructed = 0.0;
     double firstFrame = 0.0;
     double idle = 0.0;
     double drawnCpu = 0.0;
     double reusedCpu = 0.0;
     {
+        std::optional<Engine::LogCapture> capture;
+        if (rows) {
+            Engine::Log::ReportingLevel(Engine::LogSeverity::DBG).store(Engine::LogLevel::L1);
+            capture.emplace();
+        }
         Mahjongg::MahjonggGame game(false);
+        constructed = Now();
+        if (capture) {
+            Engine::Log::ReportingLevel(Engine::LogSeverity::DBG).store(Engine::LogLevel::OFF);
+            PrintRows(capture->Lines());
+            return 0;
+        }
         game.onRender(engine.GetRenderTimer());
         firstFrame = Now();
         auto* renderer = dynamic_cast<D3D9::D3D9Renderer*>(engine.GetRenderer());
@@ -144,7 +173,8 @@ int RunGame(bool measureIdle)
         }
     }
     engine.Release();
-    std::printf("%.3f %.1f %.4f %.4f\n", firstFrame, idle, drawnCpu, reusedCpu);
+    std::printf("%.3f %.1f %.4f %.4f %.3f %.3f %.3f\n", firstFrame, idle, drawnCpu, reusedCpu, entered, engineStarted,
+                constructed);
     std::fflush(stdout);
     return 0;
 }
@@ -171,12 +201,7 @@ int RunRows()
         Engine::Log::ReportingLevel(Engine::LogSeverity::DBG).store(Engine::LogLevel::OFF);
         std::printf("construction on all the bundled content %8.1f ms, by row (progress after the row):\n",
                     constructed);
-        for (const std::wstring& line : capture.Lines()) {
-            const std::size_t at = line.find(L"progress ");
-            if (at != std::wstring::npos)
-                std::printf("  %s", Engine::ToNarrowString(line.substr(at), 65001).c_str());
-        }
-        std::fflush(stdout);
+        PrintRows(capture.Lines());
 
         auto& profiles = *game.GetProfilManager();
         for (const wchar_t* name : {L"Anna", L"Bert", L"Carla", L"Dora", L"Emil"})
@@ -268,6 +293,12 @@ struct StartResult {
     double idle = 0.0;
     double drawnCpu = 0.0;
     double reusedCpu = 0.0;
+    // Of the level's start: exec to main, the engine's start, the game's construction and its
+    // first frame (the floor's own start reports none of these).
+    double toMain = 0.0;
+    double engine = 0.0;
+    double construction = 0.0;
+    double frame = 0.0;
 };
 
 // mode: "--start", "--start-testscreen" or "--start-idle".
@@ -299,10 +330,20 @@ StartResult Start(const char* self, std::string mode)
     waitpid(child, &status, 0);
     StartResult result;
     double firstFrame = 0.0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%lf %lf %lf %lf", &firstFrame, &result.idle, &result.drawnCpu, &result.reusedCpu) != 4)
+    double entered = 0.0;
+    double engineStarted = 0.0;
+    double constructed = 0.0;
+    const int fields = std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %lf %lf", &firstFrame, &result.idle,
+                                   &result.drawnCpu, &result.reusedCpu, &entered, &engineStarted, &constructed);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || fields < 4)
         return {};
     result.ms = firstFrame - before;
+    if (fields == 7) {
+        result.toMain = entered - before;
+        result.engine = engineStarted - entered;
+        result.construction = constructed - engineStarted;
+        result.frame = firstFrame - constructed;
+    }
     return result;
 }
 
@@ -311,8 +352,8 @@ StartResult Start(const char* self, std::string mode)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "--start" || mode == "--start-testscreen" || mode == "--start-idle")
-        return RunGame(mode == "--start-idle");
+    if (mode == "--start" || mode == "--start-testscreen" || mode == "--start-idle" || mode == "--start-rows")
+        return RunGame(mode == "--start-idle", mode == "--start-rows");
     if (mode == "--rows")
         return RunRows();
     if (mode == "--floor")
@@ -358,9 +399,22 @@ int main(int argc, char** argv)
 
     // The first start fills the effect cache.
     const StartResult cold = Start(self.c_str(), "--start");
-    std::vector<double> starts;
+    std::vector<StartResult> levelStarts;
     for (int i = 0; i < kStarts; ++i)
-        starts.push_back(Start(self.c_str(), "--start").ms);
+        levelStarts.push_back(Start(self.c_str(), "--start"));
+    std::vector<double> starts;
+    for (const StartResult& start : levelStarts)
+        starts.push_back(start.ms);
+    const auto medianOf = [&levelStarts](double StartResult::*part) {
+        std::vector<double> values;
+        for (const StartResult& start : levelStarts)
+            values.push_back(start.*part);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("the level start's construction by row (progress after the row):\n");
+    std::fflush(stdout);
+    std::system(("'" + self.string() + "' --start-rows 2>/dev/null").c_str());
     std::vector<double> testScreenStarts;
     if (chdir(testScreen.c_str()) != 0)
         return 2;
@@ -396,6 +450,9 @@ int main(int argc, char** argv)
     for (const double ms : starts)
         std::printf(" %.1f", ms);
     std::printf(")\n");
+    std::printf("  exec to main %.1f, engine's start %.1f, game's construction %.1f, first frame %.1f ms (medians)\n",
+                medianOf(&StartResult::toMain), medianOf(&StartResult::engine),
+                medianOf(&StartResult::construction), medianOf(&StartResult::frame));
     std::printf("  without the splash    %8.1f ms  (median)\n", bareStarts[kStarts / 2]);
     std::printf("start of the test screen %7.1f ms  (median)  %s\n", testScreenMedian, testScreenOk ? "ok" : "FAILED");
     std::printf("bare GL program (floor) %8.1f ms  (median; window, context, one drawn and one shown quad)\n",

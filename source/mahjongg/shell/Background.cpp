@@ -8,6 +8,7 @@
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/rendering/Texture2D.h"
 #include "engine/engine/resources/MyEngine.h"
 
 namespace Mahjongg {
@@ -56,6 +57,13 @@ void Background::OnSelected()
     const std::shared_ptr<Engine::GUIWindow> window = system->FindWindow(kWindowName);
     if (!window)
         return;
+    // Shown from the window's next draw: its pictures are read on other threads meanwhile.
+    for (const Engine::Animation2D::Frame& frame : m_animation->GetFrames()) {
+        for (const Engine::Animation2D::FramePart& part : frame.parts) {
+            if (const std::shared_ptr<Engine::Texture2D> texture = part.texture.lock())
+                texture->DecodeAhead();
+        }
+    }
     window->GetActualState().Layer(Engine::GUIAnimKind::NORMAL).SetAnimation(m_animation);
     window->GetActualState().Layer(Engine::GUIAnimKind::MARK).SetAnimation(m_animation);
     window->SetDirty(true, true, true, true, false);

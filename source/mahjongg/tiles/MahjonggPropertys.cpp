@@ -171,6 +171,11 @@ void MahjonggPropertys::LoadSteinSets(const Engine::XML::Node& node)
     ReadTriple(node, L"MIN_SLICES", m_minSlices);
     if (!m_actual && !m_sets.empty())
         SetActualSteinSet(m_sets.begin()->first);
+    // The others wait, suspended and without their decoded pictures, until one is chosen.
+    for (const auto& [name, set] : m_sets) {
+        if (set != m_actual)
+            set->SetActive(false);
+    }
 }
 
 void MahjonggPropertys::SetSliceQuality(float factor)

@@ -76,8 +76,12 @@ std::vector<std::wstring> MahjonggTyp::GetSameNames() const
 void MahjonggTyp::SetActive(bool active)
 {
     for (const std::weak_ptr<Engine::Texture2D>& face : m_textures) {
-        if (const std::shared_ptr<Engine::Texture2D> texture = face.lock())
+        if (const std::shared_ptr<Engine::Texture2D> texture = face.lock()) {
             texture->AutoSuspendSlots(active ? kActiveSetSlots : kInactiveSetSlots);
+            // Not drawn while its set is not in use: decoded again at its first use.
+            if (!active)
+                texture->ReleaseKeptPicture();
+        }
     }
 }
 

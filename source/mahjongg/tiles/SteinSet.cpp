@@ -42,10 +42,14 @@ std::weak_ptr<Engine::Texture2D> Lookup(const Engine::TextureManager* textures, 
     return textures != nullptr ? textures->GetTexture(name) : std::weak_ptr<Engine::Texture2D>();
 }
 
+// A set not in use does not hold the pictures its list decoded for the textures' first use.
 void MarkSlots(const std::weak_ptr<Engine::Texture2D>& texture, std::uint32_t mask)
 {
-    if (const std::shared_ptr<Engine::Texture2D> alive = texture.lock())
+    if (const std::shared_ptr<Engine::Texture2D> alive = texture.lock()) {
         alive->AutoSuspendSlots(mask);
+        if (mask == kInactiveSetSlots)
+            alive->ReleaseKeptPicture();
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/StringUtils.h"
 #include "engine/engine/foundation/error.h"
+#include "engine/engine/rendering/Texture2D.h"
 #include "mahjongg/tiles/MahjonggTyp.h"
 #include "mahjongg/tiles/SteinSet.h"
 #include "mahjongg/tiles/TileTestData.h"
@@ -293,6 +294,37 @@ TEST_F(MahjonggPropertysTest, ChoosingASetSwitchesTheMasksAndAnnouncesIt)
         EXPECT_EQ(b->GetAutoSuspendSlots(), step.maskB);
         EXPECT_EQ(changes.names, step.signals);
     }
+}
+
+// A set not in use holds no pictures decoded for its textures' first use: they are read again
+// from the files when it is chosen and drawn.
+TEST_F(MahjonggPropertysTest, OnlyTheCurrentSetKeepsItsDecodedPictures)
+{
+    for (const char* set : {"a", "b"}) {
+        const std::string name(set);
+        WriteFile(Engine::ToWideString(name + ".tex"), "<TEXTURES><TEXTUR2D NAME=\"" + name + "\" FILE_NAME=\"" + name +
+                                                           ".png\" SUSPEND_ON_CREATE=\"1\"/></TEXTURES>");
+        WriteFile(Engine::ToWideString(name + ".set"), "<SET NAME=\"" + name + "\"><TEXTURE_FILE FILE_NAME=\"" + name +
+                                                           ".tex\"/><TYP NAME=\"K\" TEXTUR_NORMAL=\"" + name + "\"/></SET>");
+        files.WritePng(Engine::ToWideString(name + ".png"), 4, 4,
+                       [](int, int) { return TestSupport::Rgba{10, 20, 30, 255}; });
+    }
+    MahjonggPropertys options(renderer);
+    options.LoadSteinSets(List({L"a.set", L"b.set"}));
+    const auto textures = options.GetTextureManager().lock();
+    const auto a = textures->GetTexture(L"a").lock();
+    const auto b = textures->GetTexture(L"b").lock();
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(a->IsSuspended() && b->IsSuspended());
+    EXPECT_TRUE(a->HasKeptPicture());
+    EXPECT_FALSE(b->HasKeptPicture());
+
+    files.WritePng(L"b.png", 4, 4, [](int, int) { return TestSupport::Rgba{200, 20, 30, 255}; });
+    options.SetActualSteinSet(L"b");
+    EXPECT_FALSE(a->HasKeptPicture());
+    Engine::Texture2D::Color color;
+    ASSERT_TRUE(b->ReadPixel(color, 1, 2));
+    EXPECT_FLOAT_EQ(color[0] * 255.0f, 200.0f);
 }
 
 TEST_F(MahjonggPropertysTest, TheSliceQualityInterpolatesTheSliceSettingsAndAnnouncesAChange)

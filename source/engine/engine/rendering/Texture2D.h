@@ -76,7 +76,8 @@ public:
     };
     struct NodeCreation {
         TextureCreateResult result;
-        // Set unless the file failed.
+        // Set unless the file failed or the texture is suspended with a picture it would not
+        // keep for its first use.
         std::optional<PictureToDecode> picture;
         // The texture was suspended when its description was read.
         bool suspended = false;
@@ -138,6 +139,16 @@ public:
     bool GetCreateDefaultAnimation() const { return m_createDefaultAnimation; }
     const std::wstring& GetDefaultAnimationName() const { return m_defaultAnimationName; }
     bool IsLanguageDependent() const { return m_languageConnected; }
+    // A texture loaded suspended may hold its picture, decoded by its list's loader, for its
+    // first resume. Releasing it frees that memory for a texture that may never be drawn (a
+    // tile set not in use); its first resume then reads and decodes the file again.
+    bool HasKeptPicture() const;
+    void ReleaseKeptPicture();
+    // A suspended texture made from its description that is about to be drawn (a picture the
+    // player chose) reads and decodes its picture now on another thread, whatever its size,
+    // for its first resume; a picture that fails there is read again at that resume, which
+    // reports it. Nothing for any other texture.
+    void DecodeAhead();
 
     Texture2DInfo& GetTextureInfo() override { return m_info; }
     const Texture2DInfo& GetTextureInfo() const { return m_info; }
@@ -273,6 +284,9 @@ private:
     // The picture of a texture loaded suspended, decoded by its list's loader, for its first
     // resume. Written before the texture is handed out; taken under the suspension lock.
     std::unique_ptr<DecodedImage> m_keptPicture;
+    // The picture DecodeAhead is decoding; taken like the kept picture.
+    struct PictureAhead;
+    std::shared_ptr<PictureAhead> m_pictureAhead;
     bool m_resuming = false;
     bool m_languageConnected = false;
     // A part's rectangle as its description gave it, in image-file pixels.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <mutex>
+#include <system_error>
 
 #include "engine/engine/foundation/Log.h"
 #include "engine/engine/foundation/LogSource.h"
@@ -224,6 +226,12 @@ Texture2D::NodeCreation Texture2D::BeginCreateFromNode(const XML::Node& node, co
 
     FillAnimation(creation.result);
     creation.suspended = IsSuspended();
+    // A suspended texture keeps only a small picture for its first use; a larger one is decoded
+    // at that use, so decoding it now would be work thrown away. A header that gave no size
+    // leaves the picture to be checked now.
+    const std::int64_t headerBytes = std::int64_t(m_info.width) * m_info.height * 4;
+    if (creation.suspended && (headerBytes > kMaxKeptPictureBytes || m_languageConnected))
+        return creation;
     creation.picture = PictureToDecode{std::move(bytes), cml::vector2i(m_info.width, m_info.height), m_info.filter};
     return creation;
 }
@@ -409,12 +417,22 @@ TextureCreateResult Texture2D::CreateFromUserEingabe(Texture2DInfo info)
     return result;
 }
 
+struct Texture2D::PictureAhead {
+    std::future<DecodedImage> picture;
+};
+
 bool Texture2D::RecreateFromSource()
 {
     m_resuming = true;
     bool ok = false;
     switch (m_creationSource) {
     case TextureCreationSource::BY_NODE:
+        if (m_pictureAhead && !IsSuspended()) {
+            const std::shared_ptr<PictureAhead> ahead = std::move(m_pictureAhead);
+            DecodedImage picture = ahead->picture.get();
+            if (picture.ok && !m_keptPicture)
+                m_keptPicture = std::make_unique<DecodedImage>(std::move(picture));
+        }
         if (m_keptNode && m_keptPicture && !IsSuspended()) {
             // Loaded suspended with its picture decoded: the file is not read again.
             const std::unique_ptr<DecodedImage> picture = std::move(m_keptPicture);
@@ -448,12 +466,53 @@ bool Texture2D::RecreateFromSource()
     return ok;
 }
 
+void Texture2D::DecodeAhead()
+{
+    std::lock_guard lock(GetSuspensionLock());
+    if (!IsSuspended() || m_creationSource != TextureCreationSource::BY_NODE || !m_keptNode || m_keptPicture ||
+        m_pictureAhead || m_languageConnected)
+        return;
+    // The worker gets copies only: the texture may change or go while it decodes.
+    auto ahead = std::make_shared<PictureAhead>();
+    try {
+        ahead->picture = std::async(std::launch::async, [node = *m_keptNode, size = cml::vector2i(m_info.width, m_info.height),
+                                                         filter = m_info.filter] {
+            DescribedFile file = ReadDescribedFile(node);
+            if (file.failure != NodeCreation::Failure::NONE || !file.bytes)
+                return DecodedImage();
+            return Decode(PictureToDecode{std::move(file.bytes), size, filter});
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the picture is decoded at its first use.
+        return;
+    }
+    m_pictureAhead = std::move(ahead);
+}
+
+bool Texture2D::HasKeptPicture() const
+{
+    std::lock_guard lock(GetSuspensionLock());
+    return m_keptPicture != nullptr;
+}
+
+void Texture2D::ReleaseKeptPicture()
+{
+    std::unique_ptr<DecodedImage> picture;
+    std::shared_ptr<PictureAhead> ahead;
+    {
+        std::lock_guard lock(GetSuspensionLock());
+        picture = std::move(m_keptPicture);
+        ahead = std::move(m_pictureAhead);
+    }
+}
+
 void Texture2D::ResetDescription()
 {
     {
         std::lock_guard lock(GetSuspensionLock());
         m_parent.reset();
         m_keptPicture.reset();
+        m_pictureAhead.reset();
     }
     m_scale = cml::vector2f(1.0f, 1.0f);
     m_lockCount = 0;

@@ -344,15 +344,17 @@ TEST_F(TextureManagerTest, ASuspendedListTextureIsCheckedAtLoadAndMadeFromItsPic
 
 // Only a small picture is kept for a suspended texture's first use: a large one (a background
 // the player may never choose) is read from its file again then, and what the file holds at
-// that time is what the texture shows.
+// that time is what the texture shows. So is a picture released before that use.
 TEST_F(TextureManagerTest, ASuspendedListTextureKeepsOnlyASmallPictureForItsFirstUse)
 {
     const struct {
         int side;
+        bool released;
         bool kept;
-    } cases[] = {{16, true}, {128, true}, {129, false}, {300, false}};
+    } cases[] = {{16, false, true}, {128, false, true}, {129, false, false}, {300, false, false}, {16, true, false}};
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.side);
+        SCOPED_TRACE(entry.released);
         files.WritePng(L"picture.png", entry.side, entry.side,
                        [](int, int) { return TestSupport::Rgba{10, 20, 30, 255}; });
         TextureTest::SignalRenderer ownRenderer;
@@ -362,12 +364,80 @@ TEST_F(TextureManagerTest, ASuspendedListTextureKeepsOnlyASmallPictureForItsFirs
         const auto picture = loader.Find(L"Picture");
         ASSERT_TRUE(picture);
         ASSERT_TRUE(picture->IsSuspended());
+        if (entry.released)
+            picture->ReleaseKeptPicture();
+        EXPECT_EQ(picture->HasKeptPicture(), entry.kept);
 
         files.WritePng(L"picture.png", entry.side, entry.side,
                        [](int, int) { return TestSupport::Rgba{200, 20, 30, 255}; });
         Engine::Texture2D::Color color;
         ASSERT_TRUE(picture->ReadPixel(color, 3, 4));
         EXPECT_FLOAT_EQ(color[0] * 255.0f, entry.kept ? 10.0f : 200.0f);
+    }
+}
+
+// A suspended texture too large to keep its picture is not decoded with its list: that work
+// would be thrown away. Its picture is checked at its first use, as for a suspended texture
+// made from its description alone.
+TEST_F(TextureManagerTest, ASuspendedListTextureTooLargeToKeepItsPictureIsDecodedOnlyAtItsFirstUse)
+{
+    CoreTest::Bytes cut = TestSupport::TextureFiles::Png(300, 300);
+    cut.resize(cut.size() / 2);
+    files.Write(L"large.png", cut);
+    TextureTest::SignalRenderer ownRenderer;
+    CpuTextureManager loader{&ownRenderer};
+    Engine::LogCapture capture;
+    loader.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"Large\" FILE_NAME=\"large.png\" SUSPEND_ON_CREATE=\"1\"/></LIST>"),
+                nullptr, TextureLoadParams());
+    const auto large = loader.Find(L"Large");
+    ASSERT_TRUE(large);
+    EXPECT_TRUE(large->IsSuspended());
+    EXPECT_EQ(large->GetUsedSize(), cml::vector2i(300, 300));
+    const auto decodeFailures = [&capture] {
+        int count = 0;
+        for (const std::wstring& message : TestSupport::LogMessages(capture))
+            count += message.find(L"DecodeImage() failed! large.png") != std::wstring::npos ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(decodeFailures(), 0);
+
+    Engine::Texture2D::Color color;
+    EXPECT_FALSE(large->ReadPixel(color, 1, 1));
+    EXPECT_EQ(decodeFailures(), 1);
+}
+
+// A suspended texture asked to decode ahead shows its file's picture at its first use; one that
+// does not decode is reported there once, as without the decoding ahead.
+TEST_F(TextureManagerTest, ASuspendedTextureDecodedAheadShowsItsPictureAtItsFirstUse)
+{
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken);
+        CoreTest::Bytes bytes = TestSupport::TextureFiles::Png(
+            300, 200, [](int x, int y) { return TestSupport::Rgba{std::uint8_t(x % 250), std::uint8_t(y), 30, 255}; });
+        if (broken)
+            bytes.resize(bytes.size() / 2);
+        files.Write(L"ahead.png", bytes);
+        TextureTest::SignalRenderer ownRenderer;
+        CpuTextureManager loader{&ownRenderer};
+        Engine::LogCapture capture;
+        loader.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"Ahead\" FILE_NAME=\"ahead.png\" SUSPEND_ON_CREATE=\"1\"/></LIST>"),
+                    nullptr, TextureLoadParams());
+        const auto ahead = loader.Find(L"Ahead");
+        ASSERT_TRUE(ahead);
+        ahead->DecodeAhead();
+        ahead->DecodeAhead();
+        ASSERT_TRUE(ahead->IsSuspended());
+
+        Engine::Texture2D::Color color;
+        EXPECT_EQ(ahead->ReadPixel(color, 120, 7), !broken);
+        int failures = 0;
+        for (const std::wstring& message : TestSupport::LogMessages(capture))
+            failures += message.find(L"DecodeImage() failed! ahead.png") != std::wstring::npos ? 1 : 0;
+        EXPECT_EQ(failures, broken ? 1 : 0);
+        if (!broken) {
+            EXPECT_FLOAT_EQ(color[0] * 255.0f, 120.0f);
+            EXPECT_FLOAT_EQ(color[1] * 255.0f, 7.0f);
+        }
     }
 }
 
