@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -333,6 +334,14 @@ int main(int argc, char** argv)
     const std::filesystem::path content = std::filesystem::path(folder) / "content";
     // The game opens on the 144-tile level.
     BenchSupport::MirrorLevelContent(content, VERDALUNE_CONTENT_DIR, VERDALUNE_TEST_MENUS_DIR);
+    // A player who has seen the tutorials: a strip explaining the board holds the level's time,
+    // and the tiles of a removed pair would stand still where they were.
+    const std::filesystem::path saves = std::filesystem::path(folder) / "Verdalune Mahjong";
+    std::filesystem::create_directories(saves);
+    std::ofstream(saves / "profile.prf", std::ios::binary)
+        << R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME><VALUE NAME="SHOW_TUTORIALS" VALUE="0"/>)"
+           R"(<VARIABLES><SHOWN_TUTORIALSTRIPS>"|TUT_NORMAL_GOALS|" "|TUT_NORMAL_NO_GOALS|"</SHOWN_TUTORIALSTRIPS></VARIABLES></PROFIL>)"
+           R"(<ACTIVE_PROFIL>"|Anna|"</ACTIVE_PROFIL></PROFILMANAGER>)";
     if (chdir(content.c_str()) != 0)
         return 2;
     std::string commandLine;
