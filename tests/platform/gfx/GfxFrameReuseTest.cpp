@@ -2,6 +2,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -293,6 +294,22 @@ TEST_F(GfxFrameReuseTest, ATargetShownInTheBackBuffersPlaceLooksAsItsCopyAndIsRe
     surface->Release();
     target->Release();
     picture->Release();
+}
+
+TEST_F(GfxFrameReuseTest, AnotherThreadReadsTheCountersWhileTheDeviceIsHeld)
+{
+    Scene scene;
+    Frame(scene);
+    scene.clearColor = 0xFF008000;
+    Frame(scene);
+    Frame(scene);
+    // A watcher of the frames never waits for the drawing thread's calls.
+    const GfxInternal::DeviceLock held(m_device->Core());
+    GfxFrameCounters seen;
+    std::thread watcher([&] { seen = m_device->GetFrameCounters(); });
+    watcher.join();
+    EXPECT_EQ(seen.drawnFrames, 2u);
+    EXPECT_EQ(seen.reusedFrames, 1u);
 }
 
 TEST_F(GfxFrameReuseTest, VerticesWrittenByAFrameNotDrawnReachTheBufferForLaterFrames)
