@@ -14,6 +14,8 @@
 //            (median of 5, <= 15 ms)
 // GAMEFRAME_GAPS=1 prints the gaps between the frames of the deal-in and of the removal flight,
 // in milliseconds.
+// The player has seen the level's tutorial: its strip holds the level's time while it shows,
+// which would stop the tiles in mid-flight.
 // Arguments go to the game's command line (-THREADS "RENDER UPDATE INPUT" runs the loops on
 // workers). Run with SDL_VIDEODRIVER=offscreen and LP_NUM_THREADS=4.
 
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -202,9 +205,13 @@ struct Figures {
     bool ok = false;
     double dealGapMs = -1.0;
     double dealFramesPerSecond = 0.0;
+    // How long the deal-in's frames came for, and how many: a deal-in held early shows here.
+    double dealMs = 0.0;
+    std::size_t dealFrames = 0;
     std::vector<double> clickMs;
     double removalMs = -1.0;
     double flightFramesPerSecond = 0.0;
+    std::size_t flightFrames = 0;
     std::size_t restFrames = 0;
     std::vector<double> startMs;
     std::string problem;
@@ -237,6 +244,8 @@ void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform
     const Clock::time_point dealt = watch.WaitForRest(started);
     const std::vector<Clock::time_point> deal = watch.Since(started);
     std::tie(figures.dealGapMs, figures.dealFramesPerSecond) = Pace(deal);
+    figures.dealFrames = deal.size();
+    figures.dealMs = deal.size() > 1 ? Ms(deal.back() - deal.front()) : 0.0;
     if (std::getenv("GAMEFRAME_GAPS") != nullptr) {
         for (std::size_t i = 1; i < deal.size(); ++i)
             std::printf("%.0f ", Ms(deal[i] - deal[i - 1]));
@@ -299,6 +308,7 @@ void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform
     std::vector<Clock::time_point> flight = watch.Since(beforeRemoval);
     flight.erase(std::remove_if(flight.begin(), flight.end(), [&](Clock::time_point t) { return t > rested; }), flight.end());
     figures.flightFramesPerSecond = Pace(flight).second;
+    figures.flightFrames = flight.size();
     if (std::getenv("GAMEFRAME_GAPS") != nullptr) {
         std::printf("flight from the press:");
         for (std::size_t i = 0; i < flight.size(); ++i)
@@ -333,6 +343,14 @@ int main(int argc, char** argv)
     const std::filesystem::path content = std::filesystem::path(folder) / "content";
     // The game opens on the 144-tile level.
     BenchSupport::MirrorLevelContent(content, VERDALUNE_CONTENT_DIR, VERDALUNE_TEST_MENUS_DIR);
+    // A player who has seen the tutorials: a strip explaining the board holds the level's time,
+    // and the tiles of a removed pair would stand still where they were.
+    const std::filesystem::path saves = std::filesystem::path(folder) / "Verdalune Mahjong";
+    std::filesystem::create_directories(saves);
+    std::ofstream(saves / "profile.prf", std::ios::binary)
+        << R"(<PROFILMANAGER><PROFIL><NAME>"|Anna|"</NAME><VALUE NAME="SHOW_TUTORIALS" VALUE="0"/>)"
+           R"(<VARIABLES><SHOWN_TUTORIALSTRIPS>"|TUT_NORMAL_GOALS|" "|TUT_NORMAL_NO_GOALS|"</SHOWN_TUTORIALSTRIPS></VARIABLES></PROFIL>)"
+           R"(<ACTIVE_PROFIL>"|Anna|"</ACTIVE_PROFIL></PROFILMANAGER>)";
     if (chdir(content.c_str()) != 0)
         return 2;
     std::string commandLine;
@@ -392,16 +410,18 @@ int main(int argc, char** argv)
     const bool clickOk = clickMs <= kMaxClickMs && figures.removalMs <= kMaxClickMs;
     const bool flightOk = figures.flightFramesPerSecond >= kMinFlightFramesPerSecond;
     const bool restOk = figures.restFrames == 0;
-    std::printf("deal-in: longest gap      %7.1f ms  (%.1f frames/s)  budget %.0f ms  %s\n", figures.dealGapMs,
-                figures.dealFramesPerSecond, kMaxDealGapMs, dealOk ? "ok" : "MISSED");
+    std::printf("deal-in: longest gap      %7.1f ms  (%.1f frames/s, %zu frames over %.2f s)  budget %.0f ms  %s\n",
+                figures.dealGapMs, figures.dealFramesPerSecond, figures.dealFrames, figures.dealMs / 1000.0,
+                kMaxDealGapMs, dealOk ? "ok" : "MISSED");
     std::printf("click -> selection shown  %7.1f ms  median of", clickMs);
     for (const double ms : figures.clickMs)
         std::printf(" %.1f", ms);
     std::printf("  budget %.0f ms  %s\n", kMaxClickMs, clickMs <= kMaxClickMs ? "ok" : "MISSED");
     std::printf("click -> pair's removal   %7.1f ms  budget %.0f ms  %s\n", figures.removalMs, kMaxClickMs,
                 figures.removalMs <= kMaxClickMs ? "ok" : "MISSED");
-    std::printf("removal flight            %7.1f frames/s  budget %.0f  %s\n", figures.flightFramesPerSecond,
-                kMinFlightFramesPerSecond, flightOk ? "ok" : "MISSED");
+    std::printf("removal flight            %7.1f frames/s  (%zu frames)  budget %.0f  %s\n",
+                figures.flightFramesPerSecond, figures.flightFrames, kMinFlightFramesPerSecond,
+                flightOk ? "ok" : "MISSED");
     std::printf("frames at rest over 2 s   %7zu  %s\n", figures.restFrames, restOk ? "ok" : "MISSED");
     const double startMs = figures.startMs.empty() ? -1.0 : Median(figures.startMs);
     const bool startOk = startMs >= 0.0 && startMs <= kMaxStartMs;

@@ -818,11 +818,10 @@ void main()
     return true;
 }
 
-void DeviceCore::DrawWindowPass(std::int32_t width, std::int32_t height, bool rehearsal)
+void DeviceCore::DrawWindowPass(const TextureData& image, std::int32_t width, std::int32_t height, bool rehearsal)
 {
-    const TextureData& back = backBuffer->Data();
-    const bool scaled = width != static_cast<std::int32_t>(back.levels[0].width) ||
-                        height != static_cast<std::int32_t>(back.levels[0].height);
+    const bool scaled = width != static_cast<std::int32_t>(image.levels[0].width) ||
+                        height != static_cast<std::int32_t>(image.levels[0].height);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
     glViewport(0, 0, width, height);
@@ -842,7 +841,7 @@ void DeviceCore::DrawWindowPass(std::int32_t width, std::int32_t height, bool re
     glSamplerParameteri(windowSampler, GL_TEXTURE_MIN_FILTER, filter);
     glSamplerParameteri(windowSampler, GL_TEXTURE_MAG_FILTER, filter);
     glActiveTexture(kManagementUnit);
-    glBindTexture(GL_TEXTURE_2D, back.glTexture);
+    glBindTexture(GL_TEXTURE_2D, image.glTexture);
     glBindSampler(kManagementUnit - GL_TEXTURE0, windowSampler);
     glBindVertexArray(windowVertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 6);

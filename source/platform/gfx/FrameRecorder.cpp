@@ -444,13 +444,13 @@ void DeviceCore::DetachRecordedUploads(VertexBufferData& data, std::uint32_t off
     }
 }
 
-bool DeviceCore::EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeight)
+bool DeviceCore::EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeight, const TextureData* shown)
 {
     frame.key.Add(kTagPresent);
     frame.key.Add(static_cast<std::uint32_t>(drawableWidth));
     frame.key.Add(static_cast<std::uint32_t>(drawableHeight));
-    if (backBuffer != nullptr)
-        KeyRead(frame, backBuffer->Data());
+    if (shown != nullptr)
+        KeyRead(frame, *shown);
     const std::uint64_t key = frame.key.Value();
     const bool redraw = frame.redrawRequested.exchange(false, std::memory_order_acq_rel);
     const bool same = frame.reuse && !frame.running && frame.lastValid && key == frame.lastKey && !redraw;
@@ -466,7 +466,6 @@ bool DeviceCore::EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeigh
         RunRecorded();
         frame.lastKey = key;
         frame.lastValid = true;
-        ++frame.counters.drawnFrames;
     }
     ResetFrame();
     return !same;

@@ -287,6 +287,11 @@ cml::vector2f Texture2D::GetPixelToUVScale() const
     return texture->m_usedSizeReciprocal;
 }
 
+bool Texture2D::getPixelRowImpl(std::uint8_t*, std::uint32_t, std::uint32_t) const
+{
+    return false;
+}
+
 bool Texture2D::GetPixelData(std::shared_ptr<FileBuffer>& pixels, const Rect& rect)
 {
     if (!Lock(rect, LockFlags::READ, 0))
@@ -302,6 +307,12 @@ bool Texture2D::GetPixelData(std::shared_ptr<FileBuffer>& pixels, const Rect& re
     auto buffer = std::make_shared<FileBuffer>(static_cast<std::uint32_t>(size));
     std::uint8_t* out = buffer->GetData();
     for (std::uint32_t y = 0; y < height; ++y) {
+        // A row at a time where the back-end can: the tile drawer measures every tile picture
+        // the first time it draws it, about a million pixels.
+        if (holder->getPixelRowImpl(out, y, width)) {
+            out += static_cast<std::size_t>(width) * 4;
+            continue;
+        }
         for (std::uint32_t x = 0; x < width; ++x) {
             Color color{0.0f, 0.0f, 0.0f, 0.0f};
             holder->getPixelImpl(color, x, y);

@@ -220,6 +220,10 @@ protected:
     // format the back-end cannot convert.
     virtual bool getPixelImpl(Color& color, std::uint32_t x, std::uint32_t y) const = 0;
     virtual bool setPixelImpl(const Color& color, std::uint32_t x, std::uint32_t y) = 0;
+    // Row y of the locked rectangle as `width` pixels of R, G, B, A bytes, exactly as getPixelImpl
+    // would give them (transparent black where it gives nothing); false for a format the back-end
+    // has no row path for, which is then read pixel by pixel.
+    virtual bool getPixelRowImpl(std::uint8_t* rgba, std::uint32_t y, std::uint32_t width) const;
     // The back-end half of creation; each sets the created flag on success. A part: the parent
     // is set and the used rectangle is the one within the parent; make a device texture of the
     // part's size holding those pixels.

@@ -1,5 +1,6 @@
 #include "engine/plugins/d3d9/D3DTexture2D.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -440,6 +441,30 @@ bool D3DTexture2D::getPixelImpl(Color& color, std::uint32_t x, std::uint32_t y) 
     const auto* pixel = static_cast<const std::uint8_t*>(m_locked.pBits) +
                         static_cast<std::ptrdiff_t>(m_locked.Pitch) * y + static_cast<std::size_t>(x) * PixelBytes(format);
     return PixelBytes(format) != 0 && ReadD3DPixel(format, pixel, color);
+}
+
+bool D3DTexture2D::getPixelRowImpl(std::uint8_t* rgba, std::uint32_t y, std::uint32_t width) const
+{
+    const D3DFormat format = ActualD3DFormat();
+    if (format != Platform::D3DFMT_A8R8G8B8 && format != Platform::D3DFMT_X8R8G8B8)
+        return false;
+    // 0xAARRGGBB to R, G, B, A bytes: byte / 255 x 255 + 0.5 gives the byte back, as the pixel
+    // path does.
+    const bool opaque = format == Platform::D3DFMT_X8R8G8B8;
+    const std::uint32_t mapped = y < m_mappedHeight && m_locked.pBits != nullptr ? std::min(width, m_mappedWidth) : 0u;
+    const auto* row = mapped > 0 ? static_cast<const std::uint8_t*>(m_locked.pBits) +
+                                       static_cast<std::ptrdiff_t>(m_locked.Pitch) * y
+                                 : nullptr;
+    for (std::uint32_t x = 0; x < mapped; ++x) {
+        const std::uint8_t* in = row + static_cast<std::size_t>(x) * 4;
+        std::uint8_t* out = rgba + static_cast<std::size_t>(x) * 4;
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = opaque ? 255 : in[3];
+    }
+    std::memset(rgba + static_cast<std::size_t>(mapped) * 4, 0, static_cast<std::size_t>(width - mapped) * 4);
+    return true;
 }
 
 bool D3DTexture2D::setPixelImpl(const Color& color, std::uint32_t x, std::uint32_t y)

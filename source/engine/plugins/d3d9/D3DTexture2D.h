@@ -61,6 +61,7 @@ protected:
     bool readPixelImpl(Color& color, std::uint32_t x, std::uint32_t y) override;
     bool writePixelImpl(const Color& color, std::uint32_t x, std::uint32_t y) override;
     bool getPixelImpl(Color& color, std::uint32_t x, std::uint32_t y) const override;
+    bool getPixelRowImpl(std::uint8_t* rgba, std::uint32_t y, std::uint32_t width) const override;
     // A texture whose pixels were written can no longer be rebuilt from its source.
     bool setPixelImpl(const Color& color, std::uint32_t x, std::uint32_t y) override;
 

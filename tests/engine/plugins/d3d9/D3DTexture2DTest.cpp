@@ -509,3 +509,49 @@ TEST_F(D3DTexture2DTest, ASceneWaitingForATexturesSuspensionHandsTheContextToThe
 }
 
 } // namespace
+
+// The byte rows GetPixelData gives are what the pixel reads give, for the formats read a row at a
+// time and one read pixel by pixel alike.
+TEST_F(D3DTexture2DTest, PixelDataHoldsThePixelsOfTheRectangleAsBytes)
+{
+    const TextureFormat::Enumeration formats[] = {TextureFormat::ARGB8_U, TextureFormat::XRGB8_U,
+                                                  TextureFormat::R5G6B5_U};
+    const auto colourAt = [](std::uint32_t x, std::uint32_t y) {
+        return Byte(static_cast<int>(40 * x + 7), static_cast<int>(60 * y + 3), static_cast<int>(255 - 30 * x),
+                    static_cast<int>(100 + 25 * x + 40 * y));
+    };
+    const Rect rect(1, 1, 5, 3);
+    for (const TextureFormat::Enumeration format : formats) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const auto texture = UserTexture(Info(6, 4, format));
+        ASSERT_TRUE(texture->Lock(Rect(0, 0, 6, 4), LockFlags::WRITE, 0));
+        for (std::uint32_t y = 0; y < 4; ++y) {
+            for (std::uint32_t x = 0; x < 6; ++x)
+                EXPECT_TRUE(texture->SetPixel(colourAt(x, y), x, y));
+        }
+        ASSERT_TRUE(texture->Unlock(0));
+
+        std::vector<std::uint8_t> expected;
+        ASSERT_TRUE(texture->Lock(rect, LockFlags::READ, 0));
+        for (std::uint32_t y = 0; y < 2; ++y) {
+            for (std::uint32_t x = 0; x < 4; ++x) {
+                Color color;
+                ASSERT_TRUE(texture->GetPixel(color, x, y));
+                for (int channel = 0; channel < 4; ++channel)
+                    expected.push_back(static_cast<std::uint8_t>(color[channel] * 255.0f + 0.5f));
+            }
+        }
+        ASSERT_TRUE(texture->Unlock(0));
+
+        std::shared_ptr<Engine::FileBuffer> pixels;
+        ASSERT_TRUE(texture->GetPixelData(pixels, rect));
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(std::vector<std::uint8_t>(pixels->GetData(), pixels->GetData() + pixels->GetSize()), expected);
+        // The alpha byte of the format without alpha is opaque.
+        if (format == TextureFormat::XRGB8_U) {
+            EXPECT_EQ(pixels->GetData()[3], 255);
+        } else if (format == TextureFormat::ARGB8_U) {
+            EXPECT_EQ(pixels->GetData()[3], 100 + 25 + 40);
+        }
+    }
+}
