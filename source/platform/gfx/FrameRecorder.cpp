@@ -466,6 +466,7 @@ bool DeviceCore::EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeigh
         RunRecorded();
         frame.lastKey = key;
         frame.lastValid = true;
+        ++frame.counters.drawnFrames;
     }
     ResetFrame();
     return !same;

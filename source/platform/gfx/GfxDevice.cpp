@@ -356,8 +356,6 @@ GfxResult GfxDevice::PresentImage(GfxSurface* source)
         core.BindContext();
         BlitToWindow(core, shown, false, width, height);
         SDL_GL_SwapWindow(static_cast<SDL_Window*>(core.window));
-        // Counted once shown: the count is read without the lock, by watchers of the window.
-        ++core.frame.counters.drawnFrames;
     }
     return D3D_OK;
 }
@@ -381,12 +379,8 @@ void GfxDevice::RequestRedraw()
 
 GfxFrameCounters GfxDevice::GetFrameCounters()
 {
-    // Without the device lock: a thread that watches the frames would otherwise wait for the
-    // drawing thread's calls and make it give up the context it keeps through its scene.
-    const GfxInternal::FrameRecorder::Counters& counters = m_core->frame.counters;
-    return GfxFrameCounters{counters.drawnFrames.load(std::memory_order_acquire),
-                            counters.reusedFrames.load(std::memory_order_acquire),
-                            counters.commands.load(std::memory_order_acquire)};
+    GfxInternal::DeviceLock lock(*m_core);
+    return m_core->frame.counters;
 }
 
 GfxResult GfxDevice::ReadWindowPixels(const GfxRect& rect, std::vector<std::uint32_t>& pixels)

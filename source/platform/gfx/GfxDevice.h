@@ -64,7 +64,6 @@ public:
     void SetFrameReuse(bool enabled);
     // The next Present draws whatever its frame holds. Any thread.
     void RequestRedraw();
-    // Any thread; it does not wait for the device lock.
     GfxFrameCounters GetFrameCounters();
 
     GfxResult GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, std::uint32_t type, GfxSurface** surface);

@@ -223,8 +223,8 @@ struct DeviceCore {
     // still read that range there take their own copy of it.
     void DetachRecordedUploads(VertexBufferData& buffer, std::uint32_t offset, std::uint32_t size);
     // Ends the frame at Present, which shows `shown` (the back buffer or a target in its place):
-    // true when it has to be shown (its recorded commands have run; Present counts it drawn once
-    // shown), false when the window already shows it (only its uploads have run).
+    // true when it has to be shown (its recorded commands have run), false when the window
+    // already shows it (only its uploads have run).
     bool EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeight, const TextureData* shown);
     // Starts the next frame's record.
     void ResetFrame();

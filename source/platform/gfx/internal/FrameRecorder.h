@@ -187,12 +187,7 @@ struct FrameRecorder {
     bool reuse = true;
     // Set from any thread (window events, screenshots); taken by the next Present.
     std::atomic<bool> redrawRequested{false};
-    // Counted under the device lock, read without it (GfxDevice::GetFrameCounters).
-    struct Counters {
-        std::atomic<std::uint64_t> drawnFrames{0};
-        std::atomic<std::uint64_t> reusedFrames{0};
-        std::atomic<std::uint64_t> commands{0};
-    } counters;
+    GfxFrameCounters counters;
 
     std::vector<FrameCommand> recorded;
     // Recorded commands have run: the rest of the frame runs as it comes.
