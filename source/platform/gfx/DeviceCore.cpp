@@ -818,10 +818,11 @@ void main()
     return true;
 }
 
-void DeviceCore::DrawWindowPass(const TextureData& image, std::int32_t width, std::int32_t height, bool rehearsal)
+void DeviceCore::DrawWindowPass(std::int32_t width, std::int32_t height, bool rehearsal)
 {
-    const bool scaled = width != static_cast<std::int32_t>(image.levels[0].width) ||
-                        height != static_cast<std::int32_t>(image.levels[0].height);
+    const TextureData& back = backBuffer->Data();
+    const bool scaled = width != static_cast<std::int32_t>(back.levels[0].width) ||
+                        height != static_cast<std::int32_t>(back.levels[0].height);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
     glViewport(0, 0, width, height);
@@ -841,7 +842,7 @@ void DeviceCore::DrawWindowPass(const TextureData& image, std::int32_t width, st
     glSamplerParameteri(windowSampler, GL_TEXTURE_MIN_FILTER, filter);
     glSamplerParameteri(windowSampler, GL_TEXTURE_MAG_FILTER, filter);
     glActiveTexture(kManagementUnit);
-    glBindTexture(GL_TEXTURE_2D, image.glTexture);
+    glBindTexture(GL_TEXTURE_2D, back.glTexture);
     glBindSampler(kManagementUnit - GL_TEXTURE0, windowSampler);
     glBindVertexArray(windowVertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 6);

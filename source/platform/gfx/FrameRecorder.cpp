@@ -444,13 +444,13 @@ void DeviceCore::DetachRecordedUploads(VertexBufferData& data, std::uint32_t off
     }
 }
 
-bool DeviceCore::EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeight, const TextureData* shown)
+bool DeviceCore::EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeight)
 {
     frame.key.Add(kTagPresent);
     frame.key.Add(static_cast<std::uint32_t>(drawableWidth));
     frame.key.Add(static_cast<std::uint32_t>(drawableHeight));
-    if (shown != nullptr)
-        KeyRead(frame, *shown);
+    if (backBuffer != nullptr)
+        KeyRead(frame, backBuffer->Data());
     const std::uint64_t key = frame.key.Value();
     const bool redraw = frame.redrawRequested.exchange(false, std::memory_order_acq_rel);
     const bool same = frame.reuse && !frame.running && frame.lastValid && key == frame.lastKey && !redraw;

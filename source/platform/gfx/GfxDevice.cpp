@@ -24,32 +24,33 @@ namespace {
 std::mutex s_markerDeviceLock;
 std::weak_ptr<DeviceCore> s_markerDevice;
 
-// Copies image (the back buffer, or a target shown in its place) into the window's, scaled to
-// the drawable size and upright (the window's row 0 is its bottom). A rehearsal copies one pixel
-// through the same path: the first copy costs a software driver its shader compilation, which
-// the device's start then pays instead of the first frame. The next Present covers the pixel.
-// The copy is the device's own draw where the driver built it (a software driver finds it in its
-// shader cache on the next start, which it never does for its own blit), else GL's blit.
-void BlitToWindow(DeviceCore& core, const GfxInternal::TextureData& image, bool rehearsal, int width, int height)
+// Copies the back buffer into the window's, scaled to the drawable size and upright (the
+// window's row 0 is its bottom). A rehearsal copies one pixel through the same path: the first
+// copy costs a software driver its shader compilation, which the device's start then pays
+// instead of the first frame. The next Present covers the pixel. The copy is the device's own
+// draw where the driver built it (a software driver finds it in its shader cache on the next
+// start, which it never does for its own blit), else GL's blit.
+void BlitToWindow(DeviceCore& core, bool rehearsal, int width, int height)
 {
     if (core.windowProgram != 0) {
-        core.DrawWindowPass(image, width, height, rehearsal);
+        core.DrawWindowPass(width, height, rehearsal);
         return;
     }
-    const auto imageWidth = static_cast<GLint>(image.levels[0].width);
-    const auto imageHeight = static_cast<GLint>(image.levels[0].height);
-    core.AttachForRead(image, 0);
+    const GfxInternal::TextureData& back = core.backBuffer->Data();
+    const auto backWidth = static_cast<GLint>(back.levels[0].width);
+    const auto backHeight = static_cast<GLint>(back.levels[0].height);
+    core.AttachForRead(back, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const bool scaled = width != imageWidth || height != imageHeight;
+    const bool scaled = width != backWidth || height != backHeight;
     const GLenum filter = scaled ? GL_LINEAR : GL_NEAREST;
     if (rehearsal) {
-        const GLint source = scaled ? std::min({2, imageWidth, imageHeight}) : 1;
+        const GLint source = scaled ? std::min({2, backWidth, backHeight}) : 1;
         glBlitFramebuffer(0, 0, source, source, 0, 1, 1, 0, GL_COLOR_BUFFER_BIT, filter);
     } else {
-        glBlitFramebuffer(0, 0, imageWidth, imageHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
+        glBlitFramebuffer(0, 0, backWidth, backHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     core.statesDirty = true;
@@ -60,7 +61,7 @@ void BlitToWindow(DeviceCore& core, bool rehearsal)
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(core.window), &width, &height);
-    BlitToWindow(core, core.backBuffer->Data(), rehearsal, width, height);
+    BlitToWindow(core, rehearsal, width, height);
 }
 
 void Hold(GfxSurface*& slot, GfxSurface* surface)
@@ -322,21 +323,6 @@ GfxResult GfxDevice::Clear(std::uint32_t count, const GfxRect* rects, std::uint3
 
 GfxResult GfxDevice::Present(const GfxRect*, const GfxRect*, const void*, const void*)
 {
-    return PresentImage(nullptr);
-}
-
-GfxResult GfxDevice::PresentSurface(GfxSurface* source)
-{
-    if (source == nullptr || source->GetLevel() != 0)
-        return D3DERR_INVALIDCALL;
-    const GfxInternal::TextureData& data = source->GetTexture().Data();
-    if (!data.IsDrawnByDevice() || !data.HasGlTexture() || data.format->depthStencil)
-        return D3DERR_INVALIDCALL;
-    return PresentImage(source);
-}
-
-GfxResult GfxDevice::PresentImage(GfxSurface* source)
-{
     GfxInternal::DeviceLock lock(*m_core);
     DeviceCore& core = *m_core;
     if (core.lost) {
@@ -345,16 +331,13 @@ GfxResult GfxDevice::PresentImage(GfxSurface* source)
         core.ForgetLastFrame();
         return D3DERR_DEVICELOST;
     }
-    if (source == nullptr && core.backBuffer == nullptr)
-        return D3DERR_INVALIDCALL;
-    const GfxInternal::TextureData& shown = source != nullptr ? source->GetTexture().Data() : core.backBuffer->Data();
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(core.window), &width, &height);
     // The window keeps showing the last frame drawn when this one is the same.
-    if (core.EndFrame(width, height, &shown)) {
+    if (core.EndFrame(width, height)) {
         core.BindContext();
-        BlitToWindow(core, shown, false, width, height);
+        BlitToWindow(core, false, width, height);
         SDL_GL_SwapWindow(static_cast<SDL_Window*>(core.window));
     }
     return D3D_OK;

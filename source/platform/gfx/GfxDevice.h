@@ -55,10 +55,6 @@ public:
                     std::uint32_t stencil);
     GfxResult Present(const GfxRect* sourceRect = nullptr, const GfxRect* destRect = nullptr,
                       const void* overrideWindow = nullptr, const void* dirtyRegion = nullptr);
-    // Present with source, level 0 of a render target, shown in the back buffer's place: the
-    // window is drawn from it straight away, a full-window copy fewer than copying it into the
-    // back buffer first. The back buffer keeps what it held. Scaled to the window as Present.
-    GfxResult PresentSurface(GfxSurface* source);
 
     // On by default; off, every Present draws.
     void SetFrameReuse(bool enabled);
@@ -119,8 +115,6 @@ public:
 private:
     friend class Direct3D;
     GfxDevice(Direct3D& direct3D, std::shared_ptr<GfxInternal::DeviceCore> core);
-    // Ends the frame and shows source, or the back buffer when it is null.
-    GfxResult PresentImage(GfxSurface* source);
     ~GfxDevice() override;
 
     Direct3D& m_direct3D;

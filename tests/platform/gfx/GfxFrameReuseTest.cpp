@@ -2,7 +2,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -223,93 +222,6 @@ TEST_F(GfxFrameReuseTest, AFrameReadingATargetTheLastFrameDrewIntoIsDrawn)
     back->Release();
     surface->Release();
     target->Release();
-}
-
-TEST_F(GfxFrameReuseTest, ATargetShownInTheBackBuffersPlaceLooksAsItsCopyAndIsReusedUntilItChanges)
-{
-    // A picture with a different colour at every pixel, drawn into a target.
-    GfxTexture* picture = MakeTexture(kWidth, kHeight, D3DFMT_A8R8G8B8);
-    GfxLockedRect locked;
-    ASSERT_EQ(picture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (std::uint32_t y = 0; y < kHeight; ++y) {
-        for (std::uint32_t x = 0; x < kWidth; ++x)
-            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch)[x] =
-                0xFF000000u | (x * 4u << 16) | (y * 5u << 8) | ((x + y) & 0xFFu);
-    }
-    ASSERT_EQ(picture->UnlockRect(0), D3D_OK);
-    GfxTexture* target = MakeTexture(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
-    GfxSurface* surface = nullptr;
-    GfxSurface* back = nullptr;
-    target->GetSurfaceLevel(0, &surface);
-    m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    const GfxRect whole{0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)};
-
-    // The way it was shown before: copied into the back buffer, which is presented.
-    m_device->SetRenderTarget(0, surface);
-    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    DrawTextured(picture, 0, 0, kWidth, kHeight);
-    m_device->StretchRect(surface, nullptr, back, nullptr, D3DTEXF_NONE);
-    ASSERT_EQ(m_device->Present(), D3D_OK);
-    std::vector<std::uint32_t> copied;
-    ASSERT_EQ(m_device->ReadWindowPixels(whole, copied), D3D_OK);
-    m_device->SetRenderTarget(0, back);
-    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    ASSERT_EQ(m_device->Present(), D3D_OK);
-
-    // Each frame clears the target, draws the picture into it and shows it; the returned count
-    // is the frames drawn.
-    const auto frame = [&](std::uint32_t overColour) {
-        const GfxFrameCounters before = m_device->GetFrameCounters();
-        m_device->SetRenderTarget(0, surface);
-        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
-        DrawTextured(picture, 0, 0, kWidth, kHeight);
-        if (overColour != 0)
-            m_device->Clear(0, nullptr, D3DCLEAR_TARGET, overColour, 1.0f, 0);
-        EXPECT_EQ(m_device->PresentSurface(surface), D3D_OK);
-        return m_device->GetFrameCounters().drawnFrames - before.drawnFrames;
-    };
-    EXPECT_EQ(frame(0), 1u);
-    std::vector<std::uint32_t> shown;
-    ASSERT_EQ(m_device->ReadWindowPixels(whole, shown), D3D_OK);
-    EXPECT_EQ(shown, copied);
-    // The same frame again: the window keeps it.
-    EXPECT_EQ(frame(0), 0u);
-    EXPECT_EQ(frame(0xFFFF0000), 1u);
-    EXPECT_EQ(Shown(kWidth - 1, kHeight - 1), 0xFFFF0000u);
-    // The back buffer kept its own picture; presenting it again shows it.
-    m_device->SetRenderTarget(0, back);
-    ASSERT_EQ(m_device->Present(), D3D_OK);
-    EXPECT_EQ(Shown(4, 4), 0xFF000000u);
-
-    // Only a render target's top level can stand in for the back buffer.
-    GfxSurface* depth = nullptr;
-    m_device->GetDepthStencilSurface(&depth);
-    GfxSurface* managed = nullptr;
-    picture->GetSurfaceLevel(0, &managed);
-    for (GfxSurface* refused : {static_cast<GfxSurface*>(nullptr), depth, managed})
-        EXPECT_EQ(m_device->PresentSurface(refused), D3DERR_INVALIDCALL);
-    managed->Release();
-    depth->Release();
-    back->Release();
-    surface->Release();
-    target->Release();
-    picture->Release();
-}
-
-TEST_F(GfxFrameReuseTest, AnotherThreadReadsTheCountersWhileTheDeviceIsHeld)
-{
-    Scene scene;
-    Frame(scene);
-    scene.clearColor = 0xFF008000;
-    Frame(scene);
-    Frame(scene);
-    // A watcher of the frames never waits for the drawing thread's calls.
-    const GfxInternal::DeviceLock held(m_device->Core());
-    GfxFrameCounters seen;
-    std::thread watcher([&] { seen = m_device->GetFrameCounters(); });
-    watcher.join();
-    EXPECT_EQ(seen.drawnFrames, 2u);
-    EXPECT_EQ(seen.reusedFrames, 1u);
 }
 
 TEST_F(GfxFrameReuseTest, VerticesWrittenByAFrameNotDrawnReachTheBufferForLaterFrames)

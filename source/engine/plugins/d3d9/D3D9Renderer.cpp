@@ -239,19 +239,18 @@ bool D3D9Renderer::Present()
     // a screenshot is taken of after this is drawn in full whatever the last one was.
     if (m_engine != nullptr && m_engine->IsScreenshotPending())
         m_device->RequestRedraw();
-    // The window is drawn from the pass's texture straight away: copying it into the back
-    // buffer first cost a full-window copy a frame.
     if (m_windowPass) {
         const Engine::GraphicsDebugEvent event(L"COPY_TO_ORG_BACKBUFFER");
-        if (const std::shared_ptr<Engine::Texture2D> texture = m_windowPass->GetTextureAt(0).lock()) {
+        const std::shared_ptr<Engine::Texture2D> texture = m_windowPass->GetTextureAt(0).lock();
+        Platform::GfxSurface* back = nullptr;
+        if (texture && Platform::Succeeded(m_device->GetBackBuffer(0, 0, Platform::D3DBACKBUFFER_TYPE_MONO, &back))) {
             texture->Resume();
             if (Platform::GfxSurface* drawn = D3DRenderTarget::LevelZero(*texture)) {
-                // A lost device shows at the next CheckDevice.
-                m_device->PresentSurface(drawn);
+                m_device->StretchRect(drawn, nullptr, back, nullptr, Platform::D3DTEXF_NONE);
                 drawn->Release();
-                return true;
             }
         }
+        SafeRelease(back);
     }
     // A lost device shows at the next CheckDevice.
     m_device->Present(nullptr, nullptr, nullptr, nullptr);

@@ -70,9 +70,9 @@ public:
     bool Present() override;
     bool SupportsVertexTextureFormat(const Engine::TextureFormat::Enumeration& format) override;
     // The targets of the window pass, which everything is drawn into once it exists: made on the
-    // first request from the back buffer and begun, shown in the back buffer's place by Present,
-    // ended by a mode change and made again, of the new size, on the next request. Empty without
-    // a device.
+    // first request from the back buffer and begun, copied to the back buffer by Present, ended
+    // by a mode change and made again, of the new size, on the next request. Empty without a
+    // device.
     std::weak_ptr<Engine::RenderTarget> GetWindowRenderTarget() const override;
     std::weak_ptr<Engine::RenderTarget> GetWindowDepthStencil() const override;
 

@@ -177,8 +177,7 @@ struct DeviceCore {
     std::uint32_t readFramebuffer = 0;
     std::uint32_t blitFramebuffer = 0;
     std::uint32_t vertexArray = 0;
-    // The window pass: draws the back buffer (or the texture Present shows instead) into the
-    // window, upright.
+    // The window pass: draws the back buffer into the window, upright.
     std::uint32_t windowProgram = 0;
     std::uint32_t windowVertexArray = 0;
     std::uint32_t windowSampler = 0;
@@ -222,10 +221,9 @@ struct DeviceCore {
     // Called before a lock of the range hands out the buffer's CPU copy: recorded uploads that
     // still read that range there take their own copy of it.
     void DetachRecordedUploads(VertexBufferData& buffer, std::uint32_t offset, std::uint32_t size);
-    // Ends the frame at Present, which shows `shown` (the back buffer or a target in its place):
-    // true when it has to be shown (its recorded commands have run), false when the window
-    // already shows it (only its uploads have run).
-    bool EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeight, const TextureData* shown);
+    // Ends the frame at Present: true when it has to be shown (its recorded commands have run),
+    // false when the window already shows it (only its uploads have run).
+    bool EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeight);
     // Starts the next frame's record.
     void ResetFrame();
     // Drops what is recorded (run or not).
@@ -254,10 +252,9 @@ struct DeviceCore {
     void AttachForRead(const TextureData& texture, std::uint32_t level);
     // Builds the window pass; false when the driver refuses it.
     bool CreateWindowPass();
-    // Draws level 0 of image (the back buffer, or a target shown in its place) into the window's
-    // back buffer, scaled to width x height; a rehearsal draws one pixel only, so a software
-    // driver compiles the pass before the first frame.
-    void DrawWindowPass(const TextureData& image, std::int32_t width, std::int32_t height, bool rehearsal);
+    // Draws the back buffer into the window's back buffer, scaled to width x height; a rehearsal
+    // draws one pixel only, so a software driver compiles the pass before the first frame.
+    void DrawWindowPass(std::int32_t width, std::int32_t height, bool rehearsal);
     GfxTexture* NewTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                            GfxFormat format, std::uint32_t pool, const std::shared_ptr<DeviceCore>& self,
                            GfxResult& result);

@@ -495,8 +495,7 @@ TEST_F(D3DRenderTargetTest, TheWindowPassStartsFromTheBackBufferAndTakesEveryDra
     EXPECT_EQ(Pixel(target->GetSurface(), 0, 0), kGreen);
     EXPECT_EQ(Pixel(BackBuffer(), 0, 0), kBlue);
     ASSERT_TRUE(renderer->Present());
-    // The window is drawn from the pass itself; the back buffer is not copied into.
-    EXPECT_EQ(Pixel(BackBuffer(), 799, 599), kBlue);
+    EXPECT_EQ(Pixel(BackBuffer(), 799, 599), kGreen);
     std::vector<std::uint32_t> shown;
     ASSERT_EQ(device->ReadWindowPixels(Platform::GfxRect{0, 0, 1, 1}, shown), Platform::D3D_OK);
     EXPECT_EQ(shown.at(0), kGreen);
