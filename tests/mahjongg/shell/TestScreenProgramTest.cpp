@@ -308,8 +308,11 @@ TEST(Program, TheWidgetsAnswerTheMouseWithAndWithoutLoopThreads)
     const double knobY = at.rail.Y(0.5);
     script.Move(knobX, knobY);
     script.Step("LBUTTONDOWN", knobX, knobY);
+    // The knob follows the pointer from the step after the one that took the press.
+    script.Frames(2);
     script.Move(at.rail.X(0.6), knobY);
     script.Move(at.rail.right + 80, knobY);
+    script.Frames(2);
     script.Step("LBUTTONUP", at.rail.right + 80, knobY);
     shoot();
 
