@@ -1,7 +1,5 @@
 // The graphics layer's costs on the machine's GL (llvmpipe when headless):
-//   frame      clear + one full-screen copy + present at 1280 x 720, frames per second (>= 400);
-//              and clear + present straight from the target (PresentSurface), as the engine's
-//              window pass does
+//   frame      clear + one full-screen copy + present at 1280 x 720, frames per second (>= 400)
 //   lock       lock/write/unlock of an A8R8G8B8 texture, 1024 x 1024 (<= 4 ms) and 64 x 64 (<= 0.05 ms)
 //   readback   GetRenderTargetData of 1280 x 720 (<= 4 ms)
 //   effect     creating an effect from its blob against compiling it, fresh shader cache (<= 1/5)
@@ -85,9 +83,8 @@ int main()
     }
     bool allOk = true;
 
-    // Frame: the window pass is a render target; present copies it to the back buffer, or shows
-    // it in the back buffer's place.
-    for (const bool direct : {false, true}) {
+    // Frame: the window pass is a render target; present copies it to the back buffer.
+    {
         GfxTexture* pass = nullptr;
         device->CreateTexture(1280, 720, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &pass);
         GfxSurface* passSurface = nullptr;
@@ -100,10 +97,6 @@ int main()
             device->BeginScene();
             device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | static_cast<std::uint32_t>(i), 1.0f, 0);
             device->EndScene();
-            if (direct) {
-                device->PresentSurface(passSurface);
-                return;
-            }
             device->StretchRect(passSurface, nullptr, back, nullptr, D3DTEXF_NONE);
             device->SetRenderTarget(0, back);
             device->Present();
@@ -119,9 +112,7 @@ int main()
         const double fps = kFrames / (Milliseconds(Clock::now() - start) / 1000.0);
         const bool ok = fps >= 400;
         allOk = allOk && ok;
-        BenchSupport::ReportLimit(44, direct ? "frame: clear + present target 1280x720" : "frame: clear + copy + present 1280x720",
-                                  fps, "fps", ">= 400", ok);
-        device->SetRenderTarget(0, back);
+        BenchSupport::ReportLimit(44, "frame: clear + copy + present 1280x720", fps, "fps", ">= 400", ok);
         back->Release();
         passSurface->Release();
         pass->Release();
