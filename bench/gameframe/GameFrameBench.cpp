@@ -310,6 +310,9 @@ void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform
     figures.flightFramesPerSecond = Pace(flight).second;
     figures.flightFrames = flight.size();
     if (std::getenv("GAMEFRAME_GAPS") != nullptr) {
+        // On the monotonic clock, as `perf record -k CLOCK_MONOTONIC` stamps its samples.
+        std::printf("flight from %.6f to %.6f s\n", std::chrono::duration<double>(beforeRemoval.time_since_epoch()).count(),
+                    std::chrono::duration<double>(rested.time_since_epoch()).count());
         std::printf("flight from the press:");
         for (std::size_t i = 0; i < flight.size(); ++i)
             std::printf(" %.0f", Ms(flight[i] - (i == 0 ? beforeRemoval : flight[i - 1])));

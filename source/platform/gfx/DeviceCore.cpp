@@ -506,7 +506,7 @@ void DeviceCore::Execute(const FrameCommand& command)
     switch (command.kind) {
     case FrameCommand::Kind::Clear:
         ExecuteClear(command);
-        ++frame.counters.commands;
+        FrameRecorder::Counters::Count(frame.counters.commands);
         break;
     case FrameCommand::Kind::Program:
         glProgram = command.program->Apply();
@@ -514,11 +514,11 @@ void DeviceCore::Execute(const FrameCommand& command)
         break;
     case FrameCommand::Kind::Draw:
         ExecuteDraw(command);
-        ++frame.counters.commands;
+        FrameRecorder::Counters::Count(frame.counters.commands);
         break;
     case FrameCommand::Kind::Copy:
         ExecuteCopy(command);
-        ++frame.counters.commands;
+        FrameRecorder::Counters::Count(frame.counters.commands);
         break;
     case FrameCommand::Kind::Write:
         ExecuteWrite(command);

@@ -461,12 +461,11 @@ bool DeviceCore::EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeigh
                 Execute(command);
         }
         ClearRecorded();
-        ++frame.counters.reusedFrames;
+        FrameRecorder::Counters::Count(frame.counters.reusedFrames);
     } else {
         RunRecorded();
         frame.lastKey = key;
         frame.lastValid = true;
-        ++frame.counters.drawnFrames;
     }
     ResetFrame();
     return !same;

@@ -339,6 +339,8 @@ GfxResult GfxDevice::Present(const GfxRect*, const GfxRect*, const void*, const 
         core.BindContext();
         BlitToWindow(core, false, width, height);
         SDL_GL_SwapWindow(static_cast<SDL_Window*>(core.window));
+        // Counted once shown, for those who watch the window.
+        GfxInternal::FrameRecorder::Counters::Count(core.frame.counters.drawnFrames);
     }
     return D3D_OK;
 }
@@ -362,8 +364,10 @@ void GfxDevice::RequestRedraw()
 
 GfxFrameCounters GfxDevice::GetFrameCounters()
 {
-    GfxInternal::DeviceLock lock(*m_core);
-    return m_core->frame.counters;
+    const GfxInternal::FrameRecorder::Counters& counters = m_core->frame.counters;
+    return GfxFrameCounters{counters.drawnFrames.load(std::memory_order_acquire),
+                            counters.reusedFrames.load(std::memory_order_acquire),
+                            counters.commands.load(std::memory_order_acquire)};
 }
 
 GfxResult GfxDevice::ReadWindowPixels(const GfxRect& rect, std::vector<std::uint32_t>& pixels)

@@ -60,6 +60,7 @@ public:
     void SetFrameReuse(bool enabled);
     // The next Present draws whatever its frame holds. Any thread.
     void RequestRedraw();
+    // Any thread, without the device lock; a frame counts as drawn once it is shown.
     GfxFrameCounters GetFrameCounters();
 
     GfxResult GetBackBuffer(std::uint32_t swapChain, std::uint32_t index, std::uint32_t type, GfxSurface** surface);

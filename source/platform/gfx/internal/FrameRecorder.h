@@ -187,7 +187,18 @@ struct FrameRecorder {
     bool reuse = true;
     // Set from any thread (window events, screenshots); taken by the next Present.
     std::atomic<bool> redrawRequested{false};
-    GfxFrameCounters counters;
+    // Counted under the device lock, read without it (GfxDevice::GetFrameCounters): a thread
+    // watching the frames must not make the drawing thread give up its context.
+    struct Counters {
+        std::atomic<std::uint64_t> drawnFrames{0};
+        std::atomic<std::uint64_t> reusedFrames{0};
+        std::atomic<std::uint64_t> commands{0};
+        // One writer (the lock's holder): a plain store, no locked add.
+        static void Count(std::atomic<std::uint64_t>& counter)
+        {
+            counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        }
+    } counters;
 
     std::vector<FrameCommand> recorded;
     // Recorded commands have run: the rest of the frame runs as it comes.
