@@ -1106,8 +1106,9 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
         m_visible.push_back({i, color});
     }
     const std::uint32_t now = Platform::GetTickCount();
+    // A picture of what the band no longer shows is not one to keep.
     const auto quiet = [now](const Band& band) {
-        return band.shown == 0 && static_cast<std::uint32_t>(now - band.changedAt) >= kMotionGapMs;
+        return !band.Shows(band.last) && static_cast<std::uint32_t>(now - band.changedAt) >= kMotionGapMs;
     };
     if (m_bands.empty()) {
         SplitBands();
@@ -1168,15 +1169,12 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
         if (key != band.last) {
             band.last = key;
             band.changedAt = now;
-            band.settling = !moving;
+            // Back to its picture: nothing to paint.
+            band.settling = !moving && !band.Shows(key);
             showsChange = showsChange || band.settling;
-        } else if (!(key == band.shown && band.picture)) {
+        } else if (!band.Shows(key)) {
             band.paint = !moving || band.settling;
         }
-        if (key == band.shown && band.picture)
-            continue;
-        band.shown = 0;
-        band.picture.reset();
     }
     bool flushed = false;
     bool deferred = false;
@@ -1194,6 +1192,9 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
             flushed = true;
         }
         band.settling = false;
+        // The old picture goes first: two at once would only raise the peak.
+        band.picture.reset();
+        band.shown = 0;
         if (PaintBand(sprite, band, b == 0 ? 0 : m_bandEnds[b - 1], m_bandEnds[b])) {
             band.shown = m_bandKeys[b];
             ++painted;
@@ -1211,7 +1212,7 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
     std::size_t livePiece = 0;
     for (std::size_t b = 0; b < m_bands.size(); ++b) {
         const Band& band = m_bands[b];
-        if (band.picture) {
+        if (band.Shows(m_bandKeys[b])) {
             // Skips the band's pieces.
             for (; livePiece < livePieces.size() && (b + 1 == m_bands.size() ||
                                                      m_records[livePieces[livePiece].record].depth < band.below);

@@ -300,6 +300,9 @@ private:
         std::shared_ptr<Engine::Texture2D> picture;
         // The pixels its pieces cover, in the target and the picture alike.
         Engine::RECTANGLE<float> area{0.0f, 0.0f, 0.0f, 0.0f};
+        // The picture is kept while the band is drawn piece by piece: a band that comes back to
+        // it (a tile flown through it, a selection undone) shows it again without painting.
+        bool Shows(std::uint64_t key) const { return picture && key == shown; }
     };
     struct Visible {
         std::size_t piece = 0;

@@ -364,9 +364,11 @@ TEST_F(BoardCutPixels, TheBandPicturesLookLikeTheBoardDrawnPieceByPiece)
     for (int step = 1; step <= 3; ++step) {
         SCOPED_TRACE(step);
         clock.Advance(std::chrono::milliseconds(20));
+        // Turned further each frame, a look no band has shown before (one that comes back to its
+        // picture shows that again).
         for (const auto& tile : m_tiles) {
             if (tile->GetFinalPose().ebene + 3.0f <= topLayer)
-                tile->SetReversed(!tile->IsReversed());
+                HalfwayTo(*tile, 2.0f * static_cast<float>(step), 0.0f, 1.0f);
         }
         m_drawer->SetDirty();
         const std::vector<std::uint8_t> pieces = pieceByPiece();
@@ -397,5 +399,53 @@ TEST_F(BoardCutPixels, TheBandPicturesLookLikeTheBoardDrawnPieceByPiece)
             EXPECT_GT(report.live, 0u) << "the moving tile's bands are drawn piece by piece";
             EXPECT_GT(report.pictures, 0u) << "the others stay pictures";
         }
+    }
+}
+
+// A band that comes back to what its picture shows (a selection undone after a pause, a tile
+// lifted and set down again while its band still counts as moving) shows that picture in the
+// frame that shows the return: the board's pixels, nothing painted and no frame asked for.
+TEST_F(BoardCutPixels, ABandBackToItsPictureShowsItAgainWithoutPainting)
+{
+    Platform::FakeClock clock;
+    Mahjongg::Stein& top = TopTile();
+    Mahjongg::Stein& low = *m_tiles.front();
+    struct {
+        const char* what;
+        std::function<void()> change;
+        std::chrono::milliseconds after;
+        std::function<void()> undo;
+    } cases[] = {
+        {"a selection undone", [&] { top.SetSelected(true); }, std::chrono::seconds(1),
+         [&] { top.SetSelected(false); }},
+        {"a tile lifted and set down", [&] { HalfwayTo(low, 30.0f, 1.0f, 1.0f); }, std::chrono::milliseconds(40),
+         [&] { low.GetChain().SetTime(0.0f); }},
+    };
+    const std::vector<std::uint8_t> board = DrawAsIs();
+    const std::size_t bands = m_drawer->GetBandReport().live;
+    clock.Advance(std::chrono::seconds(1));
+    m_window->redrawsAsked = 1;
+    for (int frames = 0; frames < 8 && m_window->redrawsAsked > 0; ++frames) {
+        m_window->redrawsAsked = 0;
+        DrawAsIs();
+    }
+    DrawAsIs();
+    ASSERT_EQ(m_drawer->GetBandReport().pictures, bands) << "every band painted";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.Advance(std::chrono::seconds(1));
+        c.change();
+        m_drawer->SetDirty();
+        DrawAsIs();
+        ASSERT_GT(m_drawer->GetBandReport().live, 0u) << "the change is drawn piece by piece";
+        clock.Advance(c.after);
+        c.undo();
+        m_drawer->SetDirty();
+        m_window->redrawsAsked = 0;
+        ExpectSamePicture(board, DrawAsIs());
+        const Mahjongg::SteinDrawer::BandReport back = m_drawer->GetBandReport();
+        EXPECT_EQ(back.pictures, bands);
+        EXPECT_EQ(back.painted + back.live, 0u);
+        EXPECT_EQ(m_window->redrawsAsked, 0u) << "nothing is left to paint";
     }
 }
