@@ -214,8 +214,9 @@ void MahjonggPropertys::SetActualSteinSet(const std::wstring& name)
         return;
     if (m_actual)
         m_actual->SetActive(false);
+    // A set loads its textures when first made active: before it is the current one.
+    found->second->SetActive(true);
     m_actual = found->second;
-    m_actual->SetActive(true);
     const std::shared_ptr<SteinSet> current = m_actual;
     SteinSetChanged.emit(*current);
 }
