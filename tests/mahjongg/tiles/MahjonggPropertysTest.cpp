@@ -322,7 +322,7 @@ TEST_F(MahjonggPropertysTest, OnlyTheCurrentSetReadsItsTexturesAndKeepsItsDecode
     ASSERT_TRUE(a->IsSuspended());
     EXPECT_TRUE(a->HasKeptPicture());
     EXPECT_TRUE(textures->GetTexture(L"b").expired());
-    EXPECT_TRUE(options.GetSteinSets().at(L"b")->GetTyp(L"K")->GetTexture(SteinTyp::NORMAL).expired());
+    EXPECT_TRUE(options.GetSteinSets().at(L"b")->GetTyp(L"K")->GetTexture(Mahjongg::SteinTyp::NORMAL).expired());
 
     files.WritePng(L"b.png", 4, 4, [](int, int) { return TestSupport::Rgba{200, 20, 30, 255}; });
     options.SetActualSteinSet(L"b");
@@ -330,7 +330,7 @@ TEST_F(MahjonggPropertysTest, OnlyTheCurrentSetReadsItsTexturesAndKeepsItsDecode
     const auto b = textures->GetTexture(L"b").lock();
     ASSERT_TRUE(b);
     const std::shared_ptr<SteinSet> setB = options.GetSteinSets().at(L"b");
-    EXPECT_EQ(setB->GetTyp(L"K")->GetTexture(SteinTyp::NORMAL).lock(), b);
+    EXPECT_EQ(setB->GetTyp(L"K")->GetTexture(Mahjongg::SteinTyp::NORMAL).lock(), b);
     EXPECT_EQ(setB->GetOverlay(SteinSet::Overlay::MARK).lock(), b);
     EXPECT_EQ(b->GetAutoSuspendSlots(), Mahjongg::kActiveSetSlots);
     Engine::Texture2D::Color color;
