@@ -22,6 +22,7 @@ std::wstring ActiveLanguageName()
 template <class Profil>
 LanguageSwitch<Profil>::LanguageSwitch(const std::wstring& variableName)
     : ValueManager<std::wstring, Profil>(variableName, ActiveLanguageName())
+    , m_configLanguage(this->GetValue())
 {
     Apply();
 }
@@ -66,10 +67,15 @@ void LanguageSwitch<Profil>::Apply()
     const std::wstring name = this->GetValue();
     if (Engine::LanguageManager* languages = FindEnginePart(&Engine::MyEngine::GetLanguageManager))
         languages->RequestLanguage(name);
-    try {
-        Engine::MyEngine::Instance().SaveConfig();
-    } catch (const Engine::error&) {
-        // SaveConfig reports its own failures; an engine without one has nothing to write.
+    // Each write forces the file to disk: the start and every panel bound would write the
+    // same file again.
+    if (name != m_configLanguage) {
+        try {
+            if (Engine::MyEngine::Instance().SaveConfig())
+                m_configLanguage = name;
+        } catch (const Engine::error&) {
+            // SaveConfig reports its own failures; an engine without one has nothing to write.
+        }
     }
     for (const auto& weak : m_panels) {
         if (const auto panel = weak.lock())

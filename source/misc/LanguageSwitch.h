@@ -28,8 +28,9 @@ public:
     // again connects it once.
     void BindChoosePanel(const std::wstring& windowName);
 
-    // Activates or requests the language, writes the configuration file and selects the entry
-    // of that name in every bound panel. The panels' answers find Apply running and stop there.
+    // Activates or requests the language, writes the configuration file when the language is
+    // not the one it holds already, and selects the entry of that name in every bound panel.
+    // The panels' answers find Apply running and stop there.
     void Apply() override;
 
     // Slot of a bound panel's signalSelected: the chosen entry's name. Returns 0.
@@ -38,6 +39,8 @@ public:
 
 private:
     std::vector<std::weak_ptr<Engine::GUIChoosePanel>> m_panels;
+    // The language the configuration holds: the start's, or the last one written.
+    std::wstring m_configLanguage;
     bool m_applying = false;
 };
 

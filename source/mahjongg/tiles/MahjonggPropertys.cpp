@@ -161,7 +161,8 @@ void MahjonggPropertys::LoadSteinSets(const Engine::XML::Node& node)
         Engine::XML::Node file;
         if (!Engine::XML::NodeFile::LoadDescribed(file, *files[i]))
             continue;
-        auto set = std::make_shared<SteinSet>(file, m_textureManager);
+        // Only the set in use reads its textures, when it is made so.
+        auto set = std::make_shared<SteinSet>(file, m_textureManager, true);
         m_sets.try_emplace(set->GetName(), std::move(set));
     }
     node.GetAttribute(m_settings.scaleMultEbene, L"SCALEMULTEBENE");
@@ -171,7 +172,7 @@ void MahjonggPropertys::LoadSteinSets(const Engine::XML::Node& node)
     ReadTriple(node, L"MIN_SLICES", m_minSlices);
     if (!m_actual && !m_sets.empty())
         SetActualSteinSet(m_sets.begin()->first);
-    // The others wait, suspended and without their decoded pictures, until one is chosen.
+    // The others wait, without their textures, until one is chosen.
     for (const auto& [name, set] : m_sets) {
         if (set != m_actual)
             set->SetActive(false);
@@ -213,8 +214,9 @@ void MahjonggPropertys::SetActualSteinSet(const std::wstring& name)
         return;
     if (m_actual)
         m_actual->SetActive(false);
+    // A set loads its textures when first made active: before it is the current one.
+    found->second->SetActive(true);
     m_actual = found->second;
-    m_actual->SetActive(true);
     const std::shared_ptr<SteinSet> current = m_actual;
     SteinSetChanged.emit(*current);
 }

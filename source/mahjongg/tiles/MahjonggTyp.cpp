@@ -48,14 +48,18 @@ MahjonggTyp::MahjonggTyp(const Engine::XML::Node& node, const std::weak_ptr<Engi
     : Object(KindName(node, kindsInSet))
 {
     m_accepted.insert(GetName());
-    if (const std::shared_ptr<Engine::TextureManager> manager = textures.lock()) {
-        ReadSlots(m_textures, node, *manager, L"TEXTUR_");
-        ReadSlots(m_precaps, node, *manager, L"TEXTUR_PRECAP_");
-    }
+    if (const std::shared_ptr<Engine::TextureManager> manager = textures.lock())
+        BindTextures(node, *manager);
     if (const Engine::XML::Node* same = node.GetChild(L"SAME")) {
         for (const Engine::XML::Property& partner : same->GetProperties())
             m_accepted.insert(partner.GetText());
     }
+}
+
+void MahjonggTyp::BindTextures(const Engine::XML::Node& node, const Engine::TextureManager& textures)
+{
+    ReadSlots(m_textures, node, textures, L"TEXTUR_");
+    ReadSlots(m_precaps, node, textures, L"TEXTUR_PRECAP_");
 }
 
 std::weak_ptr<Engine::Texture2D> MahjonggTyp::GetTexture(std::int32_t role) const

@@ -44,6 +44,9 @@ public:
     MahjonggTyp(const Engine::XML::Node& node, const std::weak_ptr<Engine::TextureManager>& textures,
                 std::size_t kindsInSet);
 
+    // Looks the node's faces and precaps up again (a set that loads its textures later).
+    void BindTextures(const Engine::XML::Node& node, const Engine::TextureManager& textures);
+
     // The face and the precap (drawn with the face) of a role; empty for a role outside
     // NORMAL..LEER.
     std::weak_ptr<Engine::Texture2D> GetTexture(std::int32_t role) const;

@@ -54,12 +54,36 @@ void MarkSlots(const std::weak_ptr<Engine::Texture2D>& texture, std::uint32_t ma
 
 } // namespace
 
-SteinSet::SteinSet(const Engine::XML::Node& node, const std::weak_ptr<Engine::TextureManager>& textures)
+SteinSet::SteinSet(const Engine::XML::Node& node, const std::weak_ptr<Engine::TextureManager>& textures,
+                   bool texturesWhenActive)
     : NamedObject(node)
 {
     ReadGeometry(node);
-
     const std::shared_ptr<Engine::TextureManager> manager = textures.lock();
+    // The kinds of the kept copy: their nodes stay valid for the later look-up.
+    const Engine::XML::Node* kinds = &node;
+    if (texturesWhenActive && manager) {
+        m_waitingNode = std::make_unique<Engine::XML::Node>(node);
+        m_waitingManager = manager;
+        kinds = m_waitingNode.get();
+    }
+    // The faces are looked up once the lists are loaded.
+    for (const Engine::XML::Node* entry : kinds->GetChildren(L"TYP")) {
+        auto kind = std::make_shared<MahjonggTyp>(*entry, std::weak_ptr<Engine::TextureManager>(), m_kindsByName.size());
+        if (m_kindsByName.try_emplace(kind->GetName(), kind).second) {
+            m_kinds.push_back(std::move(kind));
+            m_kindNodes.push_back(entry);
+        }
+    }
+    BuildMatchTable();
+    if (!m_waitingNode) {
+        LoadTextures(node, manager);
+        m_kindNodes.clear();
+    }
+}
+
+void SteinSet::LoadTextures(const Engine::XML::Node& node, const std::shared_ptr<Engine::TextureManager>& manager)
+{
     const std::vector<const Engine::XML::Node*> files = node.GetChildren(L"TEXTURE_FILE");
     if (files.size() > kMaxTextureFiles)
         Warn(GetName(), std::to_wstring(files.size()) + L" \"TEXTURE_FILE\" entries, only the first " +
@@ -75,15 +99,11 @@ SteinSet::SteinSet(const Engine::XML::Node& node, const std::weak_ptr<Engine::Te
         if (node.GetAttribute(name, kOverlayKeys[overlay]))
             m_overlays[overlay] = Lookup(manager.get(), name);
     }
-
-    for (const Engine::XML::Node* entry : node.GetChildren(L"TYP")) {
-        auto kind = std::make_shared<MahjonggTyp>(*entry, textures, m_kindsByName.size());
-        if (m_kindsByName.try_emplace(kind->GetName(), kind).second)
-            m_kinds.push_back(std::move(kind));
+    if (manager) {
+        for (std::size_t i = 0; i < m_kindNodes.size() && i < m_kinds.size(); ++i)
+            m_kinds[i]->BindTextures(*m_kindNodes[i], *manager);
     }
-
     ReadDepthLists(node, manager.get());
-    BuildMatchTable();
 }
 
 SteinSet::~SteinSet() = default;
@@ -279,6 +299,12 @@ std::weak_ptr<Engine::Texture2D> SteinSet::GetDepthTexture(std::int32_t role, bo
 
 void SteinSet::SetActive(bool active)
 {
+    if (active && m_waitingNode) {
+        const std::unique_ptr<Engine::XML::Node> node = std::move(m_waitingNode);
+        LoadTextures(*node, m_waitingManager.lock());
+        m_kindNodes.clear();
+        m_waitingManager.reset();
+    }
     const std::uint32_t mask = active ? kActiveSetSlots : kInactiveSetSlots;
     for (const std::array<DepthList, 2>& lists : m_depth) {
         for (const DepthList& list : lists) {

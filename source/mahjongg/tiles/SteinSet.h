@@ -68,8 +68,11 @@ public:
     static constexpr std::size_t kMaxTextureFiles = 64;
     static constexpr std::uint32_t kNoKind = 0xFFFFFFFFu;
 
-    // Textures are loaded into and looked up in the manager while it is alive.
-    SteinSet(const Engine::XML::Node& node, const std::weak_ptr<Engine::TextureManager>& textures);
+    // Textures are loaded into and looked up in the manager while it is alive: at once, or
+    // with texturesWhenActive when the set is first made active (a set nobody chooses reads
+    // none of its files; one with broken files is reported when it is chosen).
+    SteinSet(const Engine::XML::Node& node, const std::weak_ptr<Engine::TextureManager>& textures,
+             bool texturesWhenActive = false);
     ~SteinSet() override;
 
     // Null when the set has no kind of that name.
@@ -111,10 +114,12 @@ public:
 
     // The auto-suspend slots of the live slices, the shadow, mark, hover and hint textures and
     // every kind's faces (kActiveSetSlots or kInactiveSetSlots). The neutral texture and the
-    // precaps keep theirs.
+    // precaps keep theirs. A set waiting for its textures loads them first.
     void SetActive(bool active);
 
 private:
+    // Loads the texture lists and looks up the overlays, the kinds' faces and the slices.
+    void LoadTextures(const Engine::XML::Node& node, const std::shared_ptr<Engine::TextureManager>& manager);
     using Lists = std::array<std::array<DepthList, 2>, SteinTyp::END>;
 
     void ReadGeometry(const Engine::XML::Node& node);
@@ -135,6 +140,11 @@ private:
     // accepted names the file lists, not by the square of the kinds.
     std::vector<std::uint32_t> m_partnerStart;
     std::vector<std::uint32_t> m_partners;
+    // Until the set has loaded its textures (at construction, or when first active): its node,
+    // the node of each kind within it (parallel to m_kinds) and the manager.
+    std::unique_ptr<Engine::XML::Node> m_waitingNode;
+    std::vector<const Engine::XML::Node*> m_kindNodes;
+    std::weak_ptr<Engine::TextureManager> m_waitingManager;
 };
 
 } // namespace Mahjongg

@@ -43,6 +43,8 @@ TEST_F(BundledTileSet, TheCatalogGivesTheClassicSetWithAllItsPictures)
     ASSERT_EQ(options.GetSteinSets().size(), 2u);
     for (const wchar_t* name : {L"CLASSIC", L"JADE"}) {
         SCOPED_TRACE(std::string(name, name + std::wcslen(name)));
+        // A set reads its pictures when it is chosen.
+        options.SetActualSteinSet(name);
         const std::shared_ptr<SteinSet> set = options.GetSteinSets().at(name);
         ASSERT_EQ(set->GetTyps().size(), 42u);
         const auto back = set->GetOverlay(SteinSet::Overlay::NEUTRAL).lock();

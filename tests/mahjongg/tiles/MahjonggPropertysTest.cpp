@@ -296,35 +296,53 @@ TEST_F(MahjonggPropertysTest, ChoosingASetSwitchesTheMasksAndAnnouncesIt)
     }
 }
 
-// A set not in use holds no pictures decoded for its textures' first use: they are read again
-// from the files when it is chosen and drawn.
-TEST_F(MahjonggPropertysTest, OnlyTheCurrentSetKeepsItsDecodedPictures)
+// A set not in use reads no texture file until it is chosen, and one chosen before and left
+// again holds no pictures decoded for its textures' first use: they are read again from the
+// files when it is chosen and drawn. A file of a set missing is reported when the set is chosen.
+TEST_F(MahjonggPropertysTest, OnlyTheCurrentSetReadsItsTexturesAndKeepsItsDecodedPictures)
 {
-    for (const char* set : {"a", "b"}) {
+    for (const char* set : {"a", "b", "c"}) {
         const std::string name(set);
         WriteFile(Engine::ToWideString(name + ".tex"), "<TEXTURES><TEXTUR2D NAME=\"" + name + "\" FILE_NAME=\"" + name +
                                                            ".png\" SUSPEND_ON_CREATE=\"1\"/></TEXTURES>");
-        WriteFile(Engine::ToWideString(name + ".set"), "<SET NAME=\"" + name + "\"><TEXTURE_FILE FILE_NAME=\"" + name +
+        WriteFile(Engine::ToWideString(name + ".set"), "<SET NAME=\"" + name + "\" TEXTUR_MARK=\"" + name +
+                                                           "\"><TEXTURE_FILE FILE_NAME=\"" + name +
                                                            ".tex\"/><TYP NAME=\"K\" TEXTUR_NORMAL=\"" + name + "\"/></SET>");
-        files.WritePng(Engine::ToWideString(name + ".png"), 4, 4,
-                       [](int, int) { return TestSupport::Rgba{10, 20, 30, 255}; });
+        if (name != "c")
+            files.WritePng(Engine::ToWideString(name + ".png"), 4, 4,
+                           [](int, int) { return TestSupport::Rgba{10, 20, 30, 255}; });
     }
     MahjonggPropertys options(renderer);
-    options.LoadSteinSets(List({L"a.set", L"b.set"}));
+    Engine::LogCapture capture;
+    options.LoadSteinSets(List({L"a.set", L"b.set", L"c.set"}));
+    EXPECT_TRUE(TestSupport::LogMessages(capture).empty());
     const auto textures = options.GetTextureManager().lock();
     const auto a = textures->GetTexture(L"a").lock();
-    const auto b = textures->GetTexture(L"b").lock();
-    ASSERT_TRUE(a && b);
-    ASSERT_TRUE(a->IsSuspended() && b->IsSuspended());
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(a->IsSuspended());
     EXPECT_TRUE(a->HasKeptPicture());
-    EXPECT_FALSE(b->HasKeptPicture());
+    EXPECT_TRUE(textures->GetTexture(L"b").expired());
+    EXPECT_TRUE(options.GetSteinSets().at(L"b")->GetTyp(L"K")->GetTexture(Mahjongg::SteinTyp::NORMAL).expired());
 
     files.WritePng(L"b.png", 4, 4, [](int, int) { return TestSupport::Rgba{200, 20, 30, 255}; });
     options.SetActualSteinSet(L"b");
     EXPECT_FALSE(a->HasKeptPicture());
+    const auto b = textures->GetTexture(L"b").lock();
+    ASSERT_TRUE(b);
+    const std::shared_ptr<SteinSet> setB = options.GetSteinSets().at(L"b");
+    EXPECT_EQ(setB->GetTyp(L"K")->GetTexture(Mahjongg::SteinTyp::NORMAL).lock(), b);
+    EXPECT_EQ(setB->GetOverlay(SteinSet::Overlay::MARK).lock(), b);
+    EXPECT_EQ(b->GetAutoSuspendSlots(), Mahjongg::kActiveSetSlots);
     Engine::Texture2D::Color color;
     ASSERT_TRUE(b->ReadPixel(color, 1, 2));
     EXPECT_FLOAT_EQ(color[0] * 255.0f, 200.0f);
+    EXPECT_TRUE(TestSupport::LogMessages(capture).empty());
+
+    options.SetActualSteinSet(L"c");
+    EXPECT_EQ(TestSupport::LogMessages(capture),
+              (std::vector<std::wstring>{L"Engine::FileSystems::GetFile c.png not found!",
+                                         L"Engine::Texture2D::CreateFromNode Loading failed! "}));
+    EXPECT_TRUE(textures->GetTexture(L"c").expired());
 }
 
 TEST_F(MahjonggPropertysTest, TheSliceQualityInterpolatesTheSliceSettingsAndAnnouncesAChange)

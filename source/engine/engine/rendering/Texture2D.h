@@ -83,13 +83,16 @@ public:
         bool suspended = false;
         enum class Failure { NONE, NOT_OPENED, NOT_READ } failure = Failure::NONE;
     };
-    // The description's file, read whole; safe on any thread (the file systems' searches are).
+    // The description's file, read whole, or with a head size only its first bytes when the
+    // file is larger (a picture whose header is all a suspended texture reads; the rest is read
+    // when the picture is wanted after all); safe on any thread (the file systems' searches are).
     struct DescribedFile {
         std::wstring fileName;
         std::shared_ptr<FileBuffer> bytes;
         NodeCreation::Failure failure = NodeCreation::Failure::NONE;
+        bool whole = true;
     };
-    static DescribedFile ReadDescribedFile(const XML::Node& node);
+    static DescribedFile ReadDescribedFile(const XML::Node& node, std::uint32_t headSize = 0);
     NodeCreation BeginCreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams);
     // With the file read already.
     NodeCreation BeginCreateFromNode(const XML::Node& node, const TextureLoadParams& loadParams, DescribedFile file);

@@ -19,7 +19,9 @@
 #include "engine/engine/rendering/TextureQuality.h"
 #include "engine/engine/resources/File.h"
 #include "engine/engine/resources/FileBuffer.h"
+#include "engine/engine/resources/FilePtr.h"
 #include "engine/engine/resources/MyEngine.h"
+#include "engine/engine/resources/ZlibStream.h"
 
 namespace Engine {
 namespace {
@@ -175,7 +177,7 @@ DecodedImage Texture2D::Decode(PictureToDecode picture)
     return ImageLibrary::Instance().DecodeImage(picture.bytes, picture.size, picture.filter, false);
 }
 
-Texture2D::DescribedFile Texture2D::ReadDescribedFile(const XML::Node& node)
+Texture2D::DescribedFile Texture2D::ReadDescribedFile(const XML::Node& node, std::uint32_t headSize)
 {
     DescribedFile read;
     File file;
@@ -185,6 +187,16 @@ Texture2D::DescribedFile Texture2D::ReadDescribedFile(const XML::Node& node)
         return read;
     }
     read.fileName = file.GetFileName();
+    FilePtr& where = file.GetFilePtr();
+    if (headSize > 0 && where.GetEnd() - where.GetStart() > headSize) {
+        // A compressed file is read whole: its head says nothing about the picture.
+        std::shared_ptr<FileBuffer> head = where.ReadHead(headSize);
+        if (head && !ZlibStream::HasZlibHeader(head->GetBytes())) {
+            read.bytes = std::move(head);
+            read.whole = false;
+            return read;
+        }
+    }
     if (!file.TakeBuffer(read.bytes) || !read.bytes) {
         read.bytes.reset();
         read.failure = NodeCreation::Failure::NOT_READ;
@@ -208,6 +220,20 @@ Texture2D::NodeCreation Texture2D::BeginCreateFromNode(const XML::Node& node, co
         return creation;
     }
     std::shared_ptr<FileBuffer> bytes = std::move(file.bytes);
+    bool whole = file.whole;
+    // False when the whole file cannot be read after all.
+    const auto readWhole = [&] {
+        if (whole)
+            return true;
+        DescribedFile again = ReadDescribedFile(node);
+        if (again.failure != NodeCreation::Failure::NONE) {
+            creation.failure = again.failure;
+            return false;
+        }
+        bytes = std::move(again.bytes);
+        whole = true;
+        return true;
+    };
 
     if (!m_resuming) {
         ResetDescription();
@@ -220,7 +246,13 @@ Texture2D::NodeCreation Texture2D::BeginCreateFromNode(const XML::Node& node, co
             params.Load(*child);
         m_creationSource = TextureCreationSource::BY_NODE;
         m_keptNode = std::make_unique<XML::Node>(node);
-        if (ReadHeader(*bytes, m_info, m_scale, quality, params))
+        bool header = ReadHeader(*bytes, m_info, m_scale, quality, params);
+        if (!header && !whole) {
+            if (!readWhole())
+                return creation;
+            header = ReadHeader(*bytes, m_info, m_scale, quality, params);
+        }
+        if (header)
             SetTextureRect(Rect(0, 0, m_info.width, m_info.height), Rect());
     }
 
@@ -231,6 +263,8 @@ Texture2D::NodeCreation Texture2D::BeginCreateFromNode(const XML::Node& node, co
     // leaves the picture to be checked now.
     const std::int64_t headerBytes = std::int64_t(m_info.width) * m_info.height * 4;
     if (creation.suspended && (headerBytes > kMaxKeptPictureBytes || m_languageConnected))
+        return creation;
+    if (!readWhole())
         return creation;
     creation.picture = PictureToDecode{std::move(bytes), cml::vector2i(m_info.width, m_info.height), m_info.filter};
     return creation;

@@ -44,6 +44,17 @@ std::uint64_t DecodedBytes(const cml::vector2i& size)
     return static_cast<std::uint64_t>(std::min(side(size[0]) * side(size[1]), ImageLibrary::kMaxPixels)) * 4u;
 }
 
+// A texture that starts suspended reads its picture's header at load; a picture too large to
+// keep for its first use is read at that use, so the rest of its file is not read now. The
+// header of the formats the codec reads lies well within this.
+constexpr std::uint32_t kSuspendedHeadBytes = 64u << 10;
+
+bool StartsSuspended(const XML::Node& entry)
+{
+    bool suspended = false;
+    return TextureManager::SuspendOnTexLoad.load() || (entry.GetAttribute(suspended, L"SUSPEND_ON_CREATE") && suspended);
+}
+
 bool IsFree(const TextureManager& manager, const XML::Node& entry, std::wstring& name)
 {
     return !entry.GetAttribute(name, L"NAME") || manager.GetTexture2D(name).expired();
@@ -244,7 +255,9 @@ void TextureManager::Load(const XML::Node& list, AnimationManager* animations, c
             const XML::Node* entry = entries[nextRead++];
             std::wstring name;
             if (IsFree(*this, *entry, name))
-                reads.push_back(queue.Run<Texture2D::DescribedFile>([entry] { return Texture2D::ReadDescribedFile(*entry); }));
+                reads.push_back(queue.Run<Texture2D::DescribedFile>([entry, head = StartsSuspended(*entry) ? kSuspendedHeadBytes : 0u] {
+                    return Texture2D::ReadDescribedFile(*entry, head);
+                }));
             else
                 reads.emplace_back();
         }

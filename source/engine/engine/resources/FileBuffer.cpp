@@ -1,5 +1,9 @@
 #include "engine/engine/resources/FileBuffer.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace Engine {
 
 FileBuffer::FileBuffer(std::uint32_t size) : m_bytes(size), m_data(m_bytes.data()), m_size(size)
@@ -21,9 +25,10 @@ FileBuffer::FileBuffer(std::vector<std::uint8_t>&& bytes)
 }
 
 FileBuffer::FileBuffer(Unfilled, std::uint32_t size)
-    : m_unfilled(std::make_unique_for_overwrite<std::uint8_t[]>(size))
+    : m_unfilled(std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{size} + kSpareBytes))
     , m_data(m_unfilled.get())
     , m_size(size)
+    , m_unfilledCapacity(static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{size} + kSpareBytes, UINT32_MAX)))
 {
 }
 
@@ -45,10 +50,30 @@ std::shared_ptr<FileBuffer> FileBuffer::MakeUnfilled(std::uint32_t size)
     return std::shared_ptr<FileBuffer>(new FileBuffer(Unfilled{}, size));
 }
 
+bool FileBuffer::AppendZeros(std::uint32_t count)
+{
+    if (count > UINT32_MAX - m_size)
+        return false;
+    const std::uint32_t size = m_size + count;
+    if (m_unfilled && size <= m_unfilledCapacity) {
+        std::memset(m_data + m_size, 0, count);
+    } else {
+        if (m_unfilled)
+            m_bytes.assign(m_data, m_data + m_size);
+        m_unfilled.reset();
+        m_unfilledCapacity = 0;
+        m_bytes.resize(size, 0);
+        m_data = m_bytes.data();
+    }
+    m_size = size;
+    return true;
+}
+
 void FileBuffer::Assign(const std::uint8_t* bytes, std::uint32_t size)
 {
     m_bytes.assign(bytes, bytes + size);
     m_unfilled.reset();
+    m_unfilledCapacity = 0;
     m_data = m_bytes.data();
     m_size = size;
 }

@@ -24,6 +24,12 @@ public:
     // are not zero-filled first, which for a font or a picture costs as much as the read.
     static std::shared_ptr<FileBuffer> MakeUnfilled(std::uint32_t size);
 
+    // Makes the bytes `count` zeros longer; false, and unchanged, past 4 GB - 1. Bytes made
+    // unfilled have room for kSpareBytes more without being copied (a decoder's guard bytes
+    // after a file read into memory).
+    bool AppendZeros(std::uint32_t count);
+    static constexpr std::uint32_t kSpareBytes = 16;
+
     std::uint8_t* GetData() { return m_data; }
     const std::uint8_t* GetData() const { return m_data; }
     std::uint32_t GetSize() const { return m_size; }
@@ -40,6 +46,8 @@ private:
     std::unique_ptr<std::uint8_t[]> m_unfilled;
     std::uint8_t* m_data = nullptr;
     std::uint32_t m_size = 0;
+    // Of the array; the vector keeps its own.
+    std::uint32_t m_unfilledCapacity = 0;
 };
 
 } // namespace Engine

@@ -1,5 +1,7 @@
 #include "engine/engine/resources/FilePtr.h"
 
+#include <algorithm>
+
 #include <limits>
 
 #include "engine/engine/foundation/LogSource.h"
@@ -72,6 +74,29 @@ bool FilePtr::ReadIn(bool inflate)
     if (reopened)
         m_handle.reset();
     return read;
+}
+
+std::shared_ptr<FileBuffer> FilePtr::ReadHead(std::uint32_t size)
+{
+    if (m_buffer)
+        return nullptr;
+    bool reopened = false;
+    if (!m_handle && m_fileSystem) {
+        const std::shared_ptr<IFileSystem> fileSystem = m_fileSystem;
+        const std::wstring openName = m_openName;
+        fileSystem->GetFile(*this, openName);
+        reopened = true;
+    }
+    std::shared_ptr<FileBuffer> head;
+    if (m_handle && m_start >= 0 && m_end >= m_start) {
+        const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(m_end - m_start, size));
+        head = FileBuffer::MakeUnfilled(count);
+        if (!m_handle->ReadAt(m_start, head->GetData(), count))
+            head.reset();
+    }
+    if (reopened)
+        m_handle.reset();
+    return head;
 }
 
 bool FilePtr::ReadRange()

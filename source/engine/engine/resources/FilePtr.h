@@ -35,6 +35,10 @@ public:
     // buffer could be had, a short read included, and when the buffer would inflate beyond
     // ZlibStream::kMaxInflatedSize (logged; the buffer stays as it was).
     bool ReadIn(bool inflate);
+    // The first bytes of the range, at most `size` of them, read apart from the buffer (which
+    // stays as it is); the file is opened again as ReadIn does. Null when a buffer is held
+    // already (its bytes may be inflated), on a short read, and with nothing to read from.
+    std::shared_ptr<FileBuffer> ReadHead(std::uint32_t size);
     // UNKNOWN without a buffer; else whether the buffer passes the zlib header test.
     FileCompression::Enumeration GetCompressionState() const;
     // Replace the buffer with its inflated or deflated form; the range then describes the

@@ -87,6 +87,18 @@ std::shared_ptr<const Engine::FileBuffer> OALStreamWave::PadForDecoder(const Eng
     return std::make_shared<Engine::FileBuffer>(std::move(bytes));
 }
 
+std::shared_ptr<const Engine::FileBuffer> OALStreamWave::PadForDecoder(std::shared_ptr<Engine::FileBuffer> contents)
+{
+    if (!contents)
+        return nullptr;
+    // Bytes someone else holds stay as they are.
+    if (contents.use_count() != 1)
+        return PadForDecoder(*contents);
+    if (!contents->AppendZeros(kDecoderGuardBytes))
+        return nullptr;
+    return contents;
+}
+
 std::int16_t OALStreamWave::ConvertSample(std::int32_t sample)
 {
     constexpr std::int64_t kOne = std::int64_t{1} << MAD_F_FRACBITS;

@@ -30,6 +30,9 @@ public:
 
     // The file's bytes followed by the decoder's zero bytes: what Init takes. Made once per file.
     static std::shared_ptr<const Engine::FileBuffer> PadForDecoder(const Engine::FileBuffer& contents);
+    // The same, padding a file's bytes that nobody else holds in place: a file read into memory
+    // has room for the zeros, so the music's megabytes are not copied.
+    static std::shared_ptr<const Engine::FileBuffer> PadForDecoder(std::shared_ptr<Engine::FileBuffer> contents);
     // A synthesised sample (28 fraction bits) as 16-bit PCM: rounded, clamped, shifted.
     static std::int16_t ConvertSample(std::int32_t sample);
 

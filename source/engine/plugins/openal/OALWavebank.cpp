@@ -164,10 +164,10 @@ std::shared_ptr<const Engine::FileBuffer> OALWavebank::StreamBytes(Stream& strea
     Engine::File file;
     if (!file.Load(*stream.entry))
         return nullptr;
-    const std::shared_ptr<Engine::FileBuffer> contents = file.TakeBuffer();
+    std::shared_ptr<Engine::FileBuffer> contents = file.TakeBuffer();
     if (!contents || contents->GetSize() == 0)
         return nullptr;
-    std::shared_ptr<const Engine::FileBuffer> padded = OALStreamWave::PadForDecoder(*contents);
+    std::shared_ptr<const Engine::FileBuffer> padded = OALStreamWave::PadForDecoder(std::move(contents));
     stream.bytes = padded;
     return padded;
 }

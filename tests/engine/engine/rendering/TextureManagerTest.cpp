@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "TextureTestSupport.h"
 #include "engine/engine/foundation/LogCapture.h"
@@ -404,6 +405,74 @@ TEST_F(TextureManagerTest, ASuspendedListTextureTooLargeToKeepItsPictureIsDecode
     Engine::Texture2D::Color color;
     EXPECT_FALSE(large->ReadPixel(color, 1, 1));
     EXPECT_EQ(decodeFailures(), 1);
+}
+
+// A suspended texture reads only the head of a file larger than that at load, which gives the
+// header; the rest is read where the picture is wanted: at the first use of a picture too large
+// to keep (a file cut after its head is reported there), or at load where the header lies
+// beyond the head (a small picture behind a large text chunk is still kept).
+TEST_F(TextureManagerTest, ASuspendedTextureOfALargeFileReadsTheRestWhereThePictureIsWanted)
+{
+    // Noise does not compress: the file is about as large as the picture.
+    const auto noise = [](int x, int y) {
+        std::uint32_t value = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+        value ^= value >> 13;
+        value *= 0x5bd1e995u;
+        value ^= value >> 15;
+        return TestSupport::Rgba{std::uint8_t(value >> 24), std::uint8_t(value >> 16), std::uint8_t(value >> 8), 255};
+    };
+    const CoreTest::Bytes large = TestSupport::TextureFiles::Png(300, 300, noise);
+    ASSERT_GT(large.size(), 100000u);
+    CoreTest::Bytes cut = large;
+    cut.resize(100000);
+    // A text chunk of 70,000 bytes right after the 33 bytes of signature and IHDR.
+    CoreTest::Bytes behindText = TestSupport::TextureFiles::Png(16, 16, noise);
+    CoreTest::Bytes chunk = {0, 0x01, 0x11, 0x70, 't', 'E', 'X', 't', 'A', 0};
+    chunk.resize(8 + 70000, 'x');
+    const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+    for (const int shift : {24, 16, 8, 0})
+        chunk.push_back(static_cast<std::uint8_t>(crc >> shift));
+    behindText.insert(behindText.begin() + 33, chunk.begin(), chunk.end());
+    const struct {
+        const char* what;
+        const CoreTest::Bytes& bytes;
+        int side;
+        bool kept;
+        bool shown;
+    } cases[] = {
+        {"a picture too large to keep", large, 300, false, true},
+        {"the same cut after its head", cut, 300, false, false},
+        {"a small picture behind a large text chunk", behindText, 16, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.Write(L"big.png", c.bytes);
+        TextureTest::SignalRenderer ownRenderer;
+        CpuTextureManager loader{&ownRenderer};
+        Engine::LogCapture capture;
+        loader.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"Big\" FILE_NAME=\"big.png\" SUSPEND_ON_CREATE=\"1\"/></LIST>"),
+                    nullptr, TextureLoadParams());
+        const auto failures = [&capture] {
+            int count = 0;
+            for (const std::wstring& message : TestSupport::LogMessages(capture))
+                count += message.find(L"failed! big.png") != std::wstring::npos ? 1 : 0;
+            return count;
+        };
+        EXPECT_EQ(failures(), 0);
+        const auto big = loader.Find(L"Big");
+        ASSERT_TRUE(big);
+        EXPECT_TRUE(big->IsSuspended());
+        EXPECT_EQ(big->GetUsedSize(), cml::vector2i(c.side, c.side));
+        EXPECT_EQ(big->HasKeptPicture(), c.kept);
+
+        Engine::Texture2D::Color color;
+        ASSERT_EQ(big->ReadPixel(color, 9, 5), c.shown);
+        EXPECT_EQ(failures(), c.shown ? 0 : 1);
+        if (c.shown) {
+            EXPECT_FLOAT_EQ(color[0] * 255.0f, noise(9, 5).r);
+            EXPECT_FLOAT_EQ(color[1] * 255.0f, noise(9, 5).g);
+        }
+    }
 }
 
 // A suspended texture asked to decode ahead shows its file's picture at its first use; one that

@@ -184,3 +184,34 @@ TEST(FilePtr, ResetForgetsEverything)
     EXPECT_EQ(file.GetOpenName(), L"");
     EXPECT_EQ(file.GetEnd(), 0);
 }
+
+TEST(FileBuffer, ZerosAppendedKeepTheBytesAndAFileReadInTakesThemWithoutACopy)
+{
+    auto fileSystem = MemoryFileSystem::Make(0, {{L"song.mp3", ToBytes("frames")}});
+    Engine::FilePtr file;
+    ASSERT_TRUE(fileSystem->GetFile(file, L"song.mp3"));
+    ASSERT_TRUE(file.ReadIn(false));
+    const std::shared_ptr<Engine::FileBuffer> read = file.GetBuffer();
+    Engine::FileBuffer taken(ToBytes("frames"));
+    struct {
+        const char* what;
+        Engine::FileBuffer& buffer;
+        std::uint32_t zeros;
+        bool inPlace;
+    } cases[] = {
+        {"read from a file, within its spare room", *read, Engine::FileBuffer::kSpareBytes, true},
+        {"read from a file, past its spare room", *read, 1, false},
+        {"bytes taken over", taken, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::span<const std::uint8_t> before = c.buffer.GetBytes();
+        Bytes expected(before.begin(), before.end());
+        expected.resize(expected.size() + c.zeros, 0);
+        const std::uint8_t* const data = c.buffer.GetData();
+        ASSERT_TRUE(c.buffer.AppendZeros(c.zeros));
+        const auto after = c.buffer.GetBytes();
+        EXPECT_EQ(Bytes(after.begin(), after.end()), expected);
+        EXPECT_EQ(c.buffer.GetData() == data, c.inPlace);
+    }
+}

@@ -248,4 +248,27 @@ TEST_F(OALStreamWaveTest, InitRefusesContentsWithoutFileBytes)
     EXPECT_EQ(stream.GetSource(), OpenAL::OALWave::kNone);
 }
 
+TEST(OALStreamWavePadding, BytesHeldElsewhereAreCopiedAndBytesHeldOnlyByTheCallerArePaddedInPlace)
+{
+    const std::vector<std::uint8_t> file{1, 2, 3};
+    std::vector<std::uint8_t> padded = file;
+    padded.resize(file.size() + OpenAL::OALStreamWave::kDecoderGuardBytes, 0);
+    const auto bytesOf = [](const Engine::FileBuffer& buffer) {
+        return std::vector<std::uint8_t>(buffer.GetBytes().begin(), buffer.GetBytes().end());
+    };
+
+    const auto held = std::make_shared<Engine::FileBuffer>(std::vector<std::uint8_t>(file));
+    const std::shared_ptr<const Engine::FileBuffer> copy = OpenAL::OALStreamWave::PadForDecoder(held);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(bytesOf(*copy), padded);
+    EXPECT_EQ(bytesOf(*held), file);
+
+    auto own = std::make_shared<Engine::FileBuffer>(std::vector<std::uint8_t>(file));
+    const Engine::FileBuffer* const ownBuffer = own.get();
+    const std::shared_ptr<const Engine::FileBuffer> same = OpenAL::OALStreamWave::PadForDecoder(std::move(own));
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same.get(), ownBuffer);
+    EXPECT_EQ(bytesOf(*same), padded);
+}
+
 } // namespace
