@@ -21,8 +21,8 @@
 #include "engine/engine/rendering/SpriteDrawType.h"
 #include "engine/engine/rendering/SpriteParam.h"
 #include "engine/engine/rendering/Texture2D.h"
-#include "engine/engine/resources/FileBuffer.h"
 #include "platform/kernel/Clock.h"
+#include "mahjongg/level/OpaqueAreas.h"
 #include "mahjongg/tiles/BoardPosition.h"
 #include "mahjongg/tiles/MahjonggPropertys.h"
 #include "mahjongg/tiles/SteinSet.h"
@@ -165,28 +165,6 @@ Engine::SpriteQuad SubQuad(const Engine::SpriteQuad& quad, float left, float top
     part.bottomRight = Mix(topAtRight, bottomAtRight, bottom);
     part.texture = quad.texture;
     return part;
-}
-
-// The texels of a picture (R, G, B, A rows) that are opaque together with every texel bilinear
-// filtering reads beside them: the largest rectangle inset equally from the edges that holds no
-// texel below full alpha, shrunk by one texel, in fractions of the picture.
-Engine::RECTANGLE<float> MeasureOpaque(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height)
-{
-    std::int64_t ring = -1;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            if (rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] == 255)
-                continue;
-            const std::uint32_t edge = std::min({x, y, width - 1 - x, height - 1 - y});
-            ring = std::max<std::int64_t>(ring, edge);
-        }
-    }
-    const float inset = static_cast<float>(ring + 2);
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
-    if (w <= 2.0f * inset || h <= 2.0f * inset)
-        return {0.0f, 0.0f, 0.0f, 0.0f};
-    return {inset / w, inset / h, (w - inset) / w, (h - inset) / h};
 }
 
 // At most this many band pictures, each as large as the render target.
@@ -528,7 +506,10 @@ bool SteinDrawer::OpaqueArea(const std::shared_ptr<Engine::Texture2D>& texture, 
     // A texture made where a freed one was is measured anew.
     if (known.texture.lock() != texture) {
         known = Opaque{texture, {0.0f, 0.0f, 0.0f, 0.0f}, false};
-        m_unmeasured.push_back(texture);
+        // Measured by another drawer or while the tile set loaded: no pixels to read.
+        known.measured = OpaqueAreas::Shared().Find(texture, known.area);
+        if (!known.measured)
+            m_unmeasured.push_back(texture);
     }
     area = known.area;
     return known.measured;
@@ -545,18 +526,8 @@ bool SteinDrawer::MeasureQueued()
         return false;
     std::vector<std::pair<std::shared_ptr<Engine::Texture2D>, Engine::RECTANGLE<float>>> measured;
     for (const std::weak_ptr<Engine::Texture2D>& weak : queued) {
-        const std::shared_ptr<Engine::Texture2D> texture = weak.lock();
-        if (!texture)
-            continue;
-        // Only a texture that holds its own pixels: a part's rectangle lies in its parent's.
-        Engine::RECTANGLE<float> area(0.0f, 0.0f, 0.0f, 0.0f);
-        const Engine::Texture2D::Rect& used = texture->GetUsedRect();
-        std::shared_ptr<Engine::FileBuffer> pixels;
-        if ((!texture->GetParent() || texture->IsCut()) && used.R > used.L && used.B > used.T &&
-            texture->GetPixelData(pixels, used) && pixels)
-            area = MeasureOpaque(pixels->GetData(), static_cast<std::uint32_t>(used.R - used.L),
-                                 static_cast<std::uint32_t>(used.B - used.T));
-        measured.emplace_back(texture, area);
+        if (const std::shared_ptr<Engine::Texture2D> texture = weak.lock())
+            measured.emplace_back(texture, OpaqueAreas::Shared().Measure(texture));
     }
     bool found = false;
     const Hold hold(m_lock, true);

@@ -36,6 +36,7 @@
 #include "engine/engine/text/LanguageText.h"
 #include "engine/engine/text/TextManager.h"
 #include "mahjongg/level/BaseLevel.h"
+#include "mahjongg/level/OpaqueAreas.h"
 #include "mahjongg/menus/MenuManager.h"
 #include "mahjongg/shell/BackgroundManager.h"
 #include "mahjongg/shell/ButtonColumn.h"
@@ -228,6 +229,11 @@ bool MahjonggGame::LoadContent(Engine::MyEngine& engine, Misc::SplashScreen& spl
     LoadCatalogs();
     LoadGameOptions();
     m_optionsLoaded = true;
+    // The current tile set's pictures are made and measured here, on the loading's thread: the
+    // first frame of a level would otherwise do it between two frames of the deal-in. The
+    // current set's textures are kept awake, so they are still there when a level starts.
+    if (m_options->HasActualSteinSet())
+        OpaqueAreas::Shared().MeasureSet(*m_options->GetActualSteinSet());
     // The texts are there now.
     onActiveProfilChanged(m_profilManager->GetActiveProfil(), nullptr);
     MakeOptionValues();
