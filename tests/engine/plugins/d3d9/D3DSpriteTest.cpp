@@ -630,6 +630,45 @@ TEST_F(SpriteDrawing, ABatchKeptThroughADeviceResetDrawsAfterIt)
     EXPECT_EQ(At(33, 11), PatternAt(3, 3));
 }
 
+TEST_F(SpriteDrawing, ARunDrawnAgainUnchangedComesFromABufferOfItsOwn)
+{
+    const auto texture = MakeTexture(4, 4, PatternColor);
+    // Frame by frame: where the quad is, whether a device reset comes first, whether its
+    // vertices go through the ring.
+    struct Frame {
+        const char* name;
+        float x;
+        bool reset;
+        bool throughTheRing;
+    } frames[] = {
+        {"first drawn", 10, false, true},
+        {"the same again", 10, false, false},
+        {"and again", 10, false, false},
+        {"after a device reset", 10, true, true},
+        {"the same again after it", 10, false, false},
+        {"moved", 30, false, true},
+        {"moved, the same again", 30, false, false},
+    };
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        if (frame.reset) {
+            ASSERT_NO_FATAL_FAILURE(Resize(kWidth, kHeight));
+        }
+        ClearTo(0.0f, 0.0f, 0.0f);
+        const std::uint32_t before = m_sprite->GetWritePosition();
+        m_sprite->AddSprite(Piece(texture, frame.x, 8));
+        m_sprite->Flush();
+        EXPECT_EQ(m_sprite->GetWritePosition() != before, frame.throughTheRing);
+        EXPECT_EQ(At(static_cast<std::uint32_t>(frame.x) + 1, 9), PatternAt(1, 1));
+        EXPECT_EQ(At(static_cast<std::uint32_t>(frame.x) + 3, 11), PatternAt(3, 3));
+        EXPECT_EQ(At(static_cast<std::uint32_t>(frame.x) + 4, 12), 0u);
+        ASSERT_TRUE(m_renderer->EndScene());
+        ASSERT_TRUE(m_renderer->Present());
+        ASSERT_TRUE(m_renderer->BeginScene());
+    }
+    EXPECT_LE(m_sprite->GetKeptVertices(), 12u);
+}
+
 TEST_F(SpriteDrawing, ARecordedListReplaysWithItsStatesAndTheCurrentScreenSize)
 {
     const auto green = Plain(Color(0.0f, 128.0f / 255.0f, 0.0f, 1.0f));
