@@ -267,6 +267,7 @@ Platform::GfxVertexBuffer* D3DSprite::KeptBufferFor(Platform::GfxDevice& device,
     if (place >= m_lastFrameRuns.size() || m_lastFrameRuns[place].vertices != vertices)
         return nullptr;
     FrameRun& last = m_lastFrameRuns[place];
+    run.wait = last.wait > 0 ? last.wait - 1 : 0;
     if (last.kept) {
         // A kept run that changed, or whose buffer a device loss took, goes at the frame's end.
         Platform::GfxVertexBuffer* buffer = last.kept->buffer;
@@ -277,12 +278,14 @@ Platform::GfxVertexBuffer* D3DSprite::KeptBufferFor(Platform::GfxDevice& device,
             return nullptr;
         const bool same = SameVertices(static_cast<const std::uint8_t*>(data), first, triangles);
         buffer->Unlock();
-        if (!same)
+        if (!same) {
+            run.wait = kKeptRunWait;
             return nullptr;
+        }
         run.kept = std::move(last.kept);
         return buffer;
     }
-    if (last.signature != run.signature || m_keptVertices + vertices > kMaxKeptVertices)
+    if (run.wait > 0 || last.signature != run.signature || m_keptVertices + vertices > kMaxKeptVertices)
         return nullptr;
     auto kept = std::make_shared<CachedSpriteRun>();
     kept->vertexCount = vertices;

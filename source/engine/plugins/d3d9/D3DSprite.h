@@ -46,6 +46,7 @@ public:
     static constexpr std::uint32_t kFirstRingVertices = 0x40000 / sizeof(SpriteDeviceVertex) / 3 * 3;
     static constexpr std::int32_t kMaxTextureSlots = 8;
     static constexpr std::size_t kMaxKeptVertices = 0x200000 / sizeof(SpriteDeviceVertex);
+    static constexpr std::uint32_t kKeptRunWait = 30;
 
     // The renderer (may be null in tests) outlives the sprite.
     explicit D3DSprite(D3D9Renderer* renderer);
@@ -124,6 +125,10 @@ private:
         std::uint32_t vertices = 0;
         // Of a few of its triangles (see Signature).
         std::uint64_t signature = 0;
+        // Frames to go before the place may keep a run again: one that looks the same each
+        // frame but changes (a selection moving over a board) would otherwise get a new buffer
+        // every other frame.
+        std::uint32_t wait = 0;
         std::shared_ptr<CachedSpriteRun> kept;
     };
 

@@ -633,40 +633,44 @@ TEST_F(SpriteDrawing, ABatchKeptThroughADeviceResetDrawsAfterIt)
 TEST_F(SpriteDrawing, ARunDrawnAgainUnchangedComesFromABufferOfItsOwn)
 {
     const auto texture = MakeTexture(4, 4, PatternColor);
-    // Frame by frame: where the quad is, whether a device reset comes first, whether its
-    // vertices go through the ring.
-    struct Frame {
+    // Where the quad is, whether a device reset comes first, how many frames draw it so, and
+    // whether its vertices go through the ring in each.
+    struct Step {
         const char* name;
         float x;
         bool reset;
+        std::uint32_t frames;
         bool throughTheRing;
-    } frames[] = {
-        {"first drawn", 10, false, true},
-        {"the same again", 10, false, false},
-        {"and again", 10, false, false},
-        {"after a device reset", 10, true, true},
-        {"the same again after it", 10, false, false},
-        {"moved", 30, false, true},
-        {"moved, the same again", 30, false, false},
+    } steps[] = {
+        {"first drawn", 10, false, 1, true},
+        {"the same again", 10, false, 3, false},
+        {"after a device reset", 10, true, 1, true},
+        {"the same again after it", 10, false, 1, false},
+        {"moved", 30, false, 1, true},
+        {"moved, the same: the place waits", 30, false, D3D9::D3DSprite::kKeptRunWait - 1, true},
+        {"after the wait", 30, false, 2, false},
     };
-    for (const Frame& frame : frames) {
-        SCOPED_TRACE(frame.name);
-        if (frame.reset) {
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.reset) {
             ASSERT_NO_FATAL_FAILURE(Resize(kWidth, kHeight));
         }
-        ClearTo(0.0f, 0.0f, 0.0f);
-        const std::uint32_t before = m_sprite->GetWritePosition();
-        m_sprite->AddSprite(Piece(texture, frame.x, 8));
-        m_sprite->Flush();
-        EXPECT_EQ(m_sprite->GetWritePosition() != before, frame.throughTheRing);
-        EXPECT_EQ(At(static_cast<std::uint32_t>(frame.x) + 1, 9), PatternAt(1, 1));
-        EXPECT_EQ(At(static_cast<std::uint32_t>(frame.x) + 3, 11), PatternAt(3, 3));
-        EXPECT_EQ(At(static_cast<std::uint32_t>(frame.x) + 4, 12), 0u);
-        ASSERT_TRUE(m_renderer->EndScene());
-        ASSERT_TRUE(m_renderer->Present());
-        ASSERT_TRUE(m_renderer->BeginScene());
+        for (std::uint32_t frame = 0; frame < step.frames; ++frame) {
+            ClearTo(0.0f, 0.0f, 0.0f);
+            const std::uint32_t before = m_sprite->GetWritePosition();
+            m_sprite->AddSprite(Piece(texture, step.x, 8));
+            m_sprite->Flush();
+            ASSERT_EQ(m_sprite->GetWritePosition() != before, step.throughTheRing) << "frame " << frame;
+            const auto x = static_cast<std::uint32_t>(step.x);
+            ASSERT_EQ(At(x + 1, 9), PatternAt(1, 1));
+            ASSERT_EQ(At(x + 3, 11), PatternAt(3, 3));
+            ASSERT_EQ(At(x + 4, 12), 0u);
+            ASSERT_TRUE(m_renderer->EndScene());
+            ASSERT_TRUE(m_renderer->Present());
+            ASSERT_TRUE(m_renderer->BeginScene());
+        }
     }
-    EXPECT_LE(m_sprite->GetKeptVertices(), 12u);
+    EXPECT_EQ(m_sprite->GetKeptVertices(), 6u);
 }
 
 TEST_F(SpriteDrawing, ARecordedListReplaysWithItsStatesAndTheCurrentScreenSize)
