@@ -264,7 +264,7 @@ Platform::GfxVertexBuffer* D3DSprite::KeptBufferFor(Platform::GfxDevice& device,
     FrameRun& run = m_frameRuns.emplace_back();
     run.vertices = vertices;
     run.signature = Signature(first, triangles);
-    if (place >= m_lastFrameRuns.size() || m_lastFrameRuns[place].vertices != vertices)
+    if (triangles < kMinKeptTriangles || place >= m_lastFrameRuns.size() || m_lastFrameRuns[place].vertices != vertices)
         return nullptr;
     FrameRun& last = m_lastFrameRuns[place];
     run.wait = last.wait > 0 ? last.wait - 1 : 0;
@@ -714,21 +714,23 @@ void D3DSprite::Flush()
         Platform::GfxDevice& device;
         Platform::GfxEffect* effect;
         std::uint32_t passes;
+        Platform::GfxVertexBuffer* bound;
         Drawer(D3DSprite& owner, Platform::GfxDevice& target, Platform::GfxEffect* native, std::uint32_t count)
             : sprite(owner)
             , device(target)
             , effect(native)
             , passes(count)
+            , bound(owner.m_vertexBuffer)
         {
         }
         void Run(std::size_t first, std::uint32_t triangles, const Slots& slots) override
         {
             if (Platform::GfxVertexBuffer* kept = sprite.KeptBufferFor(device, first, triangles)) {
-                device.SetStreamSource(0, kept, 0, kStride);
+                Bind(kept);
                 Draw(0, triangles, slots);
-                device.SetStreamSource(0, sprite.m_vertexBuffer, 0, kStride);
                 return;
             }
+            Bind(sprite.m_vertexBuffer);
             // A run longer than the rest of the ring goes in pieces, the ring wrapping between them.
             while (triangles > 0) {
                 const std::uint32_t start = sprite.m_writePosition;
@@ -750,11 +752,20 @@ void D3DSprite::Flush()
                     sprite.m_lockFlags = Platform::D3DLOCK_NOOVERWRITE;
                     sprite.m_writePosition = end;
                 } else {
+                    // A new ring is bound there.
                     sprite.Wrapped(device);
+                    bound = sprite.m_vertexBuffer;
                 }
                 first += piece;
                 triangles -= piece;
             }
+        }
+        // The stream changes only between a kept run and the ring: each change costs the driver.
+        void Bind(Platform::GfxVertexBuffer* buffer)
+        {
+            if (bound != buffer)
+                device.SetStreamSource(0, buffer, 0, kStride);
+            bound = buffer;
         }
         void Draw(std::uint32_t start, std::uint32_t triangles, const Slots& slots)
         {
@@ -793,6 +804,7 @@ void D3DSprite::Flush()
         }
     } drawer(*this, *device, effect, passes);
     FormRuns(m_textureSlots, drawer);
+    drawer.Bind(m_vertexBuffer);
 
     if (effect != nullptr)
         effect->End();

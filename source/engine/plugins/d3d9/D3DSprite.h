@@ -47,6 +47,10 @@ public:
     static constexpr std::int32_t kMaxTextureSlots = 8;
     static constexpr std::size_t kMaxKeptVertices = 0x200000 / sizeof(SpriteDeviceVertex);
     static constexpr std::uint32_t kKeptRunWait = 30;
+    // Smaller runs stay in the ring: drawing from another buffer costs the driver a change of
+    // its vertex input, which outweighs copying a few triangles (the board draws about 170
+    // runs of a few tiles each).
+    static constexpr std::uint32_t kMinKeptTriangles = 64;
 
     // The renderer (may be null in tests) outlives the sprite.
     explicit D3DSprite(D3D9Renderer* renderer);
