@@ -33,7 +33,8 @@ struct CachedSpriteRun;
 // drawn on Flush in runs: up to eight textures are bound at once (each vertex carries its
 // texture's slot), and the runs stream through one dynamic vertex buffer used as a ring. The
 // ring starts small and doubles, up to kVertexBufferBytes, when one frame writes more than it
-// holds (the frame's recorded uploads would otherwise be copied out as the ring overtakes them). The
+// holds (the frame's recorded uploads would otherwise be copied out as the ring overtakes them). A
+// run drawn again unchanged from the last frame is drawn from a buffer of its own instead. The
 // effect "SPRITES" of "sprite_dx9.eff" shades them with its variant for the sprite mode.
 // Between BeginCaching and EndCaching every flushed batch and every clear is recorded as well.
 //
