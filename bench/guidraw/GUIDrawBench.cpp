@@ -28,6 +28,7 @@
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/resources/NodeFile.h"
 #include "engine/plugins/d3d9/D3D9Renderer.h"
+#include "engine/plugins/d3d9/D3DSprite.h"
 #include "mahjongg/shell/MahjonggGame.h"
 #include "mahjongg/shell/STATIC_INIT.h"
 #include "platform/gfx/GfxDevice.h"
@@ -145,6 +146,8 @@ int Run()
                     Engine::RenderCounters::sprites.load(), Engine::RenderCounters::quads.load());
         ok &= Report("GUISystem::Draw from unchanged caches, CPU per frame", drawMs / kFrames, "ms", kDrawBudgetMs,
                      true);
+        if (const auto* sprite = dynamic_cast<const D3D9::D3DSprite*>(gui.GetSprite()))
+            std::printf("vertices drawn from buffers of their own: %zu\n", sprite->GetKeptVertices());
 
         Engine::ISprite* batcher = gui.GetSprite();
         TestSupport::CountingSprite discarding(L"DISCARDING");

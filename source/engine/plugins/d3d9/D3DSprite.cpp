@@ -84,6 +84,13 @@ void Copy4(float* to, const cml::vector4f& from)
     to[3] = from[3];
 }
 
+// The same control block: compared without touching the counts.
+template <typename Other>
+bool SameOwner(const std::weak_ptr<Engine::Texture2D>& kept, const Other& other)
+{
+    return !kept.owner_before(other) && !other.owner_before(kept);
+}
+
 void SetVertex(SpriteDeviceVertex& vertex, const cml::vector2f& position, const cml::vector4f& color, float u,
                float v, const cml::vector4f& ffdParams, const cml::vector4f& userParams)
 {
@@ -203,6 +210,100 @@ void D3DSprite::Wrapped(Platform::GfxDevice& device)
         device.SetStreamSource(0, m_vertexBuffer, 0, kStride);
 }
 
+void D3DSprite::FollowFrames(Platform::GfxDevice& device)
+{
+    const Platform::GfxFrameCounters counters = device.GetFrameCounters();
+    const std::uint64_t frame = counters.drawnFrames + counters.reusedFrames;
+    if (frame == m_runsFrame)
+        return;
+    m_runsFrame = frame;
+    // Kept runs that the frame just ended did not draw again are let go.
+    for (const FrameRun& run : m_lastFrameRuns) {
+        if (run.kept)
+            m_keptVertices -= run.kept->vertexCount;
+    }
+    m_lastFrameRuns.swap(m_frameRuns);
+    m_frameRuns.clear();
+}
+
+bool D3DSprite::SameVertices(const std::uint8_t* bytes, std::size_t first, std::uint32_t triangles) const
+{
+    constexpr std::size_t kTriangleBytes = sizeof(SpriteDeviceVertex) * 3;
+    for (std::uint32_t t = 0; t < triangles; ++t) {
+        if (std::memcmp(m_batch[first + t].vertices, bytes + t * kTriangleBytes, kTriangleBytes) != 0)
+            return false;
+    }
+    return true;
+}
+
+std::uint64_t D3DSprite::Signature(std::size_t first, std::uint32_t triangles) const
+{
+    // The first corner of five triangles spread over the run: a run that moves, or whose
+    // number of pieces changes, differs in them.
+    std::uint64_t signature = triangles;
+    for (std::uint32_t k = 0; k < 5; ++k) {
+        const SpriteDeviceVertex& corner = m_batch[first + (triangles - 1) * std::size_t{k} / 4].vertices[0];
+        std::uint32_t words[8];
+        static_assert(sizeof(words) == sizeof(corner.position) + sizeof(corner.color) + sizeof(corner.texCoord));
+        std::memcpy(words, corner.position, sizeof(corner.position));
+        std::memcpy(words + 2, corner.color, sizeof(corner.color));
+        std::memcpy(words + 6, corner.texCoord, sizeof(corner.texCoord));
+        for (const std::uint32_t word : words) {
+            signature = (signature ^ word) * 0x100000001B3ull;
+            signature ^= signature >> 29;
+        }
+    }
+    return signature;
+}
+
+Platform::GfxVertexBuffer* D3DSprite::KeptBufferFor(Platform::GfxDevice& device, std::size_t first,
+                                                    std::uint32_t triangles)
+{
+    const std::uint32_t vertices = triangles * 3;
+    const std::size_t place = m_frameRuns.size();
+    FrameRun& run = m_frameRuns.emplace_back();
+    run.vertices = vertices;
+    run.signature = Signature(first, triangles);
+    if (triangles < kMinKeptTriangles || place >= m_lastFrameRuns.size() || m_lastFrameRuns[place].vertices != vertices)
+        return nullptr;
+    FrameRun& last = m_lastFrameRuns[place];
+    run.wait = last.wait > 0 ? last.wait - 1 : 0;
+    if (last.kept) {
+        // A kept run that changed, or whose buffer a device loss took, goes at the frame's end.
+        Platform::GfxVertexBuffer* buffer = last.kept->buffer;
+        void* data = nullptr;
+        if (buffer == nullptr
+            || Platform::Failed(buffer->Lock(0, vertices * kStride, &data, Platform::D3DLOCK_READONLY))
+            || data == nullptr)
+            return nullptr;
+        const bool same = SameVertices(static_cast<const std::uint8_t*>(data), first, triangles);
+        buffer->Unlock();
+        if (!same) {
+            run.wait = kKeptRunWait;
+            return nullptr;
+        }
+        run.kept = std::move(last.kept);
+        return buffer;
+    }
+    if (run.wait > 0 || last.signature != run.signature || m_keptVertices + vertices > kMaxKeptVertices)
+        return nullptr;
+    auto kept = std::make_shared<CachedSpriteRun>();
+    kept->vertexCount = vertices;
+    kept->vertices.resize(vertices);
+    for (std::uint32_t t = 0; t < triangles; ++t)
+        std::memcpy(&kept->vertices[t * 3], m_batch[first + t].vertices, sizeof(SpriteDeviceVertex) * 3);
+    if (!kept->Upload(device))
+        return nullptr;
+    // The buffer keeps its own copy, which the next frame compares with.
+    kept->vertices = {};
+    // A device loss releases its buffer with the recorded lists'.
+    std::erase_if(m_recordedRuns, [](const std::weak_ptr<CachedSpriteRun>& recorded) { return recorded.expired(); });
+    m_recordedRuns.push_back(kept);
+    m_keptVertices += vertices;
+    run.kept = std::move(kept);
+    return run.kept->buffer;
+}
+
 int D3DSprite::onRenderTargetChanged()
 {
     Platform::GfxDevice* device = m_d3dRenderer != nullptr ? m_d3dRenderer->GetDevice() : nullptr;
@@ -318,19 +419,33 @@ bool D3DSprite::InsideTarget(float x, float y) const
 bool D3DSprite::AddTriangle(const Engine::SpriteVertex& a, const Engine::SpriteVertex& b,
                             const Engine::SpriteVertex& c, const std::weak_ptr<Engine::Texture2D>& texture)
 {
-    const std::shared_ptr<Engine::Texture2D> drawn = DrawTexture(texture);
-    if (!drawn)
-        return false;
-    if (Culls() && !InsideTarget(a.position[0], a.position[1]) && !InsideTarget(b.position[0], b.position[1])
-        && !InsideTarget(c.position[0], c.position[1])) {
-        Marker(L"OUTSIDE_RENDERTARGET");
-        return false;
+    const bool culled = Culls() && !InsideTarget(a.position[0], a.position[1])
+                        && !InsideTarget(b.position[0], b.position[1]) && !InsideTarget(c.position[0], c.position[1]);
+    Entry* entry = nullptr;
+    if (!m_batchTextures.empty() && SameOwner(m_batchTextures.back().texture, texture) && !texture.expired()) {
+        // The texture of the last entry, alive: a quad's second triangle and a text's glyphs
+        // skip locking it, two atomic operations on its count each.
+        if (culled) {
+            Marker(L"OUTSIDE_RENDERTARGET");
+            return false;
+        }
+        entry = &m_batch.emplace_back();
+        entry->texture = static_cast<std::uint32_t>(m_batchTextures.size() - 1);
+        entry->identity = m_batchTextures.back().identity;
+    } else {
+        const std::shared_ptr<Engine::Texture2D> drawn = DrawTexture(texture);
+        if (!drawn)
+            return false;
+        if (culled) {
+            Marker(L"OUTSIDE_RENDERTARGET");
+            return false;
+        }
+        entry = &AddEntry(drawn);
     }
-    Entry& entry = AddEntry(drawn);
     const Engine::SpriteVertex* corners[3] = {&a, &b, &c};
     for (int k = 0; k < 3; ++k) {
         const Engine::SpriteVertex& corner = *corners[k];
-        SetVertex(entry.vertices[k], corner.position, corner.color, corner.texCoord[0], corner.texCoord[1],
+        SetVertex(entry->vertices[k], corner.position, corner.color, corner.texCoord[0], corner.texCoord[1],
                   corner.ffdParams, a.userParams);
     }
     if (!Batches())
@@ -405,8 +520,7 @@ D3DSprite::Entry& D3DSprite::AddEntry(const std::shared_ptr<Engine::Texture2D>& 
     // The kept weak reference holds the texture's control block, so an equivalent owner is the
     // same texture, never a new one at a reused address.
     const bool same = !m_batchTextures.empty() && m_batchTextures.back().identity == texture.get()
-                      && !m_batchTextures.back().texture.owner_before(texture)
-                      && !texture.owner_before(m_batchTextures.back().texture);
+                      && SameOwner(m_batchTextures.back().texture, texture);
     if (!same)
         m_batchTextures.push_back(BatchTexture{texture, texture.get()});
     Entry& entry = m_batch.emplace_back();
@@ -450,7 +564,7 @@ void D3DSprite::BeginSlots(const Entry& entry)
     m_slots.used = 1;
 }
 
-void D3DSprite::FormRuns(std::int32_t slots, bool ringLimited, RunSink& sink)
+void D3DSprite::FormRuns(std::int32_t slots, RunSink& sink)
 {
     m_lastIdentity = nullptr;
     m_lastNative = nullptr;
@@ -460,7 +574,6 @@ void D3DSprite::FormRuns(std::int32_t slots, bool ringLimited, RunSink& sink)
         vertex.slot = 0.0f;
     std::size_t first = 0;
     std::uint32_t triangles = 1;
-    std::uint32_t position = m_writePosition;
     const std::size_t count = m_batch.size();
     // The slot of entry k.
     std::int32_t current = 0;
@@ -473,13 +586,8 @@ void D3DSprite::FormRuns(std::int32_t slots, bool ringLimited, RunSink& sink)
             fresh = std::find(m_slots.identities.begin(), m_slots.identities.end(), next->identity)
                     == m_slots.identities.end();
         }
-        const std::uint32_t vertices = triangles * 3;
-        if (next == nullptr || (ringLimited && position + vertices >= m_ringVertices)
-            || (m_slots.used >= slots && fresh)) {
+        if (next == nullptr || (m_slots.used >= slots && fresh)) {
             sink.Run(first, triangles, m_slots);
-            // The sink moved the ring on (and may have made it larger).
-            if (ringLimited)
-                position = m_writePosition;
             if (next != nullptr) {
                 BeginSlots(*next);
                 for (SpriteDeviceVertex& vertex : next->vertices)
@@ -581,6 +689,7 @@ void D3DSprite::Flush()
 
     Platform::GfxDevice* device = m_d3dRenderer->GetDevice();
     auto* effect = static_cast<Platform::GfxEffect*>(m_effect->GetNativeEffect());
+    FollowFrames(*device);
     device->SetStreamSource(0, m_vertexBuffer, 0, kStride);
     SetDrawParameters(*m_effect, GetEffectiveSpriteParam());
     // The atlas may have rebuilt its texture since the variant was chosen.
@@ -605,25 +714,61 @@ void D3DSprite::Flush()
         Platform::GfxDevice& device;
         Platform::GfxEffect* effect;
         std::uint32_t passes;
+        Platform::GfxVertexBuffer* bound;
         Drawer(D3DSprite& owner, Platform::GfxDevice& target, Platform::GfxEffect* native, std::uint32_t count)
             : sprite(owner)
             , device(target)
             , effect(native)
             , passes(count)
+            , bound(owner.m_vertexBuffer)
         {
         }
         void Run(std::size_t first, std::uint32_t triangles, const Slots& slots) override
         {
-            const std::uint32_t vertices = triangles * 3;
-            void* data = nullptr;
-            if (Platform::Succeeded(sprite.m_vertexBuffer->Lock(sprite.m_writePosition * kStride, vertices * kStride,
-                                                                &data, sprite.m_lockFlags))
-                && data != nullptr) {
-                auto* out = static_cast<SpriteDeviceVertex*>(data);
-                for (std::uint32_t t = 0; t < triangles; ++t)
-                    std::memcpy(out + t * 3, sprite.m_batch[first + t].vertices, sizeof(SpriteDeviceVertex) * 3);
-                sprite.m_vertexBuffer->Unlock();
+            if (Platform::GfxVertexBuffer* kept = sprite.KeptBufferFor(device, first, triangles)) {
+                Bind(kept);
+                Draw(0, triangles, slots);
+                return;
             }
+            Bind(sprite.m_vertexBuffer);
+            // A run longer than the rest of the ring goes in pieces, the ring wrapping between them.
+            while (triangles > 0) {
+                const std::uint32_t start = sprite.m_writePosition;
+                const std::uint32_t piece = std::min(triangles, (sprite.m_ringVertices - start) / 3);
+                const std::uint32_t vertices = piece * 3;
+                void* data = nullptr;
+                if (piece > 0
+                    && Platform::Succeeded(
+                        sprite.m_vertexBuffer->Lock(start * kStride, vertices * kStride, &data, sprite.m_lockFlags))
+                    && data != nullptr) {
+                    auto* out = static_cast<SpriteDeviceVertex*>(data);
+                    for (std::uint32_t t = 0; t < piece; ++t)
+                        std::memcpy(out + t * 3, sprite.m_batch[first + t].vertices, sizeof(SpriteDeviceVertex) * 3);
+                    sprite.m_vertexBuffer->Unlock();
+                    Draw(start, piece, slots);
+                }
+                const std::uint32_t end = start + vertices;
+                if (piece > 0 && end < sprite.m_ringVertices) {
+                    sprite.m_lockFlags = Platform::D3DLOCK_NOOVERWRITE;
+                    sprite.m_writePosition = end;
+                } else {
+                    // A new ring is bound there.
+                    sprite.Wrapped(device);
+                    bound = sprite.m_vertexBuffer;
+                }
+                first += piece;
+                triangles -= piece;
+            }
+        }
+        // The stream changes only between a kept run and the ring: each change costs the driver.
+        void Bind(Platform::GfxVertexBuffer* buffer)
+        {
+            if (bound != buffer)
+                device.SetStreamSource(0, buffer, 0, kStride);
+            bound = buffer;
+        }
+        void Draw(std::uint32_t start, std::uint32_t triangles, const Slots& slots)
+        {
             // The variant picks each pixel's texture by its slot, and a software rasteriser runs
             // every branch of that choice: a run of fewer textures draws with a variant of fewer
             // slots (the same pixels, one draw call all the same).
@@ -640,32 +785,26 @@ void D3DSprite::Flush()
                 native->Begin(&narrowPasses, 0);
                 for (std::uint32_t pass = 0; pass < narrowPasses; ++pass) {
                     native->BeginPass(pass);
-                    device.DrawPrimitive(Platform::D3DPT_TRIANGLELIST, sprite.m_writePosition, triangles);
+                    device.DrawPrimitive(Platform::D3DPT_TRIANGLELIST, start, triangles);
                     native->EndPass();
                     Engine::RenderCounters::drawCalls.fetch_add(1, std::memory_order_relaxed);
                 }
                 native->End();
-            } else {
-                for (std::int32_t s = slots.used - 1; s >= 0; --s)
-                    sprite.m_effect->SetTexture(TextureParameterName(s), slots.textures[static_cast<std::size_t>(s)]);
-                sprite.m_effect->CommitParameters();
+                return;
             }
-            for (std::uint32_t pass = 0; narrow == nullptr && pass < passes; ++pass) {
+            for (std::int32_t s = slots.used - 1; s >= 0; --s)
+                sprite.m_effect->SetTexture(TextureParameterName(s), slots.textures[static_cast<std::size_t>(s)]);
+            sprite.m_effect->CommitParameters();
+            for (std::uint32_t pass = 0; pass < passes; ++pass) {
                 effect->BeginPass(pass);
-                device.DrawPrimitive(Platform::D3DPT_TRIANGLELIST, sprite.m_writePosition, triangles);
+                device.DrawPrimitive(Platform::D3DPT_TRIANGLELIST, start, triangles);
                 effect->EndPass();
                 Engine::RenderCounters::drawCalls.fetch_add(1, std::memory_order_relaxed);
             }
-            const std::uint32_t end = sprite.m_writePosition + vertices;
-            if (end < sprite.m_ringVertices) {
-                sprite.m_lockFlags = Platform::D3DLOCK_NOOVERWRITE;
-                sprite.m_writePosition = end;
-            } else {
-                sprite.Wrapped(device);
-            }
         }
     } drawer(*this, *device, effect, passes);
-    FormRuns(m_textureSlots, true, drawer);
+    FormRuns(m_textureSlots, drawer);
+    drawer.Bind(m_vertexBuffer);
 
     if (effect != nullptr)
         effect->End();
@@ -727,7 +866,7 @@ bool D3DSprite::CacheBatch(std::shared_ptr<Engine::CachedSprites>& result)
     } recorder(*this, *entry, *device);
     // Forget runs of lists that have gone before adding new ones.
     std::erase_if(m_recordedRuns, [](const std::weak_ptr<CachedSpriteRun>& run) { return run.expired(); });
-    FormRuns(SlotsFor(effect), false, recorder);
+    FormRuns(SlotsFor(effect), recorder);
     m_slots = Slots();
 
     entry->m_ready = true;

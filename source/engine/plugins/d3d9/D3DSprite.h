@@ -33,7 +33,8 @@ struct CachedSpriteRun;
 // drawn on Flush in runs: up to eight textures are bound at once (each vertex carries its
 // texture's slot), and the runs stream through one dynamic vertex buffer used as a ring. The
 // ring starts small and doubles, up to kVertexBufferBytes, when one frame writes more than it
-// holds (the frame's recorded uploads would otherwise be copied out as the ring overtakes them). The
+// holds (the frame's recorded uploads would otherwise be copied out as the ring overtakes them). A
+// run drawn again unchanged from the last frame is drawn from a buffer of its own instead. The
 // effect "SPRITES" of "sprite_dx9.eff" shades them with its variant for the sprite mode.
 // Between BeginCaching and EndCaching every flushed batch and every clear is recorded as well.
 //
@@ -45,6 +46,12 @@ public:
     static constexpr std::uint32_t kRingVertices = kVertexBufferBytes / sizeof(SpriteDeviceVertex) / 3 * 3;
     static constexpr std::uint32_t kFirstRingVertices = 0x40000 / sizeof(SpriteDeviceVertex) / 3 * 3;
     static constexpr std::int32_t kMaxTextureSlots = 8;
+    static constexpr std::size_t kMaxKeptVertices = 0x200000 / sizeof(SpriteDeviceVertex);
+    static constexpr std::uint32_t kKeptRunWait = 30;
+    // Smaller runs stay in the ring: drawing from another buffer costs the driver a change of
+    // its vertex input, which outweighs copying a few triangles (the board draws about 170
+    // runs of a few tiles each).
+    static constexpr std::uint32_t kMinKeptTriangles = 64;
 
     // The renderer (may be null in tests) outlives the sprite.
     explicit D3DSprite(D3D9Renderer* renderer);
@@ -81,6 +88,8 @@ public:
     // The vertices the ring holds now.
     std::uint32_t GetRingVertices() const { return m_ringVertices; }
     std::uint32_t GetLockFlags() const { return m_lockFlags; }
+    // The vertices this frame's and the last frame's runs draw from buffers of their own.
+    std::size_t GetKeptVertices() const { return m_keptVertices; }
     std::shared_ptr<Engine::Effect> GetCurrentEffect() const { return m_effect; }
     D3D9Renderer* GetD3DRenderer() const { return m_d3dRenderer; }
     Platform::GfxVertexDeclaration* GetVertexDeclaration() const { return m_declaration; }
@@ -115,6 +124,18 @@ private:
         std::int32_t used = 0;
     };
     struct RunSink;
+    // A run the current or the last frame drew, by its place among the frame's runs, with the
+    // buffer of its own it was drawn from, if any.
+    struct FrameRun {
+        std::uint32_t vertices = 0;
+        // Of a few of its triangles (see Signature).
+        std::uint64_t signature = 0;
+        // Frames to go before the place may keep a run again: one that looks the same each
+        // frame but changes (a selection moving over a board) would otherwise get a new buffer
+        // every other frame.
+        std::uint32_t wait = 0;
+        std::shared_ptr<CachedSpriteRun> kept;
+    };
 
     std::shared_ptr<Engine::Texture2D> DrawTexture(const std::weak_ptr<Engine::Texture2D>& texture) const;
     bool Culls() const;
@@ -127,8 +148,9 @@ private:
     std::shared_ptr<Engine::Effect> NarrowVariant(const std::shared_ptr<Engine::Effect>& effect,
                                                   std::int32_t used) const;
     void SetDrawParameters(Engine::Effect& effect, const Engine::SpriteParam& params) const;
-    // Walks the batch in runs; the sink gets each finished run (first entry, triangles, slots).
-    void FormRuns(std::int32_t slots, bool ringLimited, RunSink& sink);
+    // Walks the batch in runs of up to `slots` textures; the sink gets each finished run (first
+    // entry, triangles, slots).
+    void FormRuns(std::int32_t slots, RunSink& sink);
     // Appends an entry for the texture (alive while this runs).
     Entry& AddEntry(const std::shared_ptr<Engine::Texture2D>& texture);
     std::shared_ptr<Engine::Texture2D> TextureOf(const Entry& entry) const;
@@ -141,6 +163,13 @@ private:
     bool CreateRing(Platform::GfxDevice& device, std::uint32_t vertices);
     // At the ring's end: the ring doubles when this frame reached the end before.
     void Wrapped(Platform::GfxDevice& device);
+    // Starts the list of this frame's runs when the device has presented since the last Flush.
+    void FollowFrames(Platform::GfxDevice& device);
+    // The buffer of its own that the run [first, first + triangles) draws from, null to write it
+    // to the ring; notes the run among this frame's either way.
+    Platform::GfxVertexBuffer* KeptBufferFor(Platform::GfxDevice& device, std::size_t first, std::uint32_t triangles);
+    bool SameVertices(const std::uint8_t* bytes, std::size_t first, std::uint32_t triangles) const;
+    std::uint64_t Signature(std::size_t first, std::uint32_t triangles) const;
 
     Platform::GfxVertexDeclaration* m_declaration = nullptr;
     std::shared_ptr<Engine::Effect> m_effect;
@@ -167,6 +196,15 @@ private:
     // The runs of every live recorded list: a device loss releases their buffers, the sprite's
     // end their buffers and textures.
     std::vector<std::weak_ptr<CachedSpriteRun>> m_recordedRuns;
+    // A run that looks like the last frame's run at its place (the same size and signature) is
+    // drawn from a buffer of its own, and from then on as long as its vertices stay the same:
+    // an unchanged GUI then neither copies its vertices into the ring, nor uploads them, nor has
+    // the device hash them for the frame's key (a buffer never written again keeps its hash).
+    std::vector<FrameRun> m_lastFrameRuns;
+    std::vector<FrameRun> m_frameRuns;
+    std::uint64_t m_runsFrame = ~std::uint64_t{0};
+    // Vertices held by kept runs, bounded by kMaxKeptVertices.
+    std::size_t m_keptVertices = 0;
     Slots m_slots;
     const Engine::Texture2D* m_lastIdentity = nullptr;
     void* m_lastNative = nullptr;

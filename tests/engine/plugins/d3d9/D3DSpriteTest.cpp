@@ -630,6 +630,55 @@ TEST_F(SpriteDrawing, ABatchKeptThroughADeviceResetDrawsAfterIt)
     EXPECT_EQ(At(33, 11), PatternAt(3, 3));
 }
 
+TEST_F(SpriteDrawing, ARunDrawnAgainUnchangedComesFromABufferOfItsOwn)
+{
+    const auto texture = MakeTexture(4, 4, PatternColor);
+    // Where the quads are (one on another), how many, whether a device reset comes first, how
+    // many frames draw them so, and whether their vertices go through the ring in each.
+    constexpr std::uint32_t kRun = D3D9::D3DSprite::kMinKeptTriangles / 2;
+    struct Step {
+        const char* name;
+        float x;
+        std::uint32_t quads;
+        bool reset;
+        std::uint32_t frames;
+        bool throughTheRing;
+    } steps[] = {
+        {"first drawn", 10, kRun, false, 1, true},
+        {"the same again", 10, kRun, false, 3, false},
+        {"after a device reset", 10, kRun, true, 1, true},
+        {"the same again after it", 10, kRun, false, 1, false},
+        {"moved", 30, kRun, false, 1, true},
+        {"moved, the same: the place waits", 30, kRun, false, D3D9::D3DSprite::kKeptRunWait - 1, true},
+        {"after the wait", 30, kRun, false, 2, false},
+        {"a run of a few triangles stays in the ring", 30, kRun - 1, false, 3, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.reset) {
+            ASSERT_NO_FATAL_FAILURE(Resize(kWidth, kHeight));
+        }
+        for (std::uint32_t frame = 0; frame < step.frames; ++frame) {
+            ClearTo(0.0f, 0.0f, 0.0f);
+            const std::uint32_t before = m_sprite->GetWritePosition();
+            for (std::uint32_t quad = 0; quad < step.quads; ++quad)
+                m_sprite->AddSprite(Piece(texture, step.x, 8));
+            m_sprite->Flush();
+            ASSERT_EQ(m_sprite->GetWritePosition() != before, step.throughTheRing) << "frame " << frame;
+            if (!step.throughTheRing) {
+                ASSERT_GE(m_sprite->GetKeptVertices(), step.quads * 6);
+            }
+            const auto x = static_cast<std::uint32_t>(step.x);
+            ASSERT_EQ(At(x + 1, 9), PatternAt(1, 1));
+            ASSERT_EQ(At(x + 3, 11), PatternAt(3, 3));
+            ASSERT_EQ(At(x + 4, 12), 0u);
+            ASSERT_TRUE(m_renderer->EndScene());
+            ASSERT_TRUE(m_renderer->Present());
+            ASSERT_TRUE(m_renderer->BeginScene());
+        }
+    }
+}
+
 TEST_F(SpriteDrawing, ARecordedListReplaysWithItsStatesAndTheCurrentScreenSize)
 {
     const auto green = Plain(Color(0.0f, 128.0f / 255.0f, 0.0f, 1.0f));
