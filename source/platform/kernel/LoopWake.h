@@ -14,6 +14,9 @@ public:
     static bool SleepFor(std::uint32_t microseconds);
     // Any thread; cheap, so it may be called for every input event.
     static void Wake();
+    // A descriptor whose input also ends the sleep (the display's connection, whose events are
+    // read only when the loop pumps); -1 for none.
+    static void Watch(int descriptor);
 };
 
 } // namespace Platform

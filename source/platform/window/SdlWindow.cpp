@@ -13,6 +13,7 @@
 
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/LoopWake.h"
+#include "platform/window/DisplayConnection.h"
 #include "platform/window/HeadlessWindow.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/WindowClass.h"
@@ -550,6 +551,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowDescription& descriptio
     impl->id = SDL_GetWindowID(impl->window);
     impl->owner = std::this_thread::get_id();
     SDL_AddEventWatch(WakeTheLoop, nullptr);
+    // Events SDL has not read yet (X11 keeps them on its connection until the pump) wake it too.
+    LoopWake::Watch(DisplayConnection(impl->window));
     {
         std::lock_guard guard(s_windowsLock);
         s_windows[impl->id] = impl.get();
@@ -569,6 +572,7 @@ SdlWindow::~SdlWindow()
         s_windows.erase(m_impl->id);
     }
     SDL_DelEventWatch(WakeTheLoop, nullptr);
+    LoopWake::Watch(-1);
     if (m_impl->arrow != nullptr)
         SDL_FreeCursor(m_impl->arrow);
     SDL_DestroyWindow(m_impl->window);
