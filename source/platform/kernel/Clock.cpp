@@ -81,6 +81,11 @@ void Sleep(std::uint32_t milliseconds)
     std::this_thread::sleep_for(Milliseconds{milliseconds});
 }
 
+bool IsClockFake()
+{
+    return s_fakeClock.load() != nullptr;
+}
+
 void SleepMicroseconds(std::uint32_t microseconds)
 {
     if (s_fakeClock.load() != nullptr) {

@@ -35,6 +35,8 @@ void Sleep(std::uint32_t milliseconds);
 // clock it only yields: fake time moves when the test says so.
 void SleepMicroseconds(std::uint32_t microseconds);
 LocalTime GetLocalTime();
+// Whether a FakeClock is read now.
+bool IsClockFake();
 
 // While it lives, every clock above reads the time this object is given, on every thread.
 // The counter starts at 0, the tick count at 0 and the local time at 2000-01-01 00:00:00.000;

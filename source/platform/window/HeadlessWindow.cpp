@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/LoopWake.h"
 #include "platform/window/Keyboard.h"
 #include "platform/kernel/ProgramStates.h"
 
@@ -136,8 +137,13 @@ bool HeadlessWindow::PeekMessage(WindowMessage& message)
 {
     std::lock_guard guard(m_lock);
     QueueDueScriptMessages();
-    if (m_queue.empty())
+    if (m_queue.empty()) {
+        // A script's lines come due by the clock, with nothing to wake a loop resting in
+        // between: while some remain, the loop keeps its full rate.
+        if (m_nextScripted < m_script.size())
+            LoopWake::Wake();
         return false;
+    }
     message = m_queue.front();
     m_queue.pop_front();
     ++m_taken;

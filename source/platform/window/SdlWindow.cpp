@@ -12,6 +12,8 @@
 #include <SDL.h>
 
 #include "platform/kernel/DebugOutput.h"
+#include "platform/kernel/LoopWake.h"
+#include "platform/window/DisplayConnection.h"
 #include "platform/window/HeadlessWindow.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/WindowClass.h"
@@ -519,6 +521,18 @@ void ReleaseVideo()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+namespace {
+
+// An event SDL queues (pushed from any thread, or read from the display) ends a loop's rest at
+// once, so input is not left waiting for a rest's longer sleep.
+int WakeTheLoop(void*, SDL_Event*)
+{
+    LoopWake::Wake();
+    return 0;
+}
+
+} // namespace
+
 std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowDescription& description, std::vector<ScriptedMessage> script,
                                              std::vector<ScriptWait> waits)
 {
@@ -536,6 +550,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowDescription& descriptio
     }
     impl->id = SDL_GetWindowID(impl->window);
     impl->owner = std::this_thread::get_id();
+    SDL_AddEventWatch(WakeTheLoop, nullptr);
+    // Events SDL has not read yet (X11 keeps them on its connection until the pump) wake it too.
+    LoopWake::Watch(DisplayConnection(impl->window));
     {
         std::lock_guard guard(s_windowsLock);
         s_windows[impl->id] = impl.get();
@@ -554,6 +571,8 @@ SdlWindow::~SdlWindow()
         std::lock_guard guard(s_windowsLock);
         s_windows.erase(m_impl->id);
     }
+    SDL_DelEventWatch(WakeTheLoop, nullptr);
+    LoopWake::Watch(-1);
     if (m_impl->arrow != nullptr)
         SDL_FreeCursor(m_impl->arrow);
     SDL_DestroyWindow(m_impl->window);
@@ -758,6 +777,9 @@ void SdlWindow::ApplyClassStyle(std::uint32_t classStyle)
 void SdlWindow::PostMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam)
 {
     m_impl->queue.PostMessage(message, wParam, lParam);
+    // The window's own thread posts while it pumps; it reads the message without sleeping.
+    if (std::this_thread::get_id() != m_impl->owner)
+        LoopWake::Wake();
 }
 
 bool QuerySdlDesktop(ClientSize& workArea, ClientSize& screen)

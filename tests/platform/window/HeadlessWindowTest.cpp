@@ -10,6 +10,7 @@
 
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/DebugOutput.h"
+#include "platform/kernel/LoopWake.h"
 #include "platform/window/InputScript.h"
 #include "platform/kernel/ProgramStates.h"
 #include "platform/window/Window.h"
@@ -44,6 +45,20 @@ TEST(HeadlessWindow, ScriptedMessagesArriveOnceTheirTimeHasCome)
     EXPECT_EQ(message.message, Platform::WM_KEYUP);
     EXPECT_EQ(message.time, 1020u);
     EXPECT_FALSE(window.PeekMessage(message));
+}
+
+// Nothing wakes a resting loop when a script's line comes due: a pump that finds no message
+// while lines remain wakes it, so the loop keeps its rate until the script has played.
+TEST(HeadlessWindow, APumpWhileScriptLinesRemainKeepsTheLoopAwake)
+{
+    Platform::FakeClock clock;
+    Platform::HeadlessWindow window({L"title", 640, 480}, Platform::ParseInputScript("5 KEYDOWN 13\n").messages);
+    Platform::LoopWake::SleepFor(0);
+    EXPECT_TRUE(Drain(window).empty());
+    EXPECT_TRUE(Platform::LoopWake::SleepFor(0));
+    clock.Advance(std::chrono::milliseconds(5));
+    EXPECT_EQ(Drain(window), (std::vector<std::uint32_t>{Platform::WM_KEYDOWN}));
+    EXPECT_FALSE(Platform::LoopWake::SleepFor(0));
 }
 
 // The program's reports are process-wide: each test begins and ends with none.

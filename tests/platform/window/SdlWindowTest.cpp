@@ -7,11 +7,13 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "platform/kernel/LoopWake.h"
 #include "platform/window/InputScript.h"
 #include "platform/window/SdlEvents.h"
 #include "platform/window/Keyboard.h"
@@ -251,6 +253,36 @@ TEST_F(SdlWindowInput, MovingThePointerReportsTheMove)
     window->SetCursorPos(window->ClientToScreen(Platform::WindowPoint{30, 40}));
     EXPECT_EQ(Pump(), (Messages{{Platform::WM_MOUSEMOVE, 0, Platform::MAKELPARAM(30, 40)}}));
     EXPECT_EQ(window->GetCursorPosition(), (Platform::WindowPoint{30, 40}));
+}
+
+// A loop sleeping at rest answers input at once: what another thread pushes to SDL or posts to
+// the window wakes it, and the click is there for the pump that follows.
+TEST_F(SdlWindowInput, InputFromAnotherThreadWakesTheSleepingLoop)
+{
+    constexpr std::uint32_t kLongSleep = 60'000'000;
+    Platform::LoopWake::SleepFor(0); // what opening the window left
+    for (const bool pushed : {true, false}) {
+        SCOPED_TRACE(pushed ? "pushed to SDL" : "posted to the window");
+        std::thread input([&] {
+            if (pushed) {
+                SDL_Event press{};
+                press.type = SDL_MOUSEBUTTONDOWN;
+                press.button.windowID = Id();
+                press.button.button = SDL_BUTTON_LEFT;
+                press.button.state = SDL_PRESSED;
+                press.button.clicks = 1;
+                SDL_PushEvent(&press);
+            } else {
+                window->PostMessage(Platform::WM_LBUTTONDOWN, 0, 0);
+            }
+        });
+        EXPECT_TRUE(Platform::LoopWake::SleepFor(kLongSleep));
+        input.join();
+        Platform::LoopWake::SleepFor(0); // SDL's own events of the pump below may wake it again
+        const Messages messages = Pump();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.front().message, Platform::WM_LBUTTONDOWN);
+    }
 }
 
 TEST(SdlWindowScript, AScriptedKeyPressTakesTheWayOfARealOne)

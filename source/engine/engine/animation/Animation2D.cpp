@@ -294,8 +294,11 @@ std::uint32_t Animation2D::GetEntryIndex(float position) const
 const bool& Animation2D::Update(const double& seconds)
 {
     m_frameChanged = false;
+    // A stopped animation (most of a screen's) is passed without reading its play order.
+    if (!m_playing)
+        return m_frameChanged;
     const std::uint32_t cycle = GetCycleLength();
-    if (!m_playing || cycle == 0)
+    if (cycle == 0)
         return m_frameChanged;
     const float length = static_cast<float>(cycle);
     const float old = m_position;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/engine/core/EngineThreads.h"
+#include "engine/engine/core/internal/LoopRest.h"
 #include "engine/engine/foundation/IThread.h"
 #include "engine/engine/foundation/InternalTimer.h"
 #include "engine/engine/foundation/Log.h"
@@ -23,6 +24,7 @@
 #include "engine/engine/rendering/IWindow.h"
 #include "engine/engine/rendering/RenderCounters.h"
 #include "platform/kernel/Clock.h"
+#include "platform/kernel/LoopWake.h"
 #include "platform/kernel/ProgramStates.h"
 
 namespace Engine {
@@ -98,6 +100,43 @@ void SleepUntilNearlyDue(const Timer& timer, const std::vector<std::shared_ptr<T
     else if (microseconds > 0)
         Platform::SleepMicroseconds(microseconds);
 }
+
+// At rest (no frame drawn and no input for kRestAfterMilliseconds) the main thread's loops step every
+// kRestSteps of their periods instead of every one: a still screen costs a third of the wakes.
+// The steps take the real time that passed, so anything that moves keeps its pace, and the first
+// frame it asks for ends the rest. Input does not wait for the longer sleep: an SDL event or a
+// message posted from another thread wakes the loop, and the overdue steps run at once. A
+// delayed sound start (a one-shot slot) keeps the loop at its full rate until it has played.
+constexpr std::uint32_t kRestAfterMilliseconds = 100;
+constexpr double kRestSteps = 3.0;
+
+class LoopRestWatch {
+public:
+    // Sleeps as the loop's slots ask, or longer at rest; `longestPeriod` is that of the slowest
+    // loop in seconds.
+    void Sleep(const Timer& timer, const std::vector<std::shared_ptr<TimerSlot>>& slots, double longestPeriod)
+    {
+        const std::uint32_t now = Platform::GetTickCount();
+        const std::uint32_t frames = LoopRest::grantedFrames.load(std::memory_order_relaxed);
+        if (frames != m_seenFrames) {
+            m_seenFrames = frames;
+            m_lastActivity = now;
+        }
+        if (slots.empty() || timer.HasOneShotSlots() || now - m_lastActivity < kRestAfterMilliseconds) {
+            SleepUntilNearlyDue(timer, slots);
+            return;
+        }
+        const double rest = std::min(longestPeriod * kRestSteps, kLongestSleep);
+        const std::uint32_t microseconds =
+            std::max(MicrosecondsUntilDue(slots), static_cast<std::uint32_t>(rest * 1.0e6));
+        if (Platform::LoopWake::SleepFor(microseconds))
+            m_lastActivity = Platform::GetTickCount();
+    }
+
+private:
+    std::uint32_t m_seenFrames = LoopRest::grantedFrames.load(std::memory_order_relaxed);
+    std::uint32_t m_lastActivity = Platform::GetTickCount();
+};
 
 // Holds a loop lock shared for one step, also when the step throws, and releases what it took.
 class SharedStepLock {
@@ -315,6 +354,7 @@ int MyEngine::Start()
     const InternalTimerScope internalTimer(timer);
     WorkPool pool;
     DeferredRender deferredRender;
+    LoopRestWatch rest;
     std::vector<std::shared_ptr<TimerSlot>> slots;
 
     struct Loop {
@@ -365,7 +405,7 @@ int MyEngine::Start()
             GetDisplay()->RunPendingModeChange();
             timer.Update(true);
             deferredRender.Run(*this, &MyEngine::RenderStep);
-            SleepUntilNearlyDue(timer, slots);
+            rest.Sleep(timer, slots, std::max({GetRenderPeriod(), GetUpdatePeriod(), GetInputPeriod()}));
         }
     } catch (...) {
         // Workers would never see the loop end and the pool would wait for them for ever.

@@ -5,6 +5,7 @@
 
 #include "engine/engine/core/Screenshot.h"
 #include "engine/engine/core/StatisticsOverlay.h"
+#include "engine/engine/core/internal/LoopRest.h"
 #include "engine/engine/foundation/LoopChanges.h"
 #include "engine/engine/foundation/error.h"
 #include "engine/engine/gui/GUISystem.h"
@@ -174,7 +175,10 @@ bool MyEngine::TakeFrameRequest()
         wanted = true;
     }
     // The overlay's figures change with every frame.
-    return wanted || IsScreenshotPending() || GetDebugMode();
+    wanted = wanted || IsScreenshotPending() || GetDebugMode();
+    if (wanted)
+        LoopRest::grantedFrames.fetch_add(1, std::memory_order_relaxed);
+    return wanted;
 }
 
 void MyEngine::DrawStatistics(const std::wstring& extraText)

@@ -55,6 +55,11 @@ protected:
     // past the end. Walks the items without copying the map and without holding the lock while
     // the caller works on an item, so the items may change between two steps of the walk.
     ItemPtr GetItemAfter(const std::wstring* name) const;
+    // The same walk in name order, cheaper where most items need only a little: `quick(item)`
+    // runs under the map lock and must not reach the registry or emit anything; when it returns
+    // false, `full(item)` runs without the lock and the walk finds its place again by name.
+    template <class Quick, class Full>
+    void WalkItems(Quick&& quick, Full&& full) const;
 
     // Connected to every held item's rename signal. Always 0, so later listeners still run. A
     // registry with a rule for its names may first change the stored name, then call this.
@@ -83,6 +88,25 @@ typename BaseManagerSharedPtr<T>::ItemPtr BaseManagerSharedPtr<T>::GetItemAfter(
     std::lock_guard guard(m_mapLock);
     const auto next = name ? m_items.upper_bound(*name) : m_items.begin();
     return next == m_items.end() ? nullptr : next->second;
+}
+
+template <class T>
+template <class Quick, class Full>
+void BaseManagerSharedPtr<T>::WalkItems(Quick&& quick, Full&& full) const
+{
+    std::unique_lock guard(m_mapLock);
+    auto next = m_items.begin();
+    while (next != m_items.end()) {
+        if (quick(*next->second)) {
+            ++next;
+            continue;
+        }
+        const ItemPtr item = next->second;
+        guard.unlock();
+        full(*item);
+        guard.lock();
+        next = m_items.upper_bound(item->GetName());
+    }
 }
 
 template <class T>

@@ -120,13 +120,19 @@ void InputControl::Check(const InputKombo::States& states, const bool& emit, Pro
     }
 }
 
+bool InputControl::CountInactive(const double& elapsed)
+{
+    if (m_state.active)
+        return false;
+    m_state.inactiveDuration += static_cast<float>(elapsed);
+    return true;
+}
+
 void InputControl::Update(const double& elapsed)
 {
-    const double step = static_cast<float>(elapsed);
-    if (!m_state.active) {
-        m_state.inactiveDuration += step;
+    if (CountInactive(elapsed))
         return;
-    }
+    const double step = static_cast<float>(elapsed);
     m_state.activeDuration += step;
     m_state.processed.Clear();
     ProcessedList processed(L"INPUT_UPDATE");

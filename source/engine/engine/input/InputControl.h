@@ -42,6 +42,9 @@ public:
     // The input step: durations, and the hold of an active control; one held by an axis is
     // checked again.
     void Update(const double& elapsed);
+    // The step of an inactive control, which emits nothing: false, and nothing counted, while
+    // the control is active.
+    bool CountInactive(const double& elapsed);
 
     const InputControlState& GetState() const { return m_state; }
     // The receivers of a step take it through the state's processed list.

@@ -120,13 +120,10 @@ void InputControllerManager::Update(const float& elapsed)
     }
     ++InputFrameCounter;
     const double step = elapsed;
-    // Walked through the registry in name order without a copy of it.
-    ItemPtr control = GetItemAfter(nullptr);
-    while (control) {
-        control->Update(step);
-        ItemPtr next = GetItemAfter(&control->GetName());
-        control = std::move(next);
-    }
+    // Walked through the registry in name order without a copy of it; an inactive control only
+    // counts its time, so the walk looks up its place again only after an active one.
+    WalkItems([step](InputControl& control) { return control.CountInactive(step); },
+              [step](InputControl& control) { control.Update(step); });
 }
 
 void InputControllerManager::CheckControls(ProcessedList* processed)

@@ -72,11 +72,16 @@ private:
 };
 
 // Counts the steps of the render and the update loop and the threads they ran on; the loops
-// may run on threads of their own.
+// may run on threads of their own. With `draws` each render step draws a frame, as a program
+// whose picture changes does; without, the program stands still.
 class StepCounter : public SigSlot::has_slots {
 public:
     int onRender(Engine::Timer&)
     {
+        if (draws) {
+            MyEngine::Instance().RequestFrame();
+            MyEngine::Instance().TakeFrameRequest();
+        }
         ++renders;
         renderThread = std::this_thread::get_id();
         return 0;
@@ -93,6 +98,7 @@ public:
     std::atomic<std::thread::id> renderThread;
     std::atomic<std::thread::id> updateThread;
     std::atomic<double> lastUpdateStep{-1.0};
+    bool draws = false;
 };
 
 // Start runs once per engine, so every test that starts it runs in a child process.
@@ -136,6 +142,7 @@ TEST(MainLoop, KeepsEachLoopAtItsRate)
         engine.SetUpdatePeriod(1.0 / 50);
         engine.SetInputPeriod(1.0 / 200);
         StepCounter counter;
+        counter.draws = true;
         engine.SignalRender.connect(&counter, &StepCounter::onRender);
         engine.SignalUpdate.connect(&counter, &StepCounter::onUpdate);
         // One second of pumps at one millisecond each, plus the sleeps in between.
@@ -166,6 +173,56 @@ TEST(MainLoop, KeepsEachLoopAtItsRate)
         const auto messages = TestSupport::LogMessages(log);
         EXPECT_NE(std::find(messages.begin(), messages.end(), L"Engine::MyEngine::Start MainLoop ended with:3"),
                   messages.end());
+    });
+}
+
+// Nothing drawn for a tenth of a second: the loops step every third period of the slowest one,
+// each step taking the time that passed; a frame drawn brings back the full rate.
+TEST(MainLoop, AtRestStepsEveryThirdPeriodOfTheSlowestLoopUntilAFrameIsDrawn)
+{
+    InChild([] {
+        Platform::FakeClock clock;
+        MyEngine& engine = MyEngine::Instance();
+        engine.SetRenderPeriod(1.0 / 100);
+        engine.SetUpdatePeriod(1.0 / 50);
+        engine.SetInputPeriod(1.0 / 200);
+        StepCounter counter;
+        engine.SignalRender.connect(&counter, &StepCounter::onRender);
+        engine.SignalUpdate.connect(&counter, &StepCounter::onUpdate);
+        auto window = InstallWindow(engine, &clock, 1000000, 3);
+        // One second standing still, then one second drawing.
+        struct Phases : SigSlot::has_slots {
+            StepCounter* counter = nullptr;
+            double drawFrom = 0.0;
+            double end = 0.0;
+            int stillRenders = 0;
+            double stillUpdateStep = 0.0;
+            int onRender(Engine::Timer& timer)
+            {
+                if (!counter->draws && timer.GetEffectiveTotal() >= drawFrom) {
+                    stillRenders = counter->renders;
+                    stillUpdateStep = counter->lastUpdateStep;
+                    counter->renders = 0;
+                    counter->draws = true;
+                }
+                if (timer.GetEffectiveTotal() >= end)
+                    MyEngine::Instance().Stop(3);
+                return 0;
+            }
+        } phases;
+        phases.counter = &counter;
+        phases.drawFrom = engine.GetRenderTimer().GetEffectiveTotal() + 1.0;
+        phases.end = phases.drawFrom + 1.0;
+        engine.SignalRender.connect(&phases, &Phases::onRender);
+
+        EXPECT_EQ(engine.Start(), 3);
+        // 10 steps before the rest begins, then one every 60 ms.
+        EXPECT_GE(phases.stillRenders, 20);
+        EXPECT_LE(phases.stillRenders, 30);
+        EXPECT_GT(phases.stillUpdateStep, 3 * engine.GetUpdatePeriod() - 0.002);
+        // The first frame ends the rest: the drawing second runs at the render loop's rate.
+        EXPECT_GE(counter.renders, 90);
+        EXPECT_LE(counter.renders, 101);
     });
 }
 
