@@ -388,9 +388,11 @@ int main(int argc, char** argv)
         std::printf("%-56s %10.2f\n", "  bands drawn piece by piece a frame", rate.liveBands);
         return ok;
     };
-    const bool picturesOk = reportPictures("pictures: frames at rest", atRest) &
-                            reportPictures("pictures: the selection moving each frame", selecting) &
-                            reportPictures("pictures: two tiles flying off", flying);
+    // Each one reported, whatever the one before it found.
+    const bool restOk = reportPictures("pictures: frames at rest", atRest);
+    const bool selectingOk = reportPictures("pictures: the selection moving each frame", selecting);
+    const bool flyingOk = reportPictures("pictures: two tiles flying off", flying);
+    const bool picturesOk = restOk && selectingOk && flyingOk;
     BenchSupport::ReportLimit(56, "rebuild: faces, sort, quads, CPU", rebuild, "ms", "<= 2", rebuildOk);
     BenchSupport::ReportLimit(56, "cached: the unchanged board drawn and flushed, CPU", cached, "ms", "<= 1.5",
                               cachedOk);

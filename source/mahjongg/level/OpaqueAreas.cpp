@@ -39,10 +39,13 @@ Engine::RECTANGLE<float> OpaqueAreas::Measure(const std::shared_ptr<Engine::Text
         area = MeasurePixels(pixels->GetData(), static_cast<std::uint32_t>(used.R - used.L),
                              static_cast<std::uint32_t>(used.B - used.T));
     const std::lock_guard lock(m_lock);
-    const auto [entry, added] = m_known.try_emplace(texture.get());
+    const auto emplaced = m_known.try_emplace(texture.get());
+    const auto entry = emplaced.first;
     // A new key: drop the entries of textures gone since, so the table follows the live sets.
-    if (added)
-        std::erase_if(m_known, [&](const auto& known) { return &known != &*entry && known.second.texture.expired(); });
+    if (emplaced.second) {
+        const auto* const kept = &*entry;
+        std::erase_if(m_known, [kept](const auto& known) { return &known != kept && known.second.texture.expired(); });
+    }
     entry->second = Known{texture, area};
     return area;
 }
