@@ -94,6 +94,26 @@ public:
     FrameWatch(const FrameWatch&) = delete;
     FrameWatch& operator=(const FrameWatch&) = delete;
 
+    // Frames drawn from `start` on, each with the time it became due: the frame before it, or a
+    // later step that found nothing new to show (the device kept the last frame then), as when
+    // the tiles wait before they fly. A frame's time from there is what drawing it took.
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> DueSince(Clock::time_point start) const
+    {
+        const std::lock_guard lock(m_lock);
+        std::vector<std::pair<Clock::time_point, Clock::time_point>> frames;
+        std::size_t still = 0;
+        for (std::size_t i = 0; i < m_frames.size(); ++i) {
+            if (m_frames[i] < start)
+                continue;
+            Clock::time_point due = frames.empty() ? start : frames.back().first;
+            while (still < m_still.size() && m_still[still] <= m_frames[i]) {
+                due = std::max(due, m_still[still]);
+                ++still;
+            }
+            frames.emplace_back(m_frames[i], due);
+        }
+        return frames;
+    }
     std::vector<Clock::time_point> Since(Clock::time_point start) const
     {
         const std::lock_guard lock(m_lock);
@@ -135,14 +155,18 @@ public:
 private:
     void Run()
     {
-        std::uint64_t seen = m_device.GetFrameCounters().drawnFrames;
+        Platform::GfxFrameCounters seen = m_device.GetFrameCounters();
         while (!m_done) {
-            const std::uint64_t drawn = m_device.GetFrameCounters().drawnFrames;
-            if (drawn != seen) {
-                seen = drawn;
+            const Platform::GfxFrameCounters now = m_device.GetFrameCounters();
+            if (now.reusedFrames != seen.reusedFrames) {
+                const std::lock_guard lock(m_lock);
+                m_still.push_back(Clock::now());
+            }
+            if (now.drawnFrames != seen.drawnFrames) {
                 const std::lock_guard lock(m_lock);
                 m_frames.push_back(Clock::now());
             }
+            seen = now;
             std::this_thread::sleep_for(200us);
         }
     }
@@ -150,6 +174,8 @@ private:
     Platform::GfxDevice& m_device;
     mutable std::mutex m_lock;
     std::vector<Clock::time_point> m_frames;
+    // When a step ended with the last frame kept (nothing new to show).
+    std::vector<Clock::time_point> m_still;
     std::atomic<bool> m_done{false};
     std::thread m_thread;
 };
@@ -217,14 +243,26 @@ struct Figures {
     std::string problem;
 };
 
-// The longest gap between frames and the frames per second over them.
-std::pair<double, double> Pace(const std::vector<Clock::time_point>& frames)
+// The longest gap between a frame's due time and the frame, and the frames per second over those
+// gaps (from the second frame on): a wait in which the game had nothing new to show is no gap.
+std::pair<double, double> Pace(const std::vector<std::pair<Clock::time_point, Clock::time_point>>& frames)
 {
     double gap = 0.0;
-    for (std::size_t i = 1; i < frames.size(); ++i)
-        gap = std::max(gap, Ms(frames[i] - frames[i - 1]));
-    const double span = frames.size() > 1 ? Ms(frames.back() - frames.front()) : 0.0;
-    return {gap, span > 0.0 ? (static_cast<double>(frames.size()) - 1.0) * 1000.0 / span : 0.0};
+    double busy = 0.0;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const double ms = Ms(frames[i].first - frames[i].second);
+        gap = std::max(gap, ms);
+        busy += ms;
+    }
+    return {gap, busy > 0.0 ? (static_cast<double>(frames.size()) - 1.0) * 1000.0 / busy : 0.0};
+}
+
+void PrintGap(const std::pair<Clock::time_point, Clock::time_point>& frame, Clock::time_point previous)
+{
+    if (frame.second > previous)
+        std::printf(" %.0f(%.0f)", Ms(frame.first - previous), Ms(frame.first - frame.second));
+    else
+        std::printf(" %.0f", Ms(frame.first - previous));
 }
 
 // On the watcher's side while the engine's loop runs on the main thread.
@@ -242,13 +280,14 @@ void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform
     while (watch.Since(started).size() < kDealFramesSeen && Clock::now() < giveUp)
         std::this_thread::sleep_for(20ms);
     const Clock::time_point dealt = watch.WaitForRest(started);
-    const std::vector<Clock::time_point> deal = watch.Since(started);
+    const auto deal = watch.DueSince(started);
     std::tie(figures.dealGapMs, figures.dealFramesPerSecond) = Pace(deal);
     figures.dealFrames = deal.size();
-    figures.dealMs = deal.size() > 1 ? Ms(deal.back() - deal.front()) : 0.0;
+    figures.dealMs = deal.size() > 1 ? Ms(deal.back().first - deal.front().first) : 0.0;
     if (std::getenv("GAMEFRAME_GAPS") != nullptr) {
+        // Each frame's gap from the one before; in brackets from its due time where that is later.
         for (std::size_t i = 1; i < deal.size(); ++i)
-            std::printf("%.0f ", Ms(deal[i] - deal[i - 1]));
+            PrintGap(deal[i], deal[i - 1].first);
         std::printf("\n");
     }
     if (deal.size() < 2)
@@ -305,8 +344,9 @@ void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform
     if (!removal || !pair->first->IsRemoved())
         return fail("the pair was not removed");
     figures.removalMs = *removal;
-    std::vector<Clock::time_point> flight = watch.Since(beforeRemoval);
-    flight.erase(std::remove_if(flight.begin(), flight.end(), [&](Clock::time_point t) { return t > rested; }), flight.end());
+    auto flight = watch.DueSince(beforeRemoval);
+    flight.erase(std::remove_if(flight.begin(), flight.end(), [&](const auto& frame) { return frame.first > rested; }),
+                 flight.end());
     figures.flightFramesPerSecond = Pace(flight).second;
     figures.flightFrames = flight.size();
     if (std::getenv("GAMEFRAME_GAPS") != nullptr) {
@@ -315,7 +355,7 @@ void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform
                     std::chrono::duration<double>(rested.time_since_epoch()).count());
         std::printf("flight from the press:");
         for (std::size_t i = 0; i < flight.size(); ++i)
-            std::printf(" %.0f", Ms(flight[i] - (i == 0 ? beforeRemoval : flight[i - 1])));
+            PrintGap(flight[i], i == 0 ? beforeRemoval : flight[i - 1].first);
         std::printf("\n");
     }
 

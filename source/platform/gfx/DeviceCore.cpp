@@ -191,6 +191,9 @@ DeviceCore::~DeviceCore()
             glDeleteVertexArrays(1, &windowVertexArray);
             glDeleteSamplers(1, &windowSampler);
             glDeleteProgram(windowProgram);
+            for (const SpareTarget& spare : spareTargets)
+                glDeleteTextures(1, &spare.name);
+            spareTargets.clear();
         }
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     }
@@ -929,6 +932,19 @@ GfxTexture* DeviceCore::NewTexture(std::uint32_t width, std::uint32_t height, st
         if (!drawn)
             level.cpu.assign(static_cast<std::size_t>(level.width) * level.height * info->bytesPerPixel, 0);
     }
+    if (drawn && count == 1 && !data->autoGenMipMap) {
+        const auto spare = std::find_if(spareTargets.begin(), spareTargets.end(), [&](const SpareTarget& candidate) {
+            return candidate.width == width && candidate.height == height && candidate.format == info &&
+                   candidate.usage == usage;
+        });
+        if (spare != spareTargets.end()) {
+            // A target's contents start undefined: what the spare held is as good as zeros.
+            data->glTexture = spare->name;
+            spareTargets.erase(spare);
+            result = D3D_OK;
+            return new GfxTexture(std::move(data));
+        }
+    }
     if (pool != D3DPOOL_SYSTEMMEM && pool != D3DPOOL_SCRATCH) {
         glActiveTexture(kManagementUnit);
         glGenTextures(1, &data->glTexture);
@@ -961,12 +977,30 @@ GfxTexture* DeviceCore::NewTexture(std::uint32_t width, std::uint32_t height, st
     return new GfxTexture(std::move(data));
 }
 
-void DeviceCore::DeleteTexture(std::uint32_t name)
+void DeviceCore::GiveBackTexture(const TextureData& texture)
 {
-    if (name == 0)
+    if (texture.glTexture == 0)
         return;
     ContextScope scope(*this);
-    glDeleteTextures(1, &name);
+    // Only single-level targets: the others are made once and kept.
+    constexpr std::size_t kMostSpares = 4;
+    if (texture.IsDrawnByDevice() && texture.levels.size() == 1 && !texture.autoGenMipMap && !lost &&
+        spareTargets.size() < kMostSpares) {
+        spareTargets.push_back(SpareTarget{texture.glTexture, texture.levels[0].width, texture.levels[0].height,
+                                           texture.format, texture.usage});
+        return;
+    }
+    glDeleteTextures(1, &texture.glTexture);
+}
+
+void DeviceCore::DropSpareTargets()
+{
+    if (spareTargets.empty())
+        return;
+    ContextScope scope(*this);
+    for (const SpareTarget& spare : spareTargets)
+        glDeleteTextures(1, &spare.name);
+    spareTargets.clear();
 }
 
 void DeviceCore::DeleteBuffer(std::uint32_t name)

@@ -256,7 +256,9 @@ GfxResult GfxDevice::Reset(GfxPresentParameters* parameters)
     m_core->ReleaseSwapChainTargets();
     m_core->parameters = wanted;
     GfxResult result = D3D_OK;
-    if (!m_core->CreateSwapChainTargets(result)) {
+    const bool created = m_core->CreateSwapChainTargets(result);
+    m_core->DropSpareTargets();
+    if (!created) {
         m_core->lost = true;
         m_core->lossReported = true;
         return result;
@@ -329,6 +331,7 @@ GfxResult GfxDevice::Present(const GfxRect*, const GfxRect*, const void*, const 
         core.RunRecorded();
         core.ResetFrame();
         core.ForgetLastFrame();
+        core.DropSpareTargets();
         return D3DERR_DEVICELOST;
     }
     int width = 0;
@@ -342,6 +345,7 @@ GfxResult GfxDevice::Present(const GfxRect*, const GfxRect*, const void*, const 
         // Counted once shown, for those who watch the window.
         GfxInternal::FrameRecorder::Counters::Count(core.frame.counters.drawnFrames);
     }
+    core.DropSpareTargets();
     return D3D_OK;
 }
 

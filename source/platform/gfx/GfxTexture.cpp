@@ -34,7 +34,7 @@ GfxTexture::~GfxTexture()
 {
     for (GfxSurface* surface : m_data->surfaces)
         delete surface;
-    m_data->core->DeleteTexture(m_data->glTexture);
+    m_data->core->GiveBackTexture(*m_data);
 }
 
 std::uint32_t GfxTexture::GetLevelCount() const

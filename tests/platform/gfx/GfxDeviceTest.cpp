@@ -578,6 +578,53 @@ TEST_F(GfxDeviceTest, ASceneThreadWaitingForALockHandsTheContextToItsHolder)
     GfxTest::SafeRelease(texture);
 }
 
+// A picture painted anew gives its old target back just before it makes the new one: the new
+// target takes the old one's storage if it has the same size and format, within the frame only.
+TEST_F(GfxDeviceTest, ATargetGivenBackLendsItsStorageToTheNextOfItsKindWithinTheFrame)
+{
+    struct {
+        const char* change;
+        std::uint32_t width, height;
+        GfxFormat format;
+        bool presentBetween;
+        bool sameStorage;
+    } cases[] = {
+        {"none", 16, 8, D3DFMT_A8R8G8B8, false, true},
+        {"size", 8, 16, D3DFMT_A8R8G8B8, false, false},
+        {"format", 16, 8, D3DFMT_X8R8G8B8, false, false},
+        {"a Present between", 16, 8, D3DFMT_A8R8G8B8, true, false},
+    };
+    GfxSurface* back = nullptr;
+    m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        GfxTexture* old = MakeTexture(16, 8, D3DFMT_A8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+        ASSERT_NE(old, nullptr);
+        const std::uint32_t oldStorage = old->Data().glTexture;
+        old->Release();
+        if (c.presentBetween) {
+            ASSERT_EQ(m_device->Present(), D3D_OK);
+            // Nothing is kept past the frame (GL may hand out the freed name again).
+            EXPECT_TRUE(m_device->Core().spareTargets.empty());
+        }
+        GfxTexture* made = MakeTexture(c.width, c.height, c.format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+        ASSERT_NE(made, nullptr);
+        if (!c.presentBetween)
+            EXPECT_EQ(made->Data().glTexture == oldStorage, c.sameStorage);
+        GfxSurface* surface = nullptr;
+        made->GetSurfaceLevel(0, &surface);
+        ASSERT_EQ(m_device->SetRenderTarget(0, surface), D3D_OK);
+        ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2040C0, 1.0f, 0), D3D_OK);
+        const std::vector<std::uint8_t> bytes = ReadTarget(surface);
+        EXPECT_EQ(Pixel(bytes, c.width, c.width - 1, c.height - 1), 0xFF2040C0u);
+        m_device->SetRenderTarget(0, back);
+        surface->Release();
+        made->Release();
+        ASSERT_EQ(m_device->Present(), D3D_OK);
+    }
+    back->Release();
+}
+
 TEST_F(GfxDeviceTest, ResetKeepsManagedTexturesAndResizesTheBackBuffer)
 {
     GfxTexture* texture = MakeTexture(4, 4, D3DFMT_A8R8G8B8);

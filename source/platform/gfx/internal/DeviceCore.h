@@ -182,6 +182,19 @@ struct DeviceCore {
     std::uint32_t windowVertexArray = 0;
     std::uint32_t windowSampler = 0;
 
+    // Render targets given back since the last Present, kept for a new target of the same size
+    // and format: a software driver allocates and zero-fills every new texture's storage, which
+    // for a screen-sized target is megabytes of fresh pages (a picture painted anew each frame
+    // gives its old one back just before). Present deletes what was not taken.
+    struct SpareTarget {
+        std::uint32_t name = 0;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        const FormatInfo* format = nullptr;
+        std::uint32_t usage = 0;
+    };
+    std::vector<SpareTarget> spareTargets;
+
     bool lost = false;
     bool lossReported = false;
     bool resetAttempted = false;
@@ -258,7 +271,10 @@ struct DeviceCore {
     GfxTexture* NewTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                            GfxFormat format, std::uint32_t pool, const std::shared_ptr<DeviceCore>& self,
                            GfxResult& result);
-    void DeleteTexture(std::uint32_t name);
+    // Deletes the texture's GL storage, or keeps a render target's as a spare.
+    void GiveBackTexture(const TextureData& texture);
+    // Deletes the spares nobody took.
+    void DropSpareTargets();
     void DeleteBuffer(std::uint32_t name);
     void Label(std::uint32_t identifier, std::uint32_t name, const std::string& label);
 };
