@@ -554,7 +554,10 @@ void SteinDrawer::BuildPieces()
 {
     m_pieces.clear();
     m_bandPieces.clear();
-    m_pieces.reserve(m_drawList.size());
+    // Cut faces add pieces: room for half as many again spares the first build most of its
+    // copies (the lists keep their room from then on).
+    m_pieces.reserve(m_drawList.size() + m_drawList.size() / 2);
+    m_bandPieces.reserve(m_drawList.size() + m_drawList.size() / 2);
     const bool cut = IsCutHidden() && m_laidOut.load(std::memory_order_acquire);
     if (!cut) {
         for (const Entry& entry : m_drawList)

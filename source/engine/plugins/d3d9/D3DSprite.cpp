@@ -110,6 +110,9 @@ D3DSprite::D3DSprite(D3D9Renderer* renderer)
     , m_d3dRenderer(renderer)
     , m_link(std::make_shared<D3DSprite*>(this))
 {
+    // A level's board and GUI come to about 7,000 triangles a frame. Reserved, the batch does not
+    // grow by copies in the level's first frame; its pages are touched only as they are filled.
+    m_batch.reserve(kReservedTriangles);
     if (m_d3dRenderer != nullptr) {
         m_d3dRenderer->DeviceLostSignal.connect(this, &D3DSprite::onDeviceLost);
         m_d3dRenderer->DeviceResetSignal.connect(this, &D3DSprite::onDeviceReset);

@@ -44,6 +44,7 @@ public:
     static constexpr std::uint32_t kVertexBufferBytes = 0x660000;
     // Whole triangles: a run ends exactly at the ring's end.
     static constexpr std::uint32_t kRingVertices = kVertexBufferBytes / sizeof(SpriteDeviceVertex) / 3 * 3;
+    static constexpr std::size_t kReservedTriangles = 8192;
     static constexpr std::uint32_t kFirstRingVertices = 0x40000 / sizeof(SpriteDeviceVertex) / 3 * 3;
     static constexpr std::int32_t kMaxTextureSlots = 8;
     static constexpr std::size_t kMaxKeptVertices = 0x200000 / sizeof(SpriteDeviceVertex);
