@@ -155,6 +155,12 @@ void MahjonggGame::ApplyFrameRateFactor()
     if (!anyDrawn || !GetRunningLevel() || !SelectedLevelItem())
         return;
     Engine::MyEngine& engine = Engine::MyEngine::Instance();
+    // Nor does it while the loop rested within the second the rate is taken over: a tile pair
+    // flown off after a still board read as a slow frame rate, and the board lost its slices
+    // and got them back half a second later, laid out and painted anew each time.
+    constexpr std::uint32_t kRateWindowMilliseconds = 1000;
+    if (engine.RestedWithin(kRateWindowMilliseconds))
+        return;
     const double framesPerSecond = engine.GetRenderTimer().GetFPS();
     // The render step reads the slice counts while it draws the board under the GUI's frame
     // lock; a change lays the tiles out again, as hiding the board does, under the same locks.

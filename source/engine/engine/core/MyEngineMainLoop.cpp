@@ -126,6 +126,8 @@ public:
             SleepUntilNearlyDue(timer, slots);
             return;
         }
+        LoopRest::restedAt.store(now, std::memory_order_relaxed);
+        LoopRest::hasRested.store(true, std::memory_order_release);
         const double rest = std::min(longestPeriod * kRestSteps, kLongestSleep);
         const std::uint32_t microseconds =
             std::max(MicrosecondsUntilDue(slots), static_cast<std::uint32_t>(rest * 1.0e6));
@@ -424,6 +426,14 @@ int MyEngine::Start()
         slot->SignalElapsed.disconnect(&deferredRender);
     }
     return GetExitValue();
+}
+
+bool MyEngine::RestedWithin(std::uint32_t milliseconds) const
+{
+    if (!LoopRest::hasRested.load(std::memory_order_acquire))
+        return false;
+    const std::uint32_t since = Platform::GetTickCount() - LoopRest::restedAt.load(std::memory_order_relaxed);
+    return since <= milliseconds;
 }
 
 int MyEngine::onRenderTimer(TimerSlot& slot, double overshoot)

@@ -155,6 +155,10 @@ public:
     Timer& GetRenderTimer() { return m_renderTimer; }
     Timer& GetUpdateTimer() { return m_updateTimer; }
     Timer& GetInputTimer() { return m_inputTimer; }
+    // Whether the main loop slept its longer sleep at rest within the last `milliseconds`: the
+    // loops' step rates over that time tell how still the screen was, not what a frame costs.
+    // Any thread.
+    bool RestedWithin(std::uint32_t milliseconds) const;
 
     ConsoleCommandManager& GetConsoleCommandManager() { return m_consoleCommandManager; }
     // The typed-command history and its editing; Init connects it to the key plug-in.

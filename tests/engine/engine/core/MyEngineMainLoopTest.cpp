@@ -200,15 +200,22 @@ TEST(MainLoop, AtRestStepsEveryThirdPeriodOfTheSlowestLoopUntilAFrameIsDrawn)
             int onRender(Engine::Timer& timer)
             {
                 if (!counter->draws && timer.GetEffectiveTotal() >= drawFrom) {
+                    restedWhenStill = MyEngine::Instance().RestedWithin(100);
                     stillRenders = counter->renders;
                     stillUpdateStep = counter->lastUpdateStep;
                     counter->renders = 0;
                     counter->draws = true;
                 }
-                if (timer.GetEffectiveTotal() >= end)
+                if (timer.GetEffectiveTotal() >= end) {
+                    restedInTheLastHalfSecond = MyEngine::Instance().RestedWithin(500);
+                    restedInTheLastTwoSeconds = MyEngine::Instance().RestedWithin(2000);
                     MyEngine::Instance().Stop(3);
+                }
                 return 0;
             }
+            bool restedWhenStill = false;
+            bool restedInTheLastHalfSecond = true;
+            bool restedInTheLastTwoSeconds = false;
         } phases;
         phases.counter = &counter;
         phases.drawFrom = engine.GetRenderTimer().GetEffectiveTotal() + 1.0;
@@ -220,6 +227,9 @@ TEST(MainLoop, AtRestStepsEveryThirdPeriodOfTheSlowestLoopUntilAFrameIsDrawn)
         EXPECT_GE(phases.stillRenders, 20);
         EXPECT_LE(phases.stillRenders, 30);
         EXPECT_GT(phases.stillUpdateStep, 3 * engine.GetUpdatePeriod() - 0.002);
+        EXPECT_TRUE(phases.restedWhenStill);
+        EXPECT_FALSE(phases.restedInTheLastHalfSecond);
+        EXPECT_TRUE(phases.restedInTheLastTwoSeconds);
         // The first frame ends the rest: the drawing second runs at the render loop's rate.
         EXPECT_GE(counter.renders, 90);
         EXPECT_LE(counter.renders, 101);
