@@ -133,21 +133,38 @@ TEST(MainLoop, SleepsFourFifthsOfTheWaitAtMostATenthOfASecond)
     }
 }
 
-TEST(MainLoop, KeepsEachLoopAtItsRate)
-{
-    InChild([] {
-        Platform::FakeClock clock;
-        MyEngine& engine = MyEngine::Instance();
+// The run the rate tests share, on the main thread under a fake clock: the render, update and
+// input loops at 100, 50 and 200 steps a second, their steps counted, and a window whose every
+// pump takes a millisecond; the test's own slot ends the run long before the window would.
+struct RatedLoops {
+    RatedLoops()
+    {
         engine.SetRenderPeriod(1.0 / 100);
         engine.SetUpdatePeriod(1.0 / 50);
         engine.SetInputPeriod(1.0 / 200);
-        StepCounter counter;
-        counter.draws = true;
         engine.SignalRender.connect(&counter, &StepCounter::onRender);
         engine.SignalUpdate.connect(&counter, &StepCounter::onUpdate);
+        window = InstallWindow(engine, &clock, 1000000, 3);
+        start = engine.GetRenderTimer().GetEffectiveTotal();
+    }
+
+    Platform::FakeClock clock;
+    MyEngine& engine = MyEngine::Instance();
+    StepCounter counter;
+    std::shared_ptr<PumpWindow> window;
+    // The render timer keeps the time of earlier runs in this process: the run's phases count
+    // from here.
+    double start = 0.0;
+};
+
+TEST(MainLoop, KeepsEachLoopAtItsRate)
+{
+    InChild([] {
+        RatedLoops loops;
+        MyEngine& engine = loops.engine;
+        StepCounter& counter = loops.counter;
+        counter.draws = true;
         // One second of pumps at one millisecond each, plus the sleeps in between.
-        auto window = InstallWindow(engine, &clock, 1000000, 3);
-        // The render timer keeps the time of earlier runs in this process.
         struct Ender : SigSlot::has_slots {
             double end = 0.0;
             int onRender(Engine::Timer& timer)
@@ -157,19 +174,19 @@ TEST(MainLoop, KeepsEachLoopAtItsRate)
                 return 0;
             }
         } ender;
-        ender.end = engine.GetRenderTimer().GetEffectiveTotal() + 1.0;
+        ender.end = loops.start + 1.0;
         engine.SignalRender.connect(&ender, &decltype(ender)::onRender);
 
         Engine::LogCapture log;
         EXPECT_EQ(engine.Start(), 3);
-        EXPECT_TRUE(window->shown);
+        EXPECT_TRUE(loops.window->shown);
         EXPECT_FALSE(engine.AreWorkersInUse());
         EXPECT_GE(counter.renders, 99);
         EXPECT_LE(counter.renders, 101);
         EXPECT_GE(counter.updates, 49);
         EXPECT_LE(counter.updates, 51);
         // Sleeping keeps the pump count well below one per millisecond of run time.
-        EXPECT_LT(window->pumps, 700);
+        EXPECT_LT(loops.window->pumps, 700);
         const auto messages = TestSupport::LogMessages(log);
         EXPECT_NE(std::find(messages.begin(), messages.end(), L"Engine::MyEngine::Start MainLoop ended with:3"),
                   messages.end());
@@ -181,15 +198,9 @@ TEST(MainLoop, KeepsEachLoopAtItsRate)
 TEST(MainLoop, AtRestStepsEveryThirdPeriodOfTheSlowestLoopUntilAFrameIsDrawn)
 {
     InChild([] {
-        Platform::FakeClock clock;
-        MyEngine& engine = MyEngine::Instance();
-        engine.SetRenderPeriod(1.0 / 100);
-        engine.SetUpdatePeriod(1.0 / 50);
-        engine.SetInputPeriod(1.0 / 200);
-        StepCounter counter;
-        engine.SignalRender.connect(&counter, &StepCounter::onRender);
-        engine.SignalUpdate.connect(&counter, &StepCounter::onUpdate);
-        auto window = InstallWindow(engine, &clock, 1000000, 3);
+        RatedLoops loops;
+        MyEngine& engine = loops.engine;
+        StepCounter& counter = loops.counter;
         // One second standing still, then one second drawing.
         struct Phases : SigSlot::has_slots {
             StepCounter* counter = nullptr;
@@ -218,7 +229,7 @@ TEST(MainLoop, AtRestStepsEveryThirdPeriodOfTheSlowestLoopUntilAFrameIsDrawn)
             bool restedInTheLastTwoSeconds = false;
         } phases;
         phases.counter = &counter;
-        phases.drawFrom = engine.GetRenderTimer().GetEffectiveTotal() + 1.0;
+        phases.drawFrom = loops.start + 1.0;
         phases.end = phases.drawFrom + 1.0;
         engine.SignalRender.connect(&phases, &Phases::onRender);
 
