@@ -67,6 +67,32 @@ protected:
     CpuTextureManager manager{&renderer};
 };
 
+// A loader of its own that has loaded a list of one texture, suspended on creation, from the
+// file; the log lines from the load on are kept.
+struct SuspendedListTexture {
+    SuspendedListTexture(const std::wstring& name, const std::wstring& fileName)
+    {
+        loader.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"" + name + L"\" FILE_NAME=\"" + fileName +
+                              L"\" SUSPEND_ON_CREATE=\"1\"/></LIST>"),
+                    nullptr, TextureLoadParams());
+        texture = loader.Find(name);
+    }
+
+    // How many of the kept lines' messages hold the text.
+    int MessagesWith(const std::wstring& text) const
+    {
+        int count = 0;
+        for (const std::wstring& message : TestSupport::LogMessages(capture))
+            count += message.find(text) != std::wstring::npos ? 1 : 0;
+        return count;
+    }
+
+    TextureTest::SignalRenderer renderer;
+    CpuTextureManager loader{&renderer};
+    Engine::LogCapture capture;
+    std::shared_ptr<TestSupport::CpuTexture2D> texture;
+};
+
 TEST_F(TextureManagerTest, AddBaseTextureMovesAnUnnamedTextureIntoTheRegistry)
 {
     SignalLog signals(manager);
@@ -358,11 +384,8 @@ TEST_F(TextureManagerTest, ASuspendedListTextureKeepsOnlyASmallPictureForItsFirs
         SCOPED_TRACE(entry.released);
         files.WritePng(L"picture.png", entry.side, entry.side,
                        [](int, int) { return TestSupport::Rgba{10, 20, 30, 255}; });
-        TextureTest::SignalRenderer ownRenderer;
-        CpuTextureManager loader{&ownRenderer};
-        loader.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"Picture\" FILE_NAME=\"picture.png\" SUSPEND_ON_CREATE=\"1\"/></LIST>"),
-                    nullptr, TextureLoadParams());
-        const auto picture = loader.Find(L"Picture");
+        const SuspendedListTexture list(L"Picture", L"picture.png");
+        const auto& picture = list.texture;
         ASSERT_TRUE(picture);
         ASSERT_TRUE(picture->IsSuspended());
         if (entry.released)
@@ -385,26 +408,16 @@ TEST_F(TextureManagerTest, ASuspendedListTextureTooLargeToKeepItsPictureIsDecode
     CoreTest::Bytes cut = TestSupport::TextureFiles::Png(300, 300);
     cut.resize(cut.size() / 2);
     files.Write(L"large.png", cut);
-    TextureTest::SignalRenderer ownRenderer;
-    CpuTextureManager loader{&ownRenderer};
-    Engine::LogCapture capture;
-    loader.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"Large\" FILE_NAME=\"large.png\" SUSPEND_ON_CREATE=\"1\"/></LIST>"),
-                nullptr, TextureLoadParams());
-    const auto large = loader.Find(L"Large");
+    const SuspendedListTexture list(L"Large", L"large.png");
+    const auto& large = list.texture;
     ASSERT_TRUE(large);
     EXPECT_TRUE(large->IsSuspended());
     EXPECT_EQ(large->GetUsedSize(), cml::vector2i(300, 300));
-    const auto decodeFailures = [&capture] {
-        int count = 0;
-        for (const std::wstring& message : TestSupport::LogMessages(capture))
-            count += message.find(L"DecodeImage() failed! large.png") != std::wstring::npos ? 1 : 0;
-        return count;
-    };
-    EXPECT_EQ(decodeFailures(), 0);
+    EXPECT_EQ(list.MessagesWith(L"DecodeImage() failed! large.png"), 0);
 
     Engine::Texture2D::Color color;
     EXPECT_FALSE(large->ReadPixel(color, 1, 1));
-    EXPECT_EQ(decodeFailures(), 1);
+    EXPECT_EQ(list.MessagesWith(L"DecodeImage() failed! large.png"), 1);
 }
 
 // A suspended texture reads only the head of a file larger than that at load, which gives the
@@ -447,19 +460,9 @@ TEST_F(TextureManagerTest, ASuspendedTextureOfALargeFileReadsTheRestWhereThePict
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         files.Write(L"big.png", c.bytes);
-        TextureTest::SignalRenderer ownRenderer;
-        CpuTextureManager loader{&ownRenderer};
-        Engine::LogCapture capture;
-        loader.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"Big\" FILE_NAME=\"big.png\" SUSPEND_ON_CREATE=\"1\"/></LIST>"),
-                    nullptr, TextureLoadParams());
-        const auto failures = [&capture] {
-            int count = 0;
-            for (const std::wstring& message : TestSupport::LogMessages(capture))
-                count += message.find(L"failed! big.png") != std::wstring::npos ? 1 : 0;
-            return count;
-        };
-        EXPECT_EQ(failures(), 0);
-        const auto big = loader.Find(L"Big");
+        const SuspendedListTexture list(L"Big", L"big.png");
+        EXPECT_EQ(list.MessagesWith(L"failed! big.png"), 0);
+        const auto& big = list.texture;
         ASSERT_TRUE(big);
         EXPECT_TRUE(big->IsSuspended());
         EXPECT_EQ(big->GetUsedSize(), cml::vector2i(c.side, c.side));
@@ -467,7 +470,7 @@ TEST_F(TextureManagerTest, ASuspendedTextureOfALargeFileReadsTheRestWhereThePict
 
         Engine::Texture2D::Color color;
         ASSERT_EQ(big->ReadPixel(color, 9, 5), c.shown);
-        EXPECT_EQ(failures(), c.shown ? 0 : 1);
+        EXPECT_EQ(list.MessagesWith(L"failed! big.png"), c.shown ? 0 : 1);
         if (c.shown) {
             EXPECT_FLOAT_EQ(color[0] * 255.0f, noise(9, 5).r);
             EXPECT_FLOAT_EQ(color[1] * 255.0f, noise(9, 5).g);
@@ -486,12 +489,8 @@ TEST_F(TextureManagerTest, ASuspendedTextureDecodedAheadShowsItsPictureAtItsFirs
         if (broken)
             bytes.resize(bytes.size() / 2);
         files.Write(L"ahead.png", bytes);
-        TextureTest::SignalRenderer ownRenderer;
-        CpuTextureManager loader{&ownRenderer};
-        Engine::LogCapture capture;
-        loader.Load(ParseNode(L"<LIST><TEXTUR2D NAME=\"Ahead\" FILE_NAME=\"ahead.png\" SUSPEND_ON_CREATE=\"1\"/></LIST>"),
-                    nullptr, TextureLoadParams());
-        const auto ahead = loader.Find(L"Ahead");
+        const SuspendedListTexture list(L"Ahead", L"ahead.png");
+        const auto& ahead = list.texture;
         ASSERT_TRUE(ahead);
         ahead->DecodeAhead();
         ahead->DecodeAhead();
@@ -499,10 +498,7 @@ TEST_F(TextureManagerTest, ASuspendedTextureDecodedAheadShowsItsPictureAtItsFirs
 
         Engine::Texture2D::Color color;
         EXPECT_EQ(ahead->ReadPixel(color, 120, 7), !broken);
-        int failures = 0;
-        for (const std::wstring& message : TestSupport::LogMessages(capture))
-            failures += message.find(L"DecodeImage() failed! ahead.png") != std::wstring::npos ? 1 : 0;
-        EXPECT_EQ(failures, broken ? 1 : 0);
+        EXPECT_EQ(list.MessagesWith(L"DecodeImage() failed! ahead.png"), broken ? 1 : 0);
         if (!broken) {
             EXPECT_FLOAT_EQ(color[0] * 255.0f, 120.0f);
             EXPECT_FLOAT_EQ(color[1] * 255.0f, 7.0f);
