@@ -13,7 +13,8 @@
 //            old level released, the new one dealt and built, the HUD and the signals set up
 //            (median of 5, <= 15 ms)
 // GAMEFRAME_GAPS=1 prints the gaps between the frames of the deal-in and of the removal flight,
-// in milliseconds.
+// in milliseconds, and when the deal-in's first two frames and the flight came (the steady
+// clock's seconds, which perf's CLOCK_MONOTONIC timestamps match).
 // The player has seen the level's tutorial: its strip holds the level's time while it shows,
 // which would stop the tiles in mid-flight.
 // Arguments go to the game's command line (-THREADS "RENDER UPDATE INPUT" runs the loops on
@@ -289,6 +290,10 @@ void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform
         for (std::size_t i = 1; i < deal.size(); ++i)
             PrintGap(deal[i], deal[i - 1].first);
         std::printf("\n");
+        if (deal.size() > 1)
+            std::printf("deal-in's first frames at %.6f and %.6f s\n",
+                        std::chrono::duration<double>(deal[0].first.time_since_epoch()).count(),
+                        std::chrono::duration<double>(deal[1].first.time_since_epoch()).count());
     }
     if (deal.size() < 2)
         return fail("no deal-in flight seen");

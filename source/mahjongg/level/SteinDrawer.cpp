@@ -103,6 +103,7 @@ void SetColor(Engine::SpriteQuad& quad, const cml::vector4f& color)
 }
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
 // The cover marks whole blocks of this many pixels square: a software rasteriser shades 4 x 4
 // stamps, so cut pieces end on their edges.
 constexpr std::int32_t kCoverBlock = 4;
@@ -307,6 +308,7 @@ void SteinDrawer::SetRenderer(Engine::IRenderer* renderer)
 
 int SteinDrawer::onDeviceChanged()
 {
+    m_deviceGeneration.fetch_add(1, std::memory_order_acq_rel);
     DropBandPictures();
     return 0;
 }
@@ -319,7 +321,7 @@ void SteinDrawer::SetBandPictures(bool on)
 SteinDrawer::BandReport SteinDrawer::GetBandReport() const
 {
     return {m_reportPictures.load(std::memory_order_relaxed), m_reportPainted.load(std::memory_order_relaxed),
-            m_reportLive.load(std::memory_order_relaxed)};
+            m_reportLive.load(std::memory_order_relaxed), m_reportLivePieces.load(std::memory_order_relaxed)};
 }
 
 Engine::ISprite* SteinDrawer::Sprite() const
@@ -456,9 +458,83 @@ void SteinDrawer::Rebuild()
 
     if (!m_window)
         return;
-    BuildQuads(Sprite());
+    const Engine::ISprite* sprite = Sprite();
+    MatchOwnerLayouts(sprite);
+    BuildQuads(sprite);
     m_window->TransformSpriteQuads(m_quads);
     BuildPieces();
+}
+
+namespace {
+
+bool SameLayout(const SteinFace& kept, const SteinFace& face)
+{
+    const Engine::SpritePlacement& a = kept.placement;
+    const Engine::SpritePlacement& b = face.placement;
+    return kept.kind == face.kind && a.position == b.position && a.size == b.size && a.rotCenter == b.rotCenter &&
+           a.rotation == b.rotation && a.flags == b.flags && kept.normalColor == face.normalColor &&
+           kept.alternativeColor == face.alternativeColor && !kept.texture.owner_before(face.texture) &&
+           !face.texture.owner_before(kept.texture);
+}
+
+} // namespace
+
+// Under the write lock, after the faces are sorted. Marks the kept layouts whose owner has the
+// same faces in the same order as then; layouts of owners that drew no face, or moved, go. An
+// owner is kept from the second rebuild in a row that finds it at rest.
+void SteinDrawer::MatchOwnerLayouts(const Engine::ISprite* sprite)
+{
+    ++m_rebuilds;
+    const LayoutKey key{sprite, m_setGeneration.load(std::memory_order_acquire), m_opaqueGeneration,
+                        m_deviceGeneration.load(std::memory_order_acquire), IsCutHidden()};
+    if (!(key == m_layoutKey) || sprite == nullptr) {
+        m_ownerLayouts.clear();
+        m_layoutKey = key;
+    }
+    m_recordLayout.assign(m_records.size(), nullptr);
+    m_recordFace.assign(m_records.size(), 0);
+    m_still.resize(m_records.size());
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        const Stein* tile = m_records[i].tile;
+        m_still[i] = tile == nullptr || tile->GetPose() == tile->GetFinalPose() ? 1 : 0;
+    }
+    // Placements only: nothing to keep.
+    if (sprite == nullptr)
+        return;
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        const SteinFace& face = m_records[i];
+        const void* owner = face.tile != nullptr ? static_cast<const void*>(face.tile) : face.place;
+        // A tile in motion has other faces every frame: keeping them would cost a copy a frame.
+        if (owner == nullptr || m_still[i] == 0)
+            continue;
+        const auto [kept, added] = m_ownerLayouts.try_emplace(owner);
+        OwnerLayout& layout = kept->second;
+        if (layout.rebuild != m_rebuilds) {
+            layout.rebuild = m_rebuilds;
+            // Kept from the next rebuild on: a board drawn once and then set moving (the level's
+            // first frame before the deal-in) would only pay for the copies.
+            layout.first = added;
+            layout.sameFaces = true;
+            layout.records.clear();
+            layout.quadsMatched = 0;
+            layout.quadsCut = 0;
+        }
+        const std::size_t index = layout.records.size();
+        layout.sameFaces = layout.sameFaces && index < layout.faces.size() && SameLayout(layout.faces[index], face);
+        layout.records.push_back(i);
+        m_recordLayout[i] = layout.first ? nullptr : &layout;
+        m_recordFace[i] = index;
+    }
+    for (auto it = m_ownerLayouts.begin(); it != m_ownerLayouts.end();) {
+        OwnerLayout& layout = it->second;
+        if (layout.rebuild != m_rebuilds) {
+            it = m_ownerLayouts.erase(it);
+            continue;
+        }
+        layout.sameFaces = layout.sameFaces && layout.records.size() == layout.faces.size();
+        layout.samePlaces = layout.sameFaces;
+        ++it;
+    }
 }
 
 // Under the write lock. A face whose texture lives is laid out by the sprite interface, in
@@ -469,29 +545,55 @@ void SteinDrawer::BuildQuads(const Engine::ISprite* sprite)
     m_quads.reserve(m_records.size());
     m_drawList.reserve(m_records.size());
     for (std::size_t i = 0; i < m_records.size(); ++i) {
-        const SteinFace& face = m_records[i];
-        const std::shared_ptr<Engine::Texture2D> texture = sprite != nullptr ? face.texture.lock() : nullptr;
-        if (texture) {
-            const Engine::Texture2D::Rect& used = texture->GetUsedRect();
-            const Engine::RECTANGLE<float> part(static_cast<float>(used.L), static_cast<float>(used.T),
-                                                static_cast<float>(used.R), static_cast<float>(used.B));
-            m_facePieces.clear();
-            sprite->CreateQuads(m_facePieces, face.placement, StretchedOnce(face.normalColor), part, face.texture);
-            for (const Engine::SpriteDesc& piece : m_facePieces) {
+        OwnerLayout* layout = m_recordLayout[i];
+        const std::size_t faceIndex = m_recordFace[i];
+        if (layout != nullptr && layout->sameFaces) {
+            const std::size_t end = layout->quadEnds[faceIndex];
+            for (std::size_t q = faceIndex > 0 ? layout->quadEnds[faceIndex - 1] : 0; q < end; ++q) {
                 m_drawList.push_back({m_quads.size(), i});
-                m_quads.push_back(piece.ToSpriteQuad());
+                m_quads.push_back(layout->quads[q]);
             }
-            if (!m_facePieces.empty())
-                continue;
+            continue;
         }
-        Engine::SpriteQuad quad = PlacementQuad(face);
-        // Laid out as nothing (a texture of no extent): picked, not drawn.
-        if (texture)
-            quad.texture.reset();
-        m_drawList.push_back({m_quads.size(), i});
-        m_quads.push_back(std::move(quad));
+        const std::size_t first = m_quads.size();
+        LayOut(sprite, i);
+        if (layout == nullptr)
+            continue;
+        if (faceIndex == 0) {
+            layout->faces.clear();
+            layout->quadEnds.clear();
+            layout->quads.clear();
+        }
+        layout->faces.push_back(m_records[i]);
+        layout->quads.insert(layout->quads.end(), m_quads.begin() + static_cast<std::ptrdiff_t>(first), m_quads.end());
+        layout->quadEnds.push_back(layout->quads.size());
     }
     m_laidOut.store(sprite != nullptr, std::memory_order_release);
+}
+
+void SteinDrawer::LayOut(const Engine::ISprite* sprite, std::size_t record)
+{
+    const SteinFace& face = m_records[record];
+    const std::shared_ptr<Engine::Texture2D> texture = sprite != nullptr ? face.texture.lock() : nullptr;
+    if (texture) {
+        const Engine::Texture2D::Rect& used = texture->GetUsedRect();
+        const Engine::RECTANGLE<float> part(static_cast<float>(used.L), static_cast<float>(used.T),
+                                            static_cast<float>(used.R), static_cast<float>(used.B));
+        m_facePieces.clear();
+        sprite->CreateQuads(m_facePieces, face.placement, StretchedOnce(face.normalColor), part, face.texture);
+        for (const Engine::SpriteDesc& piece : m_facePieces) {
+            m_drawList.push_back({m_quads.size(), record});
+            m_quads.push_back(piece.ToSpriteQuad());
+        }
+        if (!m_facePieces.empty())
+            return;
+    }
+    Engine::SpriteQuad quad = PlacementQuad(face);
+    // Laid out as nothing (a texture of no extent): picked, not drawn.
+    if (texture)
+        quad.texture.reset();
+    m_drawList.push_back({m_quads.size(), record});
+    m_quads.push_back(std::move(quad));
 }
 
 void SteinDrawer::SetCutHidden(bool cut)
@@ -536,6 +638,9 @@ bool SteinDrawer::MeasureQueued()
         known = Opaque{texture, area, true};
         found = found || (area.R > area.L && area.B > area.T);
     }
+    // The pieces kept were cut without these areas.
+    if (found)
+        ++m_opaqueGeneration;
     return found;
 }
 
@@ -569,7 +674,6 @@ void SteinDrawer::BuildPieces()
     const std::size_t count = m_records.size();
     m_coverOf.assign(count, kNone);
     m_topOf.assign(count, kNone);
-    m_still.assign(count, 0);
     m_firstQuad.assign(count, kNone);
     m_quadCount.assign(count, 0);
     m_lastOfOwner.clear();
@@ -580,7 +684,6 @@ void SteinDrawer::BuildPieces()
     }
     for (std::size_t i = count; i-- > 0;) {
         const SteinFace& face = m_records[i];
-        m_still[i] = face.tile == nullptr || face.tile->GetPose() == face.tile->GetFinalPose() ? 1 : 0;
         if (face.kind != SteinFace::SLICE && face.kind != SteinFace::PLAIN && face.kind != SteinFace::SHADOW)
             continue;
         const void* owner = face.tile != nullptr ? static_cast<const void*>(face.tile) : face.place;
@@ -594,10 +697,33 @@ void SteinDrawer::BuildPieces()
         }
     }
 
+    MatchPlacedQuads();
     m_entryPieces.resize(m_drawList.size() + 1);
     for (std::size_t e = 0; e < m_drawList.size(); ++e) {
+        const Entry& entry = m_drawList[e];
         m_entryPieces[e] = m_bandPieces.size();
-        CutByOwnFaces(m_drawList[e]);
+        OwnerLayout* layout = m_recordLayout[entry.record];
+        if (layout == nullptr) {
+            CutByOwnFaces(entry);
+            continue;
+        }
+        const std::size_t quad = layout->quadsCut++;
+        if (layout->samePlaces) {
+            const std::size_t end = layout->pieceEnds[quad];
+            for (std::size_t p = quad > 0 ? layout->pieceEnds[quad - 1] : 0; p < end; ++p)
+                m_bandPieces.push_back({layout->pieces[p].quad, layout->records[layout->pieces[p].record]});
+            continue;
+        }
+        CutByOwnFaces(entry);
+        if (quad == 0) {
+            layout->placed.clear();
+            layout->pieceEnds.clear();
+            layout->pieces.clear();
+        }
+        layout->placed.push_back(PlacedOf(m_quads[entry.quad]));
+        for (std::size_t p = m_entryPieces[e]; p < m_bandPieces.size(); ++p)
+            layout->pieces.push_back({m_bandPieces[p].quad, m_recordFace[entry.record]});
+        layout->pieceEnds.push_back(layout->pieces.size());
     }
     m_entryPieces[m_drawList.size()] = m_bandPieces.size();
 
@@ -614,6 +740,25 @@ void SteinDrawer::BuildPieces()
                             m_bandPieces.begin() + static_cast<std::ptrdiff_t>(m_entryPieces[e + 1]));
     }
     std::reverse(m_pieces.begin(), m_pieces.end());
+}
+
+SteinDrawer::PlacedCorners SteinDrawer::PlacedOf(const Engine::SpriteQuad& quad)
+{
+    return {{quad.topLeft.position, quad.topRight.position, quad.bottomLeft.position, quad.bottomRight.position},
+            {quad.topLeft.ffdParams, quad.topRight.ffdParams, quad.bottomLeft.ffdParams, quad.bottomRight.ffdParams}};
+}
+
+// Under the write lock, after the window placed the quads: a kept layout whose faces are the
+// same keeps its pieces only where the window placed every quad of it as then.
+void SteinDrawer::MatchPlacedQuads()
+{
+    for (const Entry& entry : m_drawList) {
+        OwnerLayout* layout = m_recordLayout[entry.record];
+        if (layout == nullptr || !layout->samePlaces)
+            continue;
+        const std::size_t quad = layout->quadsMatched++;
+        layout->samePlaces = quad < layout->placed.size() && layout->placed[quad] == PlacedOf(m_quads[entry.quad]);
+    }
 }
 
 bool SteinDrawer::OpaqueOnScreen(std::size_t record, Engine::RECTANGLE<float>& area)
@@ -983,6 +1128,7 @@ void SteinDrawer::DrawPieces(Engine::ISprite& sprite, bool showNotMoveable, floa
 {
     cml::vector4f color;
     m_coverWanted.store(true, std::memory_order_relaxed);
+    std::size_t drawn = 0;
     for (const Piece& piece : LivePieces()) {
         const Engine::SpriteQuad& quad = piece.quad;
         // An empty texture draws nothing (the sprite interface would draw its substitute).
@@ -995,15 +1141,18 @@ void SteinDrawer::DrawPieces(Engine::ISprite& sprite, bool showNotMoveable, floa
         m_drawn.texture = quad.texture;
         SetColor(m_drawn, color);
         sprite.DrawQuad(m_drawn, 0);
+        ++drawn;
     }
     m_reportPictures.store(0, std::memory_order_relaxed);
     m_reportPainted.store(0, std::memory_order_relaxed);
     m_reportLive.store(0, std::memory_order_relaxed);
+    m_reportLivePieces.store(drawn, std::memory_order_relaxed);
 }
 
 // Band limits fall on whole depths, so a tile layer's slices stay together, and split the
 // visible pieces into about equal parts: a change repaints a quarter of the board, not all of
-// it. They are chosen again only when no picture is left to keep and nothing moves.
+// it. They are chosen again only when no picture is left to keep and nothing moves, or when
+// they were chosen while tiles moved and every tile has come to rest.
 void SteinDrawer::SplitBands()
 {
     std::vector<std::size_t> perDepth;
@@ -1026,6 +1175,15 @@ void SteinDrawer::SplitBands()
     }
     m_bands.emplace_back();
     m_bands.back().below = std::numeric_limits<float>::infinity();
+    m_bandsWhileMoving = AnyVisibleMoving();
+}
+
+bool SteinDrawer::AnyVisibleMoving() const
+{
+    if (m_still.size() != m_records.size())
+        return false;
+    return std::any_of(m_visible.begin(), m_visible.end(),
+                       [this](const Visible& visible) { return m_still[m_bandPieces[visible.piece].record] == 0; });
 }
 
 // Under the shared lock. A band is drawn as its picture while its key is the picture's; it is
@@ -1080,14 +1238,19 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
         m_visible.push_back({i, color});
     }
     const std::uint32_t now = Platform::GetTickCount();
-    // A picture of what the band no longer shows is not one to keep.
+    // A picture of what the band no longer shows is not one to keep. A band waiting for its
+    // picture is not quiet: split again before the next frame paints it, it would wait anew in
+    // every frame that comes later than the motion gap.
     const auto quiet = [now](const Band& band) {
-        return !band.Shows(band.last) && static_cast<std::uint32_t>(now - band.changedAt) >= kMotionGapMs;
+        return !band.Shows(band.last) && !band.settling &&
+               static_cast<std::uint32_t>(now - band.changedAt) >= kMotionGapMs;
     };
     if (m_bands.empty()) {
         SplitBands();
-    } else if (std::all_of(m_bands.begin(), m_bands.end(), quiet)) {
-        // Bands split anew after a rest are painted as still ones, from the next frame on.
+    } else if (std::all_of(m_bands.begin(), m_bands.end(), quiet) || (m_bandsWhileMoving && !AnyVisibleMoving())) {
+        // Bands split anew after a rest are painted as still ones, from the next frame on. So
+        // are those split while tiles moved (the level's first frame comes before they fly in,
+        // at other depths than they come to rest at) once every tile is at rest.
         SplitBands();
         for (Band& band : m_bands) {
             band.last = 1;
@@ -1098,6 +1261,8 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
     // Each band's pieces and key.
     m_bandEnds.assign(m_bands.size(), 0);
     m_bandKeys.assign(m_bands.size(), 0);
+    m_bandMoving.assign(m_bands.size(), 0);
+    const bool stillKnown = m_still.size() == m_records.size();
     const std::uint32_t generation = m_setGeneration.load(std::memory_order_acquire);
     {
         std::size_t at = 0;
@@ -1110,6 +1275,8 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
                 const Piece& piece = m_bandPieces[visible.piece];
                 if (b + 1 < m_bands.size() && !(m_records[piece.record].depth < m_bands[b].below))
                     break;
+                if (stillKnown && m_still[piece.record] == 0)
+                    m_bandMoving[b] = 1;
                 Engine::SpriteQuad quad = piece.quad;
                 SetColor(quad, visible.color);
                 key.Add(&quad.topLeft, sizeof(Engine::SpriteVertex));
@@ -1132,6 +1299,7 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
     std::size_t pictures = 0;
     std::size_t painted = 0;
     std::size_t live = 0;
+    std::size_t piecesDrawn = 0;
     bool showsChange = false;
     for (std::size_t b = 0; b < m_bands.size(); ++b) {
         Band& band = m_bands[b];
@@ -1139,12 +1307,16 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
         // A band never drawn is drawn piece by piece too: the first frame of a level comes
         // before its tiles fly in, and painting would only lengthen the start.
         const bool moving = band.last == 0 || static_cast<std::uint32_t>(now - band.changedAt) < kMotionGapMs;
+        // The tiles moving in the band have left it or come to rest: it keeps still from now on
+        // as much as one that changed after a pause.
+        const bool stopped = band.heldMovingTile && m_bandMoving[b] == 0;
+        band.heldMovingTile = m_bandMoving[b] != 0;
         band.paint = false;
         if (key != band.last) {
             band.last = key;
             band.changedAt = now;
             // Back to its picture: nothing to paint.
-            band.settling = !moving && !band.Shows(key);
+            band.settling = (!moving || stopped) && !band.Shows(key);
             showsChange = showsChange || band.settling;
         } else if (!band.Shows(key)) {
             band.paint = !moving || band.settling;
@@ -1213,11 +1385,13 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
             m_drawn.texture = piece.quad.texture;
             SetColor(m_drawn, color);
             sprite.DrawQuad(m_drawn, 0);
+            ++piecesDrawn;
         }
     }
     m_reportPictures.store(pictures - std::min(pictures, painted), std::memory_order_relaxed);
     m_reportPainted.store(painted, std::memory_order_relaxed);
     m_reportLive.store(live, std::memory_order_relaxed);
+    m_reportLivePieces.store(piecesDrawn, std::memory_order_relaxed);
     // The pieces cut by every later face pay for themselves when most of the board is drawn
     // piece by piece (a camera glide, the deal-in); one tile changing (a selection, a flying pair)
     // draws one band so, and the cut would only lengthen each rebuild. The next rebuild follows.

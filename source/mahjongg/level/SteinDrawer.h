@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -144,6 +145,8 @@ public:
         std::size_t pictures = 0;
         std::size_t painted = 0;
         std::size_t live = 0;
+        // The pieces drawn one by one.
+        std::size_t livePieces = 0;
     };
     BandReport GetBandReport() const;
     // The next Draw paints every band anew: the device was reset or the display mode changed.
@@ -199,6 +202,13 @@ private:
     Engine::ISprite* Sprite() const;
     void BuildQuads(const Engine::ISprite* sprite);
     void BuildPieces();
+    // Rebuild's parts for the owners whose layout is kept: which records belong to which kept
+    // layout and whether their faces are the same as then; whether their quads were placed the
+    // same by the window.
+    void MatchOwnerLayouts(const Engine::ISprite* sprite);
+    // Lays out one record's face: its quads and draw list entries.
+    void LayOut(const Engine::ISprite* sprite, std::size_t record);
+    void MatchPlacedQuads();
     // BuildPieces' parts: a face cut by its own tile's next and last face only, as a moving
     // tile's is; one cut to what the faces drawn after it leave visible. Both add the pieces.
     void CutByOwnFaces(const Entry& entry);
@@ -221,6 +231,8 @@ private:
     // paintLater: a band waits for its picture, which a later frame paints.
     bool DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float blink, bool& paintLater);
     void SplitBands();
+    // A visible piece belongs to a tile off its final pose.
+    bool AnyVisibleMoving() const;
     struct Band;
     bool PaintBand(Engine::ISprite& sprite, Band& band, std::size_t from, std::size_t to);
     void ShowPicture(Engine::ISprite& sprite, const Band& band);
@@ -276,6 +288,51 @@ private:
     std::vector<Engine::RECTANGLE<std::int32_t>> m_openRects;
     std::vector<std::size_t> m_firstQuad;
     std::vector<std::size_t> m_quadCount;
+    // Per owner (a tile or a board place): its faces as last laid out, their quads before the
+    // window's transform and where the window placed them, and the pieces its own faces cut
+    // them into. While a few tiles move, the others' faces stay the same from frame to frame:
+    // they take their quads and pieces from here instead of being laid out and cut again.
+    struct PlacedCorners {
+        std::array<cml::vector2f, 4> position;
+        std::array<cml::vector4f, 4> ffd;
+        bool operator==(const PlacedCorners& other) const { return position == other.position && ffd == other.ffd; }
+    };
+    // What the window's placement changes of a quad.
+    static PlacedCorners PlacedOf(const Engine::SpriteQuad& quad);
+    struct OwnerLayout {
+        std::vector<SteinFace> faces;
+        std::vector<std::size_t> quadEnds; // per face
+        std::vector<Engine::SpriteQuad> quads;
+        std::vector<PlacedCorners> placed; // per quad
+        std::vector<std::size_t> pieceEnds; // per quad
+        std::vector<Piece> pieces; // the record is the face's index among the owner's faces
+        // This rebuild's: the records of its faces, the faces are those kept, and so are the
+        // placed quads; how many of its quads were matched and cut so far.
+        std::vector<std::size_t> records;
+        std::uint64_t rebuild = 0;
+        bool first = false;
+        bool sameFaces = false;
+        bool samePlaces = false;
+        std::size_t quadsMatched = 0;
+        std::size_t quadsCut = 0;
+    };
+    // Besides the faces a kept layout depends on the sprite interface that laid it out, on the
+    // tile set and the opaque areas known, and on the cut being on.
+    struct LayoutKey {
+        const Engine::ISprite* sprite = nullptr;
+        std::uint32_t setGeneration = 0;
+        std::uint32_t opaqueGeneration = 0;
+        std::uint32_t deviceGeneration = 0;
+        bool cut = false;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    std::unordered_map<const void*, OwnerLayout> m_ownerLayouts;
+    std::vector<OwnerLayout*> m_recordLayout;
+    std::vector<std::size_t> m_recordFace;
+    LayoutKey m_layoutKey;
+    std::uint64_t m_rebuilds = 0;
+    std::uint32_t m_opaqueGeneration = 0;
+    std::atomic<std::uint32_t> m_deviceGeneration{0};
     std::unordered_map<const void*, OwnerFaces> m_lastOfOwner;
     // Opaque areas by texture (pixels, no device objects: a mode change or device reset keeps
     // them true); cleared when the tile set changes.
@@ -297,6 +354,8 @@ private:
         bool settling = false;
         // To be painted this frame, or the next when this one has painted another.
         bool paint = false;
+        // The last Draw found a piece of a tile off its final pose in it.
+        bool heldMovingTile = false;
         std::shared_ptr<Engine::Texture2D> picture;
         // The pixels its pieces cover, in the target and the picture alike.
         Engine::RECTANGLE<float> area{0.0f, 0.0f, 0.0f, 0.0f};
@@ -312,6 +371,9 @@ private:
     std::vector<Visible> m_visible;
     std::vector<std::size_t> m_bandEnds;
     std::vector<std::uint64_t> m_bandKeys;
+    std::vector<char> m_bandMoving;
+    // The bands were split while a tile was off its final pose.
+    bool m_bandsWhileMoving = false;
     cml::vector2i m_pictureSize{0, 0};
     std::shared_ptr<Engine::BlendState> m_paintBlend;
     std::shared_ptr<Engine::BlendState> m_pictureBlend;
@@ -322,6 +384,7 @@ private:
     std::atomic<std::size_t> m_reportPictures{0};
     std::atomic<std::size_t> m_reportPainted{0};
     std::atomic<std::size_t> m_reportLive{0};
+    std::atomic<std::size_t> m_reportLivePieces{0};
     std::shared_ptr<SteinDrawerWindow> m_window;
     std::atomic<Engine::IRenderer*> m_renderer{nullptr};
     // The renderer whose reset and mode change signals this drawer listens to.

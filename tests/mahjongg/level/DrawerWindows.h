@@ -29,10 +29,20 @@ public:
                 *corner = Engine::QUAD<float>::Point((*corner)[0] * m_width, (*corner)[1] * m_height);
         }
     }
-    void TransformSpriteQuads(std::vector<Engine::SpriteQuad>&) override {}
+    void TransformSpriteQuads(std::vector<Engine::SpriteQuad>& quads) override
+    {
+        if (shift == cml::vector2f(0.0f, 0.0f))
+            return;
+        for (Engine::SpriteQuad& quad : quads) {
+            for (Engine::SpriteVertex* vertex : {&quad.topLeft, &quad.topRight, &quad.bottomLeft, &quad.bottomRight})
+                vertex->position += shift;
+        }
+    }
     void RequestRedraw() override { ++redrawsAsked; }
 
     std::size_t redrawsAsked = 0;
+    // Where the window lies off the target's corner: added to every quad's corners.
+    cml::vector2f shift{0.0f, 0.0f};
 
 private:
     float m_width;

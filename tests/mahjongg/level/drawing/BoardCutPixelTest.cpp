@@ -449,3 +449,112 @@ TEST_F(BoardCutPixels, ABandBackToItsPictureShowsItAgainWithoutPainting)
         EXPECT_EQ(m_window->redrawsAsked, 0u) << "nothing is left to paint";
     }
 }
+
+// From frame to frame the drawer lays out and cuts again only the tiles whose faces changed (a
+// tile moving, a selection) or that the window placed elsewhere: its pieces are those a drawer
+// new to the board cuts, at every step.
+TEST_F(BoardCutPixels, APieceListKeptFromFrameToFrameIsTheOneANewDrawerCuts)
+{
+    const auto samePieces = [](const std::vector<Mahjongg::SteinDrawer::Piece>& expected,
+                               const std::vector<Mahjongg::SteinDrawer::Piece>& actual) {
+        ASSERT_EQ(expected.size(), actual.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Engine::SpriteQuad& a = expected[i].quad;
+            const Engine::SpriteQuad& b = actual[i].quad;
+            ASSERT_EQ(expected[i].record, actual[i].record);
+            for (const auto& [va, vb] : {std::pair{&a.topLeft, &b.topLeft}, std::pair{&a.topRight, &b.topRight},
+                                         std::pair{&a.bottomLeft, &b.bottomLeft},
+                                         std::pair{&a.bottomRight, &b.bottomRight}}) {
+                ASSERT_EQ(va->position, vb->position);
+                ASSERT_EQ(va->texCoord, vb->texCoord);
+                ASSERT_EQ(va->color, vb->color);
+            }
+            ASSERT_EQ(a.texture.lock(), b.texture.lock());
+        }
+    };
+    Mahjongg::Stein& top = TopTile();
+    Mahjongg::Stein& flying = *m_tiles.back();
+    Mahjongg::Stein& sliding = *m_tiles.front();
+    struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"at rest", [] {}},
+        {"a tile on its way", [&] { HalfwayTo(flying, 40.0f, 1.0f, 1.0f); }},
+        {"the tile further on", [&] { flying.GetChain().SetTime(0.8f); }},
+        {"a tile sliding", [&] {
+             Mahjongg::Stein::Chain& chain = sliding.GetChain();
+             Mahjongg::PosRotEbene to = sliding.GetFinalPose();
+             to.x += 0.5f;
+             chain.ClearKeys();
+             chain.AddKey(sliding.GetFinalPose(), 1.0f, true);
+             chain.AddKey(to, 1.0f, true);
+             chain.SetTime(0.5f);
+         }},
+        {"the tile slid further", [&] { sliding.GetChain().SetTime(0.9f); }},
+        {"a selection", [&] { top.SetSelected(true); }},
+        {"the window moved", [&] { m_window->shift = cml::vector2f(12.0f, -7.0f); }},
+        {"the selection undone", [&] { top.SetSelected(false); }},
+        {"the tile gone", [&] { flying.GetChain().SetTime(1.0f); }},
+        {"the cut off", [&] { m_drawer->SetCutHidden(false); }},
+        {"the cut on again", [&] { m_drawer->SetCutHidden(true); }},
+    };
+    m_drawer->SetBandPictures(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        m_drawer->SetDirty();
+        DrawAsIs();
+
+        const auto fresh = std::make_shared<Mahjongg::SteinDrawer>(m_tiles, m_places, m_blink, m_options);
+        fresh->SetRenderer(m_renderer.get());
+        fresh->SetWindow(m_window);
+        fresh->SetBandPictures(false);
+        fresh->SetCutHidden(m_drawer->IsCutHidden());
+        const Mahjongg::TileView view = m_drawer->GetView();
+        float now = 0.0f;
+        fresh->SetViewScale(view.scale, now);
+        fresh->SetViewOffset(view.offset, now);
+        fresh->SetViewPivot(view.pivot, now);
+        fresh->SetDepthOffset(view.depthOffset, now);
+        fresh->Draw();
+        samePieces(fresh->GetPieces(), m_drawer->GetPieces());
+    }
+}
+
+// The level's first frame comes before the tiles fly in, at other depths than they come to rest
+// at: the bands split then are split again once every tile rests, so that a change to the top
+// tile draws its own band piece by piece, not most of the board.
+TEST_F(BoardCutPixels, BandsSplitWhileTheTilesFlewInAreSplitAgainOnceTheyRest)
+{
+    Platform::FakeClock clock;
+    for (const auto& tile : m_tiles)
+        HalfwayTo(*tile, 0.0f, 8.0f, 1.0f);
+    m_drawer->SetDirty();
+    DrawAsIs();
+    clock.Advance(std::chrono::milliseconds(20));
+    for (const auto& tile : m_tiles)
+        RestingIn(*tile, 1.0f);
+    m_drawer->SetDirty();
+    m_window->redrawsAsked = 1;
+    for (int frames = 0; frames < 12 && m_window->redrawsAsked > 0; ++frames) {
+        m_window->redrawsAsked = 0;
+        DrawAsIs();
+        clock.Advance(std::chrono::milliseconds(300));
+    }
+    ASSERT_EQ(m_window->redrawsAsked, 0u) << "the board at rest is painted";
+
+    m_drawer->SetBandPictures(false);
+    DrawAsIs();
+    const std::size_t board = m_drawer->GetBandReport().livePieces;
+    m_drawer->SetBandPictures(true);
+    clock.Advance(std::chrono::seconds(1));
+    TopTile().SetSelected(true);
+    m_drawer->SetDirty();
+    DrawAsIs();
+    const Mahjongg::SteinDrawer::BandReport report = m_drawer->GetBandReport();
+    EXPECT_EQ(report.live, 1u);
+    EXPECT_GT(report.pictures, 0u);
+    EXPECT_LT(report.livePieces * 2, board) << "of " << board << " pieces";
+}
