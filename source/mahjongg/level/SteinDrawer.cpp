@@ -474,14 +474,17 @@ bool SameLayout(const SteinFace& kept, const SteinFace& face)
     return kept.kind == face.kind && a.position == b.position && a.size == b.size && a.rotCenter == b.rotCenter &&
            a.rotation == b.rotation && a.flags == b.flags && kept.normalColor == face.normalColor &&
            kept.alternativeColor == face.alternativeColor && !kept.texture.owner_before(face.texture) &&
-           !face.texture.owner_before(kept.texture);
+           !face.texture.owner_before(kept.texture) && !face.texture.expired();
 }
 
 } // namespace
 
 // Under the write lock, after the faces are sorted. Marks the kept layouts whose owner has the
-// same faces in the same order as then; layouts of owners that drew no face, or moved, go. An
-// owner is kept from the second rebuild in a row that finds it at rest.
+// same faces in the same order as then; layouts of owners that drew no face, or moved, go. What
+// is kept grows a step a rebuild that finds it unchanged: an owner at rest is noted, then its
+// faces kept, then its quads and where the window placed them, then its pieces. A board drawn
+// once and then set moving (the level's first frame before the deal-in), or one whose faces
+// change every frame while its tiles rest (a camera glide), would only pay for the copies.
 void SteinDrawer::MatchOwnerLayouts(const Engine::ISprite* sprite)
 {
     ++m_rebuilds;
@@ -511,8 +514,6 @@ void SteinDrawer::MatchOwnerLayouts(const Engine::ISprite* sprite)
         OwnerLayout& layout = kept->second;
         if (layout.rebuild != m_rebuilds) {
             layout.rebuild = m_rebuilds;
-            // Kept from the next rebuild on: a board drawn once and then set moving (the level's
-            // first frame before the deal-in) would only pay for the copies.
             layout.first = added;
             layout.sameFaces = true;
             layout.records.clear();
@@ -532,7 +533,7 @@ void SteinDrawer::MatchOwnerLayouts(const Engine::ISprite* sprite)
             continue;
         }
         layout.sameFaces = layout.sameFaces && layout.records.size() == layout.faces.size();
-        layout.samePlaces = layout.sameFaces;
+        layout.samePlaces = layout.sameFaces && layout.hasQuads && layout.placed.size() == layout.quads.size();
         ++it;
     }
 }
@@ -547,7 +548,19 @@ void SteinDrawer::BuildQuads(const Engine::ISprite* sprite)
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         OwnerLayout* layout = m_recordLayout[i];
         const std::size_t faceIndex = m_recordFace[i];
-        if (layout != nullptr && layout->sameFaces) {
+        // Decided at the owner's first face, which comes before its others.
+        if (layout != nullptr && faceIndex == 0) {
+            layout->reuseQuads = layout->sameFaces && layout->hasQuads;
+            if (!layout->sameFaces) {
+                layout->faces.clear();
+                layout->hasQuads = false;
+            } else if (!layout->reuseQuads) {
+                layout->quadEnds.clear();
+                layout->quads.clear();
+                layout->hasQuads = true;
+            }
+        }
+        if (layout != nullptr && layout->reuseQuads) {
             const std::size_t end = layout->quadEnds[faceIndex];
             for (std::size_t q = faceIndex > 0 ? layout->quadEnds[faceIndex - 1] : 0; q < end; ++q) {
                 m_drawList.push_back({m_quads.size(), i});
@@ -559,12 +572,10 @@ void SteinDrawer::BuildQuads(const Engine::ISprite* sprite)
         LayOut(sprite, i);
         if (layout == nullptr)
             continue;
-        if (faceIndex == 0) {
-            layout->faces.clear();
-            layout->quadEnds.clear();
-            layout->quads.clear();
+        if (!layout->sameFaces) {
+            layout->faces.push_back(m_records[i]);
+            continue;
         }
-        layout->faces.push_back(m_records[i]);
         layout->quads.insert(layout->quads.end(), m_quads.begin() + static_cast<std::ptrdiff_t>(first), m_quads.end());
         layout->quadEnds.push_back(layout->quads.size());
     }
@@ -663,7 +674,9 @@ void SteinDrawer::BuildPieces()
     // copies (the lists keep their room from then on).
     m_pieces.reserve(m_drawList.size() + m_drawList.size() / 2);
     m_bandPieces.reserve(m_drawList.size() + m_drawList.size() / 2);
-    const bool cut = IsCutHidden() && m_laidOut.load(std::memory_order_acquire);
+    // As the kept layouts were matched: read once, so that a change meanwhile waits for the
+    // next rebuild.
+    const bool cut = m_layoutKey.cut && m_laidOut.load(std::memory_order_acquire);
     if (!cut) {
         for (const Entry& entry : m_drawList)
             m_pieces.push_back({m_quads[entry.quad], entry.record});
@@ -708,19 +721,26 @@ void SteinDrawer::BuildPieces()
             continue;
         }
         const std::size_t quad = layout->quadsCut++;
-        if (layout->samePlaces) {
+        // Decided at the owner's first quad, which comes before its others.
+        if (quad == 0) {
+            layout->reusePieces = layout->samePlaces && layout->hasPieces;
+            if (!layout->reusePieces) {
+                layout->placed.clear();
+                layout->pieceEnds.clear();
+                layout->pieces.clear();
+                layout->hasPieces = layout->samePlaces;
+            }
+        }
+        if (layout->reusePieces) {
             const std::size_t end = layout->pieceEnds[quad];
             for (std::size_t p = quad > 0 ? layout->pieceEnds[quad - 1] : 0; p < end; ++p)
                 m_bandPieces.push_back({layout->pieces[p].quad, layout->records[layout->pieces[p].record]});
             continue;
         }
         CutByOwnFaces(entry);
-        if (quad == 0) {
-            layout->placed.clear();
-            layout->pieceEnds.clear();
-            layout->pieces.clear();
-        }
         layout->placed.push_back(PlacedOf(m_quads[entry.quad]));
+        if (!layout->hasPieces)
+            continue;
         for (std::size_t p = m_entryPieces[e]; p < m_bandPieces.size(); ++p)
             layout->pieces.push_back({m_bandPieces[p].quad, m_recordFace[entry.record]});
         layout->pieceEnds.push_back(layout->pieces.size());
@@ -1309,7 +1329,9 @@ bool SteinDrawer::DrawBands(Engine::ISprite& sprite, bool showNotMoveable, float
         const bool moving = band.last == 0 || static_cast<std::uint32_t>(now - band.changedAt) < kMotionGapMs;
         // The tiles moving in the band have left it or come to rest: it keeps still from now on
         // as much as one that changed after a pause.
-        const bool stopped = band.heldMovingTile && m_bandMoving[b] == 0;
+        // Not while the bands are split on the depths tiles fly at: they are split anew once
+        // all rest, and the pictures painted before would go unseen.
+        const bool stopped = band.heldMovingTile && m_bandMoving[b] == 0 && !m_bandsWhileMoving;
         band.heldMovingTile = m_bandMoving[b] != 0;
         band.paint = false;
         if (key != band.last) {
@@ -1639,6 +1661,12 @@ std::vector<Engine::SpriteQuad> SteinDrawer::GetSpriteQuads() const
 {
     const Hold hold(m_lock, false);
     return m_quads;
+}
+
+std::vector<SteinDrawer::Piece> SteinDrawer::GetBandPieces() const
+{
+    const Hold hold(m_lock, false);
+    return m_bandPieces;
 }
 
 std::vector<SteinDrawer::Piece> SteinDrawer::GetPieces() const

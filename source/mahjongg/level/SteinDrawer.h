@@ -191,6 +191,8 @@ public:
         std::size_t record = 0;
     };
     std::vector<Piece> GetPieces() const;
+    // The pieces cut by their own tile's faces only, which the band pictures are made of.
+    std::vector<Piece> GetBandPieces() const;
 
 private:
     // Under the caller's lock.
@@ -311,6 +313,12 @@ private:
         std::vector<std::size_t> records;
         std::uint64_t rebuild = 0;
         bool first = false;
+        // The quads, and the pieces, are kept for the faces.
+        bool hasQuads = false;
+        bool hasPieces = false;
+        // This rebuild takes them over.
+        bool reuseQuads = false;
+        bool reusePieces = false;
         bool sameFaces = false;
         bool samePlaces = false;
         std::size_t quadsMatched = 0;

@@ -451,8 +451,9 @@ TEST_F(BoardCutPixels, ABandBackToItsPictureShowsItAgainWithoutPainting)
 }
 
 // From frame to frame the drawer lays out and cuts again only the tiles whose faces changed (a
-// tile moving, a selection) or that the window placed elsewhere: its pieces are those a drawer
-// new to the board cuts, at every step.
+// tile moving, a tile at rest turned over or faded) or that the window placed elsewhere: its
+// pieces are those a drawer new to the board cuts, in the frame of the change and in the frames
+// after it, which take more and more of what they draw from what was kept.
 TEST_F(BoardCutPixels, APieceListKeptFromFrameToFrameIsTheOneANewDrawerCuts)
 {
     const auto samePieces = [](const std::vector<Mahjongg::SteinDrawer::Piece>& expected,
@@ -496,7 +497,14 @@ TEST_F(BoardCutPixels, APieceListKeptFromFrameToFrameIsTheOneANewDrawerCuts)
         {"a selection", [&] { top.SetSelected(true); }},
         {"the window moved", [&] { m_window->shift = cml::vector2f(12.0f, -7.0f); }},
         {"the selection undone", [&] { top.SetSelected(false); }},
-        {"the tile gone", [&] { flying.GetChain().SetTime(1.0f); }},
+        {"the tile at rest where it flew", [&] { flying.GetChain().SetTime(1.0f); }},
+        {"the tile back at its place", [&] { RestingIn(flying, 1.0f); }},
+        {"a tile at rest faded", [&] { RestingIn(*m_tiles[m_tiles.size() / 2], 0.5f); }},
+        {"a tile at rest turned over", [&] { m_tiles[m_tiles.size() / 3]->SetReversed(true); }},
+        {"the view moved", [&] {
+             float now = 0.0f;
+             m_drawer->SetViewOffset(m_drawer->GetView().offset + cml::vector2f(0.02f, 0.0f), now);
+         }},
         {"the cut off", [&] { m_drawer->SetCutHidden(false); }},
         {"the cut on again", [&] { m_drawer->SetCutHidden(true); }},
     };
@@ -504,9 +512,6 @@ TEST_F(BoardCutPixels, APieceListKeptFromFrameToFrameIsTheOneANewDrawerCuts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.change();
-        m_drawer->SetDirty();
-        DrawAsIs();
-
         const auto fresh = std::make_shared<Mahjongg::SteinDrawer>(m_tiles, m_places, m_blink, m_options);
         fresh->SetRenderer(m_renderer.get());
         fresh->SetWindow(m_window);
@@ -519,7 +524,13 @@ TEST_F(BoardCutPixels, APieceListKeptFromFrameToFrameIsTheOneANewDrawerCuts)
         fresh->SetViewPivot(view.pivot, now);
         fresh->SetDepthOffset(view.depthOffset, now);
         fresh->Draw();
-        samePieces(fresh->GetPieces(), m_drawer->GetPieces());
+        for (int frame = 0; frame < 5; ++frame) {
+            SCOPED_TRACE(frame);
+            m_drawer->SetDirty();
+            DrawAsIs();
+            samePieces(fresh->GetPieces(), m_drawer->GetPieces());
+            samePieces(fresh->GetBandPieces(), m_drawer->GetBandPieces());
+        }
     }
 }
 
@@ -557,4 +568,48 @@ TEST_F(BoardCutPixels, BandsSplitWhileTheTilesFlewInAreSplitAgainOnceTheyRest)
     EXPECT_EQ(report.live, 1u);
     EXPECT_GT(report.pictures, 0u);
     EXPECT_LT(report.livePieces * 2, board) << "of " << board << " pieces";
+}
+
+// A band whose moving tile has come to rest (or left it) keeps still from then on: it is painted
+// in the next frame, not after the pause a band that keeps changing waits for.
+TEST_F(BoardCutPixels, ABandWhoseMovingTileCameToRestIsPaintedInTheNextFrame)
+{
+    Platform::FakeClock clock;
+    DrawAsIs();
+    clock.Advance(std::chrono::seconds(1));
+    m_window->redrawsAsked = 1;
+    for (int frames = 0; frames < 8 && m_window->redrawsAsked > 0; ++frames) {
+        m_window->redrawsAsked = 0;
+        DrawAsIs();
+    }
+    ASSERT_EQ(m_window->redrawsAsked, 0u) << "every band painted";
+
+    // Fading out on its place, as a removed tile does, frame by frame.
+    Mahjongg::Stein& fading = *m_tiles.front();
+    clock.Advance(std::chrono::seconds(1));
+    HalfwayTo(fading, 0.0f, 0.0f, 0.0f);
+    fading.GetChain().SetTime(0.3f);
+    m_drawer->SetDirty();
+    DrawAsIs();
+    clock.Advance(std::chrono::milliseconds(20));
+    fading.GetChain().SetTime(0.6f);
+    m_drawer->SetDirty();
+    DrawAsIs();
+    const std::size_t live = m_drawer->GetBandReport().live;
+    ASSERT_GT(live, 0u) << "the bands it fades in are drawn piece by piece";
+    clock.Advance(std::chrono::milliseconds(20));
+    fading.GetChain().SetTime(1.0f);
+    m_drawer->SetDirty();
+    m_window->redrawsAsked = 0;
+    DrawAsIs();
+    EXPECT_GT(m_window->redrawsAsked, 0u) << "the frame after is asked for";
+    clock.Advance(std::chrono::milliseconds(20));
+    m_window->redrawsAsked = 0;
+    DrawAsIs();
+    EXPECT_EQ(m_drawer->GetBandReport().painted, 1u) << "one band a frame";
+    for (std::size_t frame = 1; frame < live; ++frame) {
+        clock.Advance(std::chrono::milliseconds(20));
+        DrawAsIs();
+    }
+    EXPECT_EQ(m_drawer->GetBandReport().live, 0u) << "all painted within the pause";
 }
