@@ -2,7 +2,8 @@
 // intro clip, the branding images and the menus), its engine's own main loop at 120 steps a second, and a
 // watcher thread that notes the time of every frame the device draws:
 //   deal-in  the level's start: the longest gap between two drawn frames while the tiles fly in
-//            (<= 50 ms)
+//            (<= 50 ms), counted from the start screen's frame; also shown in its two parts, the
+//            switch to the level's first frame and the longest gap after it
 //   click    a click on a free tile, pushed to SDL as the mouse's events after the pointer rests
 //            on the tile: from the press to the first drawn frame after it, which shows the
 //            selection (median of the selections and deselections, <= 35 ms); then a click on
@@ -235,6 +236,10 @@ struct Figures {
     // How long the deal-in's frames came for, and how many: a deal-in held early shows here.
     double dealMs = 0.0;
     std::size_t dealFrames = 0;
+    // The longest gap's two parts: the switch from the start screen's frame to the level's
+    // first, and the longest gap after it, while the level fades in and the tiles fly.
+    double switchMs = -1.0;
+    double inLevelGapMs = -1.0;
     std::vector<double> clickMs;
     double removalMs = -1.0;
     double flightFramesPerSecond = 0.0;
@@ -284,6 +289,11 @@ void Play(Engine::MyEngine& engine, const Mahjongg::MahjonggGame& game, Platform
     const auto deal = watch.DueSince(started);
     std::tie(figures.dealGapMs, figures.dealFramesPerSecond) = Pace(deal);
     figures.dealFrames = deal.size();
+    if (deal.size() > 1) {
+        figures.switchMs = Ms(deal[1].first - deal[1].second);
+        const std::vector inLevel(deal.begin() + 1, deal.end());
+        figures.inLevelGapMs = Pace(inLevel).first;
+    }
     figures.dealMs = deal.size() > 1 ? Ms(deal.back().first - deal.front().first) : 0.0;
     if (std::getenv("GAMEFRAME_GAPS") != nullptr) {
         // Each frame's gap from the one before; in brackets from its due time where that is later.
@@ -461,6 +471,8 @@ int main(int argc, char** argv)
     std::printf("deal-in: longest gap      %7.1f ms  (%.1f frames/s, %zu frames over %.2f s)  budget %.0f ms  %s\n",
                 figures.dealGapMs, figures.dealFramesPerSecond, figures.dealFrames, figures.dealMs / 1000.0,
                 kMaxDealGapMs, dealOk ? "ok" : "MISSED");
+    std::printf("  of which: into the level %.1f ms, longest gap after %.1f ms\n", figures.switchMs,
+                figures.inLevelGapMs);
     std::printf("click -> selection shown  %7.1f ms  median of", clickMs);
     for (const double ms : figures.clickMs)
         std::printf(" %.1f", ms);

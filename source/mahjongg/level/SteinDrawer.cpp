@@ -467,6 +467,12 @@ void SteinDrawer::Rebuild()
 
 namespace {
 
+// What a face belongs to: its tile, or the board place it marks; null for neither.
+const void* OwnerOf(const SteinFace& face)
+{
+    return face.tile != nullptr ? static_cast<const void*>(face.tile) : face.place;
+}
+
 bool SameLayout(const SteinFace& kept, const SteinFace& face)
 {
     const Engine::SpritePlacement& a = kept.placement;
@@ -506,7 +512,7 @@ void SteinDrawer::MatchOwnerLayouts(const Engine::ISprite* sprite)
         return;
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         const SteinFace& face = m_records[i];
-        const void* owner = face.tile != nullptr ? static_cast<const void*>(face.tile) : face.place;
+        const void* owner = OwnerOf(face);
         // A tile in motion has other faces every frame: keeping them would cost a copy a frame.
         if (owner == nullptr || m_still[i] == 0)
             continue;
@@ -699,7 +705,7 @@ void SteinDrawer::BuildPieces()
         const SteinFace& face = m_records[i];
         if (face.kind != SteinFace::SLICE && face.kind != SteinFace::PLAIN && face.kind != SteinFace::SHADOW)
             continue;
-        const void* owner = face.tile != nullptr ? static_cast<const void*>(face.tile) : face.place;
+        const void* owner = OwnerOf(face);
         if (owner == nullptr)
             continue;
         const auto [seen, added] = m_lastOfOwner.try_emplace(owner, OwnerFaces{i, i});

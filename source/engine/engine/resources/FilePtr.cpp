@@ -9,12 +9,18 @@
 #include "engine/engine/resources/IFileSystem.h"
 #include "engine/engine/resources/LockedFilePtr.h"
 #include "engine/engine/resources/ZlibStream.h"
+#include "platform/kernel/FileView.h"
 
 namespace Engine {
 
 namespace {
 
 constinit LogSource s_log(L"LockedFilePtr", L"FILEIO");
+
+// Files this large are viewed rather than read: their pages come from the file cache as they are
+// touched, where a read would fault in and fill a fresh page of memory for each (music pieces of
+// megabytes, started between two frames).
+constexpr std::int64_t kViewedBytes = std::int64_t{1} << 20;
 
 } // namespace
 
@@ -107,6 +113,12 @@ bool FilePtr::ReadRange()
             Log(s_log, LogSeverity::ERR, LogLevel::L0).Get()
                 << "Engine::FilePtr::ReadIn" << " " << m_openName << " has no valid byte range!";
         return false;
+    }
+    if (size >= kViewedBytes) {
+        m_buffer = FileBuffer::MakeFromView(
+            m_handle->MapAt(m_start, static_cast<std::size_t>(size), FileBuffer::kSpareBytes));
+        if (m_buffer)
+            return true;
     }
     // Read whole or dropped below, so never seen unfilled.
     std::shared_ptr<FileBuffer> buffer = FileBuffer::MakeUnfilled(static_cast<std::uint32_t>(size));

@@ -1,6 +1,7 @@
 #include "engine/engine/resources/LockedFilePtr.h"
 
 #include "engine/engine/foundation/LogSource.h"
+#include "platform/kernel/FileView.h"
 
 namespace Engine {
 
@@ -45,6 +46,17 @@ bool LockedFilePtr::ReadAt(std::int64_t position, void* bytes, std::size_t count
                    && std::fread(bytes, 1, count, handle) == count;
     Unlock(handle);
     return read;
+}
+
+std::unique_ptr<Platform::FileView> LockedFilePtr::MapAt(std::int64_t position, std::size_t count, std::size_t spare)
+{
+    std::FILE* handle = Lock();
+    // Bytes still waiting in the stream's buffer are not in the file yet.
+    if (handle != nullptr)
+        std::fflush(handle);
+    std::unique_ptr<Platform::FileView> view = Platform::FileView::Map(handle, position, count, spare);
+    Unlock(handle);
+    return view;
 }
 
 } // namespace Engine

@@ -2,9 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include "engine/engine/foundation/Object.h"
+
+namespace Platform {
+class FileView;
+} // namespace Platform
 
 namespace Engine {
 
@@ -25,6 +30,9 @@ public:
 
     // Reads count bytes at a position under the lock; false unless all of them were read.
     bool ReadAt(std::int64_t position, void* bytes, std::size_t count);
+    // A view of count bytes at a position with room for `spare` more; null when the file
+    // cannot be mapped (the caller reads it instead).
+    std::unique_ptr<Platform::FileView> MapAt(std::int64_t position, std::size_t count, std::size_t spare);
 
 private:
     std::FILE* m_handle;

@@ -187,11 +187,21 @@ TEST(FilePtr, ResetForgetsEverything)
 
 TEST(FileBuffer, ZerosAppendedKeepTheBytesAndAFileReadInTakesThemWithoutACopy)
 {
-    auto fileSystem = MemoryFileSystem::Make(0, {{L"song.mp3", ToBytes("frames")}});
-    Engine::FilePtr file;
-    ASSERT_TRUE(fileSystem->GetFile(file, L"song.mp3"));
-    ASSERT_TRUE(file.ReadIn(false));
-    const std::shared_ptr<Engine::FileBuffer> read = file.GetBuffer();
+    // A file of a megabyte or more is viewed rather than read; its bytes differ page to page.
+    Bytes album((1u << 20) + 5);
+    for (std::size_t i = 0; i < album.size(); ++i)
+        album[i] = static_cast<std::uint8_t>(i / 4096 + i);
+    auto fileSystem = MemoryFileSystem::Make(0, {{L"song.mp3", ToBytes("frames")}, {L"album.mp3", album}});
+    const auto readIn = [&](const wchar_t* name) -> std::shared_ptr<Engine::FileBuffer> {
+        Engine::FilePtr file;
+        if (!fileSystem->GetFile(file, name) || !file.ReadIn(false))
+            return nullptr;
+        return file.GetBuffer();
+    };
+    const std::shared_ptr<Engine::FileBuffer> read = readIn(L"song.mp3");
+    const std::shared_ptr<Engine::FileBuffer> viewed = readIn(L"album.mp3");
+    ASSERT_TRUE(read && viewed);
+    EXPECT_EQ(Bytes(viewed->GetBytes().begin(), viewed->GetBytes().end()), album);
     Engine::FileBuffer taken(ToBytes("frames"));
     struct {
         const char* what;
@@ -201,6 +211,8 @@ TEST(FileBuffer, ZerosAppendedKeepTheBytesAndAFileReadInTakesThemWithoutACopy)
     } cases[] = {
         {"read from a file, within its spare room", *read, Engine::FileBuffer::kSpareBytes, true},
         {"read from a file, past its spare room", *read, 1, false},
+        {"a large file, within its spare room", *viewed, Engine::FileBuffer::kSpareBytes, true},
+        {"a large file, past its spare room", *viewed, 1, false},
         {"bytes taken over", taken, 3, false},
     };
     for (const auto& c : cases) {
