@@ -15,6 +15,7 @@
 #include "mahjongg/level/LevelRandom.h"
 #include "mahjongg/level/PharaoLevel.h"
 #include "mahjongg/tiles/LevelDescription.h"
+#include "platform/kernel/StartupHeap.h"
 
 namespace Mahjongg {
 namespace {
@@ -23,6 +24,8 @@ constinit Engine::LogSource s_log(L"MahjonggGame", L"GAME");
 
 constexpr const wchar_t* kStart = L"Mahjongg::MahjonggGame::StartLevel";
 constexpr const wchar_t* kLevelTag = L"LEVEL";
+// About twice what the 144-tile board's first frame makes.
+constexpr std::size_t kFirstFrameHeapBytes = 4u << 20;
 // The pharaoh's windows, made in the board window from this template when a pharaoh level
 // starts: "PHARAO_HG" and one window per area, "PHARAO_" and the area's name.
 constexpr const wchar_t* kPharaoPrefab = L"PHARAOLEVEL_PREFAB";
@@ -134,6 +137,9 @@ std::shared_ptr<BaseLevel> LevelStarter::Build(LevelDescription& description, Le
                 << kStart << L" no window \"DRAW_LEVEL\": no level";
         return nullptr;
     }
+    // The board's first frame makes megabytes of fresh blocks (its pieces, the sprite ring's
+    // copy): backed on a worker while the level is built, they cost that frame no page faults.
+    Platform::PrepareHeapGrowth(kFirstFrameHeapBytes);
     // Every start deals anew; VERDALUNE_SEED repeats a deal.
     SeedLevelStart(s_log, kStart);
     std::shared_ptr<BaseLevel> level = m_builder ? m_builder(description, kind, *this) : BuildKind(description, kind);

@@ -14,4 +14,13 @@ namespace Platform {
 // The first call does the work; later calls do nothing. Safe on any thread.
 void PrepareStartupHeap(std::size_t bytes);
 
+// The same ahead of a burst of fresh blocks later on (a level's first frame): the heap grows by
+// `bytes`, which a worker backs while the caller goes on. Does nothing before PrepareStartupHeap.
+// Safe on any thread.
+void PrepareHeapGrowth(std::size_t bytes);
+
+// Backs the whole pages of a block that will be filled soon (a reserved batch) on a worker, so
+// that filling it costs no page faults. Writes nothing; the block may be used meanwhile.
+void BackInBackground(const void* block, std::size_t bytes);
+
 } // namespace Platform

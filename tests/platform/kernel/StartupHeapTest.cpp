@@ -39,6 +39,18 @@ bool Resident(void* block, std::size_t size)
             return false;
     return true;
 }
+
+// Waits until the worker has backed the block, or gives up after a long while.
+bool BecomesResident(void* block, std::size_t size)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool resident = Resident(block, size);
+    while (!resident && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        resident = Resident(block, size);
+    }
+    return resident;
+}
 #endif
 
 } // namespace
@@ -54,14 +66,52 @@ TEST(StartupHeap, ALargeBlockMadeAfterwardsIsBackedBeforeItsFirstTouch)
     void* block = std::malloc(kBlock);
     ASSERT_NE(block, nullptr);
     // The worker backs the heap in the background.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool resident = Resident(block, kBlock);
-    while (!resident && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        resident = Resident(block, kBlock);
-    }
-    EXPECT_TRUE(resident);
+    EXPECT_TRUE(BecomesResident(block, kBlock));
     std::free(block);
+#endif
+}
+
+TEST(StartupHeap, TheHeapGrownLaterIsBackedBeforeItsFirstTouch)
+{
+#if defined(VERDALUNE_SANITIZED_HEAP)
+    GTEST_SKIP() << "the sanitizer's allocator serves the blocks";
+#else
+    Platform::PrepareStartupHeap(16u << 20);
+    // More than the startup reserve: the heap has to move its end into fresh memory.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto oldEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    Platform::PrepareHeapGrowth(20u << 20);
+    const auto newEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    // The heap's end moves past the grown block by its pad (128 KiB by default).
+    constexpr std::uintptr_t kPad = 128u << 10;
+    ASSERT_GT(newEnd, oldEnd + kPad + 2 * page);
+    // The whole pages between the old end and the block's, which nothing has touched.
+    const std::uintptr_t begin = (oldEnd + page - 1) / page * page;
+    const std::uintptr_t end = (newEnd - kPad) / page * page - page;
+    EXPECT_TRUE(BecomesResident(reinterpret_cast<void*>(begin), end - begin));
+#endif
+}
+
+TEST(StartupHeap, ABlockBackedInTheBackgroundKeepsWhatItHolds)
+{
+#if defined(VERDALUNE_SANITIZED_HEAP)
+    GTEST_SKIP() << "the sanitizer's allocator serves the blocks";
+#else
+    constexpr std::size_t kBytes = 2u << 20;
+    void* mapped = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* bytes = static_cast<unsigned char*>(mapped);
+    // In use already: its first bytes are written, the rest is untouched.
+    for (std::size_t i = 0; i < 100; ++i)
+        bytes[i] = static_cast<unsigned char>(i + 1);
+    // Off the page grid at both ends: only its whole pages are backed.
+    Platform::BackInBackground(bytes + 1, kBytes - 2);
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    EXPECT_TRUE(BecomesResident(bytes + page, kBytes - 2 * page));
+    for (std::size_t i = 0; i < 100; ++i)
+        ASSERT_EQ(bytes[i], i + 1);
+    EXPECT_EQ(bytes[kBytes / 2], 0);
+    munmap(mapped, kBytes);
 #endif
 }
 
