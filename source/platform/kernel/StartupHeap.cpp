@@ -79,14 +79,14 @@ std::atomic<bool> s_heapServesLargeBlocks{false};
 [[maybe_unused]] const bool s_oneHeap = [] { return mallopt(M_ARENA_MAX, 1) == 1; }();
 
 // Grows the heap by `bytes`, which the free hands back to its top, untrimmed, and backs them.
-void GrowHeap(std::size_t bytes)
+void GrowHeap(std::size_t bytes, bool huge)
 {
     void* block = std::malloc(bytes);
     if (block == nullptr)
         return;
     const auto address = reinterpret_cast<std::uintptr_t>(block);
     std::free(block);
-    s_populator.Back(address, bytes, true);
+    s_populator.Back(address, bytes, huge);
 }
 #endif
 
@@ -101,7 +101,7 @@ void PrepareStartupHeap(std::size_t bytes)
         mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
         mallopt(M_TRIM_THRESHOLD, 4 * kLargestHeapBlock);
         s_heapServesLargeBlocks.store(true, std::memory_order_release);
-        GrowHeap(bytes);
+        GrowHeap(bytes, true);
     });
 #else
     static_cast<void>(bytes);
@@ -113,7 +113,7 @@ void PrepareHeapGrowth(std::size_t bytes)
 #if defined(__GLIBC__)
     if (bytes > 0 && bytes < static_cast<std::size_t>(kLargestHeapBlock)
         && s_heapServesLargeBlocks.load(std::memory_order_acquire))
-        GrowHeap(bytes);
+        GrowHeap(bytes, false);
 #else
     static_cast<void>(bytes);
 #endif
