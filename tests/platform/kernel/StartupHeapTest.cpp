@@ -23,7 +23,6 @@ namespace {
 #define VERDALUNE_SANITIZED_HEAP 1
 #endif
 
-#if !defined(VERDALUNE_SANITIZED_HEAP)
 // Whether every whole page of the block is backed by memory, asked without touching it.
 bool Resident(void* block, std::size_t size)
 {
@@ -51,7 +50,6 @@ bool BecomesResident(void* block, std::size_t size)
     }
     return resident;
 }
-#endif
 
 } // namespace
 
@@ -94,9 +92,6 @@ TEST(StartupHeap, TheHeapGrownLaterIsBackedBeforeItsFirstTouch)
 
 TEST(StartupHeap, ABlockBackedInTheBackgroundKeepsWhatItHolds)
 {
-#if defined(VERDALUNE_SANITIZED_HEAP)
-    GTEST_SKIP() << "the sanitizer's allocator serves the blocks";
-#else
     constexpr std::size_t kBytes = 2u << 20;
     void* mapped = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mapped, MAP_FAILED);
@@ -112,7 +107,6 @@ TEST(StartupHeap, ABlockBackedInTheBackgroundKeepsWhatItHolds)
         ASSERT_EQ(bytes[i], i + 1);
     EXPECT_EQ(bytes[kBytes / 2], 0);
     munmap(mapped, kBytes);
-#endif
 }
 
 // A thread the program starts allocates from the program's one heap (between the data segment
