@@ -24,7 +24,7 @@ constinit Engine::LogSource s_log(L"MahjonggGame", L"GAME");
 
 constexpr const wchar_t* kStart = L"Mahjongg::MahjonggGame::StartLevel";
 constexpr const wchar_t* kLevelTag = L"LEVEL";
-// About twice what the 144-tile board's first frame makes.
+// What the 144-tile board's first frames make, with room: 4 MB left a sixth of their page faults.
 constexpr std::size_t kFirstFrameHeapBytes = 6u << 20;
 // The pharaoh's windows, made in the board window from this template when a pharaoh level
 // starts: "PHARAO_HG" and one window per area, "PHARAO_" and the area's name.
