@@ -1,8 +1,8 @@
 // The real program, headless, on the bundled menus, tutorials and classic level, with a profile
 // file whose active player Anna has seen no tutorial: the main menu's strip points at the play
-// button, Enter ends it; "play" starts the level, whose strip comes up over the board and is
-// turned to its end by Enter. At exit Anna's profile lists both strips as shown, and the next
-// start shows neither.
+// button, Enter ends it; "play" starts the level, whose strip comes up over the board, leaves the
+// board in sight on every page and is turned to its end by Enter. At exit Anna's profile lists
+// both strips as shown, and the next start shows neither.
 
 #include <cstdint>
 #include <cstdlib>
@@ -79,6 +79,17 @@ bool OptionsDarkened(const ProgramRun::Screenshot& shot)
     return options.r + options.g + options.b < (play.r + play.g + play.b) / 2;
 }
 
+// The middle of the first level's small board, which lies in the screen's middle: tile faces,
+// light in all three channels, fill over a quarter of it. The tutorial window over it (dark
+// brown with white letters) leaves a few hundredths.
+bool BoardShows(const ProgramRun::Screenshot& shot)
+{
+    const int left = 440, top = 340, right = 580, bottom = 425;
+    const int light =
+        shot.Count(left, top, right, bottom, [](const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; });
+    return light * 4 > (right - left) * (bottom - top);
+}
+
 TEST(Program, TheTutorialStripsShowOncePerPlayerOverTheMainMenuAndTheLevel)
 {
     ProgramRun::StepScript script(ProgramRun::kStarted + ProgramRun::Wait("WINDOW TUT_WINDOW"));
@@ -91,8 +102,12 @@ TEST(Program, TheTutorialStripsShowOncePerPlayerOverTheMainMenuAndTheLevel)
     script.Until("WINDOW TUT_WINDOW");
     script.Pause(1000);
     script.Screenshot();
-    PressEnter(script);
-    PressEnter(script);
+    // The level strip's second and third pages, each once its window has come to rest.
+    for (int page = 2; page <= 3; ++page) {
+        PressEnter(script);
+        script.Pause(1000);
+        script.Screenshot();
+    }
     PressEnter(script);
     script.Pause(1000);
     script.Close();
@@ -106,9 +121,11 @@ TEST(Program, TheTutorialStripsShowOncePerPlayerOverTheMainMenuAndTheLevel)
         SCOPED_TRACE(run.name);
         const TestSupport::TempFolder& folder = *run.folder;
         ASSERT_EQ(run.exitValue, 0) << folder.Read("program.out");
-        ASSERT_EQ(run.shots.size(), 2u) << folder.Read("Logs/log.log");
+        ASSERT_EQ(run.shots.size(), 4u) << folder.Read("Logs/log.log");
         EXPECT_TRUE(OptionsDarkened(run.shots[0]))
             << Describe(run.shots[0].At(400, 379)) << " " << Describe(run.shots[0].At(400, 280));
+        for (std::size_t page = 1; page <= 3; ++page)
+            EXPECT_TRUE(BoardShows(run.shots[page])) << "level strip page " << page;
         EXPECT_EQ(ShownStrips(folder), (std::vector<std::wstring>{L"HAUPTMENU", L"TUT_NORMAL_GOALS"}))
             << folder.Read("Logs/Tutorial.log");
         ProgramRun::ExpectNoGUIError(folder);
