@@ -120,7 +120,12 @@ void GUIText::SetFont(const std::shared_ptr<IFont>& font)
 
 void GUIText::SetMarkBlend(float t)
 {
-    m_normalSlot.SetFontStyle(FontStyle::Interpolate(m_normalStyle, m_markStyle, t));
+    FontStyle blended = FontStyle::Interpolate(m_normalStyle, m_markStyle, t);
+    // Drawing sets the blend whenever it rebuilds the text (a clock's new digits): the style it
+    // had changes no pixel, and marking the GUI changed would ask for a second, identical frame.
+    if (blended == m_normalSlot.GetStyle())
+        return;
+    m_normalSlot.SetFontStyle(blended);
     MarkGUIChanged();
     m_enabledCache.dirty = true;
     if (m_disabledUsesNormal)

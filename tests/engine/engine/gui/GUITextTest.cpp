@@ -263,6 +263,29 @@ TEST_F(WindowTexts, MarkBlendMovesTheNormalSlotBetweenTheStyles)
     EXPECT_TRUE(system.IsGUIChanged());
 }
 
+TEST_F(WindowTexts, TheBlendItAlreadyShowsIsNoChange)
+{
+    Engine::FontStyle normal;
+    normal.AddLayer(Engine::FontStyleLayer());
+    text.SetFontStyleNormal(normal);
+    Engine::FontStyle mark;
+    Engine::FontStyleLayer red;
+    red.color = cml::vector4f(1.0f, 0.0f, 0.0f, 1.0f);
+    mark.AddLayer(red);
+    text.SetFontStyleMark(mark);
+    text.SetMarkBlend(1.0f);
+    const std::int32_t stamp = text.GetNormalSlot().GetStyleStamp();
+
+    // Drawing sets the blend each time it rebuilds a changed text: the same blend again asks
+    // for no further frame.
+    system.SetGUIChanged(false);
+    text.SetMarkBlend(1.0f);
+    EXPECT_FALSE(system.IsGUIChanged());
+    EXPECT_EQ(text.GetNormalSlot().GetStyleStamp(), stamp);
+    text.SetMarkBlend(0.5f);
+    EXPECT_TRUE(system.IsGUIChanged()) << "half way to the mark is another look";
+}
+
 TEST_F(WindowTexts, TheSlotIsPaintedAnewOnlyWhenSomethingMoved)
 {
     TextTest::FixedFactory factory(L"FIXED");
