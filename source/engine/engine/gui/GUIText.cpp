@@ -121,9 +121,10 @@ void GUIText::SetFont(const std::shared_ptr<IFont>& font)
 void GUIText::SetMarkBlend(float t)
 {
     FontStyle blended = FontStyle::Interpolate(m_normalStyle, m_markStyle, t);
-    // Drawing sets the blend whenever it rebuilds the text (a clock's new digits): the style it
-    // had changes no pixel, and marking the GUI changed would ask for a second, identical frame.
-    if (blended == m_normalSlot.GetStyle())
+    // Drawing sets the blend whenever it rebuilds the text (a clock's new digits): styles the
+    // slots already have change no pixel, and marking the GUI changed would ask for a second,
+    // identical frame.
+    if (blended == m_normalSlot.GetStyle() && (!m_disabledUsesNormal || blended == m_disabledSlot.GetStyle()))
         return;
     m_normalSlot.SetFontStyle(blended);
     MarkGUIChanged();

@@ -282,6 +282,15 @@ TEST_F(WindowTexts, TheBlendItAlreadyShowsIsNoChange)
     text.SetMarkBlend(1.0f);
     EXPECT_FALSE(system.IsGUIChanged());
     EXPECT_EQ(text.GetNormalSlot().GetStyleStamp(), stamp);
+    // A disabled look that follows the normal one is brought back to it (the normal style
+    // read from a file sets the normal slot alone).
+    text.SetDisabledFontStyle(normal);
+    system.SetGUIChanged(false);
+    text.SetMarkBlend(1.0f);
+    EXPECT_TRUE(text.GetDisabledSlot().GetStyle() == mark);
+    EXPECT_TRUE(system.IsGUIChanged());
+
+    system.SetGUIChanged(false);
     text.SetMarkBlend(0.5f);
     EXPECT_TRUE(system.IsGUIChanged()) << "half way to the mark is another look";
 }
