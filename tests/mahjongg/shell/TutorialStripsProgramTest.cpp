@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BoardFaces.h"
 #include "ProgramRun.h"
 #include "engine/engine/foundation/Node.h"
 #include "engine/engine/foundation/Property.h"
@@ -79,15 +80,13 @@ bool OptionsDarkened(const ProgramRun::Screenshot& shot)
     return options.r + options.g + options.b < (play.r + play.g + play.b) / 2;
 }
 
-// The middle of the first level's small board, which lies in the screen's middle: tile faces,
-// light in all three channels, fill over a quarter of it. The tutorial window over it (dark
-// brown with white letters) leaves a few hundredths.
+// The middle of the first level's small board, which lies in the screen's middle: tile faces
+// fill over a quarter of it. The tutorial window over it (dark brown with white letters) leaves
+// a few hundredths.
 bool BoardShows(const ProgramRun::Screenshot& shot)
 {
     const int left = 440, top = 340, right = 580, bottom = 425;
-    const int light =
-        shot.Count(left, top, right, bottom, [](const Pixel& p) { return p.r > 200 && p.g > 200 && p.b > 200; });
-    return light * 4 > (right - left) * (bottom - top);
+    return shot.Count(left, top, right, bottom, BoardFaces::IsFace) * 4 > (right - left) * (bottom - top);
 }
 
 TEST(Program, TheTutorialStripsShowOncePerPlayerOverTheMainMenuAndTheLevel)
