@@ -139,6 +139,11 @@ float FloatBits(std::uint32_t value)
     return result;
 }
 
+void ScissorBox(const GfxRect& rect)
+{
+    glScissor(rect.left, rect.top, std::max(rect.right - rect.left, 0), std::max(rect.bottom - rect.top, 0));
+}
+
 // An uncovered, shown or resized window needs its picture again even when the frame is the same.
 int RedrawOnWindowEvent(void* userData, SDL_Event* event)
 {
@@ -459,13 +464,35 @@ void DeviceCore::ApplyStates(const StateSnapshot& snapshot)
     } else {
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    if (states[D3DRS_SCISSORTESTENABLE] != 0) {
+    const GfxRect* area = FrameAreaFor(snapshot.state.renderTargets[0]);
+    if (states[D3DRS_SCISSORTESTENABLE] != 0 || area != nullptr) {
+        GfxRect clip = states[D3DRS_SCISSORTESTENABLE] != 0 ? scissor : ViewportRect(viewport);
+        if (area != nullptr)
+            clip = IntersectRects(clip, *area);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(scissor.left, scissor.top, std::max(scissor.right - scissor.left, 0),
-                  std::max(scissor.bottom - scissor.top, 0));
+        ScissorBox(clip);
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
+}
+
+GfxRect IntersectRects(const GfxRect& a, const GfxRect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+GfxRect ViewportRect(const GfxViewport& viewport)
+{
+    return {static_cast<std::int32_t>(viewport.X), static_cast<std::int32_t>(viewport.Y),
+            static_cast<std::int32_t>(viewport.X + viewport.Width), static_cast<std::int32_t>(viewport.Y + viewport.Height)};
+}
+
+const GfxRect* DeviceCore::FrameAreaFor(const GfxSurface* target) const
+{
+    if (!frameArea || target == nullptr)
+        return nullptr;
+    const GfxTexture* texture = &target->GetTexture();
+    return texture == backBuffer || texture == frameAreaTarget ? &*frameArea : nullptr;
 }
 
 void DeviceCore::ApplyInput(const StateSnapshot& snapshot)
@@ -560,23 +587,17 @@ void DeviceCore::ExecuteClear(const FrameCommand& command)
     if (depthUsed)
         ++state.depthSurface->GetTexture().Data().version;
     // A clear covers the viewport (and the given rectangles within it), whatever the states.
-    const GfxViewport& view = state.viewport;
-    const GfxRect viewRect{static_cast<std::int32_t>(view.X), static_cast<std::int32_t>(view.Y),
-                           static_cast<std::int32_t>(view.X + view.Width), static_cast<std::int32_t>(view.Y + view.Height)};
+    const GfxRect viewRect = ViewportRect(state.viewport);
+    const GfxRect* frameArea = FrameAreaFor(state.renderTargets[0]);
     glEnable(GL_SCISSOR_TEST);
     const std::size_t areas = command.rects.empty() ? 1 : command.rects.size();
     for (std::size_t i = 0; i < areas; ++i) {
-        GfxRect area = viewRect;
-        if (!command.rects.empty()) {
-            const GfxRect& rect = command.rects[i];
-            area.left = std::max(area.left, rect.left);
-            area.top = std::max(area.top, rect.top);
-            area.right = std::min(area.right, rect.right);
-            area.bottom = std::min(area.bottom, rect.bottom);
-        }
+        GfxRect area = command.rects.empty() ? viewRect : IntersectRects(viewRect, command.rects[i]);
+        if (frameArea != nullptr)
+            area = IntersectRects(area, *frameArea);
         if (area.right <= area.left || area.bottom <= area.top)
             continue;
-        glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
+        ScissorBox(area);
         glClear(bits);
     }
     statesDirty = true;
@@ -652,7 +673,13 @@ void DeviceCore::ExecuteCopy(const FrameCommand& command)
                                static_cast<GLint>(dest->GetLevel()));
         glDrawBuffer(GL_COLOR_ATTACHMENT0);
     }
-    glDisable(GL_SCISSOR_TEST);
+    // A blit keeps to the scissor box: a frame drawn in part copies only its part.
+    if (const GfxRect* area = FrameAreaFor(dest)) {
+        glEnable(GL_SCISSOR_TEST);
+        ScissorBox(*area);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const bool sameSize = sourceArea.right - sourceArea.left == destArea.right - destArea.left &&
                           sourceArea.bottom - sourceArea.top == destArea.bottom - destArea.top;

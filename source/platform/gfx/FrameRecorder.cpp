@@ -466,6 +466,10 @@ bool DeviceCore::EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeigh
         RunRecorded();
         frame.lastKey = key;
         frame.lastValid = true;
+        if (!frameArea)
+            backBufferWhole = true;
+        else
+            FrameRecorder::Counters::Count(frame.counters.partFrames);
     }
     ResetFrame();
     return !same;
@@ -474,6 +478,12 @@ bool DeviceCore::EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeigh
 void DeviceCore::ResetFrame()
 {
     ClearRecorded();
+    if (frameArea) {
+        frameArea.reset();
+        frameAreaTarget = nullptr;
+        // The scissor box applied for the area must not outlive it.
+        statesDirty = true;
+    }
     frame.running = !frame.reuse;
     frame.key.Reset();
     frame.written.clear();

@@ -145,6 +145,7 @@ bool DeviceCore::CreateSwapChainTargets(GfxResult& result)
         surface->Release();
     }
     framebufferDirty = true;
+    backBufferWhole = false;
     SetDefaultStates();
     // Start the back buffer and the depth/stencil cleared, as a fresh swap chain shows.
     ApplyFramebuffer(live, true);
@@ -349,6 +350,29 @@ GfxResult GfxDevice::Present(const GfxRect*, const GfxRect*, const void*, const 
     return D3D_OK;
 }
 
+void GfxDevice::SetFrameArea(const GfxRect* area, GfxSurface* frameTarget)
+{
+    GfxInternal::DeviceLock lock(*m_core);
+    DeviceCore& core = *m_core;
+    core.frameArea.reset();
+    core.frameAreaTarget = nullptr;
+    core.statesDirty = true;
+    // What already ran drew whole; the back buffer must hold the whole of the last frame for
+    // the rest of the picture to stay right.
+    if (area == nullptr || core.frame.running || !core.backBufferWhole || core.backBuffer == nullptr)
+        return;
+    const GfxInternal::TextureData& back = core.backBuffer->Data();
+    const GfxRect bounds{0, 0, static_cast<std::int32_t>(back.levels[0].width),
+                         static_cast<std::int32_t>(back.levels[0].height)};
+    GfxRect clipped = GfxInternal::IntersectRects(*area, bounds);
+    if (clipped.right < clipped.left)
+        clipped.right = clipped.left;
+    if (clipped.bottom < clipped.top)
+        clipped.bottom = clipped.top;
+    core.frameArea = clipped;
+    core.frameAreaTarget = frameTarget != nullptr ? &frameTarget->GetTexture() : nullptr;
+}
+
 void GfxDevice::SetFrameReuse(bool enabled)
 {
     GfxInternal::DeviceLock lock(*m_core);
@@ -371,7 +395,8 @@ GfxFrameCounters GfxDevice::GetFrameCounters()
     const GfxInternal::FrameRecorder::Counters& counters = m_core->frame.counters;
     return GfxFrameCounters{counters.drawnFrames.load(std::memory_order_acquire),
                             counters.reusedFrames.load(std::memory_order_acquire),
-                            counters.commands.load(std::memory_order_acquire)};
+                            counters.commands.load(std::memory_order_acquire),
+                            counters.partFrames.load(std::memory_order_acquire)};
 }
 
 GfxResult GfxDevice::ReadWindowPixels(const GfxRect& rect, std::vector<std::uint32_t>& pixels)

@@ -58,6 +58,12 @@ public:
 
     // On by default; off, every Present draws.
     void SetFrameReuse(bool enabled);
+    // Set before Present: the frame changes the picture only inside `area` (back-buffer pixels,
+    // row 0 at the top), so its clears, draws and copies into the back buffer, or into
+    // `frameTarget` (a whole-window target copied into it), stay inside; the rest keeps the last
+    // frame. Ignored, the frame drawn whole, when part of the frame already ran, frame reuse is
+    // off or the back buffer has held no whole frame since it was made. Null: the whole frame.
+    void SetFrameArea(const GfxRect* area, GfxSurface* frameTarget);
     // The next Present draws whatever its frame holds. Any thread.
     void RequestRedraw();
     // Any thread, without the device lock; a frame counts as drawn once it is shown.

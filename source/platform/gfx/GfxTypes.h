@@ -331,6 +331,8 @@ struct GfxFrameCounters {
     std::uint64_t reusedFrames = 0;
     // Clears, draws and copies that ran.
     std::uint64_t commands = 0;
+    // Drawn frames that changed the window only inside the area they were given.
+    std::uint64_t partFrames = 0;
 };
 
 } // namespace Platform

@@ -48,7 +48,7 @@ protected:
     }
 
     // Draws the scene and presents it; returns how the counters moved.
-    GfxFrameCounters Frame(const Scene& scene)
+    GfxFrameCounters Frame(const Scene& scene, const GfxRect* area = nullptr)
     {
         const GfxFrameCounters before = m_device->GetFrameCounters();
         EXPECT_EQ(m_device->BeginScene(), D3D_OK);
@@ -67,10 +67,11 @@ protected:
         m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
         DrawTextured(m_texture, 32, 0, 48, 16);
         EXPECT_EQ(m_device->EndScene(), D3D_OK);
+        m_device->SetFrameArea(area, nullptr);
         EXPECT_EQ(m_device->Present(), D3D_OK);
         const GfxFrameCounters after = m_device->GetFrameCounters();
         return GfxFrameCounters{after.drawnFrames - before.drawnFrames, after.reusedFrames - before.reusedFrames,
-                                after.commands - before.commands};
+                                after.commands - before.commands, after.partFrames - before.partFrames};
     }
 
     // What the window shows at (x, y).
@@ -251,6 +252,49 @@ TEST_F(GfxFrameReuseTest, VerticesWrittenByAFrameNotDrawnReachTheBufferForLaterF
     m_device->Present();
     EXPECT_EQ(Shown(4, 4), 0xFFFF0000u);
     EXPECT_EQ(Shown(12, 4), 0xFF0000FFu);
+}
+
+TEST_F(GfxFrameReuseTest, AFrameGivenAnAreaChangesTheWindowOnlyThere)
+{
+    Scene changed;
+    changed.clearColor = 0xFF808080;
+    changed.quadColor[0] = 0;
+    changed.quadColor[2] = 1;
+    const GfxRect area{0, 0, 24, 8};
+    struct {
+        const char* when;
+        bool wholeFrameFirst;
+        const GfxRect* area;
+        bool drawnInPart;
+    } cases[] = {
+        {"after a whole frame", true, &area, true},
+        {"without an area", true, nullptr, false},
+        // The back buffer holds no whole frame yet: the rest of it would be left undrawn.
+        {"as the device's first frame", false, &area, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.when);
+        TearDown();
+        SetUp();
+        if (test.wholeFrameFirst)
+            Frame(Scene{});
+        const GfxFrameCounters drawn = Frame(changed, test.area);
+        EXPECT_EQ(drawn.drawnFrames, 1u);
+        EXPECT_EQ(drawn.partFrames, test.drawnInPart ? 1u : 0u);
+        // Inside the area: the new quad and the new clear colour.
+        EXPECT_EQ(Shown(4, 4), 0xFF0000FFu);
+        EXPECT_EQ(Shown(20, 4), 0xFF808080u);
+        // Outside it: the last frame's quad and clear colour, or the new frame's.
+        EXPECT_EQ(Shown(4, 12), test.drawnInPart ? 0xFFFF0000u : 0xFF0000FFu);
+        EXPECT_EQ(Shown(20, 30), test.drawnInPart ? 0xFF000080u : 0xFF808080u);
+        EXPECT_EQ(Shown(40, 4), 0xFF00FF00u);
+    }
+    // The area holds for one frame: the next one changes the window anywhere.
+    Scene third;
+    third.clearColor = 0xFF404040;
+    Frame(third);
+    EXPECT_EQ(Shown(20, 30), 0xFF404040u);
+    EXPECT_EQ(Shown(4, 12), 0xFFFF0000u);
 }
 
 TEST_F(GfxFrameReuseTest, WithReuseOffEveryFrameIsDrawn)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -120,6 +121,11 @@ struct AttachedLevel {
     bool operator==(const AttachedLevel&) const = default;
 };
 
+// The overlap of two rectangles; empty ones have right <= left or bottom <= top.
+GfxRect IntersectRects(const GfxRect& a, const GfxRect& b);
+// The rectangle a viewport covers.
+GfxRect ViewportRect(const GfxViewport& viewport);
+
 struct DeviceCore {
     // The context follows the device lock (see GfxDevice.h).
     std::mutex gate;
@@ -153,6 +159,13 @@ struct DeviceCore {
     // `live` as the next command sees it; dropped by every change.
     std::shared_ptr<const StateSnapshot> snapshot;
     FrameRecorder frame;
+    // The part of the picture the frame being recorded draws (GfxDevice::SetFrameArea): its
+    // clears, draws and copies into the back buffer or into `frameAreaTarget` stay inside it.
+    // Only compared, never used: the recorded commands hold the target.
+    std::optional<GfxRect> frameArea;
+    const GfxTexture* frameAreaTarget = nullptr;
+    // The back buffer holds a whole frame: one drawn without an area since it was made.
+    bool backBufferWhole = false;
 
     // What GL has applied: the draw framebuffer's attachments (the depth/stencil surface is
     // attached only while a draw or clear uses it, see ApplyFramebuffer), the states and the
@@ -254,6 +267,8 @@ struct DeviceCore {
     // when depthUsed.
     void ApplyFramebuffer(const DrawState& state, bool depthUsed);
     void ApplyStates(const StateSnapshot& snapshot);
+    // The frame's area when `target` is the back buffer or the frame's own target, else null.
+    const GfxRect* FrameAreaFor(const GfxSurface* target) const;
     // ALPHATESTENABLE, ALPHAFUNC and ALPHAREF into the current program's alpha-test uniforms.
     void ApplyAlphaTest(const StateSnapshot& snapshot);
     void ApplyInput(const StateSnapshot& snapshot);
