@@ -788,6 +788,9 @@ int MahjonggGame::onRender(Engine::Timer&)
                                                     (m_spriteBatching ? L"ON" : L"OFF"));
         m_renderer->GetSprite()->Flush();
     }
+    // A frame for a text alone (the clock's digits) is drawn only where that text was and is.
+    Engine::RECTANGLE<std::int32_t> area;
+    m_renderer->SetFrameArea(Engine::MyEngine::Instance().GetFrameArea(area) ? &area : nullptr);
     m_renderer->EndScene();
     m_renderer->Present();
     return 0;

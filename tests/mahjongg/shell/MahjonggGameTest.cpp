@@ -3,7 +3,9 @@
 #include "mahjongg/shell/MahjonggGame.h"
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,35 @@ std::uint64_t Presented(Platform::GfxDevice& device)
 {
     const Platform::GfxFrameCounters counters = device.GetFrameCounters();
     return counters.drawnFrames + counters.reusedFrames;
+}
+
+// The picture the window shows: the device's back buffer, rows top first, as 0xAARRGGBB.
+std::vector<std::uint32_t> BackBufferPixels(Platform::GfxDevice& device)
+{
+    Platform::GfxSurface* back = nullptr;
+    EXPECT_EQ(device.GetBackBuffer(0, 0, Platform::D3DBACKBUFFER_TYPE_MONO, &back), Platform::D3D_OK);
+    if (back == nullptr)
+        return {};
+    Platform::GfxSurfaceDesc description;
+    back->GetDesc(&description);
+    Platform::GfxTexture* copy = nullptr;
+    device.CreateTexture(description.Width, description.Height, 1, 0, description.Format, Platform::D3DPOOL_SYSTEMMEM,
+                         &copy);
+    Platform::GfxSurface* level = nullptr;
+    copy->GetSurfaceLevel(0, &level);
+    EXPECT_EQ(device.GetRenderTargetData(back, level), Platform::D3D_OK);
+    Platform::GfxLockedRect locked;
+    level->LockRect(&locked, nullptr, Platform::D3DLOCK_READONLY);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(description.Width) * description.Height);
+    for (std::uint32_t y = 0; y < description.Height; ++y)
+        std::memcpy(&pixels[static_cast<std::size_t>(y) * description.Width],
+                    static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch,
+                    description.Width * 4u);
+    level->UnlockRect();
+    level->Release();
+    copy->Release();
+    back->Release();
+    return pixels;
 }
 
 // The game's update and render steps as the engine's loop runs them, for the seconds, each of
@@ -234,17 +265,19 @@ void PresentOnlyChanges(MyEngine& engine)
 }
 
 // A level of four tiles in a row, started by the tests' board-screen menu, played by a player
-// without tutorials; its tiles fly in quickly, drawn with the bundled tile set's settings.
-void PrepareFourTileLevel(const TestSupport::TempFolder& folder)
+// without tutorials; its tiles fly in quickly, drawn with the bundled tile set's settings. The
+// level has no goals unless given, and so no clock; the menu may add the in-game display.
+void PrepareFourTileLevel(const TestSupport::TempFolder& folder, const std::string& goals = "",
+                          const char* menu = ProgramRun::kBoardMenu)
 {
-    ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, ProgramRun::kBoardMenu);
+    ProgramRun::CopyContent(folder, ProgramRun::kLevelContent, menu);
     ProgramRun::QuickEntry(folder);
     // The bundled slice settings, which differ between the low and the high quality.
     const std::filesystem::path sets = std::filesystem::path("Tiles") / "tilesets.lst";
     std::filesystem::copy_file(std::filesystem::path(VERDALUNE_CONTENT_DIR) / sets, folder.Path() / sets,
                                std::filesystem::copy_options::overwrite_existing);
     ProgramRun::ZoomingPlayer(folder);
-    ProgramRun::WriteFourTileLevel(folder, "");
+    ProgramRun::WriteFourTileLevel(folder, goals);
 }
 
 // The level at rest presents a frame asked for, then none under render loops whose pace says
@@ -286,6 +319,43 @@ void StillLevelUnderPaces(MyEngine& engine)
         steps(3.0, pace.step, pace.lateEvery);
         EXPECT_EQ(Presented(*device), atRest) << "a still level";
     }
+}
+
+// The level with its clock running: each tick is drawn only where the clock's text was and is,
+// and the window then shows what a whole frame of the same moment shows.
+void ClockTicksDrawnInPart(MyEngine& engine)
+{
+    Platform::GfxDevice* device = DeviceOf(engine);
+    ASSERT_NE(device, nullptr);
+    Mahjongg::MahjonggGame game(false);
+    const auto steps = [&](double seconds) { RunSteps(engine, game, seconds, 1.0 / 60.0); };
+    for (int second = 0; second < 60 && Platform::ProgramStates::Count("LEVEL") == 0; ++second)
+        steps(1.0);
+    ASSERT_GT(Platform::ProgramStates::Count("LEVEL"), 0u);
+    // Every digit once: a glyph new to the font's page is uploaded within its frame, which then
+    // runs as it comes and is drawn whole.
+    steps(11.0);
+    const std::vector<std::uint32_t> atStart = BackBufferPixels(*device);
+    const Platform::GfxFrameCounters before = device->GetFrameCounters();
+    steps(3.5);
+    const Platform::GfxFrameCounters ticked = device->GetFrameCounters();
+    EXPECT_GE(ticked.partFrames - before.partFrames, 3u) << "the clock's ticks";
+    EXPECT_EQ(ticked.drawnFrames - before.drawnFrames, ticked.partFrames - before.partFrames) << "nothing else";
+
+    const std::vector<std::uint32_t> inPart = BackBufferPixels(*device);
+    EXPECT_NE(inPart, atStart) << "the clock's digits changed";
+    device->RequestRedraw();
+    engine.RequestFrame();
+    game.onRender(engine.GetRenderTimer());
+    const Platform::GfxFrameCounters redrawn = device->GetFrameCounters();
+    ASSERT_EQ(redrawn.drawnFrames, ticked.drawnFrames + 1);
+    EXPECT_EQ(redrawn.partFrames, ticked.partFrames) << "drawn whole";
+    const std::vector<std::uint32_t> whole = BackBufferPixels(*device);
+    ASSERT_EQ(whole.size(), inPart.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        differing += whole[i] != inPart[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
 }
 
 // In a folder that holds the bundled splash screen and its one branding image.
@@ -330,6 +400,15 @@ TEST(MahjonggGame, AStillLevelPresentsNothingWhateverThePaceOfTheRenderLoop)
     TestSupport::TempFolder folder;
     PrepareFourTileLevel(folder);
     EngineProcess::OnStartedEngine(folder, StillLevelUnderPaces);
+}
+
+TEST(MahjonggGame, TheClockTicksAreDrawnOnlyWhereItsTextIsAndShowWhatAWholeFrameShows)
+{
+    TestSupport::TempFolder folder;
+    PrepareFourTileLevel(folder, ProgramRun::kFourTileGoals, "menu_ingame_hud.mnu");
+    std::filesystem::copy_file(std::filesystem::path(VERDALUNE_CONTENT_DIR) / "texte_ingame.lng",
+                               folder.Path() / "texte_ingame.lng");
+    EngineProcess::OnStartedEngine(folder, ClockTicksDrawnInPart);
 }
 
 TEST(MahjonggGame, TheGreyScreenAtRestIsDrawnOnceAndAgainForAScreenshotOrAModeChange)

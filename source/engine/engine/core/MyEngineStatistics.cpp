@@ -1,7 +1,9 @@
 // The engine's developer aids: the developer keys, screenshots and the statistics overlay.
 #include "engine/engine/resources/MyEngine.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "engine/engine/core/Screenshot.h"
 #include "engine/engine/core/StatisticsOverlay.h"
@@ -168,17 +170,44 @@ bool MyEngine::TakeFrameRequest()
 {
     // Both flags are taken, so that neither is left for a second frame.
     bool wanted = m_frameRequested.exchange(false, std::memory_order_acq_rel);
+    m_wholeFrame = wanted;
     try {
         wanted = GetGUISystem()->TakeFrameChange() || wanted;
     } catch (const error&) {
         // No GUI system to ask: every frame may differ.
         wanted = true;
+        m_wholeFrame = true;
     }
     // The overlay's figures change with every frame.
-    wanted = wanted || IsScreenshotPending() || GetDebugMode();
+    if (IsScreenshotPending() || GetDebugMode()) {
+        wanted = true;
+        m_wholeFrame = true;
+    }
     if (wanted)
         LoopRest::grantedFrames.fetch_add(1, std::memory_order_relaxed);
     return wanted;
+}
+
+bool MyEngine::GetFrameArea(RECTANGLE<std::int32_t>& pixels)
+{
+    if (m_wholeFrame)
+        return false;
+    RECTANGLE<float> area;
+    try {
+        if (!GetGUISystem()->GetDrawnArea(area))
+            return false;
+    } catch (const error&) {
+        return false;
+    }
+    if (area.GetWidth() <= 0.0f || area.GetHeight() <= 0.0f) {
+        pixels = RECTANGLE<std::int32_t>();
+        return true;
+    }
+    // A pixel beyond each edge: filtering and edge coverage reach past the quads' own extent.
+    const auto low = [](float value) { return static_cast<std::int32_t>(std::clamp(std::floor(value) - 1.0f, -1.0e6f, 1.0e6f)); };
+    const auto high = [](float value) { return static_cast<std::int32_t>(std::clamp(std::ceil(value) + 1.0f, -1.0e6f, 1.0e6f)); };
+    pixels = RECTANGLE<std::int32_t>(low(area.L), low(area.T), high(area.R), high(area.B));
+    return true;
 }
 
 void MyEngine::DrawStatistics(const std::wstring& extraText)

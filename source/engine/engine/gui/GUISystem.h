@@ -62,10 +62,27 @@ public:
     bool IsGUIChanged() const { return m_guiChanged.load(std::memory_order_acquire); }
     void SetGUIChanged(bool changed)
     {
+        if (changed)
+            m_wholeChanged.store(true, std::memory_order_release);
         m_guiChanged.store(changed, std::memory_order_release);
         if (changed)
             m_frameChanged.store(true, std::memory_order_release);
     }
+    // A window's text changed and nothing else: the frame may be drawn only where texts it
+    // lays out anew were and now are (GetDrawnArea).
+    void MarkTextChanged()
+    {
+        m_guiChanged.store(true, std::memory_order_release);
+        m_frameChanged.store(true, std::memory_order_release);
+    }
+    // After Draw, on the drawing thread: true when the frame it drew differs from the last one
+    // only inside `area` (screen pixels; empty when nothing it drew changed), false when the
+    // whole picture may have changed.
+    bool GetDrawnArea(RECTANGLE<float>& area) const;
+    // While Draw runs, from the windows it draws: what was drawn at `before` now lies at `after`.
+    void AddDrawnArea(const RECTANGLE<float>* before, const RECTANGLE<float>* after);
+    // While Draw runs: a change whose place is not known; the frame counts as changed whole.
+    void NoteWholeDrawChange() { m_drawAreaOnly = false; }
     // Whether anything visible changed since the last call, whatever the caching mode: the loop
     // that shows frames takes it before it draws one, and draws none while nothing changed. A
     // change made while that frame is drawn is kept for the next one.
@@ -220,6 +237,11 @@ private:
     std::atomic<bool> m_guiChanged{true};
     // Set with m_guiChanged; read and cleared by the frame loop (TakeFrameChange).
     std::atomic<bool> m_frameChanged{true};
+    // Set with m_guiChanged by every change but a text's; taken by Draw.
+    std::atomic<bool> m_wholeChanged{true};
+    // The drawing thread's, for the frame Draw drew last (GetDrawnArea).
+    bool m_drawAreaOnly = false;
+    std::optional<RECTANGLE<float>> m_drawArea;
 
 public:
     // ---- Cursor routing: focus, hot and input window (GUISystemInput.cpp) ----

@@ -119,6 +119,11 @@ void GUISystem::Draw()
         return;
     const FrameLock lock(*this);
     const GUIWindowDrawing::ProfilerEvent event(L"GUISystem::Draw()");
+    // A text's change is placed by the windows that lay it out anew during the walk; any other
+    // change, or a picture of the windows kept as a texture, makes the frame change whole.
+    m_drawAreaOnly = !m_wholeChanged.exchange(false, std::memory_order_acq_rel) &&
+                     m_params.GetCachingMode() != GUICachingMode::CACHE_TEXTURE;
+    m_drawArea.reset();
     switch (m_params.GetCachingMode()) {
     case GUICachingMode::OFF:
         DrawWindows(*sprite);
@@ -129,6 +134,27 @@ void GUISystem::Draw()
     case GUICachingMode::CACHE_TEXTURE:
         DrawCachingTexture(*sprite);
         break;
+    }
+    // A change that came in during the walk may have been drawn in part.
+    if (m_wholeChanged.load(std::memory_order_acquire))
+        m_drawAreaOnly = false;
+}
+
+bool GUISystem::GetDrawnArea(RECTANGLE<float>& area) const
+{
+    area = m_drawArea.value_or(RECTANGLE<float>());
+    return m_drawAreaOnly;
+}
+
+void GUISystem::AddDrawnArea(const RECTANGLE<float>* before, const RECTANGLE<float>* after)
+{
+    for (const RECTANGLE<float>* rect : {before, after}) {
+        if (rect == nullptr)
+            continue;
+        if (m_drawArea)
+            m_drawArea->Unite(*rect);
+        else
+            m_drawArea = *rect;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "engine/engine/gui/GUIText.h"
 
 #include "engine/engine/foundation/Node.h"
+#include "engine/engine/gui/GUISystem.h"
+#include "engine/engine/gui/GUIWindow.h"
 #include "engine/engine/resources/MyEngine.h"
 #include "engine/engine/text/FontManager.h"
 #include "engine/engine/text/IFont.h"
@@ -131,6 +133,12 @@ void GUIText::SetMarkBlend(float t)
     m_enabledCache.dirty = true;
     if (m_disabledUsesNormal)
         SetDisabledFontStyle(m_normalSlot.GetStyle());
+}
+
+void GUIText::MarkTextChanged() const
+{
+    if (m_owner != nullptr && m_owner->GetGUISystem() != nullptr)
+        m_owner->GetGUISystem()->MarkTextChanged();
 }
 
 void GUIText::TextChanged()

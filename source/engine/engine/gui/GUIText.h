@@ -48,6 +48,8 @@ public:
 
     // Emits the text-changed signal, then sets both draw caches dirty.
     void TextChanged() override;
+    // Only where the owner lays the text out anew changes: the drawing finds out where.
+    void MarkTextChanged() const override;
 
     // The slot of one look (the normal one while enabled, else the disabled one), painted by
     // the layout's styled build after the layout took the current text and the area. False when

@@ -167,8 +167,10 @@ int GUITextTooltipBase::onLanguageChanged(const std::wstring&)
 void GUITextTooltipBase::Notify()
 {
     TextChanged();
-    MarkGUIChanged();
+    MarkTextChanged();
 }
+
+void GUITextTooltipBase::MarkTextChanged() const { MarkGUIChanged(); }
 
 void GUITextTooltipBase::MarkGUIChanged() const
 {

@@ -77,9 +77,11 @@ public:
     SigSlot::signal1<GUIWindow*> SignalTextChanged;
 
 protected:
-    // TextChanged, then the GUI marked changed.
+    // TextChanged, then MarkTextChanged.
     void Notify();
     void MarkGUIChanged() const;
+    // The new text marks the whole GUI changed, unless the owner lays it out itself (GUIText).
+    virtual void MarkTextChanged() const;
 
     bool m_textIdMacro = false;
     bool m_literalMacro = false;

@@ -329,6 +329,8 @@ public:
     void BuildLayerCache(std::int32_t layer, std::size_t slot, float weight);
     // The draw cache of the enabled or the disabled text; skipped like BuildLayerCache.
     void BuildTextCache(bool enabled, float weight);
+    // Tells the GUI system where a text laid out anew changed the picture.
+    void NoteTextRebuilt(const RECTANGLE<float>* before, const std::vector<SpriteQuad>& quads) const;
     // The window itself or its nearest ancestor that draws through an active deformation.
     GUIWindow* GetFFDWindow() const;
     // Gains or loses the focus (the input-window state); returns the window whose state changed

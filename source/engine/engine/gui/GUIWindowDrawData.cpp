@@ -6,6 +6,7 @@
 #include "engine/engine/animation/Animation2D.h"
 #include "engine/engine/gui/GUISystem.h"
 #include "engine/engine/gui/GUIWindow.h"
+#include "engine/engine/gui/internal/GUIWindowDrawing.h"
 #include "engine/engine/gui/internal/GUIWindowInternal.h"
 #include "engine/engine/gui/internal/GUIWindowPlacement.h"
 #include "engine/engine/rendering/SpritePlacement.h"
@@ -14,6 +15,34 @@
 #include "engine/engine/text/TextLayout.h"
 
 namespace Engine {
+
+namespace {
+
+// The screen rectangle the quads cover; false for none.
+bool QuadBounds(const std::vector<SpriteQuad>& quads, RECTANGLE<float>& bounds)
+{
+    bool any = false;
+    for (const SpriteQuad& quad : quads) {
+        for (const SpriteVertex* vertex : {&quad.topLeft, &quad.topRight, &quad.bottomLeft, &quad.bottomRight}) {
+            const float x = vertex->position[0];
+            const float y = vertex->position[1];
+            if (!any) {
+                bounds = RECTANGLE<float>(x, y, x, y);
+                any = true;
+                continue;
+            }
+            bounds.L = std::min(bounds.L, x);
+            bounds.R = std::max(bounds.R, x);
+            bounds.T = std::min(bounds.T, y);
+            bounds.B = std::max(bounds.B, y);
+        }
+    }
+    return any;
+}
+
+bool InDrawWalk() { return GUIWindowDrawing::Depth<GUIWindowDrawing::DrawWalk>::Current() > 0; }
+
+} // namespace
 
 void GUIWindow::RebuildDrawData()
 {
@@ -56,6 +85,9 @@ void GUIWindow::BuildLayerCache(std::int32_t layer, std::size_t slot, float weig
     const auto& mesh = textures.GetMeshes(0)[slot];
     const SpriteDrawParams& params = textures.GetDrawParams(0)[slot];
 
+    // Where a layer's new look lies is not worked out: the frame changes whole.
+    if (m_guiSystem != nullptr && InDrawWalk())
+        m_guiSystem->NoteWholeDrawChange();
     cache.dirty = false;
     cache.frame = animation ? static_cast<std::int32_t>(static_cast<std::uint32_t>(animation->GetPosition())) : 0;
     cache.color = params.colorKey;
@@ -133,6 +165,8 @@ void GUIWindow::BuildTextCache(bool enabled, float weight)
 
     const FontStyleSlot& slot = m_text.GetSlot(enabled);
     GUIDrawCache& cache = enabled ? m_text.GetEnabledCache() : m_text.GetDisabledCache();
+    RECTANGLE<float> before;
+    const bool hadQuads = QuadBounds(cache.quads, before);
     cache.dirty = false;
     cache.quads.clear();
     cache.indices.clear();
@@ -155,6 +189,26 @@ void GUIWindow::BuildTextCache(bool enabled, float weight)
         cache.quads.push_back(quad);
         cache.indices.push_back(i < infos.size() ? infos[i].index : -1);
     }
+    NoteTextRebuilt(hadQuads ? &before : nullptr, cache.quads);
+}
+
+void GUIWindow::NoteTextRebuilt(const RECTANGLE<float>* before, const std::vector<SpriteQuad>& quads) const
+{
+    if (m_guiSystem == nullptr)
+        return;
+    // Built ahead of the drawing (lazy updates): the frame that shows it cannot tell where.
+    if (!InDrawWalk()) {
+        m_guiSystem->SetGUIChanged(true);
+        return;
+    }
+    // A deforming window moves its quads in the vertex program.
+    if (GetFFDWindow() != nullptr) {
+        m_guiSystem->NoteWholeDrawChange();
+        return;
+    }
+    RECTANGLE<float> after;
+    const bool hasQuads = QuadBounds(quads, after);
+    m_guiSystem->AddDrawnArea(before, hasQuads ? &after : nullptr);
 }
 
 } // namespace Engine

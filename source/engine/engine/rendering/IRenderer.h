@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine/foundation/NamedObject.h"
+#include "engine/engine/foundation/RECTANGLE.h"
 #include "engine/engine/foundation/SigSlot.h"
 #include "engine/engine/rendering/DisplayMode.h"
 #include "engine/engine/resources/ConsoleCommandReceiver.h"
@@ -73,6 +74,10 @@ public:
     virtual bool BeginScene() = 0;
     virtual bool EndScene() = 0;
     virtual bool Present() = 0;
+    // Before Present: the frame changes the picture only inside `area` (window pixels, top-left
+    // origin), so the renderer may draw it there alone and keep the rest of the last frame.
+    // Null, or a renderer that cannot, draws the whole frame. Holds for the next Present only.
+    virtual void SetFrameArea(const RECTANGLE<std::int32_t>* area) { (void)area; }
     std::wstring GetRendererName() const { return GetName(); }
     // Whether vertex programs can read textures of that format.
     virtual bool SupportsVertexTextureFormat(const TextureFormat::Enumeration& format) = 0;

@@ -34,6 +34,8 @@ class DebugConsole;
 class Display;
 class Environment;
 class FontManager;
+template <typename Coord>
+class RECTANGLE;
 class GUISystem;
 class ICursorReceiver;
 class IDebugConsole;
@@ -323,6 +325,10 @@ public:
     // statistics overlay. What draws and presents frames asks it first and draws nothing at
     // rest. Clears what it took.
     bool TakeFrameRequest();
+    // After the default GUI system drew the frame TakeFrameRequest granted: true when that frame
+    // changes the picture only inside `pixels` (window pixels, top-left origin; empty when it
+    // changes nothing), false when it may change it anywhere.
+    bool GetFrameArea(RECTANGLE<std::int32_t>& pixels);
     // The pending screenshot's name without extension, and its Engine::ImageFileFormat.
     std::wstring GetScreenshotFileName() const;
     int GetScreenshotKind() const;
@@ -441,6 +447,9 @@ private:
     // request during a save never tears the name being read.
     std::atomic<bool> m_screenshotPending{false};
     std::atomic<bool> m_frameRequested{true};
+    // The drawing thread's: the frame TakeFrameRequest granted last was asked for beside the
+    // GUI's changes, so it changes whole.
+    bool m_wholeFrame = true;
     mutable std::mutex m_screenshotLock;
     std::wstring m_screenshotFileName;
     int m_screenshotKind = 0;

@@ -254,7 +254,30 @@ bool D3D9Renderer::Present()
     }
     // A lost device shows at the next CheckDevice.
     m_device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (!m_frameAreaSet && m_windowPass)
+        m_windowPassWhole = true;
+    m_frameAreaSet = false;
     return true;
+}
+
+void D3D9Renderer::SetFrameArea(const Engine::RECTANGLE<std::int32_t>* area)
+{
+    if (m_device == nullptr)
+        return;
+    m_frameAreaSet = false;
+    if (area == nullptr || (m_windowPass && !m_windowPassWhole)) {
+        m_device->SetFrameArea(nullptr, nullptr);
+        return;
+    }
+    Platform::GfxSurface* target = nullptr;
+    if (m_windowPass) {
+        if (const std::shared_ptr<Engine::Texture2D> texture = m_windowPass->GetTextureAt(0).lock())
+            target = D3DRenderTarget::LevelZero(*texture);
+    }
+    const Platform::GfxRect rect{area->L, area->T, area->R, area->B};
+    m_device->SetFrameArea(&rect, target);
+    SafeRelease(target);
+    m_frameAreaSet = true;
 }
 
 bool D3D9Renderer::SupportsVertexTextureFormat(const Engine::TextureFormat::Enumeration& format)
@@ -286,6 +309,7 @@ void D3D9Renderer::EndWindowPass() const
     if (m_renderTargetManager)
         m_renderTargetManager->RemoveRenderToTexture(m_windowPass);
     m_windowPass.reset();
+    m_windowPassWhole = false;
 }
 
 Engine::RenderToTexture* D3D9Renderer::WindowPass() const
@@ -296,6 +320,7 @@ Engine::RenderToTexture* D3D9Renderer::WindowPass() const
     if (m_device == nullptr || !m_renderTargetManager)
         return nullptr;
     m_windowPass = m_renderTargetManager->CreateRenderToTexture().lock();
+    m_windowPassWhole = false;
     if (!m_windowPass)
         return nullptr;
     const Engine::TextureFormat::Enumeration depthFormat =

@@ -68,6 +68,7 @@ public:
     bool BeginScene() override;
     bool EndScene() override;
     bool Present() override;
+    void SetFrameArea(const Engine::RECTANGLE<std::int32_t>* area) override;
     bool SupportsVertexTextureFormat(const Engine::TextureFormat::Enumeration& format) override;
     // The targets of the window pass, which everything is drawn into once it exists: made on the
     // first request from the back buffer and begun, copied to the back buffer by Present, ended
@@ -98,6 +99,10 @@ private:
     Platform::GfxPresentParameters m_present;
     // Made lazily by the const window-target accessors.
     mutable std::shared_ptr<Engine::RenderToTexture> m_windowPass;
+    // The window pass holds the whole of the last frame: a frame drawn whole has gone into it
+    // since it was made. Until then every frame is drawn whole.
+    mutable bool m_windowPassWhole = false;
+    bool m_frameAreaSet = false;
     std::shared_ptr<D3DEffectManager> m_effectManager;
 };
 

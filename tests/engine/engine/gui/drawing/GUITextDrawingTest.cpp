@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -348,6 +350,90 @@ TEST_F(WindowTextInAWindow, TheCursorIsDrawnOnlyInTheBlinkPhase)
     system.SetSprite(m_sprite);
     EXPECT_EQ(triangles[0], 4) << "\"AB\" without its cursor";
     EXPECT_EQ(triangles[1], 6);
+}
+
+// A frame for a new text alone changes the picture only where the text was and where it is now;
+// any other change, or a text laid out with a deforming window, changes it anywhere.
+class WindowTextInTheSystem : public WindowTextOnScreen {
+protected:
+    void SetUp() override
+    {
+        WindowTextOnScreen::SetUp();
+        system.SetScreenQuad(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.0f, 0.0f, 400.0f, 300.0f)));
+        system.SetSprite(m_sprite);
+        system.Load(GUITest::Parse(LR"(<GUI><WINDOW NAME="CLOCK"><WINDOW_PARAMS>
+            <TEXT_PARAM TEXT="1:33" FONT="DEFAULT" FLAGS="LEFT TOP"/></WINDOW_PARAMS></WINDOW></GUI>)"));
+        ASSERT_EQ(system.GetWindows().size(), 1u);
+        window = system.GetWindows().front();
+        window->GetActualState().Options().SetDrawText(true);
+        window->GetActualState().Shape().SetRelativ(Engine::QUAD<float>(Engine::RECTANGLE<float>(0.25f, 0.25f, 0.75f, 0.5f)));
+        window->ApplyActualChanges();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        WindowTextOnScreen::TearDown();
+    }
+    // Draws the GUI; the area the frame changes in, if only there.
+    std::optional<Engine::RECTANGLE<float>> Frame()
+    {
+        system.TakeFrameChange();
+        system.Draw();
+        Engine::RECTANGLE<float> area;
+        if (!system.GetDrawnArea(area))
+            return std::nullopt;
+        return area;
+    }
+    Engine::RECTANGLE<float> TextExtent() const { return QuadExtent(window->GetText().GetEnabledCache(), false); }
+
+    Engine::GUISystem system;
+    std::shared_ptr<Engine::GUIWindow> window;
+};
+
+TEST_F(WindowTextInTheSystem, ANewTextChangesTheFrameWhereItWasAndIs)
+{
+    EXPECT_FALSE(Frame()) << "the first frame";
+    const Engine::RECTANGLE<float> wide = TextExtent();
+    ASSERT_GT(wide.GetWidth(), 0.0f);
+
+    window->GetText().SetText(L"1:3", false);
+    EXPECT_TRUE(system.TakeFrameChange()) << "a frame is asked for";
+    const std::optional<Engine::RECTANGLE<float>> shrunk = Frame();
+    ASSERT_TRUE(shrunk);
+    const Engine::RECTANGLE<float> narrow = TextExtent();
+    EXPECT_LT(narrow.GetWidth(), wide.GetWidth());
+    // The old, wider text's place is cleared too.
+    EXPECT_FLOAT_EQ(shrunk->L, wide.L);
+    EXPECT_FLOAT_EQ(shrunk->R, wide.R);
+    EXPECT_FLOAT_EQ(shrunk->T, std::min(wide.T, narrow.T));
+    EXPECT_FLOAT_EQ(shrunk->B, std::max(wide.B, narrow.B));
+
+    const std::optional<Engine::RECTANGLE<float>> still = Frame();
+    ASSERT_TRUE(still) << "nothing changed";
+    EXPECT_EQ(still->GetWidth(), 0.0f);
+
+    struct {
+        const char* change;
+        std::function<void()> make;
+    } whole[] = {
+        {"the window's look", [this] { window->MarkGUIChanged(); }},
+        {"a text and the window's look",
+         [this] {
+             window->GetText().SetText(L"1:32", false);
+             window->MarkGUIChanged();
+         }},
+        {"a text built before the drawing (lazy updates)",
+         [this] {
+             window->GetText().SetText(L"1:31", false);
+             window->BuildTextCache(true, 1.0f);
+         }},
+    };
+    for (const auto& test : whole) {
+        SCOPED_TRACE(test.change);
+        test.make();
+        EXPECT_FALSE(Frame());
+        EXPECT_TRUE(Frame()) << "the next frame has only its own changes";
+    }
 }
 
 } // namespace
