@@ -26,6 +26,10 @@ using Engine::LogSeverity;
 
 constinit Engine::LogSource s_log(L"MenuGUI", L"MENU");
 
+// Seconds a blended-out screen goes on updating beyond its blend once hidden: what its windows
+// still do on their own after the blend (a delayed request, a sound's end) has time to finish.
+constexpr float kHiddenUpdateMargin = 1.0f;
+
 // Seconds a window needs to blend to its animation goal of that name at the blend speed; 0 when
 // it has no such goal or the blend is immediate.
 float WindowBlendSeconds(const Engine::GUIWindow& window, const std::wstring& goalName, double blendSpeed)
@@ -301,6 +305,11 @@ void MenuGUI::activateDeactivatePriv(bool activate, double speed)
         window->BlendToAnimGoal(request);
         if (m_sleep)
             window->SetSleepCountdown(activate ? -1.0f : sleepTime);
+        // A screen blended out stops updating once hidden for its blend's length and a margin;
+        // one blended in updates for ever again.
+        window->SetHiddenUpdateTime(activate ? -1.0f
+                                             : WindowBlendSeconds(*window, goal->GetAnimGoal(), blendSpeed) +
+                                                   kHiddenUpdateMargin);
         if (goal->IsBringToFront())
             window->BringToFront(nullptr);
     }

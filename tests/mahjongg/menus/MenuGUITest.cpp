@@ -160,6 +160,43 @@ TEST(MenuGUITest, ASleepingGUIsWindowsSleepAfterTheirBlendAndWakeOnActivation)
     EXPECT_EQ(screen.Find(L"W")->GetSleepCountdown(), -1.0f);
 }
 
+TEST(MenuGUITest, AScreenBlendedOutStopsUpdatingOnceHiddenAndBlendedInUpdatesAgain)
+{
+    // OFF hides the window with a blend of 2 s (speed 0.5), ON shows it again.
+    MenuScreen screen(L"<WINDOW NAME=\"W\"><WINDOW_PARAMS><SHAPE_GOALS><SHAPE_GOAL NAME=\"FULL\">"
+                      L"<RELATIV L=\"0\" T=\"0\" R=\"1\" B=\"1\"/></SHAPE_GOAL></SHAPE_GOALS>"
+                      L"<OPTION_GOALS><OPTION_GOAL NAME=\"SHOW\" VISIBLE=\"1\"/><OPTION_GOAL NAME=\"HIDE\" "
+                      L"VISIBLE=\"0\"/></OPTION_GOALS><ANIM_GOALS>"
+                      L"<ANIM_GOAL NAME=\"ON\" SHAPE=\"FULL\" OPTIONS=\"SHOW\" SPEED=\"0.5\"/>"
+                      L"<ANIM_GOAL NAME=\"OFF\" SHAPE=\"FULL\" OPTIONS=\"HIDE\" SPEED=\"0.5\"/>"
+                      L"</ANIM_GOALS></WINDOW_PARAMS></WINDOW>");
+    Menues::MenuGUI gui(screen.manager.get(), Parse(Gui(L"W")));
+    GUITest::SteppedTimer timer;
+    const auto step = [&screen, &timer](double seconds) {
+        for (double passed = 0.0; passed < seconds; passed += 0.25) {
+            timer.Step(0.25);
+            screen.gui.Update(timer);
+        }
+    };
+    const std::shared_ptr<Engine::GUIWindow> window = screen.Find(L"W");
+    const auto updatedFor = [&window] { return window->GetState().releaseTime[0]; };
+    gui.activateDeactivate(false, true, 0.0f, 0.0f, 1.0, 0.0f, 0.0f);
+    step(5.0);
+    EXPECT_EQ(window->GetCurrentGoalName(), L"OFF");
+    EXPECT_FALSE(window->IsShown());
+    const float stoppedAt = updatedFor();
+    EXPECT_GE(stoppedAt, 2.0f) << "the blend ran to its end";
+    EXPECT_LE(stoppedAt, 4.0f) << "at most a second more once hidden";
+    step(5.0);
+    EXPECT_EQ(updatedFor(), stoppedAt);
+
+    gui.activateDeactivate(true, true, 0.0f, 0.0f, 1.0, 0.0f, 0.0f);
+    step(3.0);
+    EXPECT_EQ(window->GetCurrentGoalName(), L"ON");
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_FLOAT_EQ(updatedFor(), stoppedAt + 3.0f);
+}
+
 TEST(MenuGUITest, GoalNamesFallBackOnlyWhereTheRuleSays)
 {
     MenuScreen screen(Window(L"W"));

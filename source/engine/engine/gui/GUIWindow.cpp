@@ -334,6 +334,10 @@ bool GUIWindow::BlendToAnimGoal(AnimGoalRequest& request)
         }
     });
     request.delayDelType = DelayDelType::NONE;
+    // A hidden window whose updates have stopped would never start the request: it updates
+    // again until a caller gives it a time anew.
+    if (m_state.hiddenUpdateTime == 0.0f)
+        m_state.hiddenUpdateTime = -1.0f;
 
     if (request.delay > 0.0f) {
         m_delayed.push_back(request);

@@ -153,6 +153,11 @@ public:
     // the update step.
     float GetSleepCountdown() const { return m_sleepCountdown; }
     void SetSleepCountdown(float seconds) { m_sleepCountdown = seconds; }
+    // Seconds of step time a hidden window goes on updating, its sub-windows with it; negative:
+    // for ever. A screen that blends out gets a time (the menus set it), so the screens not on
+    // show cost nothing. Set and read on the update step.
+    float GetHiddenUpdateTime() const { return m_state.hiddenUpdateTime; }
+    void SetHiddenUpdateTime(float seconds) { m_state.hiddenUpdateTime = seconds; }
     bool IsFrozen() const { return m_frozen; }
     const std::vector<std::shared_ptr<GUIWindowAnimator>>& GetAnimators() const { return m_animators; }
 

@@ -97,6 +97,14 @@ void GUIWindow::Update(const TimeMeasure& timer, const bool& parentShown)
         }
     } leave;
     GUIWindowCounters::updatedWindows.fetch_add(1, std::memory_order_relaxed);
+    // A window asleep, or hidden with its updates run out, is passed without finding its step
+    // time: the screens not on show are most of the windows.
+    if (m_sleepCountdown == 0.0f)
+        return;
+    if (m_sleepCountdown < 0.0f && m_state.hiddenUpdateTime == 0.0f && !(parentShown && IsVisible())) {
+        m_shown = false;
+        return;
+    }
     double step = 0.0;
     double realStep = 0.0;
     GetStepTime(timer, step, realStep);

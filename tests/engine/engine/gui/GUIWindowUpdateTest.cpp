@@ -167,13 +167,42 @@ TEST_F(WindowUpdate, AHiddenWindowUpdatesForItsHiddenUpdateTime)
         const Ptr child = Make(L"CHILD", false);
         ASSERT_TRUE(window->AddSubWindow(child));
         window->GetActualState().Options().SetVisible(false);
-        window->GetState().hiddenUpdateTime = c.hiddenTime;
         Request(*window, L"B", 0.5f);
+        window->SetHiddenUpdateTime(c.hiddenTime);
         for (int i = 0; i < 3; ++i)
             Step(*window, 0.25);
         EXPECT_FALSE(window->IsShown());
         EXPECT_FLOAT_EQ(window->GetBlendProgress(), c.progress);
         EXPECT_FLOAT_EQ(child->GetState().releaseTime[0], c.childUpdatedFor);
+    }
+}
+
+TEST_F(WindowUpdate, AHiddenWindowWhoseUpdatesRanOutTakesANewRequest)
+{
+    struct Case {
+        const char* what;
+        float delay;
+        float progress;
+    };
+    // After the run-out, four steps of 0.25 s with a request of speed 0.5 (a blend of 2 s).
+    for (const Case& c : {Case{"a blend at once", 0.0f, 0.5f}, Case{"a blend after a delay", 0.5f, 0.375f}}) {
+        SCOPED_TRACE(c.what);
+        const Ptr window = Make(L"W");
+        const Ptr child = Make(L"CHILD", false);
+        ASSERT_TRUE(window->AddSubWindow(child));
+        window->GetActualState().Options().SetVisible(false);
+        window->SetHiddenUpdateTime(0.5f);
+        Step(*window, 0.25);
+        Step(*window, 0.25);
+        ASSERT_EQ(window->GetHiddenUpdateTime(), 0.0f);
+        ASSERT_FLOAT_EQ(child->GetState().releaseTime[0], 0.25f);
+
+        Request(*window, L"B", 0.5f, c.delay, DelayDelType::NONE);
+        for (int i = 0; i < 4; ++i)
+            Step(*window, 0.25);
+        EXPECT_FLOAT_EQ(window->GetBlendProgress(), c.progress);
+        EXPECT_FLOAT_EQ(child->GetState().releaseTime[0], 1.25f) << "the sub-windows update with it";
+        EXPECT_LT(window->GetHiddenUpdateTime(), 0.0f);
     }
 }
 
