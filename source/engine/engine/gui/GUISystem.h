@@ -62,11 +62,12 @@ public:
     bool IsGUIChanged() const { return m_guiChanged.load(std::memory_order_acquire); }
     void SetGUIChanged(bool changed)
     {
-        if (changed)
-            m_wholeChanged.store(true, std::memory_order_release);
-        m_guiChanged.store(changed, std::memory_order_release);
-        if (changed)
-            m_frameChanged.store(true, std::memory_order_release);
+        if (!changed) {
+            m_guiChanged.store(false, std::memory_order_release);
+            return;
+        }
+        m_wholeChanged.store(true, std::memory_order_release);
+        MarkTextChanged();
     }
     // A window's text changed and nothing else: the frame may be drawn only where texts it
     // lays out anew were and now are (GetDrawnArea).

@@ -165,8 +165,9 @@ void GUIWindow::BuildTextCache(bool enabled, float weight)
 
     const FontStyleSlot& slot = m_text.GetSlot(enabled);
     GUIDrawCache& cache = enabled ? m_text.GetEnabledCache() : m_text.GetDisabledCache();
+    // Where the old text lay counts only for a text laid out while the frame is drawn.
     RECTANGLE<float> before;
-    const bool hadQuads = QuadBounds(cache.quads, before);
+    const bool hadQuads = InDrawWalk() && QuadBounds(cache.quads, before);
     cache.dirty = false;
     cache.quads.clear();
     cache.indices.clear();
