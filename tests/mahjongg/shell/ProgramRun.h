@@ -123,6 +123,22 @@ inline void CopyContent(const TestSupport::TempFolder& folder, const std::vector
     }
     if (menu != nullptr)
         std::filesystem::copy_file(std::filesystem::path(VERDALUNE_TEST_MENUS_DIR) / menu, folder.Path() / menu);
+    // A press is a click only when the GUI's update time between the press and the release stays
+    // under the click time. A sanitizer's build can run a step or two between a script's press and
+    // release, each as long as the update timer's longest step: its test screens get the click time
+    // stretched like the scripts' pauses.
+    const std::string testScreen = "gui/testscreen.gui";
+    if (kTimeScale > 1 && std::filesystem::exists(folder.Path() / testScreen)) {
+        std::string gui = folder.Read(testScreen);
+        const std::string clickTicks = "CLICK_TICKS=\"";
+        if (const std::size_t at = gui.find(clickTicks); at != std::string::npos) {
+            const std::size_t digits = at + clickTicks.size();
+            const std::size_t end = gui.find('"', digits);
+            const long ticks = std::strtol(gui.c_str() + digits, nullptr, 10);
+            gui.replace(digits, end - digits, std::to_string(ticks * kTimeScale));
+            folder.Write(testScreen, gui);
+        }
+    }
     folder.Write("Logs/.keep", "");
 }
 
