@@ -553,6 +553,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowDescription& descriptio
     SDL_AddEventWatch(WakeTheLoop, nullptr);
     // Events SDL has not read yet (X11 keeps them on its connection until the pump) wake it too.
     LoopWake::Watch(DisplayConnection(impl->window));
+    EndProgramOnDisplayLoss(impl->window);
     {
         std::lock_guard guard(s_windowsLock);
         s_windows[impl->id] = impl.get();
