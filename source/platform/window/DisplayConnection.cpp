@@ -43,9 +43,8 @@ void EndProgramOnDisplayLoss(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     static std::once_flag once;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    // Only a window on X11 has a connection to watch.
+    if (DisplayConnection(window) < 0)
         return;
     std::call_once(once, [] {
         // SDL loads Xlib itself; the program does not link it.
