@@ -425,8 +425,10 @@ void SdlWindow::Impl::ApplyArrow()
 {
     if (arrow == nullptr)
         arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    // A driver without system pointers keeps its own.
-    if (arrow != nullptr)
+    // A driver without system pointers keeps its own. The pointer already shown is not set
+    // again: on X11 each set is a request and a flush to the server, and the desktop window
+    // asks for the arrow every tenth of a second.
+    if (arrow != nullptr && SDL_GetCursor() != arrow)
         SDL_SetCursor(arrow);
 }
 

@@ -101,43 +101,57 @@ void SleepUntilNearlyDue(const Timer& timer, const std::vector<std::shared_ptr<T
         Platform::SleepMicroseconds(microseconds);
 }
 
-// At rest (no frame drawn and no input for kRestAfterMilliseconds) the main thread's loops step every
-// kRestSteps of their periods instead of every one: a still screen costs a third of the wakes.
-// The steps take the real time that passed, so anything that moves keeps its pace, and the first
-// frame it asks for ends the rest. Input does not wait for the longer sleep: an SDL event or a
-// message posted from another thread wakes the loop, and the overdue steps run at once. A
-// delayed sound start (a one-shot slot) keeps the loop at its full rate until it has played.
+// At rest (no frame drawn and no input for kRestAfterMilliseconds) the main thread's loops step
+// once every kRestStep seconds instead of every period: a still screen costs a tenth of a
+// second's wakes, not one per period, and a clock's tick or a step that starts something
+// moving shows at most that much later. The steps take the real time that passed, so anything
+// that moves keeps its pace, and the first frame it asks for ends the rest. Input does not wait
+// for the longer sleep: an SDL event or a message posted from another thread wakes the loop,
+// and the overdue steps run at once. A delayed sound start (a one-shot slot) keeps the loop at
+// its full rate until it has played.
 constexpr std::uint32_t kRestAfterMilliseconds = 100;
-constexpr double kRestSteps = 3.0;
+constexpr double kRestStep = kLongestSleep;
+// A frame long after the one before (a clock's tick on a still screen) is most likely alone:
+// the rest comes back sooner after it, unless another frame follows within a few steps, as
+// it does when the frame began a movement.
+constexpr std::uint32_t kLoneFrameGapMilliseconds = 2 * kRestAfterMilliseconds;
+constexpr std::uint32_t kRestAfterLoneFrameMilliseconds = 25;
 
 class LoopRestWatch {
 public:
-    // Sleeps as the loop's slots ask, or longer at rest; `longestPeriod` is that of the slowest
-    // loop in seconds.
-    void Sleep(const Timer& timer, const std::vector<std::shared_ptr<TimerSlot>>& slots, double longestPeriod)
+    // Sleeps as the loop's slots ask, or longer at rest.
+    void Sleep(const Timer& timer, const std::vector<std::shared_ptr<TimerSlot>>& slots)
     {
         const std::uint32_t now = Platform::GetTickCount();
         const std::uint32_t frames = LoopRest::grantedFrames.load(std::memory_order_relaxed);
         if (frames != m_seenFrames) {
             m_seenFrames = frames;
-            m_lastActivity = now;
+            // Unsigned differences: the tick count wraps.
+            m_awakeAfterFrame =
+                now - m_lastFrame > kLoneFrameGapMilliseconds ? kRestAfterLoneFrameMilliseconds : kRestAfterMilliseconds;
+            m_lastFrame = now;
         }
-        if (slots.empty() || timer.HasOneShotSlots() || now - m_lastActivity < kRestAfterMilliseconds) {
+        const bool awake = now - m_lastInput < kRestAfterMilliseconds || now - m_lastFrame < m_awakeAfterFrame;
+        if (slots.empty() || timer.HasOneShotSlots() || awake) {
             SleepUntilNearlyDue(timer, slots);
             return;
         }
-        LoopRest::restedAt.store(now, std::memory_order_relaxed);
-        LoopRest::hasRested.store(true, std::memory_order_release);
-        const double rest = std::min(longestPeriod * kRestSteps, kLongestSleep);
         const std::uint32_t microseconds =
-            std::max(MicrosecondsUntilDue(slots), static_cast<std::uint32_t>(rest * 1.0e6));
-        if (Platform::LoopWake::SleepFor(microseconds))
-            m_lastActivity = Platform::GetTickCount();
+            std::max(MicrosecondsUntilDue(slots), static_cast<std::uint32_t>(kRestStep * 1.0e6));
+        const bool woken = Platform::LoopWake::SleepFor(microseconds);
+        // The rest lasted until now: a rate taken over a span that includes it tells nothing.
+        const std::uint32_t end = Platform::GetTickCount();
+        LoopRest::restedAt.store(end, std::memory_order_relaxed);
+        LoopRest::hasRested.store(true, std::memory_order_release);
+        if (woken)
+            m_lastInput = end;
     }
 
 private:
     std::uint32_t m_seenFrames = LoopRest::grantedFrames.load(std::memory_order_relaxed);
-    std::uint32_t m_lastActivity = Platform::GetTickCount();
+    std::uint32_t m_lastInput = Platform::GetTickCount();
+    std::uint32_t m_lastFrame = m_lastInput;
+    std::uint32_t m_awakeAfterFrame = kRestAfterMilliseconds;
 };
 
 // Holds a loop lock shared for one step, also when the step throws, and releases what it took.
@@ -407,7 +421,7 @@ int MyEngine::Start()
             GetDisplay()->RunPendingModeChange();
             timer.Update(true);
             deferredRender.Run(*this, &MyEngine::RenderStep);
-            rest.Sleep(timer, slots, std::max({GetRenderPeriod(), GetUpdatePeriod(), GetInputPeriod()}));
+            rest.Sleep(timer, slots);
         }
     } catch (...) {
         // Workers would never see the loop end and the pool would wait for them for ever.

@@ -193,9 +193,9 @@ TEST(MainLoop, KeepsEachLoopAtItsRate)
     });
 }
 
-// Nothing drawn for a tenth of a second: the loops step every third period of the slowest one,
-// each step taking the time that passed; a frame drawn brings back the full rate.
-TEST(MainLoop, AtRestStepsEveryThirdPeriodOfTheSlowestLoopUntilAFrameIsDrawn)
+// Nothing drawn for a tenth of a second: the loops step once every tenth of a second, each step
+// taking the time that passed; a frame drawn brings back the full rate.
+TEST(MainLoop, AtRestStepsEveryTenthOfASecondUntilAFrameIsDrawn)
 {
     InChild([] {
         RatedLoops loops;
@@ -234,16 +234,55 @@ TEST(MainLoop, AtRestStepsEveryThirdPeriodOfTheSlowestLoopUntilAFrameIsDrawn)
         engine.SignalRender.connect(&phases, &Phases::onRender);
 
         EXPECT_EQ(engine.Start(), 3);
-        // 10 steps before the rest begins, then one every 60 ms.
-        EXPECT_GE(phases.stillRenders, 20);
-        EXPECT_LE(phases.stillRenders, 30);
-        EXPECT_GT(phases.stillUpdateStep, 3 * engine.GetUpdatePeriod() - 0.002);
+        // 10 steps before the rest begins, then one every 100 ms.
+        EXPECT_GE(phases.stillRenders, 15);
+        EXPECT_LE(phases.stillRenders, 22);
+        EXPECT_GT(phases.stillUpdateStep, 0.1 - 0.002);
         EXPECT_TRUE(phases.restedWhenStill);
         EXPECT_FALSE(phases.restedInTheLastHalfSecond);
         EXPECT_TRUE(phases.restedInTheLastTwoSeconds);
         // The first frame ends the rest: the drawing second runs at the render loop's rate.
         EXPECT_GE(counter.renders, 90);
         EXPECT_LE(counter.renders, 101);
+    });
+}
+
+// A single frame after a still second (a clock's tick) brings the full rate back for a few steps
+// only; the loop is soon at rest again.
+TEST(MainLoop, ALoneFrameOnAStillScreenEndsTheRestOnlyBriefly)
+{
+    InChild([] {
+        RatedLoops loops;
+        MyEngine& engine = loops.engine;
+        StepCounter& counter = loops.counter;
+        struct Phases : SigSlot::has_slots {
+            StepCounter* counter = nullptr;
+            double tickAt = 0.0;
+            double end = 0.0;
+            bool ticked = false;
+            int onRender(Engine::Timer& timer)
+            {
+                if (!ticked && timer.GetEffectiveTotal() >= tickAt) {
+                    ticked = true;
+                    MyEngine::Instance().RequestFrame();
+                    MyEngine::Instance().TakeFrameRequest();
+                    counter->renders = 0;
+                }
+                if (timer.GetEffectiveTotal() >= end)
+                    MyEngine::Instance().Stop(3);
+                return 0;
+            }
+        } phases;
+        phases.counter = &counter;
+        phases.tickAt = loops.start + 1.0;
+        phases.end = phases.tickAt + 0.5;
+        engine.SignalRender.connect(&phases, &Phases::onRender);
+
+        EXPECT_EQ(engine.Start(), 3);
+        // About 3 steps at the full rate after the tick, then one every 100 ms; a tenth of a
+        // second at the full rate, as after a frame among others, would make 14.
+        EXPECT_GE(counter.renders, 5);
+        EXPECT_LE(counter.renders, 10);
     });
 }
 

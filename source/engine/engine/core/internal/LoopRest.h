@@ -8,7 +8,7 @@
 namespace Engine::LoopRest {
 
 inline std::atomic<std::uint32_t> grantedFrames{0};
-// The tick count when the main loop last slept the longer rest sleep, and whether it ever did.
+// The tick count when the main loop last woke from the longer rest sleep, and whether it ever did.
 inline std::atomic<std::uint32_t> restedAt{0};
 inline std::atomic<bool> hasRested{false};
 
