@@ -32,6 +32,21 @@ double Brightness(const ProgramRun::Screenshot& shot, const Face& at)
     return BoardFaces::MeanAround(shot, at, [](const ProgramRun::Pixel& p) { return (p.r + p.g + p.b) / 3.0; });
 }
 
+// The pharaoh answers a second of the game's time after the player's lay-out, and the test
+// looks in between. A sanitizer's build can take longer than that from the click to the
+// screenshot: there the pharaoh waits as much longer as the scripts' pauses do.
+void StretchThePharaohsWait(const TestSupport::TempFolder& folder)
+{
+    if (kTimeScale == 1)
+        return;
+    std::string options = folder.Read("default_propertys.cfg");
+    const std::string wait = "PHARAO_POST_THINK_TIME=\"1\"";
+    const std::size_t at = options.find(wait);
+    ASSERT_NE(at, std::string::npos);
+    options.replace(at, wait.size(), "PHARAO_POST_THINK_TIME=\"" + std::to_string(kTimeScale) + "\"");
+    folder.Write("default_propertys.cfg", options);
+}
+
 // The pharaoh level and the move search's lines of detail 2.
 const std::string kArguments = "-LOG_INFO L1";
 
@@ -75,6 +90,7 @@ TEST(Program, PharaohLevelLayOutAndThePharaohsAnswer)
     ProgramRun::QuickEntry(play);
     ProgramRun::ZoomingPlayer(play);
     ProgramRun::WritePharaoLevel(play);
+    StretchThePharaohsWait(play);
     ProgramRun::StepScript script(ProgramRun::Wait("LEVEL"));
     const auto click = [&script](const Face& face) {
         script.Move(face.x, face.y);
