@@ -848,7 +848,7 @@ void main()
     return true;
 }
 
-void DeviceCore::DrawWindowPass(std::int32_t width, std::int32_t height, bool rehearsal)
+void DeviceCore::DrawWindowPass(std::int32_t width, std::int32_t height, bool rehearsal, const GfxRect* area)
 {
     const TextureData& back = backBuffer->Data();
     const bool scaled = width != static_cast<std::int32_t>(back.levels[0].width) ||
@@ -856,7 +856,13 @@ void DeviceCore::DrawWindowPass(std::int32_t width, std::int32_t height, bool re
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
     glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
+    if (area != nullptr) {
+        // The window's row 0 is its bottom.
+        glEnable(GL_SCISSOR_TEST);
+        ScissorBox(GfxRect{area->left, height - area->bottom, area->right, height - area->top});
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);

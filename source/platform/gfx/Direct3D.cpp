@@ -228,6 +228,7 @@ GfxResult Direct3D::CreateDevice(std::uint32_t adapter, std::uint32_t deviceType
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     if (!core->CreateWindowPass())
         OutputDebugString(L"Platform::Direct3D::CreateDevice the window pass falls back to GL's blit\n");
+    core->subBufferCopy.Find(core->window);
 
     core->parameters.hDeviceWindow = handle;
     auto* created = new GfxDevice(*this, core);

@@ -454,6 +454,7 @@ bool DeviceCore::EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeigh
     const std::uint64_t key = frame.key.Value();
     const bool redraw = frame.redrawRequested.exchange(false, std::memory_order_acq_rel);
     const bool same = frame.reuse && !frame.running && frame.lastValid && key == frame.lastKey && !redraw;
+    shownArea.reset();
     if (same) {
         // Later frames may draw what this one uploaded.
         for (const FrameCommand& command : frame.recorded) {
@@ -470,6 +471,8 @@ bool DeviceCore::EndFrame(std::int32_t drawableWidth, std::int32_t drawableHeigh
             backBufferWhole = true;
         else
             FrameRecorder::Counters::Count(frame.counters.partFrames);
+        if (frameArea && !redraw)
+            shownArea = frameArea;
     }
     ResetFrame();
     return !same;

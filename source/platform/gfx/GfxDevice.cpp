@@ -56,6 +56,26 @@ void BlitToWindow(DeviceCore& core, bool rehearsal, int width, int height)
     core.statesDirty = true;
 }
 
+// A frame that changed only its area, unscaled, is shown by copying that area alone into the
+// window's back buffer and from there to the window, without a swap: the window keeps the rest
+// of the last frame, whatever the back buffer holds outside the area. False where the driver
+// cannot, or the frame must be shown whole.
+bool ShowPart(DeviceCore& core, int width, int height)
+{
+    if (!core.shownArea || !core.subBufferCopy.Available() || core.windowProgram == 0 || core.backBuffer == nullptr)
+        return false;
+    const GfxInternal::TextureData& back = core.backBuffer->Data();
+    if (width != static_cast<int>(back.levels[0].width) || height != static_cast<int>(back.levels[0].height))
+        return false;
+    const GfxRect area = *core.shownArea;
+    if (area.right > area.left && area.bottom > area.top) {
+        core.DrawWindowPass(width, height, false, &area);
+        core.subBufferCopy.Copy(area.left, height - area.bottom, area.right - area.left, area.bottom - area.top);
+    }
+    GfxInternal::FrameRecorder::Counters::Count(core.frame.counters.partCopies);
+    return true;
+}
+
 void BlitToWindow(DeviceCore& core, bool rehearsal)
 {
     int width = 0;
@@ -341,8 +361,10 @@ GfxResult GfxDevice::Present(const GfxRect*, const GfxRect*, const void*, const 
     // The window keeps showing the last frame drawn when this one is the same.
     if (core.EndFrame(width, height)) {
         core.BindContext();
-        BlitToWindow(core, false, width, height);
-        SDL_GL_SwapWindow(static_cast<SDL_Window*>(core.window));
+        if (!ShowPart(core, width, height)) {
+            BlitToWindow(core, false, width, height);
+            SDL_GL_SwapWindow(static_cast<SDL_Window*>(core.window));
+        }
         // Counted once shown, for those who watch the window.
         GfxInternal::FrameRecorder::Counters::Count(core.frame.counters.drawnFrames);
     }
@@ -396,7 +418,8 @@ GfxFrameCounters GfxDevice::GetFrameCounters()
     return GfxFrameCounters{counters.drawnFrames.load(std::memory_order_acquire),
                             counters.reusedFrames.load(std::memory_order_acquire),
                             counters.commands.load(std::memory_order_acquire),
-                            counters.partFrames.load(std::memory_order_acquire)};
+                            counters.partFrames.load(std::memory_order_acquire),
+                            counters.partCopies.load(std::memory_order_acquire)};
 }
 
 GfxResult GfxDevice::ReadWindowPixels(const GfxRect& rect, std::vector<std::uint32_t>& pixels)

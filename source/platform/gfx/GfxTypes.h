@@ -333,6 +333,8 @@ struct GfxFrameCounters {
     std::uint64_t commands = 0;
     // Drawn frames that changed the window only inside the area they were given.
     std::uint64_t partFrames = 0;
+    // Of those, the frames shown by copying only their area to the window, without a swap.
+    std::uint64_t partCopies = 0;
 };
 
 } // namespace Platform

@@ -71,7 +71,8 @@ protected:
         EXPECT_EQ(m_device->Present(), D3D_OK);
         const GfxFrameCounters after = m_device->GetFrameCounters();
         return GfxFrameCounters{after.drawnFrames - before.drawnFrames, after.reusedFrames - before.reusedFrames,
-                                after.commands - before.commands, after.partFrames - before.partFrames};
+                                after.commands - before.commands, after.partFrames - before.partFrames,
+                                after.partCopies - before.partCopies};
     }
 
     // What the window shows at (x, y).

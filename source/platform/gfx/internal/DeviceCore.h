@@ -17,6 +17,7 @@
 
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/internal/FrameRecorder.h"
+#include "platform/gfx/internal/SubBufferCopy.h"
 
 namespace Platform {
 class GfxSurface;
@@ -166,6 +167,9 @@ struct DeviceCore {
     const GfxTexture* frameAreaTarget = nullptr;
     // The back buffer holds a whole frame: one drawn without an area since it was made.
     bool backBufferWhole = false;
+    // What the frame EndFrame last drew changed of the window, when only that part: its area,
+    // unless a redraw of the window was asked for with it. Empty after a whole frame.
+    std::optional<GfxRect> shownArea;
 
     // What GL has applied: the draw framebuffer's attachments (the depth/stencil surface is
     // attached only while a draw or clear uses it, see ApplyFramebuffer), the states and the
@@ -194,6 +198,8 @@ struct DeviceCore {
     std::uint32_t windowProgram = 0;
     std::uint32_t windowVertexArray = 0;
     std::uint32_t windowSampler = 0;
+    // Copies part of the window's back buffer to the window, where the driver can.
+    SubBufferCopy subBufferCopy;
 
     // Render targets given back since the last Present, kept for a new target of the same size
     // and format: a software driver allocates and zero-fills every new texture's storage, which
@@ -281,8 +287,9 @@ struct DeviceCore {
     // Builds the window pass; false when the driver refuses it.
     bool CreateWindowPass();
     // Draws the back buffer into the window's back buffer, scaled to width x height; a rehearsal
-    // draws one pixel only, so a software driver compiles the pass before the first frame.
-    void DrawWindowPass(std::int32_t width, std::int32_t height, bool rehearsal);
+    // draws one pixel only, so a software driver compiles the pass before the first frame. With
+    // an area (in the back buffer's pixels, unscaled) it draws only there.
+    void DrawWindowPass(std::int32_t width, std::int32_t height, bool rehearsal, const GfxRect* area = nullptr);
     GfxTexture* NewTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                            GfxFormat format, std::uint32_t pool, const std::shared_ptr<DeviceCore>& self,
                            GfxResult& result);

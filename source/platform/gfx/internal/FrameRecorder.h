@@ -194,6 +194,7 @@ struct FrameRecorder {
         std::atomic<std::uint64_t> reusedFrames{0};
         std::atomic<std::uint64_t> commands{0};
         std::atomic<std::uint64_t> partFrames{0};
+        std::atomic<std::uint64_t> partCopies{0};
         // One writer (the lock's holder): a plain store, no locked add.
         static void Count(std::atomic<std::uint64_t>& counter)
         {
