@@ -127,21 +127,11 @@ TEST(GfxWindowPart, AFrameGivenAnAreaIsCopiedToTheWindowAlone)
     const pid_t server = Xvfb::Start(display);
     if (server < 0)
         GTEST_SKIP() << "no Xvfb to run a display server";
-    std::vector<std::string> arguments = {"/proc/self/exe", "--gtest_filter=GfxWindowPart.ChildShowsFramesGivenAnArea"};
-    std::vector<std::string> environment = Xvfb::ChildEnvironment(display, kChildVariable);
-    std::vector<char*> argv = Xvfb::Pointers(arguments);
-    std::vector<char*> envp = Xvfb::Pointers(environment);
     int output[2];
     ASSERT_EQ(pipe(output), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    pid_t child = -1;
-    const int failed = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(output[1]);
-    if (failed != 0) {
+    const pid_t child =
+        Xvfb::SpawnSelf("GfxWindowPart.ChildShowsFramesGivenAnArea", display, kChildVariable, output, STDOUT_FILENO);
+    if (child < 0) {
         close(output[0]);
         Xvfb::Stop(server);
         FAIL() << "the child did not start";
@@ -149,11 +139,7 @@ TEST(GfxWindowPart, AFrameGivenAnAreaIsCopiedToTheWindowAlone)
     const std::string report = Xvfb::ReadAll(output[0]);
     close(output[0]);
     int status = 0;
-    const bool ended = Xvfb::WaitForEnd(child, status, std::chrono::seconds(120));
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
+    const bool ended = Xvfb::EndChild(child, status);
     Xvfb::Stop(server);
     ASSERT_TRUE(ended) << report;
     ASSERT_TRUE(WIFEXITED(status)) << report;

@@ -50,21 +50,9 @@ TEST(DisplayLoss, TheProgramEndsWhenTheDisplayServerGoesAway)
 
     int output[2];
     ASSERT_EQ(pipe(output), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Closed first: the read end may itself be the report's number.
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    posix_spawn_file_actions_adddup2(&actions, output[1], kReportDescriptor);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> arguments = {"/proc/self/exe", "--gtest_filter=DisplayLoss.ChildHoldsAWindowUntilTheProgramEnds"};
-    std::vector<std::string> environment = Xvfb::ChildEnvironment(display, kChildVariable);
-    std::vector<char*> argv = Xvfb::Pointers(arguments);
-    std::vector<char*> envp = Xvfb::Pointers(environment);
-    pid_t child = -1;
-    const int failed = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(output[1]);
-    if (failed != 0) {
+    const pid_t child = Xvfb::SpawnSelf("DisplayLoss.ChildHoldsAWindowUntilTheProgramEnds", display, kChildVariable,
+                                        output, kReportDescriptor);
+    if (child < 0) {
         close(output[0]);
         Xvfb::Stop(server);
         FAIL() << "the child did not start";
@@ -74,11 +62,7 @@ TEST(DisplayLoss, TheProgramEndsWhenTheDisplayServerGoesAway)
     const std::string first = Xvfb::ReadLine(output[0]);
     Xvfb::Stop(server);
     int status = 0;
-    const bool ended = Xvfb::WaitForEnd(child, status, std::chrono::seconds(120));
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
+    const bool ended = Xvfb::EndChild(child, status);
     const std::string rest = Xvfb::ReadAll(output[0]);
     close(output[0]);
 
