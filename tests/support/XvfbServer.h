@@ -121,29 +121,41 @@ inline std::vector<std::string> ChildEnvironment(int display, const char* childV
     return environment;
 }
 
-// Runs this test executable again, with only the named test, as a child on the display. It
-// reads nothing from the pipe: its write end becomes the child's `descriptor` (STDOUT_FILENO for
-// its test report; another with its standard output quiet). The pipe's write end is closed
-// here; the read end stays the caller's. -1 when the child did not start.
-inline pid_t SpawnSelf(const std::string& test, int display, const char* childVariable, const int (&pipeEnds)[2],
-                       int descriptor)
+// A child of this test executable and the read end of the pipe it writes to.
+struct Child {
+    pid_t pid = -1;
+    int output = -1;
+};
+
+// Runs this test executable again, with only the named test, as a child on the display. The
+// write end of a new pipe becomes the child's `descriptor` (STDOUT_FILENO for its test report;
+// another with its standard output quiet); the read end is the caller's to read and close.
+// A pid of -1 when the child did not start, with nothing left open.
+inline Child SpawnSelf(const std::string& test, int display, const char* childVariable, int descriptor)
 {
+    int ends[2];
+    if (pipe(ends) != 0)
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // Closed first: the read end may itself be the descriptor's number.
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], descriptor);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], descriptor);
     if (descriptor != STDOUT_FILENO)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> arguments = {"/proc/self/exe", "--gtest_filter=" + test};
     std::vector<std::string> environment = ChildEnvironment(display, childVariable);
     std::vector<char*> argv = Pointers(arguments);
     std::vector<char*> envp = Pointers(environment);
-    pid_t child = -1;
-    const int failed = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    return failed == 0 ? child : -1;
+    close(ends[1]);
+    if (failed != 0) {
+        close(ends[0]);
+        return {};
+    }
+    return Child{pid, ends[0]};
 }
 
 // Waits for the child within the bound, or kills it; whether it ended by itself, its wait

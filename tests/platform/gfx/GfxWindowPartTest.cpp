@@ -127,19 +127,16 @@ TEST(GfxWindowPart, AFrameGivenAnAreaIsCopiedToTheWindowAlone)
     const pid_t server = Xvfb::Start(display);
     if (server < 0)
         GTEST_SKIP() << "no Xvfb to run a display server";
-    int output[2];
-    ASSERT_EQ(pipe(output), 0);
-    const pid_t child =
-        Xvfb::SpawnSelf("GfxWindowPart.ChildShowsFramesGivenAnArea", display, kChildVariable, output, STDOUT_FILENO);
-    if (child < 0) {
-        close(output[0]);
+    const Xvfb::Child child =
+        Xvfb::SpawnSelf("GfxWindowPart.ChildShowsFramesGivenAnArea", display, kChildVariable, STDOUT_FILENO);
+    if (child.pid < 0) {
         Xvfb::Stop(server);
         FAIL() << "the child did not start";
     }
-    const std::string report = Xvfb::ReadAll(output[0]);
-    close(output[0]);
+    const std::string report = Xvfb::ReadAll(child.output);
+    close(child.output);
     int status = 0;
-    const bool ended = Xvfb::EndChild(child, status);
+    const bool ended = Xvfb::EndChild(child.pid, status);
     Xvfb::Stop(server);
     ASSERT_TRUE(ended) << report;
     ASSERT_TRUE(WIFEXITED(status)) << report;

@@ -48,23 +48,20 @@ TEST(DisplayLoss, TheProgramEndsWhenTheDisplayServerGoesAway)
     if (server < 0)
         GTEST_SKIP() << "no Xvfb to run a display server";
 
-    int output[2];
-    ASSERT_EQ(pipe(output), 0);
-    const pid_t child = Xvfb::SpawnSelf("DisplayLoss.ChildHoldsAWindowUntilTheProgramEnds", display, kChildVariable,
-                                        output, kReportDescriptor);
-    if (child < 0) {
-        close(output[0]);
+    const Xvfb::Child child =
+        Xvfb::SpawnSelf("DisplayLoss.ChildHoldsAWindowUntilTheProgramEnds", display, kChildVariable, kReportDescriptor);
+    if (child.pid < 0) {
         Xvfb::Stop(server);
         FAIL() << "the child did not start";
     }
 
     // Gone once the child holds its window.
-    const std::string first = Xvfb::ReadLine(output[0]);
+    const std::string first = Xvfb::ReadLine(child.output);
     Xvfb::Stop(server);
     int status = 0;
-    const bool ended = Xvfb::EndChild(child, status);
-    const std::string rest = Xvfb::ReadAll(output[0]);
-    close(output[0]);
+    const bool ended = Xvfb::EndChild(child.pid, status);
+    const std::string rest = Xvfb::ReadAll(child.output);
+    close(child.output);
 
     ASSERT_EQ(first, "ready") << rest;
     ASSERT_TRUE(ended) << "the program kept running without its display";

@@ -71,6 +71,13 @@ private:
     std::int32_t m_quitCode;
 };
 
+// What a render step does when its picture changed: asks for a frame and is granted it.
+void DrawAFrame()
+{
+    MyEngine::Instance().RequestFrame();
+    MyEngine::Instance().TakeFrameRequest();
+}
+
 // Counts the steps of the render and the update loop and the threads they ran on; the loops
 // may run on threads of their own. With `draws` each render step draws a frame, as a program
 // whose picture changes does; without, the program stands still.
@@ -78,10 +85,8 @@ class StepCounter : public SigSlot::has_slots {
 public:
     int onRender(Engine::Timer&)
     {
-        if (draws) {
-            MyEngine::Instance().RequestFrame();
-            MyEngine::Instance().TakeFrameRequest();
-        }
+        if (draws)
+            DrawAFrame();
         ++renders;
         renderThread = std::this_thread::get_id();
         return 0;
@@ -264,8 +269,7 @@ TEST(MainLoop, ALoneFrameOnAStillScreenEndsTheRestOnlyBriefly)
             {
                 if (!ticked && timer.GetEffectiveTotal() >= tickAt) {
                     ticked = true;
-                    MyEngine::Instance().RequestFrame();
-                    MyEngine::Instance().TakeFrameRequest();
+                    DrawAFrame();
                     counter->renders = 0;
                 }
                 if (timer.GetEffectiveTotal() >= end)
